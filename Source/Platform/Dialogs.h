@@ -1,0 +1,25 @@
+// Message boxes go through one replaceable service, so tests can answer them.
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct TMessageBoxRequest {
+    std::string text;
+    std::string caption;
+    unsigned flags = 0;  // MB_* flags
+};
+
+// Returns the button pressed (IDOK, IDYES, ...).
+using TMessageBoxService = std::function<int(const TMessageBoxRequest&)>;
+
+// Installs a service; returns the previous one. An empty service restores the system's box.
+TMessageBoxService SetMessageBoxService(TMessageBoxService service);
+
+// Shows a message box through the current service. The owner is the active window of this thread.
+int AppMessageBox(const std::string& text, const std::string& caption, unsigned flags);
+
+// Plays a MessageBeep sound through the service layer too (tests may silence or record it).
+using TBeepService = std::function<void(unsigned type)>;
+TBeepService SetBeepService(TBeepService service);
+void AppBeep(unsigned type);

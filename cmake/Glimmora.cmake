@@ -1,0 +1,30 @@
+# Helpers shared by the source and test trees.
+
+# A static library made of every .cpp of one source folder (sub-folders excluded).
+function(glimmora_folder_library name dir)
+  file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  if(_src)
+    add_library(${name} STATIC ${_src})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/Source)
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  else()  # a folder with nothing in it yet
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/Source)
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# A GoogleTest program made of every .cpp of one test folder, registered test by test with CTest.
+function(glimmora_test_folder name dir)
+  file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT _src)
+    return()
+  endif()
+  add_executable(${name} ${_src})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/Source)
+  target_link_libraries(${name} PRIVATE glimmora_test_main ${ARGN})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/bin
+    PROPERTIES TIMEOUT 120)
+endfunction()

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Inside the virtual display: one persistent wineserver for the whole run, stopped at the end.
+set -uo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="$1"; shift
+. "$here/scripts/wine-env.sh" "$build"
+glimmora_prepare_prefix
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+wineserver -p
+# Start Wine's own services now, outside ctest: they would otherwise inherit the first test's
+# output pipe and hold it open.
+wine cmd /c exit >/dev/null 2>&1 </dev/null
+cd "$build"
+ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"

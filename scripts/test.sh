@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds Glimmora and runs every test under Wine on a virtual display.
+# Usage: scripts/test.sh [BUILD_DIR] [-- extra ctest arguments]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="$here/build"
+if [ $# -gt 0 ] && [ "$1" != "--" ]; then build="$1"; shift; fi
+[ "${1:-}" = "--" ] && shift
+bash "$here/scripts/build.sh" "$build"
+echo "[test] running the tests under Wine on a virtual display"
+exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$here/scripts/test-inner.sh" "$build" "$@"

@@ -1,0 +1,27 @@
+# Sourced by the scripts: the private Wine prefix of one build folder.
+# Usage: . scripts/wine-env.sh BUILD_DIR
+_build="${1:?build folder}"
+export WINEPREFIX="$(cd "$_build" && pwd)/wineprefix"
+export WINEARCH=win32
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+unset _build
+
+# Creates the prefix once: no menu entries, no Mono or Gecko, and a Desktop (and the other
+# profile folders) of its own instead of links into the home folder.
+glimmora_prepare_prefix() {
+  if [ -f "$WINEPREFIX/.glimmora-ready" ]; then return 0; fi
+  echo "[wine] creating the private prefix $WINEPREFIX"
+  rm -rf "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+  local u
+  for u in "$WINEPREFIX"/drive_c/users/*; do
+    [ -d "$u" ] || continue
+    local f
+    for f in "$u"/*; do
+      if [ -L "$f" ]; then rm -f "$f"; mkdir -p "$f"; fi
+    done
+  done
+  touch "$WINEPREFIX/.glimmora-ready"
+}

@@ -1,0 +1,20 @@
+// Shared test helpers: scripted message boxes, a recorded exception barrier.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "Platform/Dialogs.h"
+
+// Installed for every test program: message boxes are answered from a script (IDOK when the
+// script is empty) and recorded; barrier exceptions are recorded instead of shown.
+void InstallTestServices();
+
+struct ScriptedBoxes {
+    std::vector<TMessageBoxRequest> shown;
+    std::deque<int> answers;
+};
+ScriptedBoxes& Boxes();
+
+std::vector<std::string>& BarrierExceptions();
