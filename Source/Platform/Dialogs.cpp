@@ -7,7 +7,21 @@
 namespace {
 TMessageBoxService gBox;
 TBeepService gBeep;
+std::string gTitle;
+bool gTitleSet = false;
 }  // namespace
+
+std::string AppTitle() {
+    if (gTitleSet) return gTitle;
+    std::string name = ExtractFileName(ApplicationExeName());
+    std::string ext = ExtractFileExt(name);
+    return name.substr(0, name.size() - ext.size());
+}
+
+void SetAppTitle(const std::string& title) {
+    gTitle = title;
+    gTitleSet = true;
+}
 
 TMessageBoxService SetMessageBoxService(TMessageBoxService service) {
     std::swap(gBox, service);
@@ -15,10 +29,10 @@ TMessageBoxService SetMessageBoxService(TMessageBoxService service) {
 }
 
 int AppMessageBox(const std::string& text, const std::string& caption, unsigned flags) {
-    TMessageBoxRequest request{text, caption, flags};
+    TMessageBoxRequest request{text, caption.empty() ? AppTitle() : caption, flags};
     if (gBox) return gBox(request);
     HWND owner = GetActiveWindow();
-    return MessageBoxW(owner, Utf8ToWide(text).c_str(), Utf8ToWide(caption).c_str(), flags);
+    return MessageBoxW(owner, Utf8ToWide(request.text).c_str(), Utf8ToWide(request.caption).c_str(), flags);
 }
 
 TBeepService SetBeepService(TBeepService service) {

@@ -17,7 +17,12 @@ using TMessageBoxService = std::function<int(const TMessageBoxRequest&)>;
 TMessageBoxService SetMessageBoxService(TMessageBoxService service);
 
 // Shows a message box through the current service. The owner is the active window of this thread.
+// An empty caption means the application's title.
 int AppMessageBox(const std::string& text, const std::string& caption, unsigned flags);
+
+// The application's title: the executable's name until the application object sets another.
+std::string AppTitle();
+void SetAppTitle(const std::string& title);
 
 // Plays a MessageBeep sound through the service layer too (tests may silence or record it).
 using TBeepService = std::function<void(unsigned type)>;

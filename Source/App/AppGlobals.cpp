@@ -1,0 +1,4 @@
+#include "App/AppGlobals.h"
+
+TfrmBrowser* frmBrowser = nullptr;
+TForm* frmSplash = nullptr;
