@@ -15,6 +15,7 @@ function(glimmora_folder_library name dir)
 endfunction()
 
 # A GoogleTest program made of every .cpp of one test folder, registered test by test with CTest.
+# Extra CTest properties for every test of the folder may be set in GLIMMORA_TEST_PROPERTIES.
 function(glimmora_test_folder name dir)
   file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT _src)
@@ -26,5 +27,5 @@ function(glimmora_test_folder name dir)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/bin
-    PROPERTIES TIMEOUT 120)
+    PROPERTIES TIMEOUT 120 ${GLIMMORA_TEST_PROPERTIES})
 endfunction()
