@@ -1,0 +1,42 @@
+#include "App/CommandLine.h"
+
+#include <windows.h>
+
+#include "Platform/SysUtils.h"
+
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+    std::vector<std::string> result;
+    size_t i = 0;
+    const size_t n = line.size();
+    for (;;) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= n) break;
+        std::string param;
+        bool quoted = false;
+        for (; i < n; ++i) {
+            char c = line[i];
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (!quoted && (c == ' ' || c == '\t')) {
+                break;
+            } else {
+                param += c;
+            }
+        }
+        result.push_back(std::move(param));
+    }
+    return result;
+}
+
+std::vector<std::string> ProgramParameters() {
+    std::vector<std::string> all = SplitCommandLine(WideToUtf8(GetCommandLineW()));
+    if (!all.empty()) all.erase(all.begin());
+    return all;
+}
+
+char StartSwitchLetter(std::string_view p) {
+    if (p.size() != 2 || (p[0] != '-' && p[0] != '/')) return 0;
+    char c = p[1];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return c;
+}

@@ -1,0 +1,18 @@
+// The program's own reading of its command line.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Splits a command line into parameters, the program name first. Parameters are separated by
+// spaces or tabs; double quotes group and are removed; a backslash is an ordinary character,
+// so the shell's "C:\" arrives as C:\ (the C runtime's rules would swallow the quote).
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+// The parameters of this process after the program name, from GetCommandLineW.
+std::vector<std::string> ProgramParameters();
+
+// A start switch: exactly two characters, "-" or "/" and a letter or digit. Returns the second
+// character upper-cased, or 0 when the parameter is no such switch.
+char StartSwitchLetter(std::string_view parameter);

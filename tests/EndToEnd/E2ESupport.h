@@ -1,0 +1,47 @@
+// Drives the real glimmora.exe from a test: start it with switches, find and answer its windows
+// and message boxes, wait for its end, read what it left in the registry.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Process {
+    HANDLE handle = nullptr;
+    DWORD pid = 0;
+};
+
+// Starts glimmora.exe (beside the test program) with the given parameters, each quoted.
+Process Start(const std::vector<std::string>& params);
+// Waits for the end; returns the exit code, or -1 after the time-out (the process is then killed).
+int WaitExit(Process& p, DWORD timeoutMs = 20000);
+void Kill(Process& p);
+
+// Polls for a top-level window of the process with the class and (when not empty) the caption.
+HWND WaitWindow(DWORD pid, const std::string& className, const std::string& caption, DWORD timeoutMs = 15000);
+std::string WindowText(HWND wnd);
+
+// Waits for a message box ("#32770") of the process, returns its text and presses `button`
+// (IDOK, IDYES, IDNO ...). Empty text when none came.
+std::string AnswerMessageBox(DWORD pid, int button, DWORD timeoutMs = 15000);
+
+// Registry, always under HKEY_CURRENT_USER.
+bool KeyExists(const std::string& path);
+bool ValueExists(const std::string& path, const std::string& name);
+std::string ReadString(const std::string& path, const std::string& name);
+DWORD ReadDword(const std::string& path, const std::string& name, DWORD def = 0xFFFFFFFF);
+void WriteString(const std::string& path, const std::string& name, const std::string& value);
+void WriteDword(const std::string& path, const std::string& name, DWORD value);
+void DeleteTree(const std::string& path);
+// Every key and value below the path, one line each, sorted: a snapshot to compare.
+std::vector<std::string> Snapshot(const std::string& path);
+
+inline const char* kSettings = "Software\\Vandrel\\Glimmora\\Settings";
+
+// Exit codes of glimmora.exe.
+enum ExitCode { kExitNormal = 0, kExitRunning = 10, kExitSwitches = 11, kExitPassword = 12, kExitImaging = 13 };
+
+}  // namespace e2e
