@@ -1,0 +1,68 @@
+// The imaging library: every decode, draw, transform and encode of the program goes through
+// these calls. An image is a handle (0 = failure). Status results are 1 for success. A call that
+// returns a new handle leaves the old one alone; the caller closes it. Calls on different
+// handles may come from different threads at once; one handle belongs to one thread at a time.
+// No call lets an exception out.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+using HIMG = uintptr_t;
+using HIMGWRITER = uintptr_t;
+
+// Optional third argument of ImgOpenMem.
+struct TImgOpenOptions {
+    // The file's extension (lower case, no dot) or null; it only rules out Targa for the
+    // formats we do not read, since Targa has no signature.
+    const char* extension = nullptr;
+    // A box (both sides above 0) asks for a reduced decode: a JPEG is decoded at 1/2, 1/4 or 1/8
+    // scale as long as the result still covers the box. The thumbnail maker uses it.
+    int boxWidth = 0, boxHeight = 0;
+    // Filled by ImgLoad: the file's own width, height and bits per pixel, before any reduction.
+    int originalWidth = 0, originalHeight = 0, originalBitCount = 0;
+};
+
+int ImgInit();
+int ImgShutdown();
+
+// A handle on an image file in memory; the bytes are copied, so the caller may free them.
+HIMG ImgOpenMem(const void* bytes, uint32_t count, TImgOpenOptions* options);
+// Decodes a JPEG into a new global block holding a packed DIB; 0 on success.
+int JPEG_from_mem_to_dib(HGLOBAL* block, const void* bytes, uint32_t count);
+// A handle owning that block (it is freed with the handle); on 0 the caller frees the block.
+HIMG ImgFromDIB(HGLOBAL block);
+// Decodes the current page of an opened image.
+int ImgLoad(HIMG image, int reserved);
+int ImgPageCount(HIMG image, int* count);
+int ImgSetPage(HIMG image, int page);
+// The current image as a packed DIB, valid until the handle changes.
+const BITMAPINFOHEADER* ImgGetDIBPtr(HIMG image);
+// Inclusive rectangles; a null source means the whole image.
+int ImgDrawImage(HIMG image, HDC dc, const RECT* dest, const RECT* source);
+// New: the source part (null = whole) scaled to width x height; option 4 smooth, 0 nearest.
+HIMG ImgCopy(HIMG image, int width, int height, const RECT* source, int option);
+// New: rotated clockwise by 0..35999 hundredths of a degree; uncovered area in `rgb`.
+HIMG ImgRotate(HIMG image, int angle, COLORREF rgb);
+HIMG ImgReduceColors(HIMG image, int bits, int flags);
+HIMG ImgIncreaseColors(HIMG image, int bits);
+// (0, -1) flips horizontally, (-1, 0) vertically.
+int ImgMirror(HIMG image, int vertical, int horizontal);
+// -255..255 added to each channel.
+int ImgBrightness(HIMG image, int value);
+// Exponent value / 10; value must be above 0.
+int ImgGamma(HIMG image, int value);
+int ImgInvert(HIMG image);
+// -100..100; the selector picks channels: 4 red, 2 green, 1 blue, 7 all.
+int ImgContrast(HIMG image, int value, int reserved, int selector);
+// 0 sharpen, 8 Laplacian sharpen, 1 blur, 2 emboss, 7 despeckle.
+int ImgFilter(HIMG image, int code);
+// Encoding: the format is a lower-case extension ("jpg", "png", "gif", "tif", "bmp", "pcx",
+// "dcx"); options are 32 bytes, zero.
+HIMGWRITER ImgXBeginWriteMem(const char* format, const void* dib, int reserved1, void* options, int reserved2,
+                             int reserved3);
+int ImgXWriteBlock(HIMGWRITER writer, int rows, const void* bits, void* options);
+// The encoded file in a new global block; the caller frees it. Ends the writer either way.
+int ImgXEndWriteMem(HIMGWRITER writer, void* options, HGLOBAL* block, uint32_t* size);
+int ImgClose(HIMG image);

@@ -1,0 +1,63 @@
+#include "Imaging/TgaCodec.h"
+
+#include <limits>
+#include <memory>
+
+#include "Imaging/Dib.h"
+
+#define STBI_ONLY_TGA
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS 65535
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace TgaCodec {
+namespace {
+
+struct StbFree {
+    void operator()(unsigned char* p) const { stbi_image_free(p); }
+};
+
+int Len(size_t size) { return size > size_t(std::numeric_limits<int>::max()) ? -1 : int(size); }
+
+}  // namespace
+
+bool Sniff(const uint8_t* data, size_t size) {
+    int w, h, c;
+    return Len(size) > 18 && stbi_info_from_memory(data, Len(size), &w, &h, &c) != 0;
+}
+
+bool Read(const uint8_t* data, size_t size, std::vector<uint8_t>& dib) {
+    dib.clear();
+    int w = 0, h = 0, comp = 0;
+    if (Len(size) <= 18 || !stbi_info_from_memory(data, Len(size), &w, &h, &comp)) return false;
+    const bool grey = comp <= 2;
+    if (!Dib::SizeAllowed(w, h, grey ? 8 : 24) || !Dib::SizeAllowed(w, h, 32)) return false;
+    const int want = grey ? 2 : 4;
+    std::unique_ptr<unsigned char, StbFree> px(stbi_load_from_memory(data, Len(size), &w, &h, &comp, want));
+    if (!px) return false;
+    // Composite on white: c * a + 255 * (255 - a), divided by 255.
+    const size_t n = size_t(w) * size_t(h);
+    std::vector<uint8_t> flat(n * size_t(grey ? 1 : 3));
+    const unsigned char* s = px.get();
+    for (size_t i = 0; i < n; ++i) {
+        const int a = s[i * size_t(want) + size_t(want - 1)];
+        for (int c = 0; c < want - 1; ++c) {
+            const int v = s[i * size_t(want) + size_t(c)];
+            flat[i * size_t(want - 1) + size_t(c)] = uint8_t((v * a + 255 * (255 - a) + 127) / 255);
+        }
+    }
+    dib = grey ? Dib::FromGrey(flat.data(), w, h) : Dib::FromRgb(flat.data(), w, h);
+    return !dib.empty();
+}
+
+}  // namespace TgaCodec

@@ -1,0 +1,310 @@
+#include "Imaging/VipsBridge.h"
+
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "Imaging/Dib.h"
+#include "Imaging/Quantize.h"
+
+namespace Vips {
+namespace {
+
+// Owns one reference to a libvips image.
+class VImage {
+public:
+    VImage() = default;
+    explicit VImage(VipsImage* p) : p_(p) {}
+    VImage(const VImage&) = delete;
+    VImage& operator=(const VImage&) = delete;
+    VImage(VImage&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    ~VImage() { Reset(); }
+    void Reset() {
+        if (p_) g_object_unref(p_);
+        p_ = nullptr;
+    }
+    VipsImage* get() const { return p_; }
+    VipsImage** out() { Reset(); return &p_; }
+    VImage& operator=(VImage&& o) noexcept {
+        if (this != &o) { Reset(); p_ = o.p_; o.p_ = nullptr; }
+        return *this;
+    }
+
+private:
+    VipsImage* p_ = nullptr;
+};
+
+struct GFree {
+    void operator()(void* p) const { g_free(p); }
+};
+
+// The choke point: a libvips failure becomes EVipsError with libvips's own text.
+void Check(int result) {
+    if (result == 0) return;
+    std::unique_ptr<char, GFree> text(vips_error_buffer_copy());
+    std::string message = text && *text ? text.get() : "libvips failed";
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+    throw EVipsError(message);
+}
+
+VipsImage* CheckImage(VipsImage* image) {
+    if (!image) Check(-1);
+    return image;
+}
+
+bool IsPaged(TImgFormat f) { return f == TImgFormat::Gif || f == TImgFormat::Tiff; }
+
+VImage Load(const uint8_t* data, size_t size, TImgFormat format, int page, int shrink) {
+    VImage img;
+    if (format == TImgFormat::Jpeg && shrink > 1)
+        img = VImage(CheckImage(vips_image_new_from_buffer(data, size, "", "access", VIPS_ACCESS_SEQUENTIAL,
+                                                           "shrink", shrink, nullptr)));
+    else if (IsPaged(format))
+        img = VImage(CheckImage(vips_image_new_from_buffer(data, size, "", "access", VIPS_ACCESS_SEQUENTIAL,
+                                                           "page", page, nullptr)));
+    else
+        img = VImage(CheckImage(vips_image_new_from_buffer(data, size, "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr)));
+    return img;
+}
+
+// Brings any decoded image to uchar with 1 band (grey) or 3 (sRGB): alpha composited on white,
+// 16 bits scaled down, CMYK and other spaces converted.
+VImage Normalise(VipsImage* in) {
+    VImage cur(in);
+    g_object_ref(in);
+    if (vips_image_hasalpha(cur.get())) {
+        const bool wide = cur.get()->BandFmt == VIPS_FORMAT_USHORT;
+        double white[4] = {0, 0, 0, 0};
+        std::fill(white, white + 4, wide ? 65535.0 : 255.0);
+        VipsArrayDouble* bg = vips_array_double_new(white, cur.get()->Bands - 1);
+        VImage flat;
+        int rc = vips_flatten(cur.get(), flat.out(), "background", bg, nullptr);
+        vips_area_unref(VIPS_AREA(bg));
+        Check(rc);
+        cur = std::move(flat);
+    }
+    const bool grey = cur.get()->Bands < 3;
+    VipsInterpretation want = grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB;
+    if (vips_image_get_interpretation(cur.get()) != want || cur.get()->BandFmt != VIPS_FORMAT_UCHAR) {
+        VImage conv;
+        if (vips_colourspace_issupported(cur.get()) &&
+            vips_colourspace(cur.get(), conv.out(), want, nullptr) == 0) {
+            cur = std::move(conv);
+        } else {
+            vips_error_clear();
+        }
+    }
+    if (cur.get()->BandFmt != VIPS_FORMAT_UCHAR) {
+        VImage cast;
+        Check(vips_cast(cur.get(), cast.out(), VIPS_FORMAT_UCHAR,
+                        "shift", cur.get()->BandFmt == VIPS_FORMAT_USHORT, nullptr));
+        cur = std::move(cast);
+    }
+    const int bands = cur.get()->Bands >= 3 ? 3 : 1;
+    if (cur.get()->Bands != bands) {
+        VImage ex;
+        Check(vips_extract_band(cur.get(), ex.out(), 0, "n", bands, nullptr));
+        cur = std::move(ex);
+    }
+    return cur;
+}
+
+// Pixels of a normalised image into a packed DIB (8-bit grey or 24-bit).
+std::vector<uint8_t> ToDib(VipsImage* img) {
+    const int w = img->Xsize, h = img->Ysize;
+    if (!Dib::SizeAllowed(w, h, img->Bands == 1 ? 8 : 24)) throw EVipsError("Image too large");
+    size_t len = 0;
+    std::unique_ptr<uint8_t, GFree> px(static_cast<uint8_t*>(vips_image_write_to_memory(img, &len)));
+    if (!px) Check(-1);
+    return img->Bands == 1 ? Dib::FromGrey(px.get(), w, h) : Dib::FromRgb(px.get(), w, h);
+}
+
+// A packed DIB as a libvips image: 1 band for a grey palette, 3 bands otherwise.
+VImage FromDib(const std::vector<uint8_t>& dib) {
+    const Dib::Header& h = Dib::Hdr(dib);
+    if (Dib::IsGreyPalette(dib)) {
+        std::vector<uint8_t> grey(size_t(h.width) * size_t(h.height));
+        for (int y = 0; y < h.height; ++y) std::memcpy(&grey[size_t(y) * size_t(h.width)], Dib::Row(dib, y), size_t(h.width));
+        return VImage(CheckImage(vips_image_new_from_memory_copy(grey.data(), grey.size(), h.width, h.height, 1,
+                                                                 VIPS_FORMAT_UCHAR)));
+    }
+    std::vector<uint8_t> rgb = Dib::ToRgb(dib);
+    return VImage(CheckImage(
+        vips_image_new_from_memory_copy(rgb.data(), rgb.size(), h.width, h.height, 3, VIPS_FORMAT_UCHAR)));
+}
+
+VImage ToBands(VipsImage* in, int bands) {
+    VImage out;
+    if (in->Bands == bands) {
+        g_object_ref(in);
+        return VImage(in);
+    }
+    Check(vips_colourspace(in, out.out(), bands == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB, nullptr));
+    return out;
+}
+
+int GetIntOr(VipsImage* img, const char* name, int fallback) {
+    int v = 0;
+    if (vips_image_get_typeof(img, name) && vips_image_get_int(img, name, &v) == 0) return v;
+    return fallback;
+}
+
+}  // namespace
+
+bool Start() {
+    static bool ok = false;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ok = vips_init("glimmora") == 0;
+        if (ok) {
+            // Our inputs are borrowed buffers that die after each call: nothing may be cached.
+            vips_cache_set_max(0);
+            vips_cache_set_max_mem(0);
+        }
+    });
+    return ok;
+}
+
+void Stop() { vips_shutdown(); }
+
+TDecoded Decode(const uint8_t* data, size_t size, TImgFormat format, int page, int boxWidth, int boxHeight) {
+    TDecoded out;
+    VImage head = Load(data, size, format, page, 1);
+    out.width = head.get()->Xsize;
+    out.height = head.get()->Ysize;
+    out.pages = IsPaged(format) ? std::max(1, GetIntOr(head.get(), "n-pages", 1)) : 1;
+    const int bands = head.get()->Bands;
+    out.bitCount = bands >= 3 ? 24 : 8;
+    if (!Dib::SizeAllowed(out.width, out.height, 24)) return out;  // refused: empty DIB
+
+    VImage img;
+    int shrink = 1;
+    if (format == TImgFormat::Jpeg && boxWidth > 0 && boxHeight > 0) {
+        for (int s : {8, 4, 2})
+            if ((out.width + s - 1) / s >= boxWidth && (out.height + s - 1) / s >= boxHeight) { shrink = s; break; }
+    }
+    img = shrink > 1 ? Load(data, size, format, page, shrink) : std::move(head);
+    VImage norm = Normalise(img.get());
+    out.dib = ToDib(norm.get());
+    // GIFs and palette PNGs come back from libvips as RGB; give them their palette back.
+    int paletteBits = format == TImgFormat::Gif ? 8 : GetIntOr(img.get(), "palette-bit-depth", 0);
+    if (paletteBits > 0 && norm.get()->Bands == 3) {
+        const int bits = paletteBits <= 1 ? 1 : paletteBits <= 4 ? 4 : 8;
+        std::vector<uint8_t> rgb = Dib::ToRgb(out.dib);
+        std::vector<uint8_t> pal = Quantize::ExactPalette(rgb.data(), out.dib.empty() ? 0 : Dib::Hdr(out.dib).width,
+                                                          Dib::Hdr(out.dib).height, bits);
+        if (!pal.empty()) out.dib = std::move(pal);
+    }
+    if (shrink == 1) out.bitCount = Dib::Hdr(out.dib).bitCount;
+    return out;
+}
+
+int PageCount(const uint8_t* data, size_t size, TImgFormat format) {
+    if (!IsPaged(format)) return 1;
+    VImage head = Load(data, size, format, 0, 1);
+    return std::max(1, GetIntOr(head.get(), "n-pages", 1));
+}
+
+std::vector<uint8_t> Encode(const std::vector<uint8_t>& dib, const std::string& format) {
+    VImage img = FromDib(dib);
+    const char* suffix = format == "jpg" ? ".jpg[Q=90]"
+                         : format == "png" ? ".png"
+                         : format == "gif" ? ".gif"
+                         : format == "tif" ? ".tif[compression=lzw]"
+                                           : nullptr;
+    if (!suffix) throw EVipsError("No encoder for " + format);
+    void* buf = nullptr;
+    size_t len = 0;
+    Check(vips_image_write_to_buffer(img.get(), suffix, &buf, &len, nullptr));
+    std::unique_ptr<uint8_t, GFree> owned(static_cast<uint8_t*>(buf));
+    return std::vector<uint8_t>(owned.get(), owned.get() + len);
+}
+
+std::vector<uint8_t> Scale(const std::vector<uint8_t>& dib, int left, int top, int width, int height,
+                           int targetWidth, int targetHeight, bool smooth) {
+    VImage img = FromDib(dib);
+    const Dib::Header& h = Dib::Hdr(dib);
+    if (left != 0 || top != 0 || width != h.width || height != h.height) {
+        VImage part;
+        Check(vips_extract_area(img.get(), part.out(), left, top, width, height, nullptr));
+        img = std::move(part);
+    }
+    if (targetWidth != width || targetHeight != height) {
+        VImage sized;
+        Check(vips_resize(img.get(), sized.out(), double(targetWidth) / width, "vscale",
+                          double(targetHeight) / height, "kernel",
+                          smooth ? VIPS_KERNEL_LANCZOS3 : VIPS_KERNEL_NEAREST, nullptr));
+        img = std::move(sized);
+        // Rounding inside libvips may miss the target by a pixel: cut or extend to it exactly.
+        if (img.get()->Xsize != targetWidth || img.get()->Ysize != targetHeight) {
+            VImage exact;
+            Check(vips_embed(img.get(), exact.out(), 0, 0, targetWidth, targetHeight, "extend",
+                             VIPS_EXTEND_COPY, nullptr));
+            img = std::move(exact);
+        }
+    }
+    return ToDib(img.get());
+}
+
+std::vector<uint8_t> Rotate(const std::vector<uint8_t>& dib, int hundredths, uint8_t r, uint8_t g, uint8_t b) {
+    VImage img = FromDib(dib);
+    if (img.get()->Bands == 1 && !(r == g && g == b)) img = ToBands(img.get(), 3);
+    hundredths %= 36000;
+    if (hundredths < 0) hundredths += 36000;
+    VImage out;
+    if (hundredths % 9000 == 0) {
+        static const VipsAngle angles[4] = {VIPS_ANGLE_D0, VIPS_ANGLE_D90, VIPS_ANGLE_D180, VIPS_ANGLE_D270};
+        Check(vips_rot(img.get(), out.out(), angles[hundredths / 9000], nullptr));
+    } else {
+        double colour[3] = {double(r), double(g), double(b)};
+        VipsArrayDouble* bg = vips_array_double_new(colour, img.get()->Bands);
+        int rc = vips_rotate(img.get(), out.out(), hundredths / 100.0, "background", bg, nullptr);
+        vips_area_unref(VIPS_AREA(bg));
+        Check(rc);
+        VImage cast;  // the interpolator works in float
+        Check(vips_cast(out.get(), cast.out(), VIPS_FORMAT_UCHAR, nullptr));
+        out = std::move(cast);
+    }
+    return ToDib(out.get());
+}
+
+std::vector<uint8_t> Filter(const std::vector<uint8_t>& dib, TFilter filter) {
+    VImage img = FromDib(dib);
+    VImage out;
+    if (filter == TFilter::Despeckle) {
+        Check(vips_median(img.get(), out.out(), 3, nullptr));
+        return ToDib(out.get());
+    }
+    VImage mask;
+    double scale = 1, offset = 0;
+    switch (filter) {
+    case TFilter::Sharpen: mask = VImage(vips_image_new_matrixv(3, 3, 0.0, -1.0, 0.0, -1.0, 5.0, -1.0, 0.0, -1.0, 0.0)); break;
+    case TFilter::LaplacianSharpen:
+        mask = VImage(vips_image_new_matrixv(3, 3, -1.0, -1.0, -1.0, -1.0, 9.0, -1.0, -1.0, -1.0, -1.0));
+        break;
+    case TFilter::Blur:
+        mask = VImage(vips_image_new_matrixv(3, 3, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0));
+        scale = 9;
+        break;
+    default:
+        mask = VImage(vips_image_new_matrixv(3, 3, -1.0, -1.0, 0.0, -1.0, 0.0, 1.0, 0.0, 1.0, 1.0));
+        offset = 128;
+        break;
+    }
+    CheckImage(mask.get());
+    vips_image_set_double(mask.get(), "scale", scale);
+    vips_image_set_double(mask.get(), "offset", offset);
+    Check(vips_conv(img.get(), out.out(), mask.get(), "precision", VIPS_PRECISION_INTEGER, nullptr));
+    if (out.get()->BandFmt != VIPS_FORMAT_UCHAR) {
+        VImage cast;
+        Check(vips_cast(out.get(), cast.out(), VIPS_FORMAT_UCHAR, nullptr));
+        out = std::move(cast);
+    }
+    return ToDib(out.get());
+}
+
+}  // namespace Vips

@@ -1,0 +1,43 @@
+// The module's one door to libvips: start-up, the error choke point, decoding file bytes to
+// packed DIBs, encoding packed DIBs, and the pixel operations libvips does for us.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Imaging/FormatSniffer.h"
+#include "Platform/SysUtils.h"
+
+// Every failure libvips reports becomes this exception, at one place (Vips::Check).
+GLIMMORA_EXCEPTION(EVipsError, Exception);
+
+namespace Vips {
+
+bool Start();
+void Stop();
+
+struct TDecoded {
+    std::vector<uint8_t> dib;
+    int width = 0, height = 0, bitCount = 0;  // of the file, before any reduction
+    int pages = 1;
+};
+
+// Decodes one page. A box (both sides above 0) lets a JPEG load at 1/2, 1/4 or 1/8 scale as long
+// as the result still covers the box. Raises EVipsError.
+TDecoded Decode(const uint8_t* data, size_t size, TImgFormat format, int page, int boxWidth = 0, int boxHeight = 0);
+// Pages of a GIF or TIFF (1 for the others); raises EVipsError.
+int PageCount(const uint8_t* data, size_t size, TImgFormat format);
+// Encodes a packed DIB as "jpg", "png", "gif" or "tif". Raises EVipsError.
+std::vector<uint8_t> Encode(const std::vector<uint8_t>& dib, const std::string& format);
+
+// Pixel operations; each returns a new packed DIB, 8-bit grey or 24-bit. Raise EVipsError.
+// `smooth` picks a Lanczos kernel, otherwise nearest neighbour.
+std::vector<uint8_t> Scale(const std::vector<uint8_t>& dib, int left, int top, int width, int height,
+                           int targetWidth, int targetHeight, bool smooth);
+// Clockwise by hundredths of a degree; the uncovered corners get `r`, `g`, `b`.
+std::vector<uint8_t> Rotate(const std::vector<uint8_t>& dib, int hundredths, uint8_t r, uint8_t g, uint8_t b);
+enum class TFilter { Sharpen, LaplacianSharpen, Blur, Emboss, Despeckle };
+std::vector<uint8_t> Filter(const std::vector<uint8_t>& dib, TFilter filter);
+
+}  // namespace Vips
