@@ -78,7 +78,7 @@ int ImgMirror(HIMG image, int vertical, int horizontal) {
 
 int ImgBrightness(HIMG image, int value) { return Tone(image, PixelOps::Brightness(std::clamp(value, -255, 255))); }
 
-int ImgGamma(HIMG image, int value) { return value > 0 ? Tone(image, PixelOps::Gamma(value)) : 0; }
+int ImgGamma(HIMG image, int value) { return value > 0 && value <= 1000 ? Tone(image, PixelOps::Gamma(value)) : 0; }
 
 int ImgInvert(HIMG image) { return Tone(image, PixelOps::Invert()); }
 

@@ -107,6 +107,7 @@ int ImgLoad(HIMG image, int) {
     try {
         TImage* img = ImgObject::Get(image);
         if (!img) return 0;
+        if (img->source.empty()) return img->dib.empty() ? 0 : 1;  // made from pixels: nothing to decode
         if (FormatSniffer::UsesVips(img->format)) img->pageCount = Vips::PageCount(img->source.data(), img->source.size(), img->format);
         std::vector<uint8_t> dib = ImgObject::DecodePage(*img, 0);
         img->options = nullptr;  // the caller's options block need not outlive the open

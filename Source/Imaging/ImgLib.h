@@ -51,7 +51,7 @@ HIMG ImgIncreaseColors(HIMG image, int bits);
 int ImgMirror(HIMG image, int vertical, int horizontal);
 // -255..255 added to each channel.
 int ImgBrightness(HIMG image, int value);
-// Exponent value / 10; value must be above 0.
+// Exponent value / 10; value must lie in 1..1000.
 int ImgGamma(HIMG image, int value);
 int ImgInvert(HIMG image);
 // -100..100; the selector picks channels: 4 red, 2 green, 1 blue, 7 all.
