@@ -1,0 +1,240 @@
+#include "Engine/FileSys/FSItem.h"
+
+#include <vector>
+
+#include "Engine/FileSys/FSysErrors.h"
+#include "Engine/FileSys/IconManager.h"
+#include "Platform/Dialogs.h"
+
+namespace {
+
+constexpr unsigned kBeepExclamation = 0x30;  // MB_ICONEXCLAMATION
+
+}  // namespace
+
+bool SameFSItem(IFSItem* a, IFSItem* b) {
+    if (a == b) return true;
+    if (!a || !b || a->GetFileSystemId() != b->GetFileSystemId()) return false;
+    TIdList* la = a->GetIdList();
+    TIdList* lb = b->GetIdList();
+    if (!la || !lb || la->Compare(*lb) != 0) return false;
+    TRef<IFSItem> pa = a->GetParent(), pb = b->GetParent();
+    return SameFSItem(pa.Get(), pb.Get());
+}
+
+TFSItem::TFSItem(IFSItem* parent, TRef<IRefCounted> folderHandle, std::unique_ptr<TIdList> idList)
+    : listeners_(sizeof(TFSNotifyEvent)), parent_(parent), idList_(std::move(idList)), folderHandle_(std::move(folderHandle)) {
+    AddRef();  // the item's own reference, dropped by Close
+    ComputeNames();
+}
+
+TFSItem::~TFSItem() {
+    // The record is let go without events: nobody may hear from an item being destroyed.
+    if (meta_) meta_->RemoveChangeListener(TKVMetaListener::Bind<&TFSItem::MetaChanged>(this));
+}
+
+void TFSItem::ComputeNames() {
+    name_ = idList_ ? idList_->GetName() : std::string();
+    std::string full = idList_ ? idList_->GetFullName() : std::string();
+    size_t slash = full.rfind('\\');
+    fileName_ = slash == std::string::npos ? std::string() : full.substr(slash + 1);
+    if (fileName_.empty() && !full.empty() && slash == std::string::npos) fileName_ = full;
+    if (fileName_.empty() || SameText(fileName_, name_)) fileName_ = name_;
+}
+
+void TFSItem::UpdateTypeInfo() {
+    typeName_.clear();
+    TFileTypeData data = IconManager().GetTypeInfo(this);
+    fileType_ = data.row;
+    typeName_ = data.typeName;
+    openIconIndex_ = data.openIconIndex;
+    iconIndex_ = data.iconIndex;
+}
+
+// ---- listeners ----------------------------------------------------------------
+
+void TFSItem::AddListener(TFSNotifyEvent handler) {
+    std::lock_guard<std::mutex> lock(listenersLock_);
+    listeners_.Add(&handler);
+}
+
+void TFSItem::RemoveListener(TFSNotifyEvent handler) {
+    std::lock_guard<std::mutex> lock(listenersLock_);
+    listeners_.Remove(&handler);
+}
+
+void TFSItem::Notify(TFSEvent event, IFSItem* item) {
+    TRef<IFSItem> self(this);
+    std::vector<TFSNotifyEvent> snapshot;
+    {
+        std::lock_guard<std::mutex> lock(listenersLock_);
+        snapshot.reserve(static_cast<size_t>(listeners_.Count()));
+        for (int i = 0; i < listeners_.Count(); ++i)
+            snapshot.push_back(*static_cast<const TFSNotifyEvent*>(listeners_.Get(i)));
+    }
+    // Last registered first. A listener removed while the walk runs is not called any more.
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+        {
+            std::lock_guard<std::mutex> lock(listenersLock_);
+            if (listeners_.IndexOf(&*it) < 0) continue;
+        }
+        try {
+            (*it)(item, event);
+        } catch (...) {
+            // one listener's failure is its own; the others still hear of the event
+        }
+    }
+}
+
+// ---- children -----------------------------------------------------------------
+
+void TFSItem::AddFolder(IFSItem* child) {
+    folders_.Add(child->GetFileName(), TRef<IFSItem>(child));
+    Notify(fseFolderAdded, child);
+}
+
+void TFSItem::AddFile(IFSItem* child) {
+    files_.Add(child->GetFileName(), TRef<IFSItem>(child));
+    Notify(fseFileAdded, child);
+}
+
+namespace {
+
+int FindEntry(TFSItemList& list, IFSItem* child) {
+    int i;
+    if (list.Find(child->GetFileName(), i)) {
+        for (int j = i; j < list.Count() && CompareText(list.Name(j), child->GetFileName()) == 0; ++j)
+            if (list.Item(j) == child) return j;
+    }
+    return list.IndexOfItem(child);
+}
+
+}  // namespace
+
+void TFSItem::RemoveFolder(IFSItem* child) {
+    int i = FindEntry(folders_, child);
+    if (i < 0) return;
+    TRef<IFSItem> keep(child);
+    folders_.Delete(i);
+    child->Notify(fseFolderRemoved, nullptr);
+}
+
+void TFSItem::RemoveFile(IFSItem* child) {
+    int i = FindEntry(files_, child);
+    if (i < 0) return;
+    TRef<IFSItem> keep(child);
+    files_.Delete(i);
+    child->Notify(fseFileRemoved, nullptr);
+}
+
+void TFSItem::RefreshFolders() {
+    foldersLoaded_ = false;
+    LoadFolders();
+}
+
+void TFSItem::RefreshFiles() {
+    filesLoaded_ = false;
+    LoadFiles();
+}
+
+void TFSItem::Close() {
+    if (closed_.exchange(true)) return;
+    TRef<IFSItem> self(this);
+    // Deepest first: each child closes its own children before it leaves this item's list.
+    std::vector<TFSItemList::Entry> folders = folders_.Snapshot();
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) it->item->Close();
+    std::vector<TFSItemList::Entry> files = files_.Snapshot();
+    for (auto it = files.rbegin(); it != files.rend(); ++it) it->item->Close();
+    if (TRef<IFSItem> parent = parent_) {
+        if (folderHandle_)
+            parent->RemoveFolder(this);
+        else
+            parent->RemoveFile(this);
+    }
+    parent_.Reset();
+    folderHandle_.Reset();
+    Release();  // the reference taken at creation
+}
+
+// ---- metadata -----------------------------------------------------------------
+
+TRef<IKVMeta> TFSItem::GetMeta() {
+    std::lock_guard<std::mutex> lock(metaLock_);
+    return meta_;
+}
+
+void TFSItem::SetMeta(IKVMeta* meta) {
+    TRef<IFSItem> self(this);
+    TKVMetaListener listener = TKVMetaListener::Bind<&TFSItem::MetaChanged>(this);
+    TRef<IKVMeta> old;
+    {
+        std::lock_guard<std::mutex> lock(metaLock_);
+        if (meta_.Get() == meta) return;
+        old = meta_;
+        meta_ = meta;
+    }
+    if (old) old->RemoveChangeListener(listener);
+    if (meta) meta->AddChangeListener(listener);
+    Notify(fseMetaChanged, nullptr);
+    Notify(fseThumbnailChanged, nullptr);
+}
+
+void TFSItem::MetaChanged(uint8_t reason) {
+    if (reason == 0)
+        Notify(fseThumbnailChanged, nullptr);
+    else if (reason == 1)
+        Notify(fseMetaChanged, nullptr);
+}
+
+// ---- rename and search --------------------------------------------------------
+
+void TFSItem::Assign(IFSItem* parent, const uint8_t* record) {
+    if (parent && parent != parent_.Get()) throw EInvalidOperation("An item cannot be assigned to another folder");
+    std::string oldFileName = fileName_;
+    if (record) idList_->CopyFrom(record);
+    ComputeNames();
+    UpdateTypeInfo();  // a.jpg renamed a.png is a PNG now
+    TRef<IFSItem> owner = parent_;
+    if (!owner) return;
+    TFSItemList* lists[] = {&owner->GetFiles(), &owner->GetFolders()};
+    for (TFSItemList* list : lists) {
+        int i;
+        int at = -1;
+        if (list->Find(oldFileName, i)) {
+            for (int j = i; j < list->Count() && CompareText(list->Name(j), oldFileName) == 0; ++j)
+                if (list->Item(j) == this) at = j;
+        }
+        if (at < 0) continue;
+        TRef<IFSItem> keep(this);
+        list->Delete(at);
+        list->Add(fileName_, keep);
+        return;
+    }
+    AppBeep(kBeepExclamation);
+}
+
+bool TFSItem::LocateItem(TRef<IFSItem>& item, TIdList& idList) {
+    item = this;
+    if (idList.ItemCount() == 0) return true;
+    LoadFolders();
+    for (const TFSItemList::Entry& e : folders_.Snapshot()) {
+        TIdList* childList = e.item->GetIdList();
+        if (childList && childList->IsPrefix(idList.List())) {
+            idList.DropFirst();
+            return e.item->LocateItem(item, idList);
+        }
+    }
+    // A file is a direct child: exactly one record is left. (Roots are searched too, so files
+    // lying straight in a root are found.)
+    if (idList.ItemCount() == 1) {
+        LoadFiles();
+        for (const TFSItemList::Entry& e : files_.Snapshot()) {
+            TIdList* childList = e.item->GetIdList();
+            if (childList && childList->Compare(idList) == 0) {
+                item = e.item;
+                return true;
+            }
+        }
+    }
+    return false;
+}

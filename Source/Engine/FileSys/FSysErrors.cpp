@@ -1,0 +1,8 @@
+#include "Engine/FileSys/FSysErrors.h"
+
+std::string FormatFSysMessage(std::string_view format, std::string_view arg) {
+    std::string s(format);
+    size_t p = s.find("%s");
+    if (p != std::string::npos) s.replace(p, 2, arg);
+    return s;
+}
