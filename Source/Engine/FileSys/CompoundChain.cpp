@@ -1,0 +1,238 @@
+#include "Engine/FileSys/CompoundChain.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace Compound;
+
+TCompoundChain::TCompoundChain(TCompoundStore& store, std::shared_ptr<TCompoundRecord> record, TCompoundMode mode,
+                               WriteBack writeBack)
+    : store_(store), rec_(std::move(record)), mode_(mode), writeBack_(std::move(writeBack)) {
+    TCompoundStore::Lock lock(store_.Mutex());
+    if (rec_->deleted) throw ECompoundError(TCompoundFault::Gone, "The item no longer exists");
+    gen_ = rec_->generation;
+    if (mode_ != TCompoundMode::Rewrite) return;
+    // Reset the first sector and free the rest of the chain, whatever the stored size says.
+    if (!Load(0)) store_.Corrupt();
+    uint32_t rest = hdr_.next;
+    if (rest != 0) store_.CollectChain(rest, 1);  // check the tail before anything changes
+    hdr_ = {0, 0, 0};
+    std::memset(data_, 0, sizeof data_);
+    StoreCurrent();
+    ids_.resize(1);
+    tail_ = hdr_;
+    Changed();
+    if (rest != 0) store_.FreeChain(rest, 1);
+    rec_->entry.size = 0;
+    Touch();
+}
+
+int64_t TCompoundChain::Size() const {
+    TCompoundStore::Lock lock(store_.Mutex());
+    return rec_->entry.size;
+}
+
+// Drops what this stream cached when another stream changed the chain since.
+void TCompoundChain::Sync() {
+    if (rec_->deleted) throw ECompoundError(TCompoundFault::Gone, "The item no longer exists");
+    if (gen_ != rec_->generation) {
+        ids_.clear();
+        cur_ = -1;
+        gen_ = rec_->generation;
+    }
+}
+
+// A sector of a sound chain: its place in the sequence, a used count within the data area, a
+// next id within the file, and full when another sector follows.
+void TCompoundChain::Check(const TCompoundSectorHeader& h, size_t index) const {
+    if (h.sequence != index || h.used > kDataSize || h.next >= store_.TotalSectors() ||
+        (h.next != 0 && h.used != kDataSize))
+        store_.Corrupt();
+}
+
+bool TCompoundChain::Load(size_t index) {
+    if (cur_ >= 0 && size_t(cur_) == index) return true;
+    while (ids_.size() <= index) {
+        uint32_t id = ids_.empty() ? rec_->entry.firstSector : tail_.next;
+        if (!ids_.empty() && id == 0) return false;
+        if (ids_.size() == index) {
+            // The sector wanted: read it whole.
+            TCompoundSectorHeader h;
+            cur_ = -1;
+            store_.ReadSector(id, h, data_);
+            Check(h, index);
+            ids_.push_back(id);
+            tail_ = hdr_ = h;
+            cur_ = int64_t(index);
+            return true;
+        }
+        TCompoundSectorHeader h = store_.ReadSectorHeader(id);
+        Check(h, ids_.size());
+        ids_.push_back(id);
+        tail_ = h;
+    }
+    TCompoundSectorHeader h;
+    cur_ = -1;
+    store_.ReadSector(ids_[index], h, data_);
+    Check(h, index);
+    if (index + 1 < ids_.size() ? h.next != ids_[index + 1] : h.next != tail_.next) store_.Corrupt();
+    hdr_ = h;
+    cur_ = int64_t(index);
+    return true;
+}
+
+void TCompoundChain::StoreCurrent() {
+    store_.WriteSector(ids_[size_t(cur_)], hdr_, data_);
+    if (size_t(cur_) + 1 == ids_.size()) tail_ = hdr_;
+}
+
+// Moves the buffer to the sector after the current one, appending a new sector when the chain
+// ends here. The current sector is full and has been stored.
+void TCompoundChain::Advance() {
+    size_t next = size_t(cur_) + 1;
+    if (Load(next)) return;
+    // The new sector is written and counted first; then the link to it. A failed link leaves a
+    // lost sector, never a chain into nothing.
+    uint32_t id = store_.AllocSector({uint32_t(next), 0, 0});
+    TCompoundSectorHeader link = tail_;
+    link.next = id;
+    store_.WriteSectorHeader(ids_[next - 1], link);
+    tail_.next = id;
+    ids_.push_back(id);
+    tail_ = hdr_ = {uint32_t(next), 0, 0};
+    std::memset(data_, 0, sizeof data_);
+    cur_ = int64_t(next);
+}
+
+void TCompoundChain::WriteBytes(const uint8_t* data, int64_t count, bool zeros) {
+    int64_t done = 0;
+    while (done < count) {
+        size_t index = size_t(pos_ / kDataSize);
+        uint32_t off = uint32_t(pos_ % kDataSize);
+        if (off == 0 && index > 0 && !(cur_ >= 0 && size_t(cur_) == index)) {
+            // At a sector boundary: the previous sector is full; step on, appending as needed.
+            if (!Load(index - 1)) store_.Corrupt();
+            Advance();
+        } else if (!Load(index)) {
+            store_.Corrupt();  // the chain is shorter than the item's size
+        }
+        uint32_t n = uint32_t(std::min<int64_t>(count - done, kDataSize - off));
+        if (zeros)
+            std::memset(data_ + off, 0, n);
+        else
+            std::memcpy(data_ + off, data + done, n);
+        hdr_.used = std::max(hdr_.used, off + n);
+        Changed();
+        StoreCurrent();
+        done += n;
+        pos_ += n;
+        if (pos_ > rec_->entry.size) rec_->entry.size = uint32_t(pos_);
+    }
+}
+
+int32_t TCompoundChain::Write(const void* buffer, int32_t count) {
+    TCompoundStore::Lock lock(store_.Mutex());
+    if (mode_ == TCompoundMode::Read) throw ECompoundError(TCompoundFault::ReadOnly, "Access Denied");
+    Sync();
+    if (count <= 0) return 0;
+    int64_t room = kMaxItemSize - pos_;
+    if (room <= 0) throw ECompoundError(TCompoundFault::Full, "Derizur Azuv has reached its maxium size.");
+    int64_t n = std::min<int64_t>(count, room);
+    try {
+        if (pos_ > rec_->entry.size) {
+            int64_t at = pos_;
+            pos_ = rec_->entry.size;
+            WriteBytes(nullptr, at - pos_, true);
+        }
+        WriteBytes(static_cast<const uint8_t*>(buffer), n, false);
+    } catch (...) {
+        // Whatever reached the file stays recorded in the entry; the buffer may hold bytes that
+        // did not, so it is dropped.
+        ids_.clear();
+        cur_ = -1;
+        try {
+            Touch();
+        } catch (...) {
+        }
+        throw;
+    }
+    Touch();
+    return int32_t(n);
+}
+
+int32_t TCompoundChain::Read(void* buffer, int32_t count) {
+    TCompoundStore::Lock lock(store_.Mutex());
+    Sync();
+    int64_t size = rec_->entry.size;
+    if (count <= 0 || pos_ >= size) return 0;
+    int64_t want = std::min<int64_t>(count, size - pos_);
+    auto* out = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < want) {
+        size_t index = size_t(pos_ / kDataSize);
+        uint32_t off = uint32_t(pos_ % kDataSize);
+        if (!Load(index) || hdr_.used <= off) break;  // the chain ends before the size says
+        uint32_t n = uint32_t(std::min<int64_t>(want - done, hdr_.used - off));
+        std::memcpy(out + done, data_ + off, n);
+        done += n;
+        pos_ += n;
+    }
+    return int32_t(done);
+}
+
+int64_t TCompoundChain::Seek(int64_t offset, TCompoundOrigin origin) {
+    TCompoundStore::Lock lock(store_.Mutex());
+    int64_t base = origin == TCompoundOrigin::Beginning ? 0
+                   : origin == TCompoundOrigin::End     ? int64_t(rec_->entry.size)
+                                                        : pos_;
+    offset = std::clamp<int64_t>(offset, -2 * kMaxItemSize, 2 * kMaxItemSize);
+    int64_t target = base + offset;
+    if (target < 0) return -1;
+    pos_ = std::min(target, kMaxItemSize);
+    return pos_;
+}
+
+void TCompoundChain::SetSize(int64_t newSize) {
+    TCompoundStore::Lock lock(store_.Mutex());
+    if (mode_ == TCompoundMode::Read) throw ECompoundError(TCompoundFault::ReadOnly, "Access Denied");
+    Sync();
+    newSize = std::clamp<int64_t>(newSize, 0, kMaxItemSize);
+    int64_t size = rec_->entry.size;
+    if (newSize > size) {
+        pos_ = size;
+        try {
+            WriteBytes(nullptr, newSize - size, true);
+        } catch (...) {
+            ids_.clear();
+            cur_ = -1;
+            try {
+                Touch();
+            } catch (...) {
+            }
+            throw;
+        }
+    } else {
+        // The sector that keeps the new end; everything after it is freed.
+        size_t keep = newSize == 0 ? 0 : size_t((newSize - 1) / kDataSize);
+        if (!Load(keep)) store_.Corrupt();
+        uint32_t rest = hdr_.next;
+        if (rest != 0) store_.CollectChain(rest, uint32_t(keep + 1));
+        hdr_.used = uint32_t(newSize - int64_t(keep) * kDataSize);
+        hdr_.next = 0;
+        std::memset(data_ + hdr_.used, 0, kDataSize - hdr_.used);
+        StoreCurrent();
+        ids_.resize(keep + 1);
+        tail_ = hdr_;
+        Changed();
+        rec_->entry.size = uint32_t(newSize);
+        if (rest != 0) store_.FreeChain(rest, uint32_t(keep + 1));
+    }
+    rec_->entry.size = uint32_t(newSize);
+    pos_ = newSize;
+    Touch();
+}
+
+void TCompoundChain::Touch() {
+    rec_->entry.written = CompoundNow();
+    if (writeBack_) writeBack_(*rec_);
+}

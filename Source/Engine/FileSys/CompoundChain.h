@@ -1,0 +1,67 @@
+// A stream over one item's sector chain: the bytes of a file, or the records of a folder.
+// Positions are 64-bit and clamped to what a container can hold. Each stream keeps one sector in
+// its buffer and the ids of the chain's sectors it has met, so moving about a long item costs
+// nothing after the first pass.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Engine/FileSys/CompoundStore.h"
+
+enum class TCompoundMode { Read = 0, Rewrite = 1, ReadWrite = 2 };
+enum class TCompoundOrigin { Beginning = 0, Current = 1, End = 2 };
+
+class TCompoundChain {
+public:
+    // Called with the record after every change of its size or written time, to store the
+    // entry where it lives (the parent folder's stream, or the file header for the root).
+    using WriteBack = std::function<void(TCompoundRecord&)>;
+
+    // Rewrite empties the item at once: its first sector is reset and the rest of its chain is
+    // freed, whatever size the entry gave.
+    TCompoundChain(TCompoundStore& store, std::shared_ptr<TCompoundRecord> record, TCompoundMode mode,
+                   WriteBack writeBack);
+    TCompoundChain(const TCompoundChain&) = delete;
+    TCompoundChain& operator=(const TCompoundChain&) = delete;
+
+    // Reads up to count bytes from the position; stops at the item's size or its chain's end.
+    int32_t Read(void* buffer, int32_t count);
+    // Writes count bytes at the position; a position past the end first grows the item with
+    // zeros. A write that fails part-way still records the bytes that reached the file.
+    int32_t Write(const void* buffer, int32_t count);
+    // Returns the new position, or -1 (position unchanged) for a target before 0.
+    int64_t Seek(int64_t offset, TCompoundOrigin origin);
+    int64_t Position() const { return pos_; }
+    int64_t Size() const;
+    // Growing adds zeros; shrinking frees the sectors no longer needed. The position moves to
+    // the new size.
+    void SetSize(int64_t newSize);
+
+    const std::shared_ptr<TCompoundRecord>& Record() const { return rec_; }
+    TCompoundMode Mode() const { return mode_; }
+
+private:
+    void Sync();
+    bool Load(size_t index);
+    void Check(const TCompoundSectorHeader& h, size_t index) const;
+    void StoreCurrent();
+    void Advance();
+    void WriteBytes(const uint8_t* data, int64_t count, bool zeros);
+    void Touch();
+    void Changed() { gen_ = ++rec_->generation; }
+
+    TCompoundStore& store_;
+    std::shared_ptr<TCompoundRecord> rec_;
+    TCompoundMode mode_;
+    WriteBack writeBack_;
+    uint32_t gen_ = 0;
+    std::vector<uint32_t> ids_;    // the chain's sectors met so far, by sequence
+    TCompoundSectorHeader tail_;   // header of the last of them
+    int64_t cur_ = -1;             // sequence of the sector in the buffer
+    TCompoundSectorHeader hdr_;
+    uint8_t data_[Compound::kDataSize] = {};
+    int64_t pos_ = 0;
+};

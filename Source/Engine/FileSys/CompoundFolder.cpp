@@ -1,0 +1,266 @@
+#include "Engine/FileSys/CompoundFolder.h"
+
+#include <unordered_set>
+
+using namespace Compound;
+
+std::shared_ptr<TCompoundFolder> TCompoundFolder::OpenRoot(TCompoundStore& store) {
+    TCompoundStore::Lock lock(store.Mutex());
+    auto root = store.Root();
+    if (auto live = root->folder.lock()) return live;
+    auto folder = std::make_shared<TCompoundFolder>(store, root, nullptr);
+    root->folder = folder;
+    return folder;
+}
+
+std::shared_ptr<TCompoundFolder> TCompoundFolder::OpenChild(const RecordPtr& record) {
+    TCompoundStore::Lock lock(store_.Mutex());
+    CheckAlive();
+    if (!Holds(record) || !record->entry.IsFolder() || record->hidden)
+        throw ECompoundError(TCompoundFault::General, "Not a folder of this folder");
+    if (auto live = record->folder.lock()) return live;
+    // A folder whose chain is one of its own ancestors' would show itself forever.
+    for (const TCompoundFolder* f = this; f; f = f->parent_.get())
+        if (f->self_->entry.firstSector == record->entry.firstSector) store_.Corrupt();
+    auto folder = std::make_shared<TCompoundFolder>(store_, record, shared_from_this());
+    record->folder = folder;
+    return folder;
+}
+
+std::vector<TCompoundEntry> TCompoundFolder::ReadRecords(TCompoundStore& store, const RecordPtr& folder) {
+    TCompoundStore::Lock lock(store.Mutex());
+    TCompoundChain in(store, folder, TCompoundMode::Read, nullptr);
+    uint32_t size = folder->entry.size;
+    uint8_t raw[kEntrySize];
+    if (size < 4 || in.Read(raw, 4) != 4) store.Corrupt();
+    uint32_t count = GetU32(raw);
+    if (count > (size - 4) / kEntrySize) store.Corrupt();
+    std::vector<TCompoundEntry> out(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (in.Read(raw, kEntrySize) != int32_t(kEntrySize)) store.Corrupt();
+        if (!DecodeEntry(raw, out[i])) store.Corrupt();
+        out[i].slot = i;
+    }
+    return out;
+}
+
+TCompoundFolder::TCompoundFolder(TCompoundStore& store, RecordPtr self, std::shared_ptr<TCompoundFolder> parent)
+    : store_(store), self_(std::move(self)), parent_(std::move(parent)) {
+    TCompoundStore::Lock lock(store_.Mutex());
+    std::vector<TCompoundEntry> entries = ReadRecords(store_, self_);
+    slots_.reserve(entries.size());
+    for (auto& e : entries) {
+        auto r = std::make_shared<TCompoundRecord>();
+        r->entry = std::move(e);
+        slots_.push_back(std::move(r));
+        Index(slots_.size() - 1);
+    }
+}
+
+// Puts a used record into the name index; a record with a name that breaks the rule, or that
+// repeats one met earlier in slot order, stays hidden in its slot.
+void TCompoundFolder::Index(size_t slot) {
+    auto& r = *slots_[slot];
+    if (r.entry.IsFree()) return;
+    if (!IsValidCompoundName(r.entry.name) ||
+        !byName_.emplace(CompoundNameKey(r.entry.name), slot).second)
+        r.hidden = true;
+}
+
+bool TCompoundFolder::Alive() const {
+    TCompoundStore::Lock lock(store_.Mutex());
+    for (const TCompoundFolder* f = this; f; f = f->parent_.get())
+        if (f->dead_ || f->self_->deleted) return false;
+    return true;
+}
+
+void TCompoundFolder::CheckAlive() const {
+    if (!Alive()) throw ECompoundError(TCompoundFault::Gone, "The folder no longer exists");
+}
+
+std::vector<TCompoundFolder::RecordPtr> TCompoundFolder::Slots() const {
+    TCompoundStore::Lock lock(store_.Mutex());
+    return slots_;
+}
+
+std::vector<TCompoundFolder::RecordPtr> TCompoundFolder::Children() const {
+    TCompoundStore::Lock lock(store_.Mutex());
+    std::vector<RecordPtr> out;
+    for (const auto& r : slots_)
+        if (!r->entry.IsFree() && !r->hidden) out.push_back(r);
+    return out;
+}
+
+TCompoundFolder::RecordPtr TCompoundFolder::Find(std::string_view name) const {
+    TCompoundStore::Lock lock(store_.Mutex());
+    auto it = byName_.find(CompoundNameKey(name));
+    return it == byName_.end() ? nullptr : slots_[it->second];
+}
+
+bool TCompoundFolder::HasSubFolders() const {
+    TCompoundStore::Lock lock(store_.Mutex());
+    for (const auto& r : slots_)
+        if (!r->entry.IsFree() && !r->hidden && r->entry.IsFolder()) return true;
+    return false;
+}
+
+bool TCompoundFolder::Holds(const RecordPtr& record) const {
+    return record && record->entry.slot < slots_.size() && slots_[record->entry.slot] == record;
+}
+
+TCompoundChain& TCompoundFolder::Stream() {
+    if (!stream_) {
+        std::weak_ptr<TCompoundFolder> parent = parent_;
+        TCompoundStore* store = &store_;
+        stream_ = std::make_unique<TCompoundChain>(
+            store_, self_, TCompoundMode::ReadWrite, [parent, store](TCompoundRecord& r) {
+                if (auto p = parent.lock())
+                    p->UpdateEntry(r);
+                else
+                    store->WriteHeader();  // the root's entry lives in the header
+            });
+    }
+    return *stream_;
+}
+
+void TCompoundFolder::UpdateEntry(TCompoundRecord& record) {
+    TCompoundStore::Lock lock(store_.Mutex());
+    if (!Alive()) return;  // a deleted folder's slots are gone with it
+    uint8_t raw[kEntrySize];
+    EncodeEntry(record.entry, raw);
+    auto& s = Stream();
+    s.Seek(4 + int64_t(record.entry.slot) * kEntrySize, TCompoundOrigin::Beginning);
+    s.Write(raw, kEntrySize);
+}
+
+void TCompoundFolder::WriteCount() {
+    uint8_t raw[4];
+    PutU32(raw, uint32_t(slots_.size()));
+    auto& s = Stream();
+    s.Seek(0, TCompoundOrigin::Beginning);
+    s.Write(raw, 4);
+}
+
+void TCompoundFolder::CheckNewName(std::string_view name, bool folder) const {
+    if (IsCompoundNameTooLong(name))
+        throw ECompoundError(TCompoundFault::InvalidName, folder ? "Directory name is too long" : "File name is too long");
+    if (!IsValidCompoundName(name))
+        throw ECompoundError(TCompoundFault::InvalidName, "\"" + std::string(name) + "\" is not a valid name.");
+}
+
+TCompoundFolder::RecordPtr TCompoundFolder::NewItem(std::string_view name, bool folder) {
+    TCompoundStore::Lock lock(store_.Mutex());
+    CheckAlive();
+    CheckNewName(name, folder);
+    if (Find(name)) throw ECompoundError(TCompoundFault::NameTaken, "Access Denied");
+    if (slots_.size() >= (kMaxItemSize - 4) / kEntrySize) throw ECompoundError(TCompoundFault::Full, "Derizur Azuv has reached its maxium size.");
+
+    // Find the slot first (nothing written), then the item's first sector.
+    size_t slot = freeHint_;
+    while (slot < slots_.size() && !(slots_[slot]->entry.IsFree() && !slots_[slot]->hidden)) ++slot;
+    bool appended = slot == slots_.size();
+
+    auto r = std::make_shared<TCompoundRecord>();
+    auto& e = r->entry;
+    e.name = std::string(name);
+    e.attributes = folder ? kAttrFolder : 0;
+    e.written = e.created = CompoundNow();
+    e.slot = uint32_t(slot);
+    e.firstSector = store_.AllocSector();
+    if (folder) {
+        // A folder's chain starts with a count of 0.
+        uint8_t data[kDataSize] = {};
+        store_.WriteSector(e.firstSector, {0, 4, 0}, data);
+        e.size = 4;
+    }
+    if (appended)
+        slots_.push_back(r);
+    else
+        slots_[slot] = r;  // a reused slot gets a fresh record
+    freeHint_ = slot + 1;
+    byName_[CompoundNameKey(name)] = slot;
+    UpdateEntry(*r);
+    if (appended) WriteCount();
+    return r;
+}
+
+TCompoundFolder::RecordPtr TCompoundFolder::MakeFolder(std::string_view name) { return NewItem(name, true); }
+TCompoundFolder::RecordPtr TCompoundFolder::MakeFile(std::string_view name) { return NewItem(name, false); }
+
+void TCompoundFolder::Rename(const RecordPtr& record, std::string_view newName) {
+    TCompoundStore::Lock lock(store_.Mutex());
+    CheckAlive();
+    if (!Holds(record) || record->entry.IsFree() || record->hidden)
+        throw ECompoundError(TCompoundFault::Gone, "The item no longer exists");
+    CheckNewName(newName, record->entry.IsFolder());
+    // The item's own name counts too, so a change of letter case only is refused as well.
+    if (Find(newName))
+        throw ECompoundError(TCompoundFault::NameTaken, "\"" + std::string(newName) + "\" already existes in \"" +
+                                                            self_->entry.name + "\".");
+    byName_.erase(CompoundNameKey(record->entry.name));
+    record->entry.name = std::string(newName);
+    byName_[CompoundNameKey(newName)] = record->entry.slot;
+    UpdateEntry(*record);
+}
+
+std::unique_ptr<TCompoundChain> TCompoundFolder::OpenStream(const RecordPtr& record, TCompoundMode mode) {
+    TCompoundStore::Lock lock(store_.Mutex());
+    CheckAlive();
+    if (!Holds(record) || record->entry.IsFree())
+        throw ECompoundError(TCompoundFault::Gone, "The item no longer exists");
+    if (record->entry.IsFolder()) throw ECompoundError(TCompoundFault::General, "Access Denied");
+    std::weak_ptr<TCompoundFolder> self = weak_from_this();
+    return std::make_unique<TCompoundChain>(store_, record, mode, [self](TCompoundRecord& r) {
+        if (auto f = self.lock()) f->UpdateEntry(r);
+    });
+}
+
+void TCompoundFolder::Delete(const RecordPtr& record) {
+    TCompoundStore::Lock lock(store_.Mutex());
+    CheckAlive();
+    if (!Holds(record) || record->entry.IsFree())
+        throw ECompoundError(TCompoundFault::Gone, "The item no longer exists");
+
+    // Collect every chain below the item without recursion, each sector once, before freeing.
+    std::vector<std::vector<uint32_t>> chains;
+    std::vector<RecordPtr> doomed;
+    std::unordered_set<uint32_t> seen;
+    std::vector<RecordPtr> todo{record};
+    while (!todo.empty()) {
+        RecordPtr r = todo.back();
+        todo.pop_back();
+        doomed.push_back(r);
+        chains.push_back(store_.CollectChain(r->entry.firstSector));
+        for (uint32_t s : chains.back())
+            if (!seen.insert(s).second) store_.Corrupt();  // a sector shared by two items
+        if (!r->entry.IsFolder()) continue;
+        if (auto live = r->folder.lock()) {
+            for (const auto& c : live->slots_)
+                if (!c->entry.IsFree()) todo.push_back(c);
+        } else {
+            for (auto& e : ReadRecords(store_, r)) {
+                if (e.IsFree()) continue;
+                auto c = std::make_shared<TCompoundRecord>();
+                c->entry = std::move(e);
+                todo.push_back(std::move(c));
+            }
+        }
+    }
+
+    // The slot goes first: an interruption then loses sectors (a scan finds them) but never
+    // leaves a live entry over freed ones.
+    size_t slot = record->entry.slot;
+    auto freed = std::make_shared<TCompoundRecord>();
+    freed->entry = record->entry;
+    freed->entry.name.clear();
+    byName_.erase(CompoundNameKey(record->entry.name));
+    slots_[slot] = freed;
+    freeHint_ = std::min(freeHint_, slot);
+    for (auto& r : doomed) {
+        r->deleted = true;
+        ++r->generation;
+        if (auto live = r->folder.lock()) live->dead_ = true;
+    }
+    UpdateEntry(*freed);
+    for (const auto& c : chains) store_.FreeSectors(c);
+}

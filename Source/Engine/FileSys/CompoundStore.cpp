@@ -1,0 +1,301 @@
+#include "Engine/FileSys/CompoundStore.h"
+
+#include <cstring>
+
+using namespace Compound;
+
+TCompoundStore::TCompoundStore(std::shared_ptr<ICompoundHostFile> host, std::string name)
+    : host_(std::move(host)), name_(std::move(name)), root_(std::make_shared<TCompoundRecord>()) {}
+
+TCompoundStore::~TCompoundStore() {
+    try {
+        Dismount();
+    } catch (...) {
+        // The file stays marked as open; the next open offers a scan.
+    }
+}
+
+void TCompoundStore::Corrupt() const { throw ECompoundError(TCompoundFault::Corrupt, name_); }
+
+uint32_t TCompoundStore::TotalSectors() const {
+    Lock lock(mutex_);
+    return header_.totalSectors;
+}
+
+void TCompoundStore::CheckId(uint32_t id) const {
+    if (id < 1 || id >= header_.totalSectors) Corrupt();
+}
+
+// ---- header -----------------------------------------------------------------
+
+void TCompoundStore::CreateNew(uint32_t fileId, const TPasswordField& password, std::string_view rootName) {
+    Lock lock(mutex_);
+    host_->Truncate(0);
+    header_ = TCompoundHeader{};
+    header_.version = kVersion;
+    header_.fileId = fileId;
+    uint64_t now = CompoundNow();
+    header_.creationStamp = CompoundCreationStamp(now);
+    header_.password = password;
+    header_.totalSectors = 1;
+    header_.freeHead = 0;
+    auto& root = root_->entry;
+    root = TCompoundEntry{};
+    root.name = std::string(rootName.substr(0, kMaxNameBytes));
+    root.attributes = kAttrFolder;
+    root.written = root.created = now;
+    root.slot = 0;
+    // Sector 1 is the root folder's chain: a count of 0.
+    root.firstSector = TakeSector(false);
+    uint8_t data[kDataSize] = {};
+    WriteSector(root.firstSector, {0, 4, 0}, data);
+    root.size = 4;
+    WriteHeader();
+}
+
+void TCompoundStore::ReadHeader() {
+    Lock lock(mutex_);
+    uint8_t raw[kHeaderSize];
+    if (host_->ReadAt(0, raw, kHeaderSize) != kHeaderSize) Corrupt();
+    TCompoundHeader h;
+    bool rootNamed = DecodeHeader(raw, h);
+    header_ = h;
+    root_->entry = h.root;
+    root_->entry.slot = 0;
+    if (!rootNamed) root_->entry.name.clear();
+    rootNameOk_ = rootNamed;
+}
+
+void TCompoundStore::CheckHeader() {
+    Lock lock(mutex_);
+    const auto& h = header_;
+    if (h.totalSectors < 2 || h.totalSectors > kMaxSectors) Corrupt();
+    // Every sector's header must lie inside the file; bytes past the last sector are ignored.
+    if (host_->Size() < Offset(h.totalSectors - 1) + kSectorHeaderSize) Corrupt();
+    if (h.freeHead >= h.totalSectors) Corrupt();
+    if (!rootNameOk_) Corrupt();
+    if (!root_->entry.IsFolder()) Corrupt();
+    if (root_->entry.firstSector < 1 || root_->entry.firstSector >= h.totalSectors) Corrupt();
+}
+
+void TCompoundStore::StampFreeList() {
+    Lock lock(mutex_);
+    std::vector<uint32_t> list;
+    std::vector<bool> seen(header_.totalSectors, false);
+    std::vector<TCompoundSectorHeader> headers;
+    for (uint32_t s = header_.freeHead; s != 0;) {
+        CheckId(s);
+        if (seen[s]) Corrupt();
+        seen[s] = true;
+        TCompoundSectorHeader h = ReadSectorHeader(s);
+        if (h.next >= header_.totalSectors) Corrupt();
+        list.push_back(s);
+        headers.push_back(h);
+        s = h.next;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (headers[i].sequence == kFreeSequence) continue;
+        headers[i].sequence = kFreeSequence;
+        WriteSectorHeader(list[i], headers[i]);
+    }
+}
+
+void TCompoundStore::WriteHeader() {
+    Lock lock(mutex_);
+    header_.root = root_->entry;
+    header_.root.slot = 0;
+    uint8_t raw[kHeaderSize];
+    EncodeHeader(header_, raw);
+    host_->WriteAt(0, raw, kHeaderSize);
+}
+
+void TCompoundStore::Mount() {
+    Lock lock(mutex_);
+    header_.mounted = 1;
+    WriteHeader();
+    mountedHere_ = true;
+}
+
+void TCompoundStore::Dismount() {
+    Lock lock(mutex_);
+    if (!mountedHere_) return;
+    header_.mounted = 0;
+    WriteHeader();
+    mountedHere_ = false;
+}
+
+void TCompoundStore::SetPasswordField(const TPasswordField& field) {
+    Lock lock(mutex_);
+    header_.password = field;
+    WriteHeader();
+}
+
+// ---- sectors ----------------------------------------------------------------
+
+TCompoundSectorHeader TCompoundStore::ReadSectorHeader(uint32_t id) {
+    Lock lock(mutex_);
+    CheckId(id);
+    uint8_t raw[kSectorHeaderSize];
+    if (host_->ReadAt(Offset(id), raw, kSectorHeaderSize) != kSectorHeaderSize) Corrupt();
+    return DecodeSectorHeader(raw);
+}
+
+void TCompoundStore::WriteSectorHeader(uint32_t id, const TCompoundSectorHeader& h) {
+    Lock lock(mutex_);
+    CheckId(id);
+    uint8_t raw[kSectorHeaderSize];
+    EncodeSectorHeader(h, raw);
+    host_->WriteAt(Offset(id), raw, kSectorHeaderSize);
+}
+
+void TCompoundStore::ReadSector(uint32_t id, TCompoundSectorHeader& h, uint8_t* data) {
+    Lock lock(mutex_);
+    CheckId(id);
+    uint8_t raw[kSectorSize];
+    size_t got = host_->ReadAt(Offset(id), raw, kSectorSize);
+    if (got < kSectorHeaderSize) Corrupt();
+    h = DecodeSectorHeader(raw);
+    if (got < kSectorSize) {
+        // The file ends inside this sector: acceptable only when the bytes in use were read.
+        if (h.used > kDataSize || got < kSectorHeaderSize + h.used) Corrupt();
+        std::memset(raw + got, 0, kSectorSize - got);
+    }
+    std::memcpy(data, raw + kSectorHeaderSize, kDataSize);
+}
+
+void TCompoundStore::WriteSector(uint32_t id, const TCompoundSectorHeader& h, const uint8_t* data) {
+    Lock lock(mutex_);
+    CheckId(id);
+    uint8_t raw[kSectorSize];
+    EncodeSectorHeader(h, raw);
+    std::memcpy(raw + kSectorHeaderSize, data, kDataSize);
+    host_->WriteAt(Offset(id), raw, kSectorSize);
+}
+
+void TCompoundStore::WriteSectorRun(uint32_t firstId, const uint8_t* sectors, uint32_t count) {
+    if (count == 0) return;
+    Lock lock(mutex_);
+    CheckId(firstId);
+    if (uint64_t(firstId) + count > header_.totalSectors) Corrupt();
+    host_->WriteAt(Offset(firstId), sectors, size_t(count) * kSectorSize);
+}
+
+uint32_t TCompoundStore::ReadSectorRun(uint32_t firstId, uint8_t* sectors, uint32_t count) {
+    Lock lock(mutex_);
+    CheckId(firstId);
+    count = uint32_t(std::min<uint64_t>(count, header_.totalSectors - firstId));
+    size_t got = host_->ReadAt(Offset(firstId), sectors, size_t(count) * kSectorSize);
+    return uint32_t(got / kSectorSize);
+}
+
+void TCompoundStore::CheckMaxSize() const {
+    if (header_.totalSectors >= kMaxSectors)
+        throw ECompoundError(TCompoundFault::Full, "Derizur Azuv has reached its maxium size.");
+}
+
+uint32_t TCompoundStore::TakeSector(bool writeHeader) {
+    Lock lock(mutex_);
+    uint32_t id;
+    uint32_t newHead = header_.freeHead;
+    uint32_t newTotal = header_.totalSectors;
+    if (header_.freeHead != 0) {
+        id = header_.freeHead;
+        CheckId(id);
+        TCompoundSectorHeader h = ReadSectorHeader(id);
+        if (h.sequence != kFreeSequence || h.next >= header_.totalSectors || h.next == id) Corrupt();
+        newHead = h.next;
+    } else {
+        CheckMaxSize();
+        id = header_.totalSectors;
+        newTotal = id + 1;
+    }
+    uint32_t oldHead = header_.freeHead, oldTotal = header_.totalSectors;
+    header_.freeHead = newHead;
+    header_.totalSectors = newTotal;
+    if (writeHeader) {
+        try {
+            WriteHeader();
+        } catch (...) {
+            header_.freeHead = oldHead;
+            header_.totalSectors = oldTotal;
+            throw;
+        }
+    }
+    return id;
+}
+
+uint32_t TCompoundStore::AllocSector(const TCompoundSectorHeader& h) {
+    Lock lock(mutex_);
+    bool fromFreeList = header_.freeHead != 0;
+    uint32_t oldHead = header_.freeHead, oldTotal = header_.totalSectors;
+    uint32_t id = TakeSector(false);
+    uint8_t zeros[kDataSize] = {};
+    // The order keeps the file sound when a write fails: a sector taken from the free list is
+    // unlinked (header written) before it is overwritten; a new one is written before the header
+    // counts it. At worst a sector is lost, never doubly used.
+    try {
+        if (fromFreeList) {
+            WriteHeader();
+        } else {
+            WriteSector(id, h, zeros);
+            WriteHeader();
+        }
+    } catch (...) {
+        header_.freeHead = oldHead;
+        header_.totalSectors = oldTotal;
+        throw;
+    }
+    if (fromFreeList) WriteSector(id, h, zeros);
+    return id;
+}
+
+std::vector<uint32_t> TCompoundStore::CollectChain(uint32_t first, uint32_t firstSequence) {
+    Lock lock(mutex_);
+    std::vector<uint32_t> chain;
+    uint32_t sequence = firstSequence;
+    for (uint32_t s = first; s != 0; ++sequence) {
+        // Sequences must run on by one, so a sector met twice (a cycle) or a freed one fails here.
+        CheckId(s);
+        if (chain.size() >= header_.totalSectors) Corrupt();
+        TCompoundSectorHeader h = ReadSectorHeader(s);
+        if (h.sequence != sequence || h.next >= header_.totalSectors) Corrupt();
+        chain.push_back(s);
+        s = h.next;
+    }
+    return chain;
+}
+
+void TCompoundStore::FreeSectors(const std::vector<uint32_t>& sectors) {
+    if (sectors.empty()) return;
+    Lock lock(mutex_);
+    for (uint32_t s : sectors) {
+        TCompoundSectorHeader h = ReadSectorHeader(s);
+        h.sequence = kFreeSequence;  // the used count stays
+        h.next = header_.freeHead;
+        WriteSectorHeader(s, h);
+        header_.freeHead = s;
+    }
+    WriteHeader();
+}
+
+void TCompoundStore::FreeChain(uint32_t first, uint32_t firstSequence) {
+    Lock lock(mutex_);
+    FreeSectors(CollectChain(first, firstSequence));
+}
+
+// ---- item-ID handles --------------------------------------------------------
+
+uint32_t TCompoundStore::HandleOf(const std::shared_ptr<TCompoundRecord>& record) {
+    Lock lock(mutex_);
+    if (record->handle == 0) {
+        handles_.push_back(record);
+        record->handle = uint32_t(handles_.size());
+    }
+    return record->handle;
+}
+
+std::shared_ptr<TCompoundRecord> TCompoundStore::RecordOf(uint32_t handle) const {
+    Lock lock(mutex_);
+    if (handle == 0 || handle > handles_.size()) return nullptr;
+    return handles_[handle - 1].lock();
+}

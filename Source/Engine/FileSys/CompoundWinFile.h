@@ -1,0 +1,27 @@
+// The host file of a container on disk: opened with no sharing at all, read and written at
+// explicit offsets, so no transfer depends on a shared file position.
+#pragma once
+
+#include <string>
+
+#include "Engine/FileSys/CompoundHostFile.h"
+
+class TCompoundWinFile : public ICompoundHostFile {
+public:
+    enum class TOpen { Existing, CreateAlways };
+    // Raises EFOpenError (existing) or EFCreateError (create) with the system's reason.
+    TCompoundWinFile(const std::string& path, TOpen how);
+    ~TCompoundWinFile() override;
+    TCompoundWinFile(const TCompoundWinFile&) = delete;
+    TCompoundWinFile& operator=(const TCompoundWinFile&) = delete;
+
+    size_t ReadAt(uint64_t offset, void* buffer, size_t count) override;
+    void WriteAt(uint64_t offset, const void* buffer, size_t count) override;
+    uint64_t Size() override;
+    void Truncate(uint64_t size) override;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    void* handle_ = nullptr;
+};

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "CompoundTestKit.h"
+#include "support/TestSupport.h"
+
+using namespace Compound;
+
+namespace {
+
+// Opens the kit's bytes as a container and checks the header; returns the fault raised, if any.
+std::string OpenFault(CompoundKit& kit) {
+    kit.Close();
+    TCompoundStore store(kit.file, CompoundKit::kName);
+    try {
+        store.ReadHeader();
+        store.CheckHeader();
+        auto root = TCompoundFolder::OpenRoot(store);
+    } catch (const ECompoundError& e) {
+        return e.Fault() == TCompoundFault::Corrupt ? e.Message() : "<other>";
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(CompoundStore, DamagedHeadersAreRefusedWithoutWriting) {
+    struct Case {
+        const char* what;
+        std::function<void(CompoundKit&)> damage;
+    } cases[] = {
+        {"total 0", [](CompoundKit& k) { k.SetU32(80, 0); }},
+        {"total 1", [](CompoundKit& k) { k.SetU32(80, 1); }},
+        {"total past the maximum", [](CompoundKit& k) { k.SetU32(80, kMaxSectors + 1); }},
+        {"total past the file", [](CompoundKit& k) { k.SetU32(80, 3); }},
+        {"free head past total", [](CompoundKit& k) { k.SetU32(84, 2); }},
+        {"root first sector 0", [](CompoundKit& k) { k.SetU32(88 + 284, 0); }},
+        {"root first sector past total", [](CompoundKit& k) { k.SetU32(88 + 284, 2); }},
+        {"root is a file", [](CompoundKit& k) { uint8_t a = 0; k.file->WriteAt(88 + 20, &a, 1); }},
+        {"root name without NUL", [](CompoundKit& k) {
+             std::vector<uint8_t> n(kNameField, 'r');
+             k.file->WriteAt(88 + 21, n.data(), n.size());
+         }},
+        {"file shorter than a header", [](CompoundKit& k) { k.file->Truncate(100); }},
+        {"folder count past the root's stream", [](CompoundKit& k) { k.SetU32(1036 + 12, 1); }},
+        {"root size below a count", [](CompoundKit& k) { k.SetU32(88, 2); }},
+        {"root chain not starting at sequence 0", [](CompoundKit& k) { k.SetU32(1036, 1); }},
+    };
+    for (const auto& c : cases) {
+        CompoundKit kit;
+        kit.Close();
+        c.damage(kit);
+        std::vector<uint8_t> before = kit.file->Bytes();
+        uint64_t writes = kit.file->WriteCount();
+        EXPECT_EQ(OpenFault(kit), CompoundKit::kName) << c.what;
+        EXPECT_EQ(kit.file->WriteCount(), writes) << c.what;
+        EXPECT_TRUE(kit.file->Bytes() == before) << c.what;
+    }
+}
+
+TEST(CompoundStore, NonContainerBytesStayByteIdentical) {
+    CompoundKit kit;
+    kit.Close();
+    std::vector<uint8_t> text(5000, 'x');
+    kit.file->Assign(text);
+    kit.store = std::make_unique<TCompoundStore>(kit.file, CompoundKit::kName);
+    kit.store->ReadHeader();
+    EXPECT_NE(kit.store->Header().version, kVersion);
+    kit.store.reset();  // never mounted: the destructor writes nothing
+    EXPECT_EQ(kit.file->WriteCount(), 0u);
+    EXPECT_TRUE(kit.file->Bytes() == text);
+}
+
+TEST(CompoundStore, FreedChainLiesOnTheFreeListInReverse) {
+    CompoundKit kit;
+    auto& s = *kit.store;
+    for (int i = 0; i < 11; ++i) s.AllocSector();  // ids 2 .. 12
+    // A chain 5 -> 9 -> 12.
+    s.WriteSectorHeader(5, {0, 1024, 9});
+    s.WriteSectorHeader(9, {1, 1024, 12});
+    s.WriteSectorHeader(12, {2, 10, 0});
+    s.FreeChain(5);
+    EXPECT_EQ(s.Header().freeHead, 12u);
+    EXPECT_EQ(kit.U32(84), 12u);
+    EXPECT_EQ(kit.SectorHeader(12).next, 9u);
+    EXPECT_EQ(kit.SectorHeader(9).next, 5u);
+    EXPECT_EQ(kit.SectorHeader(5).next, 0u);
+    for (uint32_t id : {5u, 9u, 12u}) EXPECT_EQ(kit.SectorHeader(id).sequence, kFreeSequence);
+    EXPECT_EQ(kit.SectorHeader(12).used, 10u);  // a freed sector keeps its used count
+    // Allocation takes them back from the head.
+    EXPECT_EQ(s.AllocSector(), 12u);
+    EXPECT_EQ(s.AllocSector(), 9u);
+}
+
+TEST(CompoundStore, DamagedChainsAreNotFreedAtAll) {
+    struct Case {
+        const char* what;
+        TCompoundSectorHeader second;
+    } cases[] = {
+        {"sequence skips", {2, 1024, 0}},
+        {"next past total", {1, 1024, 99}},
+        {"cycle back to the first", {1, 1024, 5}},
+        {"already free", {kFreeSequence, 1024, 0}},
+    };
+    for (const auto& c : cases) {
+        CompoundKit kit;
+        auto& s = *kit.store;
+        for (int i = 0; i < 11; ++i) s.AllocSector();
+        s.WriteSectorHeader(5, {0, 1024, 9});
+        s.WriteSectorHeader(9, c.second);
+        std::vector<uint8_t> before = kit.file->Bytes();
+        TCompoundHeader header = s.Header();
+        EXPECT_EQ(FaultOf([&] { s.FreeChain(5); }, TCompoundFault::Corrupt), CompoundKit::kName) << c.what;
+        EXPECT_TRUE(kit.file->Bytes() == before) << c.what;
+        EXPECT_EQ(s.Header().freeHead, header.freeHead) << c.what;
+    }
+}
+
+TEST(CompoundStore, AllocationChecksTheFreeHeadFirst) {
+    struct Case {
+        const char* what;
+        std::function<void(CompoundKit&)> damage;
+    } cases[] = {
+        {"head not stamped free", [](CompoundKit& k) { k.store->WriteSectorHeader(3, {0, 0, 0}); }},
+        {"head's next past total", [](CompoundKit& k) { k.store->WriteSectorHeader(3, {kFreeSequence, 0, 50}); }},
+        {"head's next is itself", [](CompoundKit& k) { k.store->WriteSectorHeader(3, {kFreeSequence, 0, 3}); }},
+        {"head past total", [](CompoundKit& k) { k.store->Header().freeHead = 40; }},
+    };
+    for (const auto& c : cases) {
+        CompoundKit kit;
+        auto& s = *kit.store;
+        for (int i = 0; i < 3; ++i) s.AllocSector();  // 2, 3, 4
+        s.FreeChain(3);
+        c.damage(kit);
+        std::vector<uint8_t> before = kit.file->Bytes();
+        TCompoundHeader header = s.Header();
+        EXPECT_EQ(FaultOf([&] { s.AllocSector(); }, TCompoundFault::Corrupt), CompoundKit::kName) << c.what;
+        EXPECT_TRUE(kit.file->Bytes() == before) << c.what;
+        EXPECT_EQ(s.Header().freeHead, header.freeHead) << c.what;
+        EXPECT_EQ(s.Header().totalSectors, header.totalSectors) << c.what;
+    }
+}
+
+TEST(CompoundStore, NewSectorHasZeroedDataEvenOverStaleBytes) {
+    CompoundKit kit;
+    auto& s = *kit.store;
+    uint32_t id = s.AllocSector();
+    std::vector<uint8_t> junk = Pattern(kDataSize);
+    s.WriteSector(id, {0, 1024, 0}, junk.data());
+    s.FreeChain(id);
+    EXPECT_EQ(s.AllocSector(), id);
+    TCompoundSectorHeader h;
+    uint8_t data[kDataSize];
+    s.ReadSector(id, h, data);
+    EXPECT_EQ(h.sequence, 0u);
+    EXPECT_EQ(h.used, 0u);
+    for (uint8_t b : data) ASSERT_EQ(b, 0);
+}
+
+TEST(CompoundStore, LastSectorBeforeTheLimitAndThenFull) {
+    CompoundKit kit;
+    auto& s = *kit.store;
+    // A sparse file as long as a container one sector short of the limit.
+    s.Header().totalSectors = kMaxSectors - 1;
+    kit.file->Truncate(uint64_t(kMaxSectors - 1) * kSectorSize);
+    EXPECT_EQ(s.AllocSector(), kMaxSectors - 1);
+    EXPECT_EQ(s.TotalSectors(), kMaxSectors);
+    std::vector<uint8_t> header(kHeaderSize);
+    kit.file->ReadAt(0, header.data(), header.size());
+    uint64_t size = kit.file->Size();
+    EXPECT_EQ(FaultOf([&] { s.AllocSector(); }, TCompoundFault::Full), "Derizur Azuv has reached its maxium size.");
+    EXPECT_EQ(kit.file->Size(), size);
+    std::vector<uint8_t> after(kHeaderSize);
+    kit.file->ReadAt(0, after.data(), after.size());
+    EXPECT_TRUE(after == header);
+    // A freed sector makes room again.
+    s.WriteSectorHeader(kMaxSectors - 1, {0, 0, 0});
+    s.FreeChain(kMaxSectors - 1);
+    EXPECT_EQ(s.AllocSector(), kMaxSectors - 1);
+}
+
+TEST(CompoundStore, SectorIdsAreCheckedBeforeAnyTransfer) {
+    CompoundKit kit;
+    auto& s = *kit.store;
+    uint8_t data[kDataSize] = {};
+    uint64_t writes = kit.file->WriteCount();
+    EXPECT_EQ(FaultOf([&] { s.WriteSector(0, {}, data); }, TCompoundFault::Corrupt), CompoundKit::kName);
+    EXPECT_EQ(FaultOf([&] { s.WriteSector(2, {}, data); }, TCompoundFault::Corrupt), CompoundKit::kName);
+    EXPECT_EQ(FaultOf([&] { s.WriteSectorHeader(0xFFFFFFFF, {}); }, TCompoundFault::Corrupt), CompoundKit::kName);
+    EXPECT_EQ(FaultOf([&] { s.ReadSectorHeader(0); }, TCompoundFault::Corrupt), CompoundKit::kName);
+    EXPECT_EQ(kit.file->WriteCount(), writes);
+    EXPECT_EQ(kit.file->Size(), 2072u);
+}
+
+TEST(CompoundStore, ShortReadIsCorruptUnlessTheUsedBytesArePresent) {
+    CompoundKit kit;
+    auto& s = *kit.store;
+    uint32_t id = s.AllocSector();  // sector 2, the last of the file
+    std::vector<uint8_t> bytes = Pattern(kDataSize);
+    s.WriteSector(id, {0, 100, 0}, bytes.data());
+    TCompoundSectorHeader h;
+    std::vector<uint8_t> data(kDataSize);
+    kit.file->Truncate(kit.SectorAt(id) + 12 + 100);  // the used bytes survive
+    s.ReadSector(id, h, data.data());
+    EXPECT_EQ(h.used, 100u);
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + 100, bytes.begin()));
+    for (size_t i = 100; i < kDataSize; ++i) ASSERT_EQ(data[i], 0);
+    kit.file->Truncate(kit.SectorAt(id) + 12 + 99);  // one used byte missing
+    EXPECT_EQ(FaultOf([&] { s.ReadSector(id, h, data.data()); }, TCompoundFault::Corrupt), CompoundKit::kName);
+    kit.file->Truncate(kit.SectorAt(id) + 5);  // not even a header
+    EXPECT_EQ(FaultOf([&] { s.ReadSectorHeader(id); }, TCompoundFault::Corrupt), CompoundKit::kName);
+}
+
+TEST(CompoundStore, StampFreeListMarksOlderFreedSectors) {
+    CompoundKit kit;
+    auto& s = *kit.store;
+    for (int i = 0; i < 3; ++i) s.AllocSector();  // 2, 3, 4
+    // An older file's free list 4 -> 2 with plain sequences.
+    s.WriteSectorHeader(4, {0, 7, 2});
+    s.WriteSectorHeader(2, {3, 0, 0});
+    s.Header().freeHead = 4;
+    s.StampFreeList();
+    EXPECT_EQ(kit.SectorHeader(4).sequence, kFreeSequence);
+    EXPECT_EQ(kit.SectorHeader(4).used, 7u);
+    EXPECT_EQ(kit.SectorHeader(2).sequence, kFreeSequence);
+    // A looping list is refused before anything is stamped.
+    s.WriteSectorHeader(3, {0, 0, 3});
+    s.Header().freeHead = 3;
+    std::vector<uint8_t> before = kit.file->Bytes();
+    EXPECT_EQ(FaultOf([&] { s.StampFreeList(); }, TCompoundFault::Corrupt), CompoundKit::kName);
+    EXPECT_TRUE(kit.file->Bytes() == before);
+}
+
+TEST(CompoundStore, OnlyTheObjectThatMountedWritesOnClose) {
+    CompoundKit kit;
+    kit.store->Mount();
+    kit.Close();
+    EXPECT_EQ(kit.file->Bytes()[kHeaderMountedOffset], 0);
+    // A container left mounted by a crash keeps its flag when an open is given up.
+    uint8_t one = 1;
+    kit.file->WriteAt(kHeaderMountedOffset, &one, 1);
+    uint64_t writes = kit.file->WriteCount();
+    {
+        TCompoundStore store(kit.file, CompoundKit::kName);
+        store.ReadHeader();
+        store.CheckHeader();
+    }
+    EXPECT_EQ(kit.file->WriteCount(), writes);
+    EXPECT_EQ(kit.file->Bytes()[kHeaderMountedOffset], 1);
+}
+
+TEST(CompoundStore, HandlesNeverNameAReusedSlot) {
+    CompoundKit kit;
+    auto a = kit.PutFile(*kit.root, "a.jpg", Pattern(10));
+    uint32_t ha = kit.store->HandleOf(a);
+    EXPECT_EQ(kit.store->RecordOf(ha), a);
+    kit.root->Delete(a);
+    auto b = kit.PutFile(*kit.root, "b.jpg", Pattern(10));
+    EXPECT_EQ(b->entry.slot, a->entry.slot);  // the slot is reused ...
+    EXPECT_NE(kit.store->HandleOf(b), ha);    // ... by a fresh record with its own handle
+    EXPECT_TRUE(a->deleted);
+    EXPECT_EQ(kit.store->RecordOf(0), nullptr);
+    EXPECT_EQ(kit.store->RecordOf(12345), nullptr);
+}
