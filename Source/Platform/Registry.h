@@ -13,9 +13,15 @@ using HKEY_ = HKEY__*;
 GLIMMORA_EXCEPTION(ERegistryException, Exception);
 
 // Key paths: a leading backslash makes the path absolute from the root; without one it is
-// relative to the key currently open (or the root when none is). A trailing backslash is ignored.
-// Value reads raise ERegistryException when the value is missing or has another type; callers
-// that keep defaults check ValueExists or catch.
+// relative to the key currently open (or the root when none is). A trailing backslash is ignored
+// and doubled backslashes count as one. Names and strings are UTF-8; the W API is used inside.
+// Value reads raise ERegistryException when the value is missing ("Value '<name>' not found") or
+// has another type ("Invalid data type for '<name>'"); callers that keep defaults check
+// ValueExists or catch. A failed write raises "Failed to set data for '<name>'".
+// With no key open, value calls and the key listings work on the root key itself.
+// OpenKey, OpenKeyReadOnly and CreateKey return false when the system refuses; a failed OpenKey
+// leaves the current key as it was. DeleteKey refuses an empty name (the root or the open key itself), closes the current key
+// when it lies in the deleted tree, and deletes leaves first (works where RegDeleteTreeW is absent).
 class TRegistry : public TObject {
 public:
     explicit TRegistry(uint32_t access = 0xF003F /* KEY_ALL_ACCESS */);
@@ -24,7 +30,11 @@ public:
     HKEY_ RootKey() const { return root_; }
     void SetRootKey(HKEY_ root);  // closes the current key
     HKEY_ CurrentKey() const { return current_; }
+    // The open key's path from the root, normalised, without leading backslash ("" when none).
     const std::string& CurrentPath() const { return currentPath_; }
+    // The access mask OpenKey and CreateKey ask for (OpenKeyReadOnly asks for read access only).
+    uint32_t Access() const { return access_; }
+    void SetAccess(uint32_t access) { access_ = access; }
 
     bool OpenKey(const std::string& key, bool canCreate);
     bool OpenKeyReadOnly(const std::string& key);
@@ -50,6 +60,7 @@ public:
 
 private:
     std::string Resolve(const std::string& key) const;
+    HKEY_ Base() const;  // the open key, or the root when none is
     uint32_t access_;
     HKEY_ root_;
     HKEY_ current_ = nullptr;
