@@ -3,6 +3,8 @@
 #include <vips/vips.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -155,6 +157,10 @@ int GetIntOr(VipsImage* img, const char* name, int fallback) {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> stopped{false};
+}
+
 bool Start() {
     static bool ok = false;
     static std::once_flag once;
@@ -164,12 +170,17 @@ bool Start() {
             // Our inputs are borrowed buffers that die after each call: nothing may be cached.
             vips_cache_set_max(0);
             vips_cache_set_max_mem(0);
+            // libvips's worker threads must be wound down before the process exits, or the exit
+            // can crash inside them; this covers an exit that never reaches ImgShutdown.
+            std::atexit(Stop);
         }
     });
-    return ok;
+    return ok && !stopped;
 }
 
-void Stop() { vips_shutdown(); }
+void Stop() {
+    if (!stopped.exchange(true)) vips_shutdown();
+}
 
 TDecoded Decode(const uint8_t* data, size_t size, TImgFormat format, int page, int boxWidth, int boxHeight) {
     TDecoded out;
