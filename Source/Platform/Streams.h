@@ -10,7 +10,10 @@
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
 // Positions and sizes are 64-bit. Read and Write move at most `count` bytes and return how many
-// moved; ReadBuffer and WriteBuffer raise EReadError / EWriteError when fewer moved.
+// moved (0 on a system failure); ReadBuffer and WriteBuffer raise EReadError "Stream read error" /
+// EWriteError "Stream write error" when fewer moved. Seek returns the new position, or -1 when the
+// target is refused (before the start) and the position stays. The base Size seeks to the end and
+// back; the base SetSize does nothing.
 class TStream : public TObject {
 public:
     virtual int32_t Read(void* buffer, int32_t count) = 0;
@@ -29,17 +32,26 @@ public:
 };
 
 // fmCreate and the open modes with share modes, as the program's callers combine them.
+// Open modes map to CreateFileW's GENERIC_READ / GENERIC_WRITE / both and OPEN_EXISTING; share
+// modes to 0 / FILE_SHARE_READ / FILE_SHARE_WRITE / both; fmShareCompat (no share bits) lets
+// others read. fmCreate is CREATE_ALWAYS (creates or truncates) for reading and writing, kept
+// exclusive unless a share mode is or-ed in.
 enum : uint32_t {
     fmOpenRead = 0x0000,
     fmOpenWrite = 0x0001,
     fmOpenReadWrite = 0x0002,
+    fmShareCompat = 0x0000,
     fmShareExclusive = 0x0010,
     fmShareDenyWrite = 0x0020,
+    fmShareDenyRead = 0x0030,
     fmShareDenyNone = 0x0040,
     fmCreate = 0xFF00,
 };
 
-// A file opened with CreateFileW. Raises EFOpenError / EFCreateError with the path on failure.
+// A file opened with CreateFileW (UTF-8 path). Raises EFOpenError "Cannot open file \"path\".
+// <system text>" / EFCreateError "Cannot create file \"path\". <system text>" on failure.
+// SetSize moves the end of file (SetEndOfFile); the position stays unless it was past the new
+// end, then it is the new end. A refused SetSize raises EStreamError.
 class TFileStream : public TStream {
 public:
     TFileStream(const std::string& fileName, uint32_t mode);
@@ -56,7 +68,9 @@ private:
     void* handle_ = nullptr;
 };
 
-// A growable block of memory.
+// A growable block of memory. Seeking past the end is allowed; a write there fills the gap with
+// zeros. SetSize keeps the position unless it was past the new end. LoadFromStream reads the
+// whole source from its start and leaves the position at 0.
 class TMemoryStream : public TStream {
 public:
     int32_t Read(void* buffer, int32_t count) override;

@@ -2,12 +2,22 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Classes.h"
 
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 
+// Bad indexes raise EListError "List index out of bounds (<index>)". Objects are not owned.
+// Comparison: case-insensitive by default, folding ASCII letters only and then comparing bytes
+// (as CompareText does, so merges that compare keys with CompareText agree with the order);
+// CaseSensitive compares bytes. Sorted lists: Add inserts in order (after Find's position) and
+// applies Duplicates: dupIgnore returns the existing index, dupError raises EListError
+// "Duplicates not allowed", dupAccept adds another; Insert and Put raise EListError
+// "Operation not allowed on sorted list". Find on a sorted list is a binary search giving the
+// first equal string or the insertion point; on an unsorted list a linear search (index = Count
+// when missing). Sort is stable; Sort and SetSorted(true) keep duplicates already present.
 class TStringList : public TObject {
 public:
     int Count() const { return static_cast<int>(items_.size()); }
@@ -20,6 +30,9 @@ public:
     int Add(const std::string& s);                     // the index it landed at (sorted lists insert)
     int AddObject(const std::string& s, TObject* object);
     void Insert(int index, const std::string& s);
+    void InsertObject(int index, const std::string& s, TObject* object);
+    void AddStrings(const TStringList& other);         // each through AddObject
+    void Assign(const TStringList& other);              // Clear, then AddStrings; settings kept
     void Delete(int index);
     void Clear();
     void Exchange(int a, int b);
@@ -39,9 +52,12 @@ public:
     std::string Text() const;
     void SetText(const std::string& text);
     // Files are UTF-8 (a UTF-8 byte order mark is skipped) or, when not valid UTF-8, the
-    // system ANSI code page. Saving writes UTF-8 without a mark. Raise EFOpenError / EFCreateError.
+    // system ANSI code page; a UTF-16 file with its byte order mark is read too. Saving writes
+    // UTF-8 without a mark. Raise EFOpenError / EFCreateError.
     void LoadFromFile(const std::string& fileName);
     void SaveToFile(const std::string& fileName) const;
+    // The decoding LoadFromFile applies to a file's bytes, giving UTF-8.
+    static std::string DecodeFileText(std::string_view bytes);
 
 private:
     struct Item {
