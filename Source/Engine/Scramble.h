@@ -16,6 +16,7 @@ inline constexpr uint8_t kScrambleKey = 0x1B;
 std::string ScrambleText(std::string_view text);
 std::string UnscrambleText(std::string_view text);
 
+// The registry form of a scrambled text, used by the settings model's Load and Save only.
 // Scrambled bytes need not be valid UTF-8 (a lead byte may change its kind), so they are kept in a
 // text store as one character per byte (U+0000..U+00FF). For ASCII the stored text equals the
 // scrambled bytes. The decoder takes a text holding a character above U+00FF as raw bytes.
