@@ -93,6 +93,7 @@ TEST(FileDateText, LocalTimeInTheLocaleNames) {
     ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(nullptr, &utcSt, &localSt));
     TDateTimeParts parts{localSt.wYear, localSt.wMonth, localSt.wDay, localSt.wHour, localSt.wMinute, localSt.wSecond};
     const TDateNames names = UserDateNames();
+    RecordProperty("longDate", FileTimeToLongDate(utc));
     EXPECT_EQ(FileTimeToLongDate(utc), FormatDateTimePattern(kLongDatePattern, parts, names));
     EXPECT_EQ(FileTimeToShortDate(utc), FormatDateTimePattern(kShortDatePattern, parts, names));
     if (EnglishUserLocale()) {
