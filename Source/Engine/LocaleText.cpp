@@ -13,12 +13,17 @@ std::string LocaleString(LCTYPE type, const char* fallback) {
     return WideToUtf8(std::wstring_view(buffer, size_t(n - 1)));
 }
 
+// Local time by the time-zone rules in force at that date (FileTimeToLocalFileTime would apply
+// today's daylight-saving bias to every date, moving winter times by an hour in summer).
 bool ToLocalParts(uint64_t fileTime, TDateTimeParts& parts) {
     if (fileTime == 0) return false;
     FILETIME utc{static_cast<DWORD>(fileTime), static_cast<DWORD>(fileTime >> 32)};
-    FILETIME local;
-    SYSTEMTIME st;
-    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &st)) return false;
+    SYSTEMTIME utcSt, st;
+    if (!FileTimeToSystemTime(&utc, &utcSt)) return false;
+    if (!SystemTimeToTzSpecificLocalTime(nullptr, &utcSt, &st)) {
+        FILETIME local;
+        if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &st)) return false;
+    }
     parts = {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
     return true;
 }

@@ -83,9 +83,9 @@ TEST(FileDateText, ZeroAndUnconvertibleTimesAreEmpty) {
 }
 
 TEST(FileDateText, LocalTimeInTheLocaleNames) {
-    // The time zone is the prefix's (Wine takes it from the host). The expected local time comes
-    // from SystemTimeToTzSpecificLocalTime, a different route than the one under test, and in a
-    // zone without offset the text is pinned outright.
+    // The time zone is the prefix's (Wine takes it from the host, UTC on the build machines).
+    // The local time is the one of the zone's rules at that date, as SystemTimeToTzSpecificLocalTime
+    // gives it; in a zone without offset the text is pinned outright.
     FILETIME utc = ToFileTime(kKnownUtc);
     SYSTEMTIME utcSt, localSt;
     ASSERT_TRUE(FileTimeToSystemTime(&utc, &utcSt));
