@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// <windows.h> renames CreateFile to CreateFileW. It is included here so that every file that
+// sees IFSItem::CreateFile sees the same name; otherwise overrides and calls would disagree.
+#include <windows.h>
+
 #include "Engine/FileSys/IdList.h"
 #include "Engine/FileSys/KVMetaIntf.h"
 #include "Engine/FileSys/RefCount.h"
