@@ -11,7 +11,7 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 echo "[build] building"
 set +o pipefail
-cmake --build "$build" -- -k 0 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\] '
+cmake --build "$build" -- -k 0 2>&1 | { grep -vE '^\[[0-9]+/[0-9]+\] ' || true; }
 status=${PIPESTATUS[0]}
 set -o pipefail
 [ "$status" -eq 0 ] || { echo "[build] failed"; exit 1; }
