@@ -4,9 +4,29 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 
 #include "Platform/Classes.h"
 
+// The OS thread is made with CreateThread(CREATE_SUSPENDED); a failure raises EThread
+// "Thread creation error: <system text>".
+//
+// Created running (createSuspended false) the OS thread starts in the TThread constructor; the
+// body waits until the object has its derived type, so Execute is never a pure virtual call,
+// but it may still run while the derived constructor is setting its fields. A derived class
+// whose body uses fields set in its constructor passes true and calls Resume() as the last
+// step of its own constructor (this is how "stores them and starts the thread at once" is
+// written).
+//
+// Destruction: the body always ends before the object goes. A thread that was never resumed is
+// marked terminated, resumed, and ends without running Execute (its derived part is already
+// gone when the TThread destructor runs). A running thread is marked terminated and waited for;
+// a derived class whose Execute uses the derived object's own members must make the body end in
+// its own destructor (Terminate(); WaitFor();), since those members die before ~TThread waits.
+//
+// An exception escaping Execute is caught inside the thread procedure (nothing crosses the OS
+// callback) and kept as FatalException. With FreeOnTerminate the object deletes itself on its own
+// thread when the body ends; do not touch it (nor WaitFor it) after Resume.
 class TThread : public TObject {
 public:
     explicit TThread(bool createSuspended);
@@ -14,9 +34,13 @@ public:
     ~TThread() override;
 
     void Resume();
+    void Start() { Resume(); }
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }
     // Waits for the body to end; returns ReturnValue. Resumes a suspended thread first.
+    // On the main thread the wait also runs Synchronize requests, so a body blocked in
+    // Synchronize cannot deadlock its owner. Raises EThread when called on the thread itself or
+    // for a FreeOnTerminate thread.
     uint32_t WaitFor();
     bool Finished() const { return finished_; }
     bool Suspended() const { return suspended_; }
@@ -24,9 +48,25 @@ public:
     uint32_t ThreadID() const { return threadId_; }
     // An exception that escaped Execute, kept for the owner to look at.
     std::exception_ptr FatalException() const { return fatal_; }
+    uint32_t ReturnValue() const { return returnValue_; }
 
     bool FreeOnTerminate() const { return freeOnTerminate_; }
     void SetFreeOnTerminate(bool v) { freeOnTerminate_ = v; }
+
+    // Win32 thread priorities (THREAD_PRIORITY_NORMAL 0, THREAD_PRIORITY_ABOVE_NORMAL 1, ...).
+    int Priority() const;
+    void SetPriority(int priority);
+
+    // Runs `method` on the main thread and waits for it; on the main thread it runs at once.
+    // The main thread runs waiting requests in CheckSynchronize (its message loop calls it when
+    // woken) and inside WaitFor. An exception thrown by `method` is raised again in the caller.
+    static void Synchronize(const std::function<void()>& method);
+    // Main thread only: runs the waiting Synchronize requests, first waiting up to `timeoutMs`
+    // for one to arrive. Returns whether any ran. Elsewhere it does nothing and returns false.
+    static bool CheckSynchronize(uint32_t timeoutMs = 0);
+    // Called (on the requesting thread) whenever a Synchronize request is queued, so the main
+    // message loop can be woken, e.g. by posting it a message. Empty: nothing is called.
+    static void SetWakeMainThread(std::function<void()> wake);
 
 protected:
     virtual void Execute() = 0;
@@ -34,12 +74,18 @@ protected:
 
 private:
     static unsigned long __stdcall ThreadProc(void* self);
+    void WaitForBody();
     void* handle_ = nullptr;
     uint32_t threadId_ = 0;
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
     std::atomic<bool> suspended_{false};
+    enum { kNotStarted, kRunning, kSkipped };
+    std::atomic<int> state_{kNotStarted};  // whether Execute was entered or is never to be
     bool freeOnTerminate_ = false;
     uint32_t returnValue_ = 0;
     std::exception_ptr fatal_;
 };
+
+// The thread that ran the program's static initialisation (the user-interface thread).
+uint32_t MainThreadID();
