@@ -33,7 +33,7 @@ struct Rgb {
 // of the pixel rows, so a header claiming 100000 x 100000 is refused before anything is
 // allocated, and a 32-bit process never tries to map gigabytes.
 constexpr int64_t kMaxSide = 65535;
-constexpr int64_t kMaxPixelBytes = int64_t(768) << 20;
+constexpr int64_t kMaxPixelBytes = int64_t(256) << 20;
 
 // Bytes of one row: bits per pixel times width, rounded up to a multiple of 4 bytes.
 int64_t RowStride(int64_t width, int bitCount);

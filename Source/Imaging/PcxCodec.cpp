@@ -87,8 +87,11 @@ bool Read(const uint8_t* data, size_t size, std::vector<uint8_t>& dib) {
     dib = Dib::Create(width, height, outBits);
     if (dib.empty()) return false;
     if (outBits == 1) {
-        Dib::SetPaletteEntry(dib, 0, {0, 0, 0});
-        Dib::SetPaletteEntry(dib, 1, {255, 255, 255});
+        // Two colours in the header palette when it names two different ones, else black and white.
+        const bool named = std::memcmp(data + 16, data + 19, 3) != 0;
+        for (int i = 0; i < 2; ++i)
+            Dib::SetPaletteEntry(dib, i, named ? Dib::Rgb{data[16 + 3 * i], data[17 + 3 * i], data[18 + 3 * i]}
+                                               : Dib::Rgb{uint8_t(i * 255), uint8_t(i * 255), uint8_t(i * 255)});
     } else if (outBits == 4) {
         bool empty = true;
         for (int i = 0; i < 48; ++i) empty = empty && r.U8(16 + size_t(i)) == 0;

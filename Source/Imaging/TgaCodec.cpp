@@ -42,6 +42,8 @@ bool Read(const uint8_t* data, size_t size, std::vector<uint8_t>& dib) {
     if (Len(size) <= 18 || !stbi_info_from_memory(data, Len(size), &w, &h, &comp)) return false;
     const bool grey = comp <= 2;
     if (!Dib::SizeAllowed(w, h, grey ? 8 : 24) || !Dib::SizeAllowed(w, h, 32)) return false;
+    // A run packet repeats at most 128 pixels: a header claiming more than that can not be filled.
+    if (int64_t(w) * h > int64_t(size) * 128) return false;
     const int want = grey ? 2 : 4;
     std::unique_ptr<unsigned char, StbFree> px(stbi_load_from_memory(data, Len(size), &w, &h, &comp, want));
     if (!px) return false;

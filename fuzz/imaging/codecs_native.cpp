@@ -1,0 +1,79 @@
+// Round trips of the own codecs and the quantiser at every depth, built natively with sanitizers.
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "Imaging/BmpCodec.h"
+#include "Imaging/Dib.h"
+#include "Imaging/FitGeometry.h"
+#include "Imaging/PcxCodec.h"
+#include "Imaging/PixelOps.h"
+#include "Imaging/Quantize.h"
+
+namespace {
+
+int failures = 0;
+void Expect(bool ok, const char* what, int depth) {
+    if (!ok) {
+        std::printf("FAILED: %s at %d bits\n", what, depth);
+        ++failures;
+    }
+}
+
+std::vector<uint8_t> Picture(int w, int h) {
+    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            p[0] = uint8_t(x * 255 / (w - 1));
+            p[1] = uint8_t(y * 255 / (h - 1));
+            p[2] = uint8_t((x ^ y) * 8);
+        }
+    return rgb;
+}
+
+bool SamePixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    const Dib::Header &ha = Dib::Hdr(a), &hb = Dib::Hdr(b);
+    if (ha.width != hb.width || ha.height != hb.height) return false;
+    for (int y = 0; y < ha.height; ++y)
+        for (int x = 0; x < ha.width; ++x) {
+            Dib::Rgb p = Dib::Pixel(a, x, y), q = Dib::Pixel(b, x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b) return false;
+        }
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    const int w = 37, h = 13;  // odd sizes: row padding and half bytes everywhere
+    std::vector<uint8_t> rgb = Picture(w, h);
+    for (int bits : {1, 4, 8, 24}) {
+        std::vector<uint8_t> dib = bits == 24 ? Dib::FromRgb(rgb.data(), w, h)
+                                   : bits == 1 ? Quantize::ExactPalette(std::vector<uint8_t>(size_t(w) * h * 3, 9).data(), w, h, 1)
+                                               : Quantize::Reduce(rgb.data(), w, h, bits);
+        Expect(!dib.empty(), "picture made", bits);
+        std::vector<uint8_t> back;
+        std::vector<uint8_t> bmp = BmpCodec::Write(dib);
+        Expect(BmpCodec::Read(bmp.data(), bmp.size(), back) && SamePixels(dib, back), "bmp round trip", bits);
+        std::vector<uint8_t> pcx = PcxCodec::Write(dib);
+        Expect(PcxCodec::Read(pcx.data(), pcx.size(), back) && SamePixels(dib, back), "pcx round trip", bits);
+        std::vector<uint8_t> dcx = PcxCodec::WriteDcx({dib, dib});
+        Expect(PcxCodec::DcxPageCount(dcx.data(), dcx.size()) == 2, "dcx pages", bits);
+        Expect(PcxCodec::ReadDcx(dcx.data(), dcx.size(), 1, back) && SamePixels(dib, back), "dcx page 2", bits);
+        std::vector<uint8_t> mirrored = dib;
+        PixelOps::Mirror(mirrored, true, true);
+        PixelOps::Mirror(mirrored, true, true);
+        Expect(SamePixels(dib, mirrored), "mirror twice", bits);
+        if (bits < 24) {
+            std::vector<uint8_t> up = PixelOps::Increase(dib, 24);
+            Expect(SamePixels(dib, up), "increase to 24", bits);
+        }
+    }
+    long double s = 1;
+    int nw, nh;
+    CalcFitSize(isFit, 400, 300, 200, 200, s, nw, nh);
+    Expect(nw == 200 && nh == 150, "fit", 0);
+    if (failures == 0) std::printf("imaging codecs: all round trips good\n");
+    return failures == 0 ? 0 : 1;
+}
