@@ -1,0 +1,65 @@
+#include "App/ErrorHandler.h"
+
+#include <windows.h>
+
+#include "App/AppGlobals.h"
+#include "App/ErrorLog.h"
+#include "Engine/Utils.h"
+#include "Platform/Dialogs.h"
+#include "Platform/SysUtils.h"
+
+namespace {
+
+bool gReportShowing = false;
+
+// Marks a report as showing for as long as it lives.
+class TReportShowing {
+public:
+    TReportShowing() { gReportShowing = true; }
+    ~TReportShowing() { gReportShowing = false; }
+    TReportShowing(const TReportShowing&) = delete;
+    TReportShowing& operator=(const TReportShowing&) = delete;
+};
+
+}  // namespace
+
+bool ErrorReportShowing() { return gReportShowing; }
+
+void ShowCorruptContainerError(const std::string& message) {
+    // The container's message ends in "?" after its path; the caption names the path alone.
+    std::string path = message.empty() ? message : message.substr(0, message.size() - 1);
+    AppMessageBox("An error has been detected while accessing this stealth drive.\n"
+                  "Please close the drive and run ZoviRarezid.",
+                  "Stealth Error (" + path + ")", MB_OK | MB_ICONERROR);
+}
+
+void ShowErrorReport(const std::string&, const std::string& message, const std::string&, void*) {
+    ShowErrorMessage(message);
+}
+
+void HandleAppException(const std::string& module, const std::string& message, const std::string& className,
+                        void* address) noexcept {
+    try {
+        LogException(module, message, className, address);
+        if (frmBrowser == nullptr || gReportShowing) return;
+        TReportShowing showing;
+        if (className == "EOleSysError")
+            ShowInfoMessage(message + ".");
+        else if (UpperCase(className) == "EFSYSCORRUPTFILE")
+            ShowCorruptContainerError(message);
+        else
+            ShowErrorReport(module, message, className, address);
+    } catch (...) {
+        // The handler is the last stop: nothing may leave it.
+    }
+}
+
+void HandleAppException(const std::string& module, const std::string& message,
+                        const std::string& className) noexcept {
+    HandleAppException(module, message, className, CurrentExceptionAddress());
+}
+
+void HandleAppException(const std::string& module, std::exception_ptr e) noexcept {
+    ExceptionInfo info = DescribeException(e);
+    HandleAppException(module, info.message, info.className, info.address);
+}

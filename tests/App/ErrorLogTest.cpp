@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "App/AppGlobals.h"
+#include "App/ErrorHandler.h"
+#include "App/ErrorLog.h"
+#include "Platform/Dialogs.h"
+#include "Platform/SysUtils.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+GLIMMORA_EXCEPTION(ETestFailure, Exception);
+
+std::string ReadFileBytes(const std::string& name) {
+    std::ifstream in(Utf8ToWide(name).c_str(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> SplitCrLf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size()) lines.push_back(text.substr(start));  // a last line without its end
+    return lines;
+}
+
+// ErrorLog.txt in a private folder of the test process.
+class ErrorLogFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        folder_ = WideToUtf8(temp) + "GlimmoraErrorLog" + IntToStr(GetCurrentProcessId()) + "\\";
+        CreateDirectoryW(Utf8ToWide(folder_).c_str(), nullptr);
+        DeleteFileW(Utf8ToWide(folder_ + "ErrorLog.txt").c_str());
+        SetErrorLogFolder(folder_);
+    }
+    void TearDown() override {
+        SetErrorLogFolder("");
+        DeleteFileW(Utf8ToWide(folder_ + "ErrorLog.txt").c_str());
+        RemoveDirectoryW(Utf8ToWide(folder_).c_str());
+    }
+    std::vector<std::string> LogLines() const { return SplitCrLf(ReadFileBytes(folder_ + "ErrorLog.txt")); }
+
+    // The line without its date and time, checking that these lead it.
+    static std::string AfterDate(const std::string& line) {
+        size_t at = line.find("    Module: ");
+        EXPECT_NE(at, std::string::npos) << line;
+        EXPECT_GT(at, 0u) << "no date and time in " << line;
+        return at == std::string::npos ? line : line.substr(at);
+    }
+
+    std::string folder_;
+};
+
+}  // namespace
+
+TEST(ErrorLogLine, Layout) {
+    EXPECT_EQ(FormatErrorLogLine("12/6/2026 3:04:05 PM", "Global", "It went boom!", "Exception type",
+                                 reinterpret_cast<void*>(0x0040A1BC)),
+              "12/6/2026 3:04:05 PM    Module: Global,  Error: It went boom!,  Exception: Exception type, "
+              "Address: 0040A1BC");
+    EXPECT_EQ(FormatErrorLogLine("d", "", "", "", nullptr), "d    Module: ,  Error: ,  Exception: , Address: 00000000");
+}
+
+TEST_F(ErrorLogFixture, TwoExceptionsAppendTwoLinesAndKeepWhatWasThere) {
+    {
+        std::ofstream seed(Utf8ToWide(folder_ + "ErrorLog.txt").c_str(), std::ios::binary);
+        seed << "earlier line\r\n";
+    }
+    LogException("Global", "It went boom!", "Exception type");
+    void* raisedAt = nullptr;
+    try {
+        throw ETestFailure("List index out of bounds (5)");
+    } catch (const ETestFailure& e) {
+        raisedAt = e.ExceptAddr();
+        LogException("OnTreeView1Change2", e.Message(), e.ClassName());
+    }
+    ASSERT_NE(raisedAt, nullptr);
+    std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "earlier line");
+    EXPECT_EQ(AfterDate(lines[1]), "    Module: Global,  Error: It went boom!,  Exception: Exception type, Address: 00000000");
+    EXPECT_EQ(AfterDate(lines[2]), "    Module: OnTreeView1Change2,  Error: List index out of bounds (5),  Exception: "
+                                   "ETestFailure, Address: " +
+                                       IntToHex(reinterpret_cast<uintptr_t>(raisedAt), 8));
+    const std::string bytes = ReadFileBytes(folder_ + "ErrorLog.txt");
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+}
+
+TEST_F(ErrorLogFixture, AnUnwritableLogIsIgnored) {
+    SetErrorLogFolder(folder_ + "no such folder\\");
+    EXPECT_NO_THROW(LogException("Global", "lost", "Exception"));
+    EXPECT_FALSE(FileExists(folder_ + "no such folder\\ErrorLog.txt"));
+}
+
+namespace {
+
+// The main window "exists" while this lives; the handler only asks whether it does.
+class FakeMainWindow {
+public:
+    FakeMainWindow() { frmBrowser = reinterpret_cast<TfrmBrowser*>(&storage_); }
+    ~FakeMainWindow() { frmBrowser = nullptr; }
+
+private:
+    int storage_ = 0;
+};
+
+}  // namespace
+
+TEST_F(ErrorLogFixture, WithoutTheMainWindowTheHandlerOnlyLogs) {
+    ASSERT_EQ(frmBrowser, nullptr);
+    HandleAppException("Global", "start-up failure", "EOleSysError");
+    HandleAppException("Global", "other", "Exception");
+    EXPECT_TRUE(Boxes().shown.empty());
+    EXPECT_EQ(LogLines().size(), 2u);
+}
+
+TEST_F(ErrorLogFixture, TheHandlerShowsEachKindItsOwnWay) {
+    struct Case {
+        const char* className;
+        const char* message;
+        const char* text;
+        const char* caption;  // empty: the application's title
+        unsigned icon;
+    } cases[] = {
+        {"EOleSysError", "Class not registered", "Class not registered.", "", MB_ICONINFORMATION},
+        {"EFSysCorruptFile", "C:\\Pictures\\Holiday.vkd?",
+         "An error has been detected while accessing this stealth drive.\nPlease close the drive and run ZoviRarezid.",
+         "Stealth Error (C:\\Pictures\\Holiday.vkd)", MB_ICONERROR},
+        {"EFSYSCORRUPTFILE", "D:\\x.vkd?",
+         "An error has been detected while accessing this stealth drive.\nPlease close the drive and run ZoviRarezid.",
+         "Stealth Error (D:\\x.vkd)", MB_ICONERROR},
+        {"EOLESYSERROR", "Not the OLE class: case counts", "Not the OLE class: case counts", "", MB_ICONERROR},
+        {"Exception type", "It went boom!", "It went boom!", "", MB_ICONERROR},
+    };
+    FakeMainWindow main;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        Boxes().shown.clear();
+        HandleAppException("Global", c.message, c.className);
+        ASSERT_EQ(Boxes().shown.size(), 1u);
+        EXPECT_EQ(Boxes().shown[0].text, c.text);
+        EXPECT_EQ(Boxes().shown[0].caption, *c.caption ? std::string(c.caption) : AppTitle());
+        EXPECT_EQ(Boxes().shown[0].flags & MB_ICONMASK, c.icon);
+    }
+    EXPECT_EQ(LogLines().size(), std::size(cases));
+    EXPECT_FALSE(ErrorReportShowing());
+}
+
+TEST_F(ErrorLogFixture, WhileAReportShowsFurtherExceptionsAreOnlyLogged) {
+    FakeMainWindow main;
+    int boxes = 0;
+    TMessageBoxService previous = SetMessageBoxService([&](const TMessageBoxRequest&) {
+        ++boxes;
+        EXPECT_TRUE(ErrorReportShowing());
+        HandleAppException("Global", "second", "Exception");  // raised while the first report is open
+        return IDOK;
+    });
+    HandleAppException("Global", "first", "Exception");
+    SetMessageBoxService(previous);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(LogLines().size(), 2u);
+    EXPECT_FALSE(ErrorReportShowing());
+}
