@@ -143,7 +143,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
         } catch (const ECompoundError& e) {
-            if (sound && e.Fault() == TCompoundFault::Corrupt) Die("a sound container became corrupt");
+            if (sound && e.Fault() == TCompoundFault::Corrupt) {
+                std::fprintf(stderr, "step %d, operation %u\n", step, (v >> 8) % 7);
+                Die("a sound container became corrupt");
+            }
         }
     }
     if (sound) {

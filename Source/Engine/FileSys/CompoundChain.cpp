@@ -9,7 +9,7 @@ TCompoundChain::TCompoundChain(TCompoundStore& store, std::shared_ptr<TCompoundR
                                WriteBack writeBack)
     : store_(store), rec_(std::move(record)), mode_(mode), writeBack_(std::move(writeBack)) {
     TCompoundStore::Lock lock(store_.Mutex());
-    if (rec_->deleted) throw ECompoundError(TCompoundFault::Gone, "The item no longer exists");
+    Sync();
     gen_ = rec_->generation;
     if (mode_ != TCompoundMode::Rewrite) return;
     // Reset the first sector and free the rest of the chain, whatever the stored size says.
@@ -34,6 +34,7 @@ int64_t TCompoundChain::Size() const {
 
 // Drops what this stream cached when another stream changed the chain since.
 void TCompoundChain::Sync() {
+    if (store_.Closed()) throw ECompoundError(TCompoundFault::Gone, "The stealth drive \"" + store_.Name() + "\" is closed.");
     if (rec_->deleted) throw ECompoundError(TCompoundFault::Gone, "The item no longer exists");
     if (gen_ != rec_->generation) {
         ids_.clear();

@@ -75,6 +75,7 @@ bool TCompoundFolder::Alive() const {
 }
 
 void TCompoundFolder::CheckAlive() const {
+    if (store_.Closed()) throw ECompoundError(TCompoundFault::Gone, "The stealth drive \"" + store_.Name() + "\" is closed.");
     if (!Alive()) throw ECompoundError(TCompoundFault::Gone, "The folder no longer exists");
 }
 

@@ -16,7 +16,8 @@ public:
 // PBKDF2-HMAC-SHA-256 of the UTF-8 password through the system's CNG, with a fixed salt.
 class TCompoundPbkdf2Field : public ICompoundPasswordField {
 public:
-    static constexpr unsigned long kIterations = 20000;
+    // About 20 ms a derivation on the machines the program is tested on.
+    static constexpr unsigned long kIterations = 7000;
     TPasswordField Make(std::string_view password) const override;
 };
 

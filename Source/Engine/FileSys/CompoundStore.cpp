@@ -15,6 +15,28 @@ TCompoundStore::~TCompoundStore() {
     }
 }
 
+ICompoundHostFile& TCompoundStore::Host() const {
+    if (!host_) throw ECompoundError(TCompoundFault::Gone, "The stealth drive \"" + name_ + "\" is closed.");
+    return *host_;
+}
+
+bool TCompoundStore::Closed() const {
+    Lock lock(mutex_);
+    return !host_;
+}
+
+void TCompoundStore::Close() {
+    Lock lock(mutex_);
+    if (!host_) return;
+    try {
+        Dismount();
+    } catch (...) {
+        host_.reset();
+        throw;
+    }
+    host_.reset();
+}
+
 void TCompoundStore::Corrupt() const { throw ECompoundError(TCompoundFault::Corrupt, name_); }
 
 uint32_t TCompoundStore::TotalSectors() const {
@@ -30,7 +52,7 @@ void TCompoundStore::CheckId(uint32_t id) const {
 
 void TCompoundStore::CreateNew(uint32_t fileId, const TPasswordField& password, std::string_view rootName) {
     Lock lock(mutex_);
-    host_->Truncate(0);
+    Host().Truncate(0);
     header_ = TCompoundHeader{};
     header_.version = kVersion;
     header_.fileId = fileId;
@@ -56,7 +78,7 @@ void TCompoundStore::CreateNew(uint32_t fileId, const TPasswordField& password, 
 void TCompoundStore::ReadHeader() {
     Lock lock(mutex_);
     uint8_t raw[kHeaderSize];
-    if (host_->ReadAt(0, raw, kHeaderSize) != kHeaderSize) Corrupt();
+    if (Host().ReadAt(0, raw, kHeaderSize) != kHeaderSize) Corrupt();
     TCompoundHeader h;
     bool rootNamed = DecodeHeader(raw, h);
     header_ = h;
@@ -71,7 +93,7 @@ void TCompoundStore::CheckHeader() {
     const auto& h = header_;
     if (h.totalSectors < 2 || h.totalSectors > kMaxSectors) Corrupt();
     // Every sector's header must lie inside the file; bytes past the last sector are ignored.
-    if (host_->Size() < Offset(h.totalSectors - 1) + kSectorHeaderSize) Corrupt();
+    if (Host().Size() < Offset(h.totalSectors - 1) + kSectorHeaderSize) Corrupt();
     if (h.freeHead >= h.totalSectors) Corrupt();
     if (!rootNameOk_) Corrupt();
     if (!root_->entry.IsFolder()) Corrupt();
@@ -106,7 +128,7 @@ void TCompoundStore::WriteHeader() {
     header_.root.slot = 0;
     uint8_t raw[kHeaderSize];
     EncodeHeader(header_, raw);
-    host_->WriteAt(0, raw, kHeaderSize);
+    Host().WriteAt(0, raw, kHeaderSize);
 }
 
 void TCompoundStore::Mount() {
@@ -118,7 +140,7 @@ void TCompoundStore::Mount() {
 
 void TCompoundStore::Dismount() {
     Lock lock(mutex_);
-    if (!mountedHere_) return;
+    if (!mountedHere_ || !host_) return;
     header_.mounted = 0;
     WriteHeader();
     mountedHere_ = false;
@@ -136,7 +158,7 @@ TCompoundSectorHeader TCompoundStore::ReadSectorHeader(uint32_t id) {
     Lock lock(mutex_);
     CheckId(id);
     uint8_t raw[kSectorHeaderSize];
-    if (host_->ReadAt(Offset(id), raw, kSectorHeaderSize) != kSectorHeaderSize) Corrupt();
+    if (Host().ReadAt(Offset(id), raw, kSectorHeaderSize) != kSectorHeaderSize) Corrupt();
     return DecodeSectorHeader(raw);
 }
 
@@ -145,14 +167,14 @@ void TCompoundStore::WriteSectorHeader(uint32_t id, const TCompoundSectorHeader&
     CheckId(id);
     uint8_t raw[kSectorHeaderSize];
     EncodeSectorHeader(h, raw);
-    host_->WriteAt(Offset(id), raw, kSectorHeaderSize);
+    Host().WriteAt(Offset(id), raw, kSectorHeaderSize);
 }
 
 void TCompoundStore::ReadSector(uint32_t id, TCompoundSectorHeader& h, uint8_t* data) {
     Lock lock(mutex_);
     CheckId(id);
     uint8_t raw[kSectorSize];
-    size_t got = host_->ReadAt(Offset(id), raw, kSectorSize);
+    size_t got = Host().ReadAt(Offset(id), raw, kSectorSize);
     if (got < kSectorHeaderSize) Corrupt();
     h = DecodeSectorHeader(raw);
     if (got < kSectorSize) {
@@ -169,7 +191,7 @@ void TCompoundStore::WriteSector(uint32_t id, const TCompoundSectorHeader& h, co
     uint8_t raw[kSectorSize];
     EncodeSectorHeader(h, raw);
     std::memcpy(raw + kSectorHeaderSize, data, kDataSize);
-    host_->WriteAt(Offset(id), raw, kSectorSize);
+    Host().WriteAt(Offset(id), raw, kSectorSize);
 }
 
 void TCompoundStore::WriteSectorRun(uint32_t firstId, const uint8_t* sectors, uint32_t count) {
@@ -177,14 +199,14 @@ void TCompoundStore::WriteSectorRun(uint32_t firstId, const uint8_t* sectors, ui
     Lock lock(mutex_);
     CheckId(firstId);
     if (uint64_t(firstId) + count > header_.totalSectors) Corrupt();
-    host_->WriteAt(Offset(firstId), sectors, size_t(count) * kSectorSize);
+    Host().WriteAt(Offset(firstId), sectors, size_t(count) * kSectorSize);
 }
 
 uint32_t TCompoundStore::ReadSectorRun(uint32_t firstId, uint8_t* sectors, uint32_t count) {
     Lock lock(mutex_);
     CheckId(firstId);
     count = uint32_t(std::min<uint64_t>(count, header_.totalSectors - firstId));
-    size_t got = host_->ReadAt(Offset(firstId), sectors, size_t(count) * kSectorSize);
+    size_t got = Host().ReadAt(Offset(firstId), sectors, size_t(count) * kSectorSize);
     return uint32_t(got / kSectorSize);
 }
 

@@ -41,6 +41,9 @@ public:
     void Mount();
     void Dismount();
     bool MountedHere() const { return mountedHere_; }
+    // Dismounts and lets the host file go; every later transfer raises (fault Gone).
+    void Close();
+    bool Closed() const;
 
     std::recursive_mutex& Mutex() const { return mutex_; }
     const std::string& Name() const { return name_; }
@@ -85,6 +88,7 @@ public:
 
 private:
     void CheckId(uint32_t id) const;
+    ICompoundHostFile& Host() const;
     // Takes the next id (free head or end of file) in memory only.
     uint32_t TakeSector(bool writeHeader);
     uint64_t Offset(uint32_t id) const { return uint64_t(id) * Compound::kSectorSize; }

@@ -18,6 +18,7 @@ struct Verifier {
         uint32_t total = store.TotalSectors();
         uint64_t sum = 0;
         uint32_t seq = 0;
+        if (e.firstSector == 0) return Problem(e.name + ": no first sector"), false;  // every item has one
         for (uint32_t s = e.firstSector; s != 0; ++seq) {
             if (s >= total || s == 0) return Problem(e.name + ": sector out of range"), false;
             if (owner[s]) return Problem(e.name + ": sector " + std::to_string(s) + " owned twice"), false;

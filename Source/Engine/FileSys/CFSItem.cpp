@@ -1,0 +1,196 @@
+#include "Engine/FileSys/CFSItem.h"
+
+#include <algorithm>
+
+#include "Engine/FileSys/CompoundStream.h"
+#include "Engine/FileSys/FSPaths.h"
+
+namespace {
+
+// The folder handle of a container folder item: the folder's records.
+class TCFolderHandle : public TRefCountedImpl<IRefCounted> {
+public:
+    explicit TCFolderHandle(std::shared_ptr<TCompoundFolder> f) : folder(std::move(f)) {}
+    std::shared_ptr<TCompoundFolder> folder;
+};
+
+std::unique_ptr<TIdList> ListFor(TCFileSystem* fs, IFSItem* parent, const std::shared_ptr<TCompoundRecord>& record) {
+    auto list = std::make_unique<TIdList>(TRef<IRefCounted>(parent), true, TRef<IIdListSource>(fs));
+    list->CopyFrom(fs->MakeIdList(record).data());
+    return list;
+}
+
+std::shared_ptr<TCompoundFolder> OpenFolderOf(TCFileSystem* fs, const std::shared_ptr<TCompoundFolder>& parent,
+                                              const std::shared_ptr<TCompoundRecord>& record) {
+    if (!record->entry.IsFolder()) return nullptr;
+    return CfsCall(TCfsAction::General, [&] {
+        return parent ? parent->OpenChild(record) : TCompoundFolder::OpenRoot(fs->Store());
+    });
+}
+
+TFSFileTime ToFileTime(uint64_t v) { return {uint32_t(v), uint32_t(v >> 32)}; }
+
+}  // namespace
+
+TCFSItem::TCFSItem(TCFileSystem* fs, IFSItem* parent, std::shared_ptr<TCompoundFolder> folder,
+                   std::shared_ptr<TCompoundRecord> record)
+    : TFSItem(parent, nullptr, ListFor(fs, parent, record)),
+      fs_(fs),
+      parentFolder_(std::move(folder)),
+      record_(std::move(record)) {
+    try {
+        folder_ = OpenFolderOf(fs, parentFolder_, record_);
+    } catch (...) {
+        // The base took a reference on itself; nobody else will ever hold this item.
+        parent_.Reset();
+        Release();
+        throw;
+    }
+    if (folder_) SetFolderHandle(TRef<IRefCounted>(new TCFolderHandle(folder_)));
+    size_ = GetSize();
+    modified_ = GetModifiedTime();
+    created_ = GetCreatedTime();
+    UpdateTypeInfo();
+}
+
+std::shared_ptr<TCompoundFolder> TCFSItem::Folder() {
+    if (!folder_) throw EFSysInvalidPath(FormatFSysMessage("\"%s\" is not a foloder.", GetName()));
+    return folder_;
+}
+
+uint32_t TCFSItem::GetSize() {
+    TCompoundStore::Lock lock(fs_->Store().Mutex());
+    return record_->entry.size;
+}
+
+TFSFileTime TCFSItem::GetModifiedTime() {
+    TCompoundStore::Lock lock(fs_->Store().Mutex());
+    return ToFileTime(record_->entry.written);
+}
+
+TFSFileTime TCFSItem::GetCreatedTime() {
+    TCompoundStore::Lock lock(fs_->Store().Mutex());
+    return ToFileTime(record_->entry.created);
+}
+
+std::unique_ptr<TStream> TCFSItem::OpenStream(TFSOpenMode mode) {
+    if (folder_) throw EFOpenError("Access Denied");
+    if (!parentFolder_) throw EFOpenError("Access Denied");
+    TCompoundMode m = mode == omRead ? TCompoundMode::Read : mode == omCreate ? TCompoundMode::Rewrite : TCompoundMode::ReadWrite;
+    auto chain = CfsCall(TCfsAction::Stream, [&] { return parentFolder_->OpenStream(record_, m); });
+    return std::make_unique<TCompoundStream>(fs_, std::move(chain), mode == omCreate ? TRef<IFSItem>(this) : nullptr);
+}
+
+// Brings the child list in line with the folder's records: sorted by name, new records become
+// items, items whose record went are closed.
+void TCFSItem::Merge(bool folders) {
+    auto folder = Folder();
+    std::vector<std::shared_ptr<TCompoundRecord>> records;
+    {
+        TCompoundStore::Lock lock(fs_->Store().Mutex());
+        for (auto& r : folder->Children())
+            if (r->entry.IsFolder() == folders) records.push_back(r);
+        std::sort(records.begin(), records.end(),
+                  [](const auto& a, const auto& b) { return CompareText(a->entry.name, b->entry.name) < 0; });
+    }
+    TFSItemList& list = folders ? folders_ : files_;
+    std::vector<TFSItemList::Entry> old = list.Snapshot();
+    size_t i = 0, j = 0;
+    while (i < records.size() || j < old.size()) {
+        int c = i == records.size() ? 1 : j == old.size() ? -1 : CompareText(records[i]->entry.name, old[j].name);
+        if (c < 0) {
+            TRef<IFSItem> child(new TCFSItem(fs_.Get(), this, folder, records[i]));
+            if (folders)
+                AddFolder(child.Get());
+            else
+                AddFile(child.Get());
+            ++i;
+        } else if (c > 0) {
+            old[j].item->Close();
+            ++j;
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+}
+
+void TCFSItem::LoadFolders() {
+    if (foldersLoaded_ || !folder_) return;
+    Merge(true);
+    foldersLoaded_ = true;
+}
+
+void TCFSItem::LoadFiles() {
+    if (filesLoaded_ || !folder_) return;
+    Merge(false);
+    filesLoaded_ = true;
+}
+
+TRef<IFSItem> TCFSItem::FindChild(const std::string& name) {
+    Folder();
+    LoadFolders();
+    for (const auto& e : folders_.Snapshot())
+        if (SameText(e.item->GetName(), name)) return e.item;
+    LoadFiles();
+    for (const auto& e : files_.Snapshot())
+        if (SameText(e.item->GetName(), name)) return e.item;
+    return nullptr;
+}
+
+TRef<IFSItem> TCFSItem::CreateFolder(const std::string& name) {
+    if (!folder_) throw EFSysMkDirError("Access Denied");
+    auto record = CfsCall(TCfsAction::MakeFolder, [&] { return folder_->MakeFolder(name); });
+    TRef<IFSItem> child(new TCFSItem(fs_.Get(), this, folder_, record));
+    AddFolder(child.Get());
+    return child;
+}
+
+std::unique_ptr<TStream> TCFSItem::CreateFile(const std::string& name) {
+    if (!folder_) throw EFSysMkDirError("Access Denied");
+    if (auto existing = CfsCall(TCfsAction::MakeFile, [&] { return folder_->Find(name); })) {
+        if (existing->entry.IsFolder()) throw EFSysMkDirError("Access Denied");
+        TRef<IFSItem> file = FindChild(name);
+        if (!file) throw EFSysMkDirError("Access Denied");
+        return file->OpenStream(omCreate);  // an existing file is emptied
+    }
+    auto record = CfsCall(TCfsAction::MakeFile, [&] { return folder_->MakeFile(name); });
+    TRef<IFSItem> child(new TCFSItem(fs_.Get(), this, folder_, record));
+    AddFile(child.Get());
+    return child->OpenStream(omCreate);
+}
+
+void TCFSItem::Rename(const std::string& newName) {
+    TRef<IFSItem> parent = parent_;
+    if (!parentFolder_ || !parent) throw EFSysRenameError("Can not rename root");
+    try {
+        parentFolder_->Rename(record_, newName);
+    } catch (const ECompoundError& e) {
+        if (e.Fault() == TCompoundFault::NameTaken)
+            throw EFSysRenameError("\"" + newName + "\" already existes in \"" + parent->GetName() + "\".");
+        RaiseCfsError(e, TCfsAction::Rename);
+    }
+    Assign(parent.Get(), nullptr);  // new names and path, and its place in the parent's list
+}
+
+void TCFSItem::Delete(bool) {
+    if (!parentFolder_) throw EFSysDeleteError(FormatFSysMessage("Unable to delete root folder of \"%s\"", GetName()));
+    TRef<IFSItem> keep(this);
+    // The whole tree is checked and freed first; a damaged one is left as it was, item and all.
+    CfsCall(TCfsAction::Delete, [&] { parentFolder_->Delete(record_); });
+    Close();
+}
+
+uint16_t TCFSItem::GetCapabilities(uint16_t mask) {
+    uint16_t caps = parentFolder_ ? uint16_t(fscCopy | fscDelete | fscMove | fscRename | fscContainer) : uint16_t(fscContainer);
+    if (folder_) {
+        caps |= fscFolder;
+        if ((mask & fscHasSubFolders) && folder_->HasSubFolders()) caps |= fscHasSubFolders;
+    } else {
+        caps |= fscFile;
+        if ((mask & fscImage) && IsImageExtension(ExtractFileExt(fileName_))) caps |= fscImage;
+    }
+    TCompoundStore::Lock lock(fs_->Store().Mutex());
+    if (record_->entry.attributes & Compound::kAttrReadOnly) caps |= fscReadOnly;
+    return caps & mask;
+}
