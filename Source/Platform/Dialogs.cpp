@@ -7,6 +7,7 @@
 namespace {
 TMessageBoxService gBox;
 TBeepService gBeep;
+TModalService gModal;
 std::string gTitle;
 bool gTitleSet = false;
 }  // namespace
@@ -45,4 +46,15 @@ void AppBeep(unsigned type) {
         gBeep(type);
     else
         MessageBeep(type);
+}
+
+TModalService SetModalService(TModalService service) {
+    std::swap(gModal, service);
+    return service;
+}
+
+std::optional<int> AskModalService(TForm& form) {
+    if (!gModal) return std::nullopt;
+    TModalService service = gModal;  // the service may replace itself while it runs
+    return service(form);
 }

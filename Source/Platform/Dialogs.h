@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 struct TMessageBoxRequest {
@@ -28,3 +29,11 @@ void SetAppTitle(const std::string& title);
 using TBeepService = std::function<void(unsigned type)>;
 TBeepService SetBeepService(TBeepService service);
 void AppBeep(unsigned type);
+
+// Modal forms go through a replaceable service too: TForm::ShowModal asks it first; a value is
+// the modal result and no window is shown (a test may fill fields of the form before answering);
+// no value runs the real modal loop. Installs a service; returns the previous one.
+class TForm;
+using TModalService = std::function<std::optional<int>(TForm& form)>;
+TModalService SetModalService(TModalService service);
+std::optional<int> AskModalService(TForm& form);

@@ -1,0 +1,115 @@
+// Standard controls: label, edit box, push button.
+#pragma once
+
+#include "Platform/Controls.h"
+
+// A text on the parent's background (a STATIC window). AutoSize makes it as large as its text.
+class TLabel : public TWinControl {
+public:
+    explicit TLabel(TComponent* owner);
+
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment a);
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool v);
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool v);
+    // "&x" underlines x (on by default); off shows the ampersand.
+    bool ShowAccelChar() const { return showAccelChar_; }
+    void SetShowAccelChar(bool v);
+    // The control the label's accelerator focuses.
+    TWinControl* FocusControl() const { return focusControl_; }
+    void SetFocusControl(TWinControl* c) { focusControl_ = c; }
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void WndProc(TMessage& m) override;
+    void TextChanged() override;
+    void FontChanged() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    void AdjustBounds();
+    TAlignment alignment_ = taLeftJustify;
+    bool autoSize_ = true;
+    bool wordWrap_ = false;
+    bool showAccelChar_ = true;
+    TWinControl* focusControl_ = nullptr;
+};
+
+enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+
+// A one-line edit box (EDIT).
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TComponent* owner);
+
+    // 0: the text shows as typed.
+    wchar_t PasswordChar() const { return passwordChar_; }
+    void SetPasswordChar(wchar_t c);
+    // 0: no limit.
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int n);
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool v);
+    // Selects the whole text when the edit gets the focus by keyboard.
+    bool AutoSelect() const { return autoSelect_; }
+    void SetAutoSelect(bool v) { autoSelect_ = v; }
+    TEditCharCase CharCase() const { return charCase_; }
+    void SetCharCase(TEditCharCase c);
+    bool Modified() const;
+    void SetModified(bool v);
+
+    void SelectAll();
+    void ClearSelection();
+    int SelStart() const;
+    int SelLength() const;
+    void SetSelStart(int start);
+    void SetSelLength(int length);
+    std::string SelText() const;
+    void Clear() { SetText(""); }
+
+    TNotifyEvent OnChange;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void InitializeWnd() override;
+    void WndProc(TMessage& m) override;
+    virtual void Change();
+
+private:
+    wchar_t passwordChar_ = 0;
+    int maxLength_ = 0;
+    bool readOnly_ = false;
+    bool autoSelect_ = true;
+    bool modified_ = false;
+    TEditCharCase charCase_ = TEditCharCase::ecNormal;
+};
+
+// A push button (BUTTON). Enter clicks the Default button (or the focused button), Esc the Cancel
+// button; a click gives the form the button's ModalResult before OnClick runs.
+class TButton : public TWinControl {
+public:
+    explicit TButton(TComponent* owner);
+
+    bool Default() const { return default_; }
+    void SetDefault(bool v);
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool v) { cancel_ = v; }
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int r) { modalResult_ = r; }
+
+    void Click() override;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void WndProc(TMessage& m) override;
+    void FocusChanged(TWinControl* focused) override;
+
+private:
+    void SetButtonStyle(bool asDefault);
+    bool default_ = false;
+    bool cancel_ = false;
+    bool active_ = false;
+    int modalResult_ = 0;
+};

@@ -1,0 +1,545 @@
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "Platform/Controls.h"
+#include "Platform/Forms.h"
+#include "Platform/GdiGuards.h"
+#include "Platform/SysUtils.h"
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) { background_.SetColor(Color()); }
+
+TWinControl::~TWinControl() {
+    DestroyHandle();
+    DestroyComponents();
+    while (!controls_.empty()) {
+        TControl* c = controls_.back();
+        controls_.pop_back();
+        c->parent_ = nullptr;
+        delete c;
+    }
+}
+
+HWND TWinControl::Handle() {
+    if (!handle_) CreateHandle();
+    return handle_;
+}
+
+void TWinControl::CreateHandle() {
+    if (creating_) throw EInvalidOperation("Control '" + Name() + "' is being created already");
+    if (parent_) parent_->HandleNeeded();  // makes this window too, with the parent's children
+    if (handle_) return;
+    creating_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{creating_};
+    CreateWnd();
+    InitializeWnd();
+    CreateChildHandles();
+    AlignControls(nullptr);
+}
+
+void TWinControl::CreateChildHandles() {
+    std::vector<TControl*> children = controls_;
+    for (TControl* c : children)
+        if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->handle_ && ContainsControl(w)) w->CreateHandle();
+}
+
+void TWinControl::CreateParams(TCreateParams& p) {
+    p.caption = Utf8ToWide(text_);
+    p.style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (visible_ ? WS_VISIBLE : 0) |
+              (Enabled() ? 0 : WS_DISABLED) | (tabStop_ ? WS_TABSTOP : 0);
+    p.x = left_;
+    p.y = top_;
+    p.width = width_;
+    p.height = height_;
+    p.parent = parent_ ? parent_->Handle() : parentWindow_;
+    p.className = L"TWinControl";
+}
+
+void TWinControl::InitializeWnd() { ApplyFont(); }
+
+void TWinControl::DestroyWnd() {
+    text_ = GetText();  // an edit keeps what was typed
+    DestroyWindow(handle_);
+}
+
+void TWinControl::DestroyHandle() {
+    if (!handle_) return;
+    DestroyWnd();
+    // WM_NCDESTROY cleared the handle; a window that refused to die is let go anyway.
+    handle_ = nullptr;
+}
+
+void TWinControl::RecreateWnd() {
+    if (!handle_) return;
+    DestroyHandle();
+    HandleNeeded();
+}
+
+void TWinControl::SetParentWindow(HWND wnd) {
+    if (wnd == parentWindow_) return;
+    parentWindow_ = wnd;
+    if (handle_ && !parent_) RecreateWnd();
+}
+
+void TWinControl::ApplyFont() {
+    if (handle_) SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), TRUE);
+}
+
+// ---- children -------------------------------------------------------------------
+
+bool TWinControl::ContainsControl(const TControl* control) const {
+    return std::find(controls_.begin(), controls_.end(), control) != controls_.end();
+}
+
+void TWinControl::InsertControl(TControl* control) {
+    if (!control || control->parent_ == this) return;
+    TWinControl* old = control->parent_;
+    if (old) old->DetachControl(control, this);
+    controls_.push_back(control);
+    control->parent_ = this;
+    control->ParentFontChanged();
+    control->ParentColorChanged();
+    control->ParentChanged();
+    if (auto* w = dynamic_cast<TWinControl*>(control)) {
+        if (w->handle_ && handle_)
+            ::SetParent(w->handle_, handle_);
+        else if (handle_)
+            w->CreateHandle();
+    }
+    AlignControls(control);
+    control->Invalidate();
+}
+
+void TWinControl::RemoveControl(TControl* control) { DetachControl(control, nullptr); }
+
+void TWinControl::DetachControl(TControl* control, TWinControl* next) {
+    auto it = std::find(controls_.begin(), controls_.end(), control);
+    if (it == controls_.end()) return;
+    if (TForm* form = GetParentForm(this)) form->ControlRemoving(control);
+    if (auto* w = dynamic_cast<TWinControl*>(control); w && w->handle_ && !(next && next->handle_))
+        w->DestroyHandle();
+    controls_.erase(std::find(controls_.begin(), controls_.end(), control));
+    control->parent_ = nullptr;
+    control->ParentChanged();
+    AlignControls(nullptr);
+    Invalidate();
+}
+
+void TWinControl::Broadcast(TMessage& m) {
+    std::vector<TControl*> children = controls_;
+    for (TControl* c : children) {
+        if (!ContainsControl(c)) continue;
+        TWndMethod proc = c->WindowProc();
+        proc(m);
+        if (m.Result != 0) return;
+    }
+}
+
+// ---- alignment ------------------------------------------------------------------
+
+void TWinControl::AdjustClientRect(RECT&) const {}
+
+void TWinControl::EnableAlign() {
+    if (alignDisabled_ > 0) --alignDisabled_;
+    if (alignDisabled_ == 0 && alignPending_) {
+        alignPending_ = false;
+        AlignControls(nullptr);
+    }
+}
+
+void TWinControl::AlignControls(TControl* pinned) {
+    if (aligning_) return;  // a child placed by this very pass reports its new bounds
+    if (alignDisabled_ > 0) {
+        alignPending_ = true;
+        return;
+    }
+    std::vector<TControl*> children = controls_;
+    std::vector<TAlignItem> items;
+    int pinnedIndex = -1;
+    bool any = false;
+    for (TControl* c : children) {
+        if (c == pinned) pinnedIndex = static_cast<int>(items.size());
+        items.push_back(TAlignItem{c->Align(), c->Visible(), c->Left(), c->Top(), c->Width(), c->Height()});
+        any = any || c->Align() != alNone;
+    }
+    if (!any) return;
+    aligning_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{aligning_};
+    RECT r = ClientRect();
+    AdjustClientRect(r);
+    TAlignBox area{r.left, r.top, r.right, r.bottom};
+    AlignItems(items, area, pinnedIndex, [&](int i, TAlignItem& b) {
+        TControl* c = children[static_cast<size_t>(i)];
+        if (!ContainsControl(c)) return;
+        c->SetBounds(b.left, b.top, b.width, b.height);
+        b.left = c->Left();
+        b.top = c->Top();
+        b.width = c->Width();
+        b.height = c->Height();
+    });
+}
+
+// ---- state ----------------------------------------------------------------------
+
+RECT TWinControl::ClientRect() const {
+    if (handle_) {
+        RECT r{};
+        GetClientRect(handle_, &r);
+        return r;
+    }
+    return TControl::ClientRect();
+}
+
+POINT TWinControl::ClientToScreen(POINT p) const {
+    if (handle_) {
+        ::ClientToScreen(handle_, &p);
+        return p;
+    }
+    return TControl::ClientToScreen(p);
+}
+
+bool TWinControl::Showing() const {
+    if (!visible_) return false;
+    if (parent_) return parent_->Showing();
+    return handle_ && IsWindowVisible(handle_);
+}
+
+void TWinControl::Invalidate() {
+    if (handle_) InvalidateRect(handle_, nullptr, TRUE);
+}
+
+void TWinControl::Update() {
+    if (handle_) UpdateWindow(handle_);
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+    if (left == left_ && top == top_ && width == width_ && height == height_) return;
+    if (handle_) {
+        // WM_WINDOWPOSCHANGED brings the new bounds back into the fields.
+        SetWindowPos(handle_, nullptr, left, top, std::max(width, 0), std::max(height, 0), SWP_NOZORDER | SWP_NOACTIVATE);
+        RequestAlign();
+    } else {
+        bool resized = width != width_ || height != height_;
+        UpdateBoundsFields(left, top, width, height);
+        RequestAlign();
+        if (resized) AlignControls(nullptr);
+    }
+}
+
+void TWinControl::UpdateBoundsFromWindow() {
+    RECT r{};
+    GetWindowRect(handle_, &r);
+    if (GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD) {
+        MapWindowPoints(nullptr, GetParent(handle_), reinterpret_cast<POINT*>(&r), 2);
+    } else if (IsIconic(handle_)) {
+        WINDOWPLACEMENT wp{};
+        wp.length = sizeof(wp);
+        if (GetWindowPlacement(handle_, &wp)) r = wp.rcNormalPosition;
+    }
+    UpdateBoundsFields(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+std::string TWinControl::GetText() const {
+    if (!handle_) return text_;
+    int n = GetWindowTextLengthW(handle_);
+    std::wstring w(static_cast<size_t>(n) + 1, L'\0');
+    n = GetWindowTextW(handle_, w.data(), n + 1);
+    w.resize(static_cast<size_t>(std::max(n, 0)));
+    return WideToUtf8(w);
+}
+
+void TWinControl::TextChanged() {
+    if (handle_) SetWindowTextW(handle_, Utf8ToWide(text_).c_str());
+}
+
+void TWinControl::FontChanged() {
+    ApplyFont();
+    std::vector<TControl*> children = controls_;
+    for (TControl* c : children) c->ParentFontChanged();
+    Invalidate();
+}
+
+void TWinControl::ColorChanged() {
+    background_.SetColor(Color());
+    std::vector<TControl*> children = controls_;
+    for (TControl* c : children) c->ParentColorChanged();
+    Invalidate();
+}
+
+HBRUSH TWinControl::BackgroundBrush() {
+    if (background_.Color() != Color()) background_.SetColor(Color());
+    return background_.Handle();
+}
+
+void TWinControl::VisibleChanged() {
+    if (handle_) ShowWindow(handle_, visible_ ? SW_SHOWNOACTIVATE : SW_HIDE);
+    TControl::VisibleChanged();
+}
+
+void TWinControl::EnabledChanged() {
+    if (handle_) EnableWindow(handle_, Enabled());
+}
+
+void TWinControl::ParentChanged() {}
+
+void TWinControl::SetTabStop(bool v) {
+    if (v == tabStop_) return;
+    tabStop_ = v;
+    if (handle_) {
+        LONG style = GetWindowLongW(handle_, GWL_STYLE);
+        SetWindowLongW(handle_, GWL_STYLE, v ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
+    }
+}
+
+// ---- focus ----------------------------------------------------------------------
+
+bool TWinControl::Focused() const { return handle_ && GetFocus() == handle_; }
+
+bool TWinControl::CanFocus() const {
+    for (const TControl* c = this; c; c = c->Parent())
+        if (!c->Visible() || !c->Enabled()) return false;
+    return true;
+}
+
+void TWinControl::SetFocus() {
+    if (TForm* form = GetParentForm(this); form && form != this)
+        form->FocusControl(this);
+    else
+        ::SetFocus(Handle());
+}
+
+void TWinControl::FocusChanged(TWinControl*) {}
+
+// ---- keys -----------------------------------------------------------------------
+
+bool TWinControl::DoKeyDown(WORD& key, TShiftState shift) {
+    TForm* form = GetParentForm(this);
+    if (form && form != this && form->KeyPreview() && form->DoKeyDown(key, shift)) return true;
+    if (OnKeyDown) OnKeyDown(this, key, shift);
+    return key == 0;
+}
+
+bool TWinControl::DoKeyUp(WORD& key, TShiftState shift) {
+    TForm* form = GetParentForm(this);
+    if (form && form != this && form->KeyPreview() && form->DoKeyUp(key, shift)) return true;
+    if (OnKeyUp) OnKeyUp(this, key, shift);
+    return key == 0;
+}
+
+bool TWinControl::DoKeyPress(wchar_t& key) {
+    TForm* form = GetParentForm(this);
+    if (form && form != this && form->KeyPreview() && form->DoKeyPress(key)) return true;
+    if (OnKeyPress) OnKeyPress(this, key);
+    return key == 0;
+}
+
+// ---- messages -------------------------------------------------------------------
+
+void TWinControl::DefaultHandler(TMessage& m) {
+    if (!handle_) return;
+    m.Result = CallWindowProcW(defWndProc_ ? defWndProc_ : &DefWindowProcW, handle_, m.Msg, m.WParam, m.LParam);
+}
+
+bool TWinControl::ReflectToChild(TMessage& m) {
+    HWND child = nullptr;
+    switch (m.Msg) {
+        case WM_COMMAND: child = reinterpret_cast<HWND>(m.LParam); break;
+        case WM_NOTIFY: child = reinterpret_cast<NMHDR*>(m.LParam)->hwndFrom; break;
+        case WM_DRAWITEM:
+            if (m.WParam) child = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam)->hwndItem;
+            break;
+        default: child = reinterpret_cast<HWND>(m.LParam); break;  // WM_CTLCOLOR*
+    }
+    if (!child || child == handle_) return false;
+    TWinControl* target = FromHandle(child);
+    if (!target) return false;
+    m.Result = target->Perform(CN_BASE + m.Msg, m.WParam, m.LParam);
+    return true;
+}
+
+void TWinControl::HandleMouse(TMessage& m) {
+    int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
+    TShiftState shift = 0;
+    if (m.WParam & MK_SHIFT) shift |= ssShift;
+    if (m.WParam & MK_CONTROL) shift |= ssCtrl;
+    if (m.WParam & MK_LBUTTON) shift |= ssLeft;
+    if (m.WParam & MK_RBUTTON) shift |= ssRight;
+    if (m.WParam & MK_MBUTTON) shift |= ssMiddle;
+    if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+    UINT msg = m.Msg;
+    DefaultHandler(m);
+    switch (msg) {
+        case WM_MOUSEMOVE: DoMouseMove(shift, x, y); break;
+        case WM_LBUTTONDBLCLK:
+            if (OnDblClick) OnDblClick(this);
+            [[fallthrough]];
+        case WM_LBUTTONDOWN:
+            if (clickOnMouseUp_) {
+                mouseDown_ = true;
+                SetCapture(handle_);
+            }
+            DoMouseDown(TMouseButton::mbLeft, shift, x, y);
+            break;
+        case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: DoMouseDown(TMouseButton::mbRight, shift, x, y); break;
+        case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: DoMouseDown(TMouseButton::mbMiddle, shift, x, y); break;
+        case WM_LBUTTONUP: {
+            bool click = mouseDown_;
+            if (mouseDown_) {
+                mouseDown_ = false;
+                if (GetCapture() == handle_) ReleaseCapture();
+            }
+            RECT r = ClientRect();
+            POINT p{x, y};
+            DoMouseUp(TMouseButton::mbLeft, shift, x, y);
+            if (click && PtInRect(&r, p)) Click();
+            break;
+        }
+        case WM_RBUTTONUP: DoMouseUp(TMouseButton::mbRight, shift, x, y); break;
+        case WM_MBUTTONUP: DoMouseUp(TMouseButton::mbMiddle, shift, x, y); break;
+        default: break;
+    }
+}
+
+void TWinControl::WndProc(TMessage& m) {
+    switch (m.Msg) {
+        case WM_COMMAND:
+        case WM_NOTIFY:
+        case WM_DRAWITEM:
+        case WM_CTLCOLORMSGBOX:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORSCROLLBAR:
+        case WM_CTLCOLORSTATIC:
+            if (ReflectToChild(m)) return;
+            break;
+        case CN_CTLCOLORMSGBOX:
+        case CN_CTLCOLOREDIT:
+        case CN_CTLCOLORLISTBOX:
+        case CN_CTLCOLORBTN:
+        case CN_CTLCOLORDLG:
+        case CN_CTLCOLORSCROLLBAR:
+        case CN_CTLCOLORSTATIC: {
+            HDC dc = reinterpret_cast<HDC>(m.WParam);
+            SetTextColor(dc, ColorToRGB(Font().Color()));
+            SetBkColor(dc, ColorToRGB(Color()));
+            m.Result = reinterpret_cast<LRESULT>(BackgroundBrush());
+            return;
+        }
+        case CM_DIALOGKEY:
+            Broadcast(m);
+            return;
+        case WM_ERASEBKGND:
+            if (defWndProc_ == &DefWindowProcW) {  // our own classes paint their colour
+                RECT r = ClientRect();
+                FillRect(reinterpret_cast<HDC>(m.WParam), &r, BackgroundBrush());
+                m.Result = 1;
+                return;
+            }
+            break;
+        case WM_WINDOWPOSCHANGED:
+            UpdateBoundsFromWindow();
+            break;
+        case WM_SIZE:
+            DefaultHandler(m);
+            UpdateBoundsFromWindow();
+            AlignControls(nullptr);
+            Resize();
+            return;
+        case WM_SETFOCUS: {
+            DefaultHandler(m);
+            if (TForm* form = GetParentForm(this); form && form != this) form->ControlFocused(this);
+            if (OnEnter) OnEnter(this);
+            return;
+        }
+        case WM_KILLFOCUS:
+            DefaultHandler(m);
+            if (OnExit) OnExit(this);
+            return;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: {
+            WORD key = static_cast<WORD>(m.WParam);
+            if (DoKeyDown(key, KeyboardShiftState())) return;
+            m.WParam = key;
+            break;
+        }
+        case WM_KEYUP:
+        case WM_SYSKEYUP: {
+            WORD key = static_cast<WORD>(m.WParam);
+            if (DoKeyUp(key, KeyboardShiftState())) return;
+            m.WParam = key;
+            break;
+        }
+        case WM_CHAR: {
+            wchar_t key = static_cast<wchar_t>(m.WParam);
+            if (DoKeyPress(key)) return;
+            m.WParam = key;
+            break;
+        }
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MBUTTONDBLCLK:
+            HandleMouse(m);
+            return;
+        case WM_CANCELMODE:
+            mouseDown_ = false;
+            break;
+        case WM_SETCURSOR:
+            if (reinterpret_cast<HWND>(m.WParam) == handle_ && LOWORD(m.LParam) == HTCLIENT) {
+                TCursor c = Screen->Cursor() != crDefault ? Screen->Cursor() : Cursor();
+                if (c != crDefault) {
+                    ::SetCursor(Screen->Cursors(c));
+                    m.Result = 1;
+                    return;
+                }
+            }
+            break;
+        default:
+            break;
+    }
+    DefaultHandler(m);
+}
+
+// ---- TCustomControl -------------------------------------------------------------
+
+TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
+    clickOnMouseUp_ = true;
+    canvas_.Font().Assign(Font());
+}
+
+TCustomControl::~TCustomControl() { DestroyHandle(); }
+
+void TCustomControl::Paint() {
+    if (OnPaint) OnPaint(this);
+}
+
+void TCustomControl::WndProc(TMessage& m) {
+    if (m.Msg == WM_PAINT) {
+        Gdi::PaintCycle paint(Handle());
+        TCanvasLock lock(canvas_);
+        struct Unbind {
+            TCanvas& c;
+            ~Unbind() { c.SetHandle(nullptr); }
+        } unbind{canvas_};
+        canvas_.SetHandle(paint.Get());
+        canvas_.Font().Assign(Font());
+        canvas_.Brush().SetColor(Color());
+        Paint();
+        return;
+    }
+    TWinControl::WndProc(m);
+}
