@@ -22,10 +22,17 @@ bool SameFSItem(IFSItem* a, IFSItem* b) {
     return SameFSItem(pa.Get(), pb.Get());
 }
 
-TFSItem::TFSItem(IFSItem* parent, TRef<IRefCounted> folderHandle, std::unique_ptr<TIdList> idList)
+TFSItem::TFSItem(IFSItem* parent, TRef<IRefCounted> folderHandle, std::unique_ptr<TIdList> idList, bool computeNames)
     : listeners_(sizeof(TFSNotifyEvent)), parent_(parent), idList_(std::move(idList)), folderHandle_(std::move(folderHandle)) {
     AddRef();  // the item's own reference, dropped by Close
-    ComputeNames();
+    if (computeNames) ComputeNames();
+}
+
+std::string TFSItem::FileNameOf(const std::string& displayName, const std::string& fullName) {
+    size_t slash = fullName.rfind('\\');
+    std::string part = slash == std::string::npos ? fullName : fullName.substr(slash + 1);
+    if (part.empty() || SameText(part, displayName)) return displayName;
+    return part;
 }
 
 TFSItem::~TFSItem() {
@@ -35,11 +42,7 @@ TFSItem::~TFSItem() {
 
 void TFSItem::ComputeNames() {
     name_ = idList_ ? idList_->GetName() : std::string();
-    std::string full = idList_ ? idList_->GetFullName() : std::string();
-    size_t slash = full.rfind('\\');
-    fileName_ = slash == std::string::npos ? std::string() : full.substr(slash + 1);
-    if (fileName_.empty() && !full.empty() && slash == std::string::npos) fileName_ = full;
-    if (fileName_.empty() || SameText(fileName_, name_)) fileName_ = name_;
+    fileName_ = FileNameOf(name_, idList_ ? idList_->GetFullName() : std::string());
 }
 
 void TFSItem::UpdateTypeInfo() {
@@ -189,7 +192,7 @@ void TFSItem::MetaChanged(uint8_t reason) {
 // ---- rename and search --------------------------------------------------------
 
 void TFSItem::Assign(IFSItem* parent, const uint8_t* record) {
-    if (parent && parent != parent_.Get()) throw EInvalidOperation("An item cannot be assigned to another folder");
+    if (parent && parent_ && parent != parent_.Get()) throw EInvalidOperation("An item cannot be assigned to another folder");
     std::string oldFileName = fileName_;
     if (record) idList_->CopyFrom(record);
     ComputeNames();

@@ -20,7 +20,12 @@ class TFSItem : public TRefCountedImpl<IFSItem> {
 public:
     // Takes a reference on itself, dropped by Close. Derived constructors finish with
     // UpdateTypeInfo(), which cannot run from here.
-    TFSItem(IFSItem* parent, TRef<IRefCounted> folderHandle, std::unique_ptr<TIdList> idList);
+    // Derived items that know the names already pass computeNames = false and set them.
+    TFSItem(IFSItem* parent, TRef<IRefCounted> folderHandle, std::unique_ptr<TIdList> idList, bool computeNames = true);
+
+    // The key of an item in its parent: the file-name part of its full parsing name, or the
+    // display name when that part is empty or the same name.
+    static std::string FileNameOf(const std::string& displayName, const std::string& fullName);
 
     void CopyFolderTo(IFSItem* dest, const std::string& newName, bool isMove) override;
     void CopyFileTo(IFSItem* dest, const std::string& newName, bool isMove) override;

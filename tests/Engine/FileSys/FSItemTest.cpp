@@ -8,26 +8,9 @@
 
 #include "Engine/FileSys/FSysErrors.h"
 #include "Engine/FileSys/MemFileSystem.h"
+#include "FSTestKit.h"
 
 namespace {
-
-// A metadata record that only counts its listeners and can raise its change reasons.
-class FakeMeta : public TRefCountedImpl<IKVMeta> {
-public:
-    std::vector<TKVMetaListener> listeners;
-    void AddChangeListener(TKVMetaListener l) override { listeners.push_back(l); }
-    void RemoveChangeListener(TKVMetaListener l) override {
-        for (auto it = listeners.begin(); it != listeners.end(); ++it)
-            if (*it == l) {
-                listeners.erase(it);
-                return;
-            }
-    }
-    TRef<IKVMeta> Rekey(TStream&) override { return this; }
-    void Fire(uint8_t reason) {
-        for (auto& l : std::vector<TKVMetaListener>(listeners)) l(reason);
-    }
-};
 
 // Records what an item tells its listeners.
 struct Listener {

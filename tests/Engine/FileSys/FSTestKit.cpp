@@ -1,0 +1,77 @@
+#include "FSTestKit.h"
+
+#include <shellapi.h>
+
+#include <fstream>
+
+#include "Platform/SysUtils.h"
+
+namespace {
+
+void RemoveTree(const std::wstring& path) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring full = path + L"\\" + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(full);
+            else {
+                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(full.c_str());
+            }
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+}  // namespace
+
+ScratchFolder::ScratchFolder(const std::string& tag) {
+    wchar_t temp[MAX_PATH], longTemp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    if (!GetLongPathNameW(temp, longTemp, MAX_PATH)) wcscpy(longTemp, temp);
+    path_ = ExcludeTrailingBackslash(WideToUtf8(longTemp)) + "\\glimmora-" + std::to_string(GetCurrentProcessId()) + "-" + tag;
+    RemoveTree(Utf8ToWide(path_));
+    CreateDirectoryW(Utf8ToWide(path_).c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() { RemoveTree(Utf8ToWide(path_)); }
+
+void ScratchFolder::Write(const std::string& rel, const std::string& content) const {
+    HANDLE h = CreateFileW(Utf8ToWide(*this / rel).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    DWORD done = 0;
+    WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &done, nullptr);
+    CloseHandle(h);
+}
+
+std::string ScratchFolder::Read(const std::string& rel) const {
+    HANDLE h = CreateFileW(Utf8ToWide(*this / rel).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "(missing)";
+    std::string out(GetFileSize(h, nullptr), '\0');
+    DWORD done = 0;
+    ReadFile(h, out.data(), static_cast<DWORD>(out.size()), &done, nullptr);
+    CloseHandle(h);
+    return out;
+}
+
+void ScratchFolder::MakeFolder(const std::string& rel) const { CreateDirectoryW(Utf8ToWide(*this / rel).c_str(), nullptr); }
+
+bool ScratchFolder::Exists(const std::string& rel) const {
+    return GetFileAttributesW(Utf8ToWide(*this / rel).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void PumpMessages() {
+    MSG msg;
+    for (int round = 0; round < 3; ++round) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(10);
+    }
+}

@@ -1,0 +1,61 @@
+// Shared pieces of the file-system tests: a metadata record that counts its listeners, an
+// event recorder, and a scratch folder on the disk per test process.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/FileSys/FSIntf.h"
+#include "Engine/FileSys/KVMetaIntf.h"
+
+// A metadata record that only counts its listeners and can raise its change reasons. Rekey
+// answers `rekeyed` when set, else itself.
+class FakeMeta : public TRefCountedImpl<IKVMeta> {
+public:
+    std::vector<TKVMetaListener> listeners;
+    TRef<IKVMeta> rekeyed;
+    int rekeys = 0;
+    void AddChangeListener(TKVMetaListener l) override { listeners.push_back(l); }
+    void RemoveChangeListener(TKVMetaListener l) override {
+        for (auto it = listeners.begin(); it != listeners.end(); ++it)
+            if (*it == l) {
+                listeners.erase(it);
+                return;
+            }
+    }
+    TRef<IKVMeta> Rekey(TStream&) override {
+        ++rekeys;
+        return rekeyed ? rekeyed : TRef<IKVMeta>(this);
+    }
+    void Fire(uint8_t reason) {
+        for (auto& l : std::vector<TKVMetaListener>(listeners)) l(reason);
+    }
+};
+
+// Records the events an item or the mount chain sends, with the item argument's file name.
+struct EventLog {
+    std::vector<std::string> lines;
+    void On(IFSItem* item, TFSEvent e) { lines.push_back(std::to_string(int(e)) + (item ? " " + item->GetFileName() : "")); }
+    TFSNotifyEvent Handler() { return TFSNotifyEvent::Bind<&EventLog::On>(this); }
+};
+
+// A folder under the temporary folder, unique to this process, removed with all it holds.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& tag);
+    ~ScratchFolder();
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& rel) const { return path_ + "\\" + rel; }
+    void Write(const std::string& rel, const std::string& content) const;
+    std::string Read(const std::string& rel) const;
+    void MakeFolder(const std::string& rel) const;
+    bool Exists(const std::string& rel) const;
+
+private:
+    std::string path_;
+};
+
+// Lets posted messages (shell notices on Windows) arrive.
+void PumpMessages();

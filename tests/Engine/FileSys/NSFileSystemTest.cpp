@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "Engine/FileSys/FSPaths.h"
+#include "Engine/FileSys/FSysErrors.h"
+#include "Engine/FileSys/FileSystem.h"
+#include "Engine/FileSys/MemFileSystem.h"
+#include "Engine/FileSys/NSFileSystem.h"
+#include "FSTestKit.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+struct DiskTest : ::testing::Test {
+    HRESULT ole = OleInitialize(nullptr);
+    // Declared before the file system so they outlive the items that may still call them.
+    std::vector<std::unique_ptr<EventLog>> logs;
+    ScratchFolder dir{TestName()};
+    TNSFileSystem* fs = AcquireNSFileSystem();
+    TFileSystem* chain = FileSystem();
+
+    DiskTest() {
+        dir.Write("a.jpg", "jpeg!");
+        dir.Write("notes.txt", "some notes");
+        dir.MakeFolder("sub");
+        dir.Write("sub\\inner.bmp", "BM");
+        dir.MakeFolder("sub\\deep");
+    }
+    ~DiskTest() override {
+        ReleaseNSFileSystem();
+        if (SUCCEEDED(ole)) OleUninitialize();
+    }
+    TRef<IFSItem> Get(const std::string& rel = "") { return chain->GetItem(rel.empty() ? dir.Path() : dir / rel); }
+    EventLog& Listen(IFSItem* item) {
+        logs.push_back(std::make_unique<EventLog>());
+        item->AddListener(logs.back()->Handler());
+        return *logs.back();
+    }
+    static std::vector<IFSItem*> Items(TFSItemList& list) {
+        std::vector<IFSItem*> out;
+        for (int i = 0; i < list.Count(); ++i) out.push_back(list.Item(i));
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(DiskTest, TheDiskIsTheHeadOfTheChain) {
+    EXPECT_EQ(chain->GetFirst().Get(), static_cast<IFileSystem*>(fs));
+    EXPECT_EQ(fs->GetId(), 0);
+    EXPECT_EQ(fs->GetName(), "");
+    TRef<IFSItem> desktop = fs->GetRoot();
+    EXPECT_EQ(desktop->GetParent(), nullptr);
+    EXPECT_TRUE(SameText(desktop->GetFullPath(), LocateUserDesktop()));
+    EXPECT_NE(desktop->GetFolderHandle(), nullptr);
+    std::string withMark = "C:\\x\\Photos.vkd?\\a";
+    EXPECT_FALSE(fs->OwnsPath(withMark));
+    try {
+        chain->GetItem(withMark);
+        FAIL() << "resolved";
+    } catch (const EFSysInvalidPath& e) {
+        EXPECT_EQ(e.Message(), withMark + " not Mounted");
+    }
+}
+
+TEST_F(DiskTest, ResolvesFoldersAndFilesOfTheScratchFolder) {
+    TRef<IFSItem> folder = Get();
+    EXPECT_TRUE(SameText(folder->GetFullPath(), dir.Path()));
+    EXPECT_EQ(folder->GetCapabilities(fscFolder | fscFile | fscDisk | fscContainer), fscFolder | fscDisk);
+    TRef<IFSItem> a = Get("a.jpg");
+    EXPECT_EQ(a->GetFileName(), "a.jpg");
+    EXPECT_EQ(a->GetSize(), 5u);
+    EXPECT_NE(a->GetModifiedTime().Value(), 0u);
+    EXPECT_EQ(a->GetFileType(), 13);
+    EXPECT_EQ(a->GetCapabilities(fscFile | fscImage | fscFolder | fscDelete | fscRename),
+              fscFile | fscImage | fscDelete | fscRename);
+    EXPECT_EQ(a->GetParent().Get(), folder.Get());
+    EXPECT_EQ(folder->FindChild("A.JPG").Get(), a.Get());
+    EXPECT_EQ(Get("sub//deep/").Get(), Get("sub\\deep").Get());
+    EXPECT_TRUE(IsFolderPath(dir / "sub"));
+    EXPECT_FALSE(IsFolderPath(dir / "a.jpg"));
+    EXPECT_THROW(Get("missing.txt"), EFSysInvalidPath);
+}
+
+TEST_F(DiskTest, ListingTwiceKeepsTheItemsAndSendsNothing) {
+    TRef<IFSItem> folder = Get();
+    folder->LoadFolders();
+    folder->LoadFiles();
+    std::vector<IFSItem*> files = Items(folder->GetFiles()), folders = Items(folder->GetFolders());
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(folders.size(), 1u);
+    EventLog& log = Listen(folder.Get());
+    folder->RefreshFolders();
+    folder->RefreshFiles();
+    EXPECT_EQ(Items(folder->GetFiles()), files);
+    EXPECT_EQ(Items(folder->GetFolders()), folders);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(DiskTest, ARewrittenFileDropsItsThumbnailOnTheNextRefresh) {
+    TRef<IFSItem> folder = Get();
+    TRef<IFSItem> notes = Get("notes.txt");
+    TRef<FakeMeta> meta(new FakeMeta);
+    notes->SetMeta(meta.Get());
+    EventLog& log = Listen(notes.Get());
+    EventLog& folderLog = Listen(folder.Get());
+    dir.Write("notes.txt", "rewritten by another program");
+    dir.Write("added.txt", "new");
+    DeleteFileW(Utf8ToWide(dir / "a.jpg").c_str());
+    folder->RefreshFiles();
+    EXPECT_EQ(folder->GetFiles().Find("notes.txt"), notes.Get());
+    EXPECT_EQ(notes->GetMeta(), nullptr);
+    EXPECT_EQ(notes->GetSize(), 28u);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"7", "8"}));
+    EXPECT_EQ(folderLog.lines, (std::vector<std::string>{"6 added.txt"}));
+    EXPECT_EQ(folder->GetFiles().Find("a.jpg"), nullptr);
+}
+
+TEST_F(DiskTest, CreateWriteAndReadThroughStreams) {
+    TRef<IFSItem> folder = Get();
+    folder->LoadFiles();
+    folder->LoadFolders();
+    EventLog& log = Listen(folder.Get());
+    {
+        std::unique_ptr<TStream> s = folder->CreateFile("made.txt");
+        s->WriteBuffer("hello", 5);
+    }
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"6 made.txt"}));
+    EXPECT_EQ(dir.Read("made.txt"), "hello");
+    TRef<IFSItem> made = folder->FindChild("made.txt");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetSize(), 5u);  // the stream told the item when it closed
+
+    TRef<FakeMeta> meta(new FakeMeta), renewed(new FakeMeta);
+    meta->rekeyed = renewed;
+    made->SetMeta(meta.Get());
+    {
+        std::unique_ptr<TStream> s = made->OpenStream(omReadWrite);
+        s->Seek(0, TSeekOrigin::soEnd);
+        s->WriteBuffer(" world", 6);
+    }
+    EXPECT_EQ(made->GetSize(), 11u);
+    EXPECT_EQ(meta->rekeys, 1);
+    EXPECT_EQ(made->GetMeta().Get(), renewed.Get());
+    {
+        std::unique_ptr<TStream> s = chain->OpenFile(dir / "made.txt", omRead);
+        ASSERT_NE(s, nullptr);
+        char buf[11];
+        s->ReadBuffer(buf, 11);
+        EXPECT_EQ(std::string(buf, 11), "hello world");
+    }
+    EXPECT_EQ(made->GetMeta().Get(), renewed.Get());  // reading re-keys nothing
+
+    TRef<IFSItem> created = folder->CreateFolder("newdir");
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(dir.Exists("newdir"));
+    EXPECT_NE(created->GetFolderHandle(), nullptr);
+    EXPECT_THROW(folder->CreateFolder("newdir"), EFSysMkDirError);
+}
+
+TEST_F(DiskTest, RenameFilesAndFolders) {
+    TRef<IFSItem> folder = Get();
+    TRef<IFSItem> a = Get("a.jpg");
+    a->Rename("b.png");
+    EXPECT_TRUE(dir.Exists("b.png"));
+    EXPECT_FALSE(dir.Exists("a.jpg"));
+    EXPECT_EQ(a->GetFileName(), "b.png");
+    EXPECT_EQ(a->GetFileType(), 20);
+    EXPECT_EQ(folder->GetFiles().Find("b.png"), a.Get());
+    EXPECT_EQ(folder->GetFiles().Find("a.jpg"), nullptr);
+    EXPECT_TRUE(SameText(a->GetFullPath(), dir / "b.png"));
+
+    TRef<IFSItem> inner = Get("sub\\inner.bmp");
+    TRef<IFSItem> sub = Get("sub");
+    sub->Rename("renamed");
+    EXPECT_TRUE(dir.Exists("renamed\\inner.bmp"));
+    EXPECT_TRUE(SameText(inner->GetFullPath(), dir / "renamed\\inner.bmp"));
+    EXPECT_EQ(Get("renamed\\inner.bmp").Get(), inner.Get());
+    EXPECT_EQ(sub->FindChild("deep")->GetParent().Get(), sub.Get());
+    EXPECT_THROW(fs->GetRoot()->Rename("x"), EFSysRenameError);
+}
+
+TEST_F(DiskTest, DeleteFilesAndFolders) {
+    TRef<IFSItem> folder = Get();
+    TRef<IFSItem> notes = Get("notes.txt");
+    EventLog& log = Listen(notes.Get());
+    notes->Delete(false);
+    EXPECT_FALSE(dir.Exists("notes.txt"));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"9"}));
+    EXPECT_EQ(folder->GetFiles().Find("notes.txt"), nullptr);
+    TRef<IFSItem> sub = Get("sub");
+    sub->Delete(false);
+    EXPECT_FALSE(dir.Exists("sub"));
+    EXPECT_EQ(folder->GetFolders().Find("sub"), nullptr);
+    // Gone behind the item's back: the shell's failure is reported, not taken for success.
+    TRef<IFSItem> a = Get("a.jpg");
+    DeleteFileW(Utf8ToWide(dir / "a.jpg").c_str());
+    EXPECT_THROW(a->Delete(false), EFSysDeleteError);
+}
+
+TEST_F(DiskTest, DeleteItemsKeepsWhatFailedInTheList) {
+    std::vector<std::string> paths = {dir / "a.jpg", dir / "missing.txt", dir / "sub"};
+    fs->DeleteItems(paths, false);
+    EXPECT_EQ(paths, (std::vector<std::string>{dir / "missing.txt"}));
+    EXPECT_FALSE(dir.Exists("a.jpg"));
+    EXPECT_FALSE(dir.Exists("sub"));
+    EXPECT_TRUE(dir.Exists("notes.txt"));
+}
+
+TEST_F(DiskTest, CopyAndMove) {
+    TRef<IFSItem> folder = Get();
+    TRef<IFSItem> sub = Get("sub");
+    TRef<IFSItem> a = Get("a.jpg");
+    TRef<FakeMeta> meta(new FakeMeta);
+    a->SetMeta(meta.Get());
+
+    a->CopyTo(sub.Get(), "");
+    EXPECT_EQ(dir.Read("sub\\a.jpg"), "jpeg!");
+    TRef<IFSItem> copy = sub->GetFiles().Find("a.jpg");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetMeta().Get(), meta.Get());  // the copy shows the same thumbnail at once
+    a->CopyTo(sub.Get(), "b.jpg");
+    EXPECT_EQ(dir.Read("sub\\b.jpg"), "jpeg!");
+
+    // A folder copied under another name lands under that name.
+    sub->CopyTo(folder.Get(), "sub2");
+    EXPECT_EQ(dir.Read("sub2\\inner.bmp"), "BM");
+    EXPECT_TRUE(dir.Exists("sub2\\deep"));
+    EXPECT_FALSE(dir.Exists("sub2\\sub"));
+    EXPECT_NE(folder->GetFolders().Find("sub2"), nullptr);
+
+    TRef<IFSItem> notes = Get("notes.txt");
+    notes->MoveTo(sub.Get(), "");
+    EXPECT_FALSE(dir.Exists("notes.txt"));
+    EXPECT_EQ(dir.Read("sub\\notes.txt"), "some notes");
+    EXPECT_EQ(folder->GetFiles().Find("notes.txt"), nullptr);
+    EXPECT_NE(sub->GetFiles().Find("notes.txt"), nullptr);
+
+    EXPECT_THROW(sub->CopyTo(Get("sub\\deep").Get(), ""), EFSysCopyError);
+    EXPECT_THROW(sub->CopyTo(sub.Get(), ""), EFSysCopyError);
+    EXPECT_THROW(a->CopyTo(folder.Get(), ""), EFSysCopyError);
+    EXPECT_FALSE(dir.Exists("sub\\deep\\sub"));
+    EXPECT_EQ(dir.Read("a.jpg"), "jpeg!");
+}
+
+TEST_F(DiskTest, CopyIntoAContainerFolderTakesTheStreamCopy) {
+    TRef<TMemFileSystem> box(new TMemFileSystem("C:\\x\\Box.vkd?", 1));
+    chain->Mount(box.Get());
+    TRef<IFSItem> a = Get("a.jpg");
+    a->CopyTo(box->GetRoot().Get(), "");
+    EXPECT_EQ(box->ReadNode("a.jpg"), "jpeg!");
+    Get("sub")->CopyTo(box->GetRoot().Get(), "");
+    EXPECT_EQ(box->ReadNode("sub\\inner.bmp"), "BM");
+    chain->Unmount(box.Get());
+}
