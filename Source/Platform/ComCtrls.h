@@ -1,0 +1,105 @@
+// Common controls: the status bar.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Platform/Controls.h"
+
+class TStatusBar;
+
+enum class TStatusPanelStyle { psText, psOwnerDraw };
+enum class TStatusPanelBevel { pbNone, pbLowered, pbRaised };
+
+class TStatusPanel {
+public:
+    explicit TStatusPanel(TStatusBar& bar) : bar_(bar) {}
+    TStatusPanel(const TStatusPanel&) = delete;
+    TStatusPanel& operator=(const TStatusPanel&) = delete;
+
+    int Index() const;
+    int Width() const { return width_; }
+    void SetWidth(int w);
+    const std::string& Text() const { return text_; }
+    void SetText(const std::string& text);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment a);
+    TStatusPanelBevel Bevel() const { return bevel_; }
+    void SetBevel(TStatusPanelBevel b);
+    TStatusPanelStyle Style() const { return style_; }
+    void SetStyle(TStatusPanelStyle s);
+
+private:
+    void Changed(bool widths);
+    TStatusBar& bar_;
+    int width_ = 50;
+    std::string text_;
+    TAlignment alignment_ = taLeftJustify;
+    TStatusPanelBevel bevel_ = TStatusPanelBevel::pbLowered;
+    TStatusPanelStyle style_ = TStatusPanelStyle::psText;
+};
+
+class TStatusPanels {
+public:
+    explicit TStatusPanels(TStatusBar& bar) : bar_(bar) {}
+    int Count() const { return static_cast<int>(items_.size()); }
+    TStatusPanel* Items(int index) const;  // EListError when out of range
+    TStatusPanel* operator[](int index) const { return Items(index); }
+    TStatusPanel* Add();
+    TStatusPanel* Insert(int index);
+    void Delete(int index);
+    void Clear();
+    int IndexOf(const TStatusPanel* panel) const;
+    // Changes between these two reach the window once, at the end.
+    void BeginUpdate() { ++updating_; }
+    void EndUpdate();
+
+private:
+    friend class TStatusPanel;
+    void Changed();
+    TStatusBar& bar_;
+    std::vector<std::unique_ptr<TStatusPanel>> items_;
+    int updating_ = 0;
+};
+
+using TDrawPanelEvent = std::function<void(TStatusBar* bar, TStatusPanel* panel, const RECT& r)>;
+
+// The status bar (msctls_statusbar32), aligned to the bottom. The last panel reaches to the
+// right edge; SimplePanel shows one text over the whole bar instead of the panels.
+class TStatusBar : public TWinControl {
+public:
+    explicit TStatusBar(TComponent* owner);
+    ~TStatusBar() override;
+
+    TStatusPanels& Panels() { return panels_; }
+    bool SimplePanel() const { return simplePanel_; }
+    void SetSimplePanel(bool v);
+    const std::string& SimpleText() const { return simpleText_; }
+    void SetSimpleText(const std::string& text);
+    bool SizeGrip() const { return sizeGrip_; }
+    void SetSizeGrip(bool v);
+    // The area of a panel in the bar's client coordinates (empty before the window exists).
+    RECT PanelRect(int index);
+    // Owner-drawn panels paint on this canvas in OnDrawPanel.
+    TCanvas& Canvas() { return canvas_; }
+    TDrawPanelEvent OnDrawPanel;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void InitializeWnd() override;
+    void WndProc(TMessage& m) override;
+    void FontChanged() override;
+
+private:
+    friend class TStatusPanels;
+    friend class TStatusPanel;
+    void UpdatePanels(bool widths);
+    void UpdatePanel(int index);
+    void AdjustHeight();
+
+    TStatusPanels panels_{*this};
+    bool simplePanel_ = false;
+    std::string simpleText_;
+    bool sizeGrip_ = true;
+    TCanvas canvas_;
+};
