@@ -30,6 +30,30 @@ int RecordCount(const uint8_t* list) {
     return n;
 }
 
+// Whether a child item is the one a notice's record names. The shell's own comparison first;
+// then the name: a notice given as a path of something already gone carries a record made
+// without the item's attributes (Wine makes it a file's), which the comparison sets apart.
+bool SameRecord(IFSItem* child, const uint8_t* record, IRefCounted* folderHandle) {
+    TIdList* list = child->GetIdList();
+    if (list->Source()->CompareIds(list->Context(), list->List(), record) == 0) return true;
+    std::string name = shell::DisplayName(shell::FolderOf(folderHandle), record, SHGDN_INFOLDER | SHGDN_FORPARSING);
+    return !name.empty() && SameText(name, child->GetFileName());
+}
+
+// The folder's own record for the item a notice's record names: a notice given as a path may
+// carry a record without the item's attributes, which cannot be bound as a folder.
+std::vector<uint8_t> OwnRecord(IRefCounted* folderHandle, const std::vector<uint8_t>& record) {
+    IShellFolder* folder = shell::FolderOf(folderHandle);
+    std::string name = shell::DisplayName(folder, record.data(), SHGDN_INFOLDER | SHGDN_FORPARSING);
+    if (!folder || name.empty()) return record;
+    std::wstring w = Utf8ToWide(name);
+    shell::TPidl parsed;
+    ULONG eaten = 0;
+    if (FAILED(folder->ParseDisplayName(nullptr, nullptr, w.data(), &eaten, parsed.Put(), nullptr)) || !parsed.Get())
+        return record;
+    return shell::FirstRecord(reinterpret_cast<const uint8_t*>(parsed.Get()));
+}
+
 // Walks an absolute list down the folders that are loaded, without loading any. `reached` is
 // the deepest item met; the result is the number of records left over.
 int LocateLoaded(IFSItem* root, const uint8_t* list, TRef<IFSItem>& reached) {
@@ -41,8 +65,9 @@ int LocateLoaded(IFSItem* root, const uint8_t* list, TRef<IFSItem>& reached) {
         record.push_back(0);
         TRef<IFSItem> next;
         if (reached->FoldersLoaded()) {
+            TRef<IRefCounted> handle = reached->GetFolderHandle();
             for (const TFSItemList::Entry& e : reached->GetFolders().Snapshot())
-                if (e.item->GetIdList()->IsPrefix(record.data())) {
+                if (SameRecord(e.item.Get(), record.data(), handle.Get())) {
                     next = e.item;
                     break;
                 }
@@ -56,10 +81,10 @@ int LocateLoaded(IFSItem* root, const uint8_t* list, TRef<IFSItem>& reached) {
 
 // The child of a folder whose own record is `record`, among what is loaded.
 TRef<IFSItem> LoadedChild(IFSItem* folder, const uint8_t* record) {
+    TRef<IRefCounted> handle = folder->GetFolderHandle();
     for (TFSItemList* list : {&folder->GetFolders(), &folder->GetFiles()})
         for (const TFSItemList::Entry& e : list->Snapshot())
-            if (e.item->GetIdList()->Source()->CompareIds(e.item->GetIdList()->Context(), e.item->GetIdList()->List(), record) == 0)
-                return e.item;
+            if (SameRecord(e.item.Get(), record, handle.Get())) return e.item;
     return nullptr;
 }
 
@@ -91,7 +116,7 @@ void TNSFileSystem::ChangeHandler(long event, const uint8_t* record1, const uint
         if (had && left == 1 && newParent == renamed->GetParent()) {
             // Renamed in place: the item (and whoever holds it) stays, under its new name.
             if (auto* ns = dynamic_cast<TNSFSItem*>(renamed.Get())) {
-                std::vector<uint8_t> last = shell::LastRecord(record2);
+                std::vector<uint8_t> last = nsnotify::OwnRecord(newParent->GetFolderHandle().Get(), shell::LastRecord(record2));
                 if (!nsnotify::LoadedChild(newParent.Get(), last.data())) ns->TakeNewRecord(last.data());
             }
             break;
@@ -126,7 +151,7 @@ void TNSFSItem::FolderChanged(long event, const uint8_t* record1, const uint8_t*
     case SHCNE_RENAMEITEM:
         if (!item) break;
         if (record2 && isChildList(record2)) {
-            std::vector<uint8_t> renamed = shell::LastRecord(record2);
+            std::vector<uint8_t> renamed = nsnotify::OwnRecord(folderHandle_.Get(), shell::LastRecord(record2));
             // A refresh during the operation may have listed the new name already.
             if (TRef<IFSItem> already = nsnotify::LoadedChild(this, renamed.data()); already && already != item) {
                 item->Close();

@@ -4,11 +4,16 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Engine/FileSys/FSIntf.h"
+#include "Engine/FileSys/FileSystem.h"
 #include "Engine/FileSys/KVMetaIntf.h"
+#include "Engine/FileSys/NSFileSystem.h"
 
 // A metadata record that only counts its listeners and can raise its change reasons. Rekey
 // answers `rekeyed` when set, else itself.
@@ -59,3 +64,39 @@ private:
 
 // Lets posted messages (shell notices on Windows) arrive.
 void PumpMessages();
+
+
+// The disk file system acquired over a scratch folder holding a.jpg, notes.txt, sub\inner.bmp
+// and sub\deep.
+struct DiskFixture : ::testing::Test {
+    HRESULT ole = OleInitialize(nullptr);
+    // Declared before the file system so they outlive the items that may still call them.
+    std::vector<std::unique_ptr<EventLog>> logs;
+    ScratchFolder dir{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    TNSFileSystem* fs = AcquireNSFileSystem();
+    TFileSystem* chain = FileSystem();
+
+    DiskFixture() {
+        dir.Write("a.jpg", "jpeg!");
+        dir.Write("notes.txt", "some notes");
+        dir.MakeFolder("sub");
+        dir.Write("sub\\inner.bmp", "BM");
+        dir.MakeFolder("sub\\deep");
+    }
+    ~DiskFixture() override {
+        ReleaseNSFileSystem();
+        if (SUCCEEDED(ole)) OleUninitialize();
+    }
+    TRef<IFSItem> Get(const std::string& rel = "") { return chain->GetItem(rel.empty() ? dir.Path() : dir / rel); }
+    EventLog& Listen(IFSItem* item) {
+        logs.push_back(std::make_unique<EventLog>());
+        item->AddListener(logs.back()->Handler());
+        return *logs.back();
+    }
+    static std::vector<IFSItem*> Items(TFSItemList& list) {
+        std::vector<IFSItem*> out;
+        for (int i = 0; i < list.Count(); ++i) out.push_back(list.Item(i));
+        return out;
+    }
+};
+

@@ -10,43 +10,8 @@
 #include "FSTestKit.h"
 #include "support/TestSupport.h"
 
-namespace {
+using DiskTest = DiskFixture;
 
-std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
-
-struct DiskTest : ::testing::Test {
-    HRESULT ole = OleInitialize(nullptr);
-    // Declared before the file system so they outlive the items that may still call them.
-    std::vector<std::unique_ptr<EventLog>> logs;
-    ScratchFolder dir{TestName()};
-    TNSFileSystem* fs = AcquireNSFileSystem();
-    TFileSystem* chain = FileSystem();
-
-    DiskTest() {
-        dir.Write("a.jpg", "jpeg!");
-        dir.Write("notes.txt", "some notes");
-        dir.MakeFolder("sub");
-        dir.Write("sub\\inner.bmp", "BM");
-        dir.MakeFolder("sub\\deep");
-    }
-    ~DiskTest() override {
-        ReleaseNSFileSystem();
-        if (SUCCEEDED(ole)) OleUninitialize();
-    }
-    TRef<IFSItem> Get(const std::string& rel = "") { return chain->GetItem(rel.empty() ? dir.Path() : dir / rel); }
-    EventLog& Listen(IFSItem* item) {
-        logs.push_back(std::make_unique<EventLog>());
-        item->AddListener(logs.back()->Handler());
-        return *logs.back();
-    }
-    static std::vector<IFSItem*> Items(TFSItemList& list) {
-        std::vector<IFSItem*> out;
-        for (int i = 0; i < list.Count(); ++i) out.push_back(list.Item(i));
-        return out;
-    }
-};
-
-}  // namespace
 
 TEST_F(DiskTest, TheDiskIsTheHeadOfTheChain) {
     EXPECT_EQ(chain->GetFirst().Get(), static_cast<IFileSystem*>(fs));
