@@ -39,6 +39,7 @@ void TCompoundChain::Sync() {
     if (gen_ != rec_->generation) {
         ids_.clear();
         cur_ = -1;
+        aheadCount_ = 0;
         gen_ = rec_->generation;
     }
 }
@@ -46,7 +47,7 @@ void TCompoundChain::Sync() {
 // A sector of a sound chain: its place in the sequence, a used count within the data area, a
 // next id within the file, and full when another sector follows.
 void TCompoundChain::Check(const TCompoundSectorHeader& h, size_t index) const {
-    if (h.sequence != index || h.used > kDataSize || h.next >= store_.TotalSectors() ||
+    if (h.sequence != index || h.used > kDataSize || h.next >= store_.TotalSectorsLocked() ||
         (h.next != 0 && h.used != kDataSize))
         store_.Corrupt();
 }
@@ -57,10 +58,10 @@ bool TCompoundChain::Load(size_t index) {
         uint32_t id = ids_.empty() ? rec_->entry.firstSector : tail_.next;
         if (!ids_.empty() && id == 0) return false;
         if (ids_.size() == index) {
-            // The sector wanted: read it whole.
+            // The sector wanted: read it whole, with the sectors after it when they follow on.
             TCompoundSectorHeader h;
             cur_ = -1;
-            store_.ReadSector(id, h, data_);
+            if (!ReadAhead(id, h)) store_.ReadSector(id, h, data_);
             Check(h, index);
             ids_.push_back(id);
             tail_ = hdr_ = h;
@@ -74,7 +75,7 @@ bool TCompoundChain::Load(size_t index) {
     }
     TCompoundSectorHeader h;
     cur_ = -1;
-    store_.ReadSector(ids_[index], h, data_);
+    if (!ReadAhead(ids_[index], h)) store_.ReadSector(ids_[index], h, data_);
     Check(h, index);
     if (index + 1 < ids_.size() ? h.next != ids_[index + 1] : h.next != tail_.next) store_.Corrupt();
     hdr_ = h;
@@ -83,8 +84,70 @@ bool TCompoundChain::Load(size_t index) {
 }
 
 void TCompoundChain::StoreCurrent() {
+    aheadCount_ = 0;
     store_.WriteSector(ids_[size_t(cur_)], hdr_, data_);
     if (size_t(cur_) + 1 == ids_.size()) tail_ = hdr_;
+}
+
+bool TCompoundChain::ReadAhead(uint32_t id, TCompoundSectorHeader& h) {
+    if (!(aheadCount_ && id >= aheadFirst_ && id < aheadFirst_ + aheadCount_)) {
+        aheadCount_ = 0;
+        if (id < 1 || id >= store_.TotalSectorsLocked()) return false;  // the plain read reports it
+        ahead_.resize(size_t(kAheadSectors) * kSectorSize);
+        aheadFirst_ = id;
+        aheadCount_ = store_.ReadSectorRun(id, ahead_.data(), kAheadSectors);
+        if (aheadCount_ == 0) return false;  // a short last sector: the plain read judges it
+    }
+    const uint8_t* raw = ahead_.data() + size_t(id - aheadFirst_) * kSectorSize;
+    h = DecodeSectorHeader(raw);
+    std::memcpy(data_, raw + kSectorHeaderSize, kDataSize);
+    return true;
+}
+
+// Puts the buffered sector into the run, which is written when it breaks or the write ends.
+void TCompoundChain::QueueCurrent(int64_t writeEnd) {
+    aheadCount_ = 0;
+    uint32_t id = ids_[size_t(cur_)];
+    uint8_t* slot;
+    if (runCount_ && id == runFirst_ + runCount_ - 1) {
+        slot = run_.data() + size_t(runCount_ - 1) * kSectorSize;  // the same sector again
+    } else {
+        if (runCount_ && (id != runFirst_ + runCount_ || runCount_ == kRunSectors)) FlushRun();
+        if (runCount_ == 0) runFirst_ = id;
+        run_.resize(size_t(runCount_ + 1) * kSectorSize);
+        slot = run_.data() + size_t(runCount_) * kSectorSize;
+        ++runCount_;
+    }
+    EncodeSectorHeader(hdr_, slot);
+    std::memcpy(slot + kSectorHeaderSize, data_, kDataSize);
+    runWriteEnd_ = std::max(runWriteEnd_, writeEnd);
+    if (size_t(cur_) + 1 == ids_.size()) tail_ = hdr_;
+}
+
+// The run's sectors go to the file first; the entry's size grows by what they hold; then the
+// header counts the new sectors.
+void TCompoundChain::FlushRun() {
+    if (runCount_) {
+        store_.WriteSectorRun(runFirst_, run_.data(), runCount_);
+        runCount_ = 0;
+    }
+    if (runWriteEnd_ > int64_t(rec_->entry.size)) rec_->entry.size = uint32_t(runWriteEnd_);
+    runWriteEnd_ = 0;
+    if (runNewSectors_) {
+        runNewSectors_ = 0;
+        store_.WriteHeader();
+    }
+}
+
+// After a failure: what never reached the file is forgotten, sectors taken for it included.
+void TCompoundChain::DropRun() {
+    if (runCount_ && runNewSectors_) store_.GiveBackNewSectors(runNewSectors_);
+    runCount_ = 0;
+    runNewSectors_ = 0;
+    runWriteEnd_ = 0;
+    ids_.clear();
+    cur_ = -1;
+    aheadCount_ = 0;
 }
 
 // Moves the buffer to the sector after the current one, appending a new sector when the chain
@@ -92,12 +155,24 @@ void TCompoundChain::StoreCurrent() {
 void TCompoundChain::Advance() {
     size_t next = size_t(cur_) + 1;
     if (Load(next)) return;
-    // The new sector is written and counted first; then the link to it. A failed link leaves a
-    // lost sector, never a chain into nothing.
-    uint32_t id = store_.AllocSector({uint32_t(next), 0, 0});
-    TCompoundSectorHeader link = tail_;
-    link.next = id;
-    store_.WriteSectorHeader(ids_[next - 1], link);
+    uint32_t prev = ids_[next - 1];
+    uint32_t id;
+    if (store_.Header().freeHead == 0 && runCount_ && runCount_ < kRunSectors &&
+        runFirst_ + runCount_ - 1 == prev && prev + 1 == store_.TotalSectorsLocked()) {
+        // The usual growth: the next sector at the end of the file, linked inside the run and
+        // written with it (it follows on, so it joins the same run), counted by the header after.
+        id = store_.TakeNewSector();
+        ++runNewSectors_;
+        PutU32(run_.data() + size_t(runCount_ - 1) * kSectorSize + 8, id);
+    } else {
+        // A reused sector: written and counted first, then linked. A failed link leaves a lost
+        // sector, never a chain into nothing.
+        FlushRun();
+        id = store_.AllocSector({uint32_t(next), 0, 0});
+        TCompoundSectorHeader link = tail_;
+        link.next = id;
+        store_.WriteSectorHeader(prev, link);
+    }
     tail_.next = id;
     ids_.push_back(id);
     tail_ = hdr_ = {uint32_t(next), 0, 0};
@@ -124,11 +199,11 @@ void TCompoundChain::WriteBytes(const uint8_t* data, int64_t count, bool zeros) 
             std::memcpy(data_ + off, data + done, n);
         hdr_.used = std::max(hdr_.used, off + n);
         Changed();
-        StoreCurrent();
         done += n;
         pos_ += n;
-        if (pos_ > rec_->entry.size) rec_->entry.size = uint32_t(pos_);
+        QueueCurrent(pos_);
     }
+    FlushRun();
 }
 
 int32_t TCompoundChain::Write(const void* buffer, int32_t count) {
@@ -149,8 +224,7 @@ int32_t TCompoundChain::Write(const void* buffer, int32_t count) {
     } catch (...) {
         // Whatever reached the file stays recorded in the entry; the buffer may hold bytes that
         // did not, so it is dropped.
-        ids_.clear();
-        cur_ = -1;
+        DropRun();
         try {
             Touch();
         } catch (...) {
@@ -204,8 +278,7 @@ void TCompoundChain::SetSize(int64_t newSize) {
         try {
             WriteBytes(nullptr, newSize - size, true);
         } catch (...) {
-            ids_.clear();
-            cur_ = -1;
+            DropRun();
             try {
                 Touch();
             } catch (...) {

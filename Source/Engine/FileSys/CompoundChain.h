@@ -50,6 +50,10 @@ private:
     void StoreCurrent();
     void Advance();
     void WriteBytes(const uint8_t* data, int64_t count, bool zeros);
+    void QueueCurrent(int64_t writeEnd);
+    void FlushRun();
+    void DropRun();
+    bool ReadAhead(uint32_t id, TCompoundSectorHeader& h);
     void Touch();
     void Changed() { gen_ = ++rec_->generation; }
 
@@ -64,4 +68,18 @@ private:
     TCompoundSectorHeader hdr_;
     uint8_t data_[Compound::kDataSize] = {};
     int64_t pos_ = 0;
+
+    // Sectors written by one Write wait here while their ids run on by one, and go to the file
+    // in one transfer; new sectors at the end of the file join without a write of their own.
+    static constexpr uint32_t kRunSectors = 64;
+    std::vector<uint8_t> run_;
+    uint32_t runFirst_ = 0;
+    uint32_t runCount_ = 0;
+    int64_t runWriteEnd_ = 0;     // the item's size once the run is on disk
+    uint32_t runNewSectors_ = 0;  // sectors taken at the end of the file for the run
+    // The sectors read ahead of a sequential read, by id.
+    static constexpr uint32_t kAheadSectors = 256;
+    std::vector<uint8_t> ahead_;
+    uint32_t aheadFirst_ = 0;
+    uint32_t aheadCount_ = 0;
 };

@@ -246,6 +246,17 @@ uint32_t TCompoundStore::TakeSector(bool writeHeader) {
     return id;
 }
 
+uint32_t TCompoundStore::TakeNewSector() {
+    Lock lock(mutex_);
+    CheckMaxSize();
+    return header_.totalSectors++;
+}
+
+void TCompoundStore::GiveBackNewSectors(uint32_t count) {
+    Lock lock(mutex_);
+    header_.totalSectors -= std::min(count, header_.totalSectors - 1);
+}
+
 uint32_t TCompoundStore::AllocSector(const TCompoundSectorHeader& h) {
     Lock lock(mutex_);
     bool fromFreeList = header_.freeHead != 0;

@@ -52,6 +52,8 @@ public:
     // The header in memory; change it only under the lock and write it with WriteHeader.
     TCompoundHeader& Header() { return header_; }
     uint32_t TotalSectors() const;
+    // The same for a caller that holds the lock.
+    uint32_t TotalSectorsLocked() const { return header_.totalSectors; }
     void WriteHeader();
     void SetPasswordField(const TPasswordField& field);  // writes the header
     std::shared_ptr<TCompoundRecord> Root() const { return root_; }
@@ -73,6 +75,10 @@ public:
     // zeroed data area; the file header is written. Nothing changes when the checks fail.
     uint32_t AllocSector(const TCompoundSectorHeader& h = {});
     void CheckMaxSize() const;
+    // A new sector at the end of the file, counted in memory only: the caller writes the sector,
+    // then the header. GiveBackNewSectors undoes the last `count` of them when that failed.
+    uint32_t TakeNewSector();
+    void GiveBackNewSectors(uint32_t count);
 
     // The sectors of the chain from `first` on, checked: ids in range, sequences running from
     // `firstSequence` on (so no cycle and no freed sector). Raises corruption.

@@ -1,0 +1,130 @@
+// Container throughput beside plain disk files in the same run: one 200 MB file written and read
+// in 64 KB blocks, and 10,000 small files added to one folder and read back. Prints both
+// figures and their ratio; the small files are timed in halves to show the growth is linear.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Engine/FileSys/CFSItem.h"
+#include "Engine/FileSys/CompoundVerify.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+constexpr size_t kBlock = 64 * 1024;
+constexpr size_t kBig = 200u * 1024 * 1024;
+constexpr int kSmall = 10000;
+constexpr size_t kSmallSize = 3000;
+
+std::string Temp() {
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    return WideToUtf8(dir);
+}
+
+HANDLE OpenPlain(const std::string& path, bool write) {
+    return CreateFileW(Utf8ToWide(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ, 0, nullptr,
+                       write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void Report(const char* what, double disk, double container) {
+    std::printf("%-34s disk %8.3f s   container %8.3f s   ratio %5.2f\n", what, disk, container, container / disk);
+}
+
+}  // namespace
+
+int wmain() {
+    std::string base = Temp() + "glimmora-bench\\";
+    CreateDirectoryW(Utf8ToWide(base).c_str(), nullptr);
+    std::vector<uint8_t> block(kBlock);
+    for (size_t i = 0; i < kBlock; ++i) block[i] = uint8_t(i * 7 + 3);
+    DWORD n = 0;
+
+    // ---- plain disk -------------------------------------------------------------------
+    auto t = Clock::now();
+    HANDLE h = OpenPlain(base + "big.bin", true);
+    for (size_t done = 0; done < kBig; done += kBlock) WriteFile(h, block.data(), DWORD(kBlock), &n, nullptr);
+    CloseHandle(h);
+    double diskWrite = Seconds(t);
+    t = Clock::now();
+    h = OpenPlain(base + "big.bin", false);
+    while (ReadFile(h, block.data(), DWORD(kBlock), &n, nullptr) && n > 0) {
+    }
+    CloseHandle(h);
+    double diskRead = Seconds(t);
+    std::string folder = base + "many\\";
+    CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
+    double diskSmall[2] = {};
+    for (int half = 0; half < 2; ++half) {
+        t = Clock::now();
+        for (int i = half * kSmall / 2; i < (half + 1) * kSmall / 2; ++i) {
+            h = OpenPlain(folder + "f" + std::to_string(i) + ".jpg", true);
+            WriteFile(h, block.data(), DWORD(kSmallSize), &n, nullptr);
+            CloseHandle(h);
+        }
+        diskSmall[half] = Seconds(t);
+    }
+    t = Clock::now();
+    for (int i = 0; i < kSmall; ++i) {
+        h = OpenPlain(folder + "f" + std::to_string(i) + ".jpg", false);
+        ReadFile(h, block.data(), DWORD(kSmallSize), &n, nullptr);
+        CloseHandle(h);
+    }
+    double diskSmallRead = Seconds(t);
+
+    // ---- the container ----------------------------------------------------------------
+    std::string vkd = base + "bench.vkd";
+    auto fs = TCFileSystem::Create(vkd, "bench", Compound::kBrowserFileId, false, false);
+    auto root = fs->GetRoot();
+    t = Clock::now();
+    {
+        auto s = root->CreateFile("big.bin");
+        for (size_t done = 0; done < kBig; done += kBlock) s->WriteBuffer(block.data(), int32_t(kBlock));
+    }
+    double cWrite = Seconds(t);
+    t = Clock::now();
+    {
+        auto s = root->FindChild("big.bin")->OpenStream(omRead);
+        while (s->Read(block.data(), int32_t(kBlock)) > 0) {
+        }
+    }
+    double cRead = Seconds(t);
+    auto many = root->CreateFolder("many");
+    double cSmall[2] = {};
+    for (int half = 0; half < 2; ++half) {
+        t = Clock::now();
+        for (int i = half * kSmall / 2; i < (half + 1) * kSmall / 2; ++i)
+            many->CreateFile("f" + std::to_string(i) + ".jpg")->WriteBuffer(block.data(), int32_t(kSmallSize));
+        cSmall[half] = Seconds(t);
+    }
+    t = Clock::now();
+    many->LoadFiles();
+    for (const auto& e : many->GetFiles().Snapshot()) e.item->OpenStream(omRead)->ReadBuffer(block.data(), int32_t(kSmallSize));
+    double cSmallRead = Seconds(t);
+    auto verify = VerifyCompound(fs->Store());
+    fs->Close();
+
+    std::printf("Container benchmark (%zu MB in %zu KB blocks; %d files of %zu bytes in one folder)\n", kBig >> 20,
+                kBlock >> 10, kSmall, kSmallSize);
+    Report("large file write", diskWrite, cWrite);
+    Report("large file read", diskRead, cRead);
+    Report("small files add, first half", diskSmall[0], cSmall[0]);
+    Report("small files add, second half", diskSmall[1], cSmall[1]);
+    Report("small files read", diskSmallRead, cSmallRead);
+    std::printf("container: %.1f MB/s write, %.1f MB/s read; second half of the adds / first half: %.2f\n",
+                (kBig >> 20) / cWrite, (kBig >> 20) / cRead, cSmall[1] / cSmall[0]);
+    std::printf("container check: %s, %u lost sectors\n", verify.Sound() ? "sound" : verify.problems[0].c_str(),
+                verify.lostSectors);
+
+    DeleteFileW(Utf8ToWide(vkd).c_str());
+    DeleteFileW(Utf8ToWide(base + "big.bin").c_str());
+    for (int i = 0; i < kSmall; ++i) DeleteFileW(Utf8ToWide(folder + "f" + std::to_string(i) + ".jpg").c_str());
+    RemoveDirectoryW(Utf8ToWide(folder).c_str());
+    RemoveDirectoryW(Utf8ToWide(base).c_str());
+    return verify.Sound() ? 0 : 1;
+}
