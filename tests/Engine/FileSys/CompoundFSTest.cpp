@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <thread>
+
 #include "CompoundTestKit.h"
 #include "Engine/FileSys/CompoundWinFile.h"
 #include "Engine/FileSys/CFSItem.h"
@@ -283,4 +286,67 @@ TEST_F(CompoundFS, PasswordChange) {
     fs->Close();
     EXPECT_THROW(Open("pw"), EFSysInvalidPassword);
     Open("new one")->Close();
+}
+
+// Two loader threads read files while this thread writes, renames and deletes others; then the
+// drive is dismounted and opened again with every byte where it was.
+TEST_F(CompoundFS, LoadersReadWhileTheInterfaceThreadChangesOthers) {
+    auto fs = TCFileSystem::Create(path, "pw", kBrowserFileId, false, false);
+    auto root = fs->GetRoot();
+    auto album = root->CreateFolder("album");
+    std::vector<TRef<IFSItem>> stable;
+    std::vector<std::string> contents;
+    for (int i = 0; i < 6; ++i) {
+        std::string name = "photo" + std::to_string(i) + ".jpg";
+        auto bytes = Pattern(1500 + size_t(i) * 2100, uint32_t(i + 1));
+        contents.emplace_back(bytes.begin(), bytes.end());
+        album->CreateFile(name)->WriteBuffer(bytes.data(), int32_t(bytes.size()));
+        stable.push_back(album->FindChild(name));
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0}, reads{0};
+    auto loader = [&] {
+        while (!stop || reads < 20) {
+            for (size_t i = 0; i < stable.size(); ++i) {
+                try {
+                    if (ReadStream(*stable[i]->OpenStream(omRead)) != contents[i]) ++bad;
+                    ++reads;
+                } catch (...) {
+                    ++bad;
+                }
+            }
+        }
+    };
+    std::thread a(loader), b(loader);
+    for (int round = 0; round < 40; ++round) {
+        std::string name = "temp" + std::to_string(round);
+        auto bytes = Pattern(size_t(700 + round * 450), uint32_t(50 + round));
+        album->CreateFile(name)->WriteBuffer(bytes.data(), int32_t(bytes.size()));
+        auto item = album->FindChild(name);
+        item->Rename(name + ".jpg");
+        if (round % 3 != 0) item->Delete(false);
+        if (round % 10 == 0) album->CreateFolder("sub" + std::to_string(round))->CreateFile("x")->WriteBuffer("x", 1);
+    }
+    stop = true;
+    a.join();
+    b.join();
+    EXPECT_EQ(bad.load(), 0);
+    stable.clear();
+    album.Reset();
+    root.Reset();
+    fs->Close();
+    EXPECT_EQ(ReadDisk(path)[kHeaderMountedOffset], 0);
+
+    auto again = Open();
+    for (size_t i = 0; i < contents.size(); ++i)
+        EXPECT_EQ(ReadStream(*again->FindItem("album\\photo" + std::to_string(i) + ".jpg")->OpenStream(omRead)), contents[i]);
+    for (int round = 0; round < 40; round += 3) {
+        auto bytes = Pattern(size_t(700 + round * 450), uint32_t(50 + round));
+        EXPECT_EQ(ReadStream(*again->FindItem("album\\temp" + std::to_string(round) + ".jpg")->OpenStream(omRead)),
+                  std::string(bytes.begin(), bytes.end()));
+    }
+    auto v = VerifyCompound(again->Store());
+    EXPECT_TRUE(v.Sound());
+    EXPECT_EQ(v.lostSectors, 0u);
+    again->Close();
 }
