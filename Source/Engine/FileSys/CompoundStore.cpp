@@ -1,11 +1,29 @@
 #include "Engine/FileSys/CompoundStore.h"
 
+#include <chrono>
 #include <cstring>
 
 using namespace Compound;
 
+void TCompoundMutex::lock() {
+    for (int i = 0; i < kWaits; ++i)
+        if (mutex_.try_lock_for(std::chrono::milliseconds(kWaitMs))) return;
+    throw ECompoundError(TCompoundFault::General, "Could not lock mutex for \"" + name_ + "\"");
+}
+
+namespace {
+
+std::string MutexName(std::string name) {
+    if (!name.empty() && name.back() == '?') name.pop_back();
+    for (char& c : name)
+        if (c == '\\') c = '-';
+    return name;
+}
+
+}  // namespace
+
 TCompoundStore::TCompoundStore(std::shared_ptr<ICompoundHostFile> host, std::string name)
-    : host_(std::move(host)), name_(std::move(name)), root_(std::make_shared<TCompoundRecord>()) {}
+    : host_(std::move(host)), name_(std::move(name)), mutex_(MutexName(name_)), root_(std::make_shared<TCompoundRecord>()) {}
 
 TCompoundStore::~TCompoundStore() {
     try {

@@ -12,9 +12,25 @@
 #include "Engine/FileSys/CompoundFormat.h"
 #include "Engine/FileSys/CompoundHostFile.h"
 
+// The container's lock. Re-entrant; a thread that cannot have it within four waits of five
+// seconds gets EFSysError-class "Could not lock mutex for "%s"" rather than hanging for ever.
+class TCompoundMutex {
+public:
+    explicit TCompoundMutex(std::string name) : name_(std::move(name)) {}
+    void lock();
+    void unlock() { mutex_.unlock(); }
+    const std::string& Name() const { return name_; }
+    static constexpr int kWaits = 4;
+    static constexpr int kWaitMs = 5000;
+
+private:
+    std::recursive_timed_mutex mutex_;
+    std::string name_;  // the container's path with every "\" turned into "-"
+};
+
 class TCompoundStore {
 public:
-    using Lock = std::lock_guard<std::recursive_mutex>;
+    using Lock = std::lock_guard<TCompoundMutex>;
 
     // `name` is the container's name as the file system shows it (its path followed by "?");
     // it is the message of every corruption error.
@@ -45,7 +61,7 @@ public:
     void Close();
     bool Closed() const;
 
-    std::recursive_mutex& Mutex() const { return mutex_; }
+    TCompoundMutex& Mutex() const { return mutex_; }
     const std::string& Name() const { return name_; }
     [[noreturn]] void Corrupt() const;
 
@@ -101,7 +117,7 @@ private:
 
     std::shared_ptr<ICompoundHostFile> host_;
     std::string name_;
-    mutable std::recursive_mutex mutex_;
+    mutable TCompoundMutex mutex_;
     TCompoundHeader header_;
     std::shared_ptr<TCompoundRecord> root_;
     bool mountedHere_ = false;

@@ -350,3 +350,46 @@ TEST_F(CompoundFS, LoadersReadWhileTheInterfaceThreadChangesOthers) {
     EXPECT_EQ(v.lostSectors, 0u);
     again->Close();
 }
+
+namespace {
+
+class FakeMeta : public TRefCountedImpl<IKVMeta> {
+public:
+    bool fail = false;
+    std::string seen;
+    TRef<IKVMeta> renewed;
+    void AddChangeListener(TKVMetaListener) override {}
+    void RemoveChangeListener(TKVMetaListener) override {}
+    TRef<IKVMeta> Rekey(TStream& content) override {
+        seen = ReadStream(content);
+        if (fail) throw EFSysError("rekey failed");
+        return renewed ? renewed : TRef<IKVMeta>(this);
+    }
+};
+
+}  // namespace
+
+TEST_F(CompoundFS, RewriteRenewsTheMetadataAndNeverThrowsFromTheStreamsEnd) {
+    MakeSample();
+    auto fs = Open();
+    auto trips = fs->FindItem("Trips");
+    auto beach = fs->FindItem("Trips\\beach.jpg");
+    TRef<FakeMeta> first(new FakeMeta), second(new FakeMeta);
+    first->renewed = second;
+    beach->SetMeta(first.Get());
+    {
+        auto s = trips->CreateFile("beach.jpg");  // the existing file, emptied
+        s->WriteBuffer("waves", 5);
+    }
+    EXPECT_EQ(first->seen, "waves");
+    EXPECT_TRUE(beach->GetMeta().Get() == second.Get());
+    second->fail = true;
+    EXPECT_NO_THROW({
+        auto s = beach->OpenStream(omCreate);
+        s->WriteBuffer("tide", 4);
+    });
+    EXPECT_EQ(second->seen, "tide");
+    EXPECT_TRUE(beach->GetMeta().Get() == second.Get());
+    beach->SetMeta(nullptr);
+    fs->Close();
+}
