@@ -41,9 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (count != kHeaderSize) Die("partial header write");
             return;
         }
-        if (offset % kSectorSize != 0 || (count != kSectorHeaderSize && count != kSectorSize)) Die("write off a sector");
+        // A sector header, or whole sectors (a run of them written at once).
+        if (offset % kSectorSize != 0 || count == 0 || (count != kSectorHeaderSize && count % kSectorSize != 0))
+            Die("write off a sector");
         uint64_t id = offset / kSectorSize;
-        if (id < 1 || id >= store.TotalSectors()) Die("write outside the container's sectors");
+        uint64_t last = id + (count == kSectorHeaderSize ? 0 : count / kSectorSize - 1);
+        if (id < 1 || last >= store.TotalSectors()) Die("write outside the container's sectors");
     };
     try {
         store.ReadHeader();
