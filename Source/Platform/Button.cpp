@@ -56,6 +56,13 @@ void TButton::WndProc(TMessage& m) {
             }
             break;
         }
+        case CM_DIALOGCHAR:
+            if (IsAccel(static_cast<wchar_t>(m.WParam), Caption()) && CanFocus()) {
+                Click();
+                m.Result = 1;
+                return;
+            }
+            break;
         default:
             break;
     }

@@ -12,6 +12,22 @@ TShiftState KeyboardShiftState() {
     return s;
 }
 
+bool IsAccel(wchar_t key, const std::string& caption) {
+    std::wstring text = Utf8ToWide(caption);
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != L'&') continue;
+        if (text[i + 1] == L'&') {
+            ++i;
+            continue;
+        }
+        wchar_t a[2] = {text[i + 1], 0}, b[2] = {key, 0};
+        CharUpperW(a);
+        CharUpperW(b);
+        return a[0] == b[0];
+    }
+    return false;
+}
+
 TControl::TControl(TComponent* owner) : TComponent(owner) {
     windowProc_ = [this](TMessage& m) { WndProc(m); };
     font_.OnChange = [this](TGraphicsObject*) {

@@ -31,6 +31,7 @@ using TWndMethod = std::function<void(TMessage&)>;
 // Notices between controls and forms.
 constexpr UINT CM_BASE = 0xB000;
 constexpr UINT CM_DIALOGKEY = CM_BASE + 5;   // WParam virtual key; a control that acts on it sets Result 1
+constexpr UINT CM_DIALOGCHAR = CM_BASE + 6;  // WParam character of an Alt+key; the control it is the accelerator of acts
 constexpr UINT CM_RELEASE = CM_BASE + 33;    // posted by TForm::Release: the object is freed
 // Notifications reflected to the child control that caused them.
 constexpr UINT CN_BASE = 0xBC00;
@@ -74,6 +75,8 @@ enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssR
 using TShiftState = unsigned;
 // The shift state of the keyboard now.
 TShiftState KeyboardShiftState();
+// Whether `key` is the accelerator of a caption ("&Open" has O; "&&" is a plain ampersand).
+bool IsAccel(wchar_t key, const std::string& caption);
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };

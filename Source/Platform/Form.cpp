@@ -310,8 +310,16 @@ void TForm::ControlFocused(TWinControl* control) {
 }
 
 void TForm::NotifyFocusChanged(TWinControl* focused) {
+    // Every windowed control of the form, hidden and disabled ones too.
     std::vector<TWinControl*> all;
-    CollectTabOrder(this, false, all, true);
+    std::function<void(TWinControl*)> collect = [&](TWinControl* parent) {
+        for (int i = 0; i < parent->ControlCount(); ++i)
+            if (auto* w = dynamic_cast<TWinControl*>(parent->Controls(i))) {
+                all.push_back(w);
+                if (!dynamic_cast<TForm*>(w)) collect(w);
+            }
+    };
+    collect(this);
     for (TWinControl* w : all) w->FocusChanged(focused);
 }
 

@@ -30,6 +30,12 @@ void TLabel::WndProc(TMessage& m) {
         if (OnDblClick) OnDblClick(this);
         return;
     }
+    if (m.Msg == CM_DIALOGCHAR && focusControl_ && showAccelChar_ && focusControl_->CanFocus() &&
+        IsAccel(static_cast<wchar_t>(m.WParam), Caption())) {
+        focusControl_->SetFocus();
+        m.Result = 1;
+        return;
+    }
     if (m.Msg == WM_NCHITTEST) {
         // Mouse events reach a label like any control (a static is otherwise transparent).
         m.Result = HTCLIENT;

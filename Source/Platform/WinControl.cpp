@@ -434,8 +434,16 @@ void TWinControl::WndProc(TMessage& m) {
             return;
         }
         case CM_DIALOGKEY:
+        case CM_DIALOGCHAR:
             Broadcast(m);
             return;
+        case WM_SYSCHAR:
+            // Alt+letter: the control whose caption has that accelerator acts on it.
+            if (TForm* form = GetParentForm(this); form && form->Perform(CM_DIALOGCHAR, m.WParam, m.LParam)) {
+                m.Result = 0;
+                return;
+            }
+            break;
         case WM_ERASEBKGND:
             if (defWndProc_ == &DefWindowProcW) {  // our own classes paint their colour
                 RECT r = ClientRect();
