@@ -9,6 +9,7 @@
 #include "Engine/FileSys/FSPaths.h"
 #include "Engine/FileSys/FSysErrors.h"
 #include "Engine/FileSys/FileSystem.h"
+#include "Engine/FileSys/IconManager.h"
 
 namespace nsfs {
 
@@ -94,6 +95,16 @@ void TNSFSItem::UpdateTypeInfo() {
         TFSItem::UpdateTypeInfo();
         return;
     }
+    if (folderHandle_ && IsPlainFolder()) {
+        // Every plain disk folder has the shell's folder icon and type name: asking the shell
+        // per folder costs tens of milliseconds each under Wine.
+        TFileTypeData data = IconManager().GetKeyInfo("<Folder>");
+        typeName_ = data.typeName;
+        iconIndex_ = data.iconIndex;
+        openIconIndex_ = data.openIconIndex;
+        fileType_ = 0;
+        return;
+    }
     // Folders, programs and shortcuts have icons of their own: ask the shell for this very item.
     std::vector<uint8_t> absolute = AbsoluteList();
     auto pidl = reinterpret_cast<LPCWSTR>(absolute.data());
@@ -106,6 +117,23 @@ void TNSFSItem::UpdateTypeInfo() {
     info = SHFILEINFOW{};
     if (SHGetFileInfoW(pidl, 0, &info, sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_OPENICON)) openIconIndex_ = info.iIcon;
     fileType_ = 0;
+}
+
+// A folder of a disk path below a drive or share root that nothing customises: no read-only or
+// system attribute (the marks of a folder with its own icon), no reparse point.
+bool TNSFSItem::IsPlainFolder() {
+    TRef<IFSItem> parent = parent_;
+    if (!parent || !parent->GetParent()) return false;
+    std::string path = GetFullPath();
+    // "C:\" and shorter are drive roots; so is anything that is no drive or UNC path.
+    if (path.size() < 4 || !(path[1] == ':' || (path[0] == '\\' && path[1] == '\\'))) return false;
+    if (path[0] == '\\') {  // \\server\share is a root too
+        size_t share = path.find('\\', 2);
+        if (share == std::string::npos || path.find('\\', share + 1) == std::string::npos) return false;
+    }
+    DWORD attrs = GetFileAttributesW(Utf8ToWide(path).c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    return !(attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
 uint16_t TNSFSItem::GetCapabilities(uint16_t mask) {

@@ -100,6 +100,7 @@ private:
     void ShellCopy(IFSItem* dest, const std::string& newName, bool isMove);
     void Rebind(IShellFolder* parentFolder);
     bool ReadFileData();
+    bool IsPlainFolder();
 
     TRef<TNSFileSystem> fs_;
     bool watching_ = false;
