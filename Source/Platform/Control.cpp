@@ -1,5 +1,7 @@
 #include "Platform/Controls.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 
 #include "Platform/Forms.h"
@@ -208,7 +210,51 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
     return m.Result;
 }
 
-void TControl::WndProc(TMessage& m) { DefaultHandler(m); }
+void TControl::WndProc(TMessage& m) {
+    if (m.Msg == WM_CANCELMODE) mouseDown_ = false;
+    DefaultHandler(m);
+}
+
+void TControl::MouseMessage(TMessage& m) {
+    int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
+    TShiftState shift = 0;
+    if (m.WParam & MK_SHIFT) shift |= ssShift;
+    if (m.WParam & MK_CONTROL) shift |= ssCtrl;
+    if (m.WParam & MK_LBUTTON) shift |= ssLeft;
+    if (m.WParam & MK_RBUTTON) shift |= ssRight;
+    if (m.WParam & MK_MBUTTON) shift |= ssMiddle;
+    if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+    switch (m.Msg) {
+        case WM_MOUSEMOVE: DoMouseMove(shift, x, y); break;
+        case WM_LBUTTONDBLCLK:
+            if (OnDblClick) OnDblClick(this);
+            [[fallthrough]];
+        case WM_LBUTTONDOWN:
+            if (clickOnMouseUp_) {
+                mouseDown_ = true;
+                SetMouseCapture(true);
+            }
+            DoMouseDown(TMouseButton::mbLeft, shift | (m.Msg == WM_LBUTTONDBLCLK ? TShiftState(ssDouble) : TShiftState(0)), x, y);
+            break;
+        case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: DoMouseDown(TMouseButton::mbRight, shift, x, y); break;
+        case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: DoMouseDown(TMouseButton::mbMiddle, shift, x, y); break;
+        case WM_LBUTTONUP: {
+            bool click = mouseDown_;
+            if (mouseDown_) {
+                mouseDown_ = false;
+                SetMouseCapture(false);
+            }
+            RECT r = ClientRect();
+            POINT p{x, y};
+            DoMouseUp(TMouseButton::mbLeft, shift, x, y);
+            if (click && PtInRect(&r, p)) Click();
+            break;
+        }
+        case WM_RBUTTONUP: DoMouseUp(TMouseButton::mbRight, shift, x, y); break;
+        case WM_MBUTTONUP: DoMouseUp(TMouseButton::mbMiddle, shift, x, y); break;
+        default: break;
+    }
+}
 
 void TControl::DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (OnMouseDown) OnMouseDown(this, button, shift, x, y);

@@ -203,6 +203,11 @@ protected:
     virtual void ParentFontChanged();
     virtual void ParentColorChanged();
 
+    // Runs the mouse events of a mouse message at client coordinates (the window's default
+    // handling, if any, has been done); clicks on a left-button release over the control when
+    // clickOnMouseUp_ is set, holding the mouse from the press on.
+    void MouseMessage(TMessage& m);
+    virtual void SetMouseCapture(bool capture) { (void)capture; }
     virtual void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void DoMouseMove(TShiftState shift, int x, int y);
@@ -215,9 +220,11 @@ protected:
     std::string text_;
     bool visible_ = true;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    bool clickOnMouseUp_ = false;
 
 private:
     friend class TWinControl;
+    bool mouseDown_ = false;
     TWinControl* parent_ = nullptr;
     bool enabled_ = true;
     TFont font_;
@@ -339,8 +346,13 @@ protected:
 
     // The brush painting the background in the control's colour.
     HBRUSH BackgroundBrush();
-    // Click on mouse-up over the control (our own window classes only).
-    bool clickOnMouseUp_ = false;
+    // Painting of our own window classes: the window's own picture (after the background was
+    // erased), then the window-less children on top, each clipped to its bounds.
+    virtual void PaintWindow(HDC dc);
+    void PaintControls(HDC dc, const RECT& area);
+    // The topmost visible, enabled window-less child at a client point, or null.
+    TControl* ControlAtPos(POINT p) const;
+    void SetMouseCapture(bool capture) override;
 
 private:
     friend struct WindowLink;
@@ -352,8 +364,9 @@ private:
     void CreateChildHandles();
     void ApplyFont();
     void UpdateBoundsFromWindow();
-    void HandleMouse(TMessage& m);
+    bool RouteMouseToChild(TMessage& m);
     bool ReflectToChild(TMessage& m);
+    friend class TGraphicControl;
 
     HWND handle_ = nullptr;
     WNDPROC defWndProc_ = nullptr;
@@ -364,7 +377,7 @@ private:
     int alignDisabled_ = 0;
     bool alignPending_ = false;
     bool aligning_ = false;
-    bool mouseDown_ = false;
+    TControl* captureControl_ = nullptr;  // the window-less child holding the mouse
     TBrush background_;
 };
 
@@ -383,8 +396,36 @@ public:
 
 protected:
     virtual void Paint();
-    void WndProc(TMessage& m) override;
+    void PaintWindow(HDC dc) override;
 
 private:
     TCanvas canvas_;
+};
+
+// ---- TGraphicControl ----------------------------------------------------------
+
+// A control without a window: its parent paints it (Paint on Canvas, in the control's own
+// coordinates) and hands it the mouse messages over its bounds.
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* owner);
+    ~TGraphicControl() override;
+    TCanvas& Canvas() { return canvas_; }
+    void Invalidate() override;
+    void Update() override;
+    // An opaque control covers its whole rectangle, so its parent need not erase behind it.
+    bool Opaque() const { return opaque_; }
+    void SetOpaque(bool v) { opaque_ = v; }
+    std::function<void(TObject* sender)> OnPaint;
+
+protected:
+    virtual void Paint();
+    void WndProc(TMessage& m) override;
+    void SetMouseCapture(bool capture) override;
+
+private:
+    friend class TWinControl;
+    void PaintOn(HDC dc);
+    TCanvas canvas_;
+    bool opaque_ = false;
 };

@@ -1,6 +1,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "Platform/Controls.h"
 #include "Platform/Forms.h"
@@ -121,6 +122,10 @@ void TWinControl::DetachControl(TControl* control, TWinControl* next) {
     if (TForm* form = GetParentForm(this)) form->ControlRemoving(control);
     if (auto* w = dynamic_cast<TWinControl*>(control); w && w->handle_ && !(next && next->handle_))
         w->DestroyHandle();
+    if (captureControl_ == control) {
+        captureControl_ = nullptr;
+        if (handle_ && GetCapture() == handle_) ReleaseCapture();
+    }
     controls_.erase(std::find(controls_.begin(), controls_.end(), control));
     control->parent_ = nullptr;
     control->ParentChanged();
@@ -363,46 +368,49 @@ bool TWinControl::ReflectToChild(TMessage& m) {
     return true;
 }
 
-void TWinControl::HandleMouse(TMessage& m) {
-    int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
-    TShiftState shift = 0;
-    if (m.WParam & MK_SHIFT) shift |= ssShift;
-    if (m.WParam & MK_CONTROL) shift |= ssCtrl;
-    if (m.WParam & MK_LBUTTON) shift |= ssLeft;
-    if (m.WParam & MK_RBUTTON) shift |= ssRight;
-    if (m.WParam & MK_MBUTTON) shift |= ssMiddle;
-    if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
-    UINT msg = m.Msg;
-    DefaultHandler(m);
-    switch (msg) {
-        case WM_MOUSEMOVE: DoMouseMove(shift, x, y); break;
-        case WM_LBUTTONDBLCLK:
-            if (OnDblClick) OnDblClick(this);
-            [[fallthrough]];
-        case WM_LBUTTONDOWN:
-            if (clickOnMouseUp_) {
-                mouseDown_ = true;
-                SetCapture(handle_);
-            }
-            DoMouseDown(TMouseButton::mbLeft, shift, x, y);
-            break;
-        case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: DoMouseDown(TMouseButton::mbRight, shift, x, y); break;
-        case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: DoMouseDown(TMouseButton::mbMiddle, shift, x, y); break;
-        case WM_LBUTTONUP: {
-            bool click = mouseDown_;
-            if (mouseDown_) {
-                mouseDown_ = false;
-                if (GetCapture() == handle_) ReleaseCapture();
-            }
-            RECT r = ClientRect();
-            POINT p{x, y};
-            DoMouseUp(TMouseButton::mbLeft, shift, x, y);
-            if (click && PtInRect(&r, p)) Click();
-            break;
-        }
-        case WM_RBUTTONUP: DoMouseUp(TMouseButton::mbRight, shift, x, y); break;
-        case WM_MBUTTONUP: DoMouseUp(TMouseButton::mbMiddle, shift, x, y); break;
-        default: break;
+void TWinControl::SetMouseCapture(bool capture) {
+    if (!handle_) return;
+    if (capture)
+        SetCapture(handle_);
+    else if (GetCapture() == handle_)
+        ReleaseCapture();
+}
+
+TControl* TWinControl::ControlAtPos(POINT p) const {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        TControl* c = *it;
+        if (dynamic_cast<TWinControl*>(c) || !c->Visible() || !c->Enabled()) continue;
+        RECT r = c->BoundsRect();
+        if (PtInRect(&r, p)) return c;
+    }
+    return nullptr;
+}
+
+bool TWinControl::RouteMouseToChild(TMessage& m) {
+    TControl* target = captureControl_;
+    POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+    if (!target) target = ControlAtPos(p);
+    if (!target) return false;
+    LPARAM local = MAKELPARAM(static_cast<WORD>(p.x - target->Left()), static_cast<WORD>(p.y - target->Top()));
+    m.Result = target->Perform(m.Msg, m.WParam, local);
+    return true;
+}
+
+void TWinControl::PaintWindow(HDC) {}
+
+void TWinControl::PaintControls(HDC dc, const RECT& area) {
+    std::vector<TControl*> children = controls_;
+    for (TControl* c : children) {
+        auto* g = dynamic_cast<TGraphicControl*>(c);
+        if (!g || !g->Visible() || !ContainsControl(g)) continue;
+        RECT bounds = g->BoundsRect(), common{};
+        if (!IntersectRect(&common, &bounds, &area)) continue;
+        Gdi::SavedDC saved(dc);
+        POINT origin{};
+        GetWindowOrgEx(dc, &origin);
+        SetWindowOrgEx(dc, origin.x - g->Left(), origin.y - g->Top(), nullptr);
+        IntersectClipRect(dc, 0, 0, g->Width(), g->Height());
+        g->PaintOn(dc);
     }
 }
 
@@ -501,14 +509,54 @@ void TWinControl::WndProc(TMessage& m) {
         case WM_MBUTTONDOWN:
         case WM_MBUTTONUP:
         case WM_MBUTTONDBLCLK:
-            HandleMouse(m);
+            if (RouteMouseToChild(m)) return;
+            DefaultHandler(m);
+            MouseMessage(m);
             return;
         case WM_CANCELMODE:
             mouseDown_ = false;
+            if (TControl* c = std::exchange(captureControl_, nullptr)) c->Perform(WM_CANCELMODE);
+            break;
+        case WM_CAPTURECHANGED:
+            if (captureControl_ && reinterpret_cast<HWND>(m.LParam) != handle_) {
+                TControl* c = std::exchange(captureControl_, nullptr);
+                c->Perform(WM_CANCELMODE);
+            }
+            break;
+        case WM_PAINT:
+            if (defWndProc_ == &DefWindowProcW) {  // our own classes
+                if (m.WParam) {
+                    HDC dc = reinterpret_cast<HDC>(m.WParam);
+                    PaintWindow(dc);
+                    PaintControls(dc, ClientRect());
+                } else {
+                    Gdi::PaintCycle paint(handle_);
+                    PaintWindow(paint.Get());
+                    PaintControls(paint.Get(), paint.Area());
+                }
+                return;
+            }
+            break;
+        case WM_PRINTCLIENT:
+            if (defWndProc_ == &DefWindowProcW) {
+                HDC dc = reinterpret_cast<HDC>(m.WParam);
+                RECT r = ClientRect();
+                if (m.LParam & PRF_ERASEBKGND) FillRect(dc, &r, BackgroundBrush());
+                PaintWindow(dc);
+                PaintControls(dc, r);
+                return;
+            }
             break;
         case WM_SETCURSOR:
             if (reinterpret_cast<HWND>(m.WParam) == handle_ && LOWORD(m.LParam) == HTCLIENT) {
-                TCursor c = Screen->Cursor() != crDefault ? Screen->Cursor() : Cursor();
+                TCursor c = Screen->Cursor();
+                if (c == crDefault) {
+                    POINT p{};
+                    GetCursorPos(&p);
+                    TControl* child = ControlAtPos(ScreenToClient(p));
+                    c = child ? child->Cursor() : crDefault;
+                    if (c == crDefault) c = Cursor();
+                }
                 if (c != crDefault) {
                     ::SetCursor(Screen->Cursors(c));
                     m.Result = 1;
@@ -535,19 +583,14 @@ void TCustomControl::Paint() {
     if (OnPaint) OnPaint(this);
 }
 
-void TCustomControl::WndProc(TMessage& m) {
-    if (m.Msg == WM_PAINT) {
-        Gdi::PaintCycle paint(Handle());
-        TCanvasLock lock(canvas_);
-        struct Unbind {
-            TCanvas& c;
-            ~Unbind() { c.SetHandle(nullptr); }
-        } unbind{canvas_};
-        canvas_.SetHandle(paint.Get());
-        canvas_.Font().Assign(Font());
-        canvas_.Brush().SetColor(Color());
-        Paint();
-        return;
-    }
-    TWinControl::WndProc(m);
+void TCustomControl::PaintWindow(HDC dc) {
+    TCanvasLock lock(canvas_);
+    struct Unbind {
+        TCanvas& c;
+        ~Unbind() { c.SetHandle(nullptr); }
+    } unbind{canvas_};
+    canvas_.SetHandle(dc);
+    canvas_.Font().Assign(Font());
+    canvas_.Brush().SetColor(Color());
+    Paint();
 }
