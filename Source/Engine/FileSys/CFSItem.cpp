@@ -7,12 +7,9 @@
 
 namespace {
 
-// The folder handle of a container folder item: the folder's records.
-class TCFolderHandle : public TRefCountedImpl<IRefCounted> {
-public:
-    explicit TCFolderHandle(std::shared_ptr<TCompoundFolder> f) : folder(std::move(f)) {}
-    std::shared_ptr<TCompoundFolder> folder;
-};
+// The folder handle of a container folder item; the records themselves are read when first
+// needed, so a damaged folder still shows in its parent and fails only when opened.
+class TCFolderHandle : public TRefCountedImpl<IRefCounted> {};
 
 std::unique_ptr<TIdList> ListFor(TCFileSystem* fs, IFSItem* parent, const std::shared_ptr<TCompoundRecord>& record) {
     auto list = std::make_unique<TIdList>(TRef<IRefCounted>(parent), true, TRef<IIdListSource>(fs));
@@ -22,7 +19,6 @@ std::unique_ptr<TIdList> ListFor(TCFileSystem* fs, IFSItem* parent, const std::s
 
 std::shared_ptr<TCompoundFolder> OpenFolderOf(TCFileSystem* fs, const std::shared_ptr<TCompoundFolder>& parent,
                                               const std::shared_ptr<TCompoundRecord>& record) {
-    if (!record->entry.IsFolder()) return nullptr;
     return CfsCall(TCfsAction::General, [&] {
         return parent ? parent->OpenChild(record) : TCompoundFolder::OpenRoot(fs->Store());
     });
@@ -38,15 +34,7 @@ TCFSItem::TCFSItem(TCFileSystem* fs, IFSItem* parent, std::shared_ptr<TCompoundF
       fs_(fs),
       parentFolder_(std::move(folder)),
       record_(std::move(record)) {
-    try {
-        folder_ = OpenFolderOf(fs, parentFolder_, record_);
-    } catch (...) {
-        // The base took a reference on itself; nobody else will ever hold this item.
-        parent_.Reset();
-        Release();
-        throw;
-    }
-    if (folder_) SetFolderHandle(TRef<IRefCounted>(new TCFolderHandle(folder_)));
+    if (IsFolder()) SetFolderHandle(TRef<IRefCounted>(new TCFolderHandle));
     size_ = GetSize();
     modified_ = GetModifiedTime();
     created_ = GetCreatedTime();
@@ -54,7 +42,8 @@ TCFSItem::TCFSItem(TCFileSystem* fs, IFSItem* parent, std::shared_ptr<TCompoundF
 }
 
 std::shared_ptr<TCompoundFolder> TCFSItem::Folder() {
-    if (!folder_) throw EFSysInvalidPath(FormatFSysMessage("\"%s\" is not a foloder.", GetName()));
+    if (!IsFolder()) throw EFSysInvalidPath(FormatFSysMessage("\"%s\" is not a foloder.", GetName()));
+    if (!folder_) folder_ = OpenFolderOf(fs_.Get(), parentFolder_, record_);
     return folder_;
 }
 
@@ -74,8 +63,7 @@ TFSFileTime TCFSItem::GetCreatedTime() {
 }
 
 std::unique_ptr<TStream> TCFSItem::OpenStream(TFSOpenMode mode) {
-    if (folder_) throw EFOpenError("Access Denied");
-    if (!parentFolder_) throw EFOpenError("Access Denied");
+    if (IsFolder() || !parentFolder_) throw EFOpenError("Access Denied");
     TCompoundMode m = mode == omRead ? TCompoundMode::Read : mode == omCreate ? TCompoundMode::Rewrite : TCompoundMode::ReadWrite;
     auto chain = CfsCall(TCfsAction::Stream, [&] { return parentFolder_->OpenStream(record_, m); });
     return std::make_unique<TCompoundStream>(fs_, std::move(chain), mode == omCreate ? TRef<IFSItem>(this) : nullptr);
@@ -116,13 +104,13 @@ void TCFSItem::Merge(bool folders) {
 }
 
 void TCFSItem::LoadFolders() {
-    if (foldersLoaded_ || !folder_) return;
+    if (foldersLoaded_ || !IsFolder()) return;
     Merge(true);
     foldersLoaded_ = true;
 }
 
 void TCFSItem::LoadFiles() {
-    if (filesLoaded_ || !folder_) return;
+    if (filesLoaded_ || !IsFolder()) return;
     Merge(false);
     filesLoaded_ = true;
 }
@@ -139,23 +127,25 @@ TRef<IFSItem> TCFSItem::FindChild(const std::string& name) {
 }
 
 TRef<IFSItem> TCFSItem::CreateFolder(const std::string& name) {
-    if (!folder_) throw EFSysMkDirError("Access Denied");
-    auto record = CfsCall(TCfsAction::MakeFolder, [&] { return folder_->MakeFolder(name); });
-    TRef<IFSItem> child(new TCFSItem(fs_.Get(), this, folder_, record));
+    if (!IsFolder()) throw EFSysMkDirError("Access Denied");
+    auto folder = Folder();
+    auto record = CfsCall(TCfsAction::MakeFolder, [&] { return folder->MakeFolder(name); });
+    TRef<IFSItem> child(new TCFSItem(fs_.Get(), this, folder, record));
     AddFolder(child.Get());
     return child;
 }
 
 std::unique_ptr<TStream> TCFSItem::CreateFile(const std::string& name) {
-    if (!folder_) throw EFSysMkDirError("Access Denied");
-    if (auto existing = CfsCall(TCfsAction::MakeFile, [&] { return folder_->Find(name); })) {
+    if (!IsFolder()) throw EFSysMkDirError("Access Denied");
+    auto folder = Folder();
+    if (auto existing = CfsCall(TCfsAction::MakeFile, [&] { return folder->Find(name); })) {
         if (existing->entry.IsFolder()) throw EFSysMkDirError("Access Denied");
         TRef<IFSItem> file = FindChild(name);
         if (!file) throw EFSysMkDirError("Access Denied");
         return file->OpenStream(omCreate);  // an existing file is emptied
     }
-    auto record = CfsCall(TCfsAction::MakeFile, [&] { return folder_->MakeFile(name); });
-    TRef<IFSItem> child(new TCFSItem(fs_.Get(), this, folder_, record));
+    auto record = CfsCall(TCfsAction::MakeFile, [&] { return folder->MakeFile(name); });
+    TRef<IFSItem> child(new TCFSItem(fs_.Get(), this, folder, record));
     AddFile(child.Get());
     return child->OpenStream(omCreate);
 }
@@ -183,9 +173,15 @@ void TCFSItem::Delete(bool) {
 
 uint16_t TCFSItem::GetCapabilities(uint16_t mask) {
     uint16_t caps = parentFolder_ ? uint16_t(fscCopy | fscDelete | fscMove | fscRename | fscContainer) : uint16_t(fscContainer);
-    if (folder_) {
+    if (IsFolder()) {
         caps |= fscFolder;
-        if ((mask & fscHasSubFolders) && folder_->HasSubFolders()) caps |= fscHasSubFolders;
+        if (mask & fscHasSubFolders) {
+            try {
+                if (Folder()->HasSubFolders()) caps |= fscHasSubFolders;
+            } catch (const Exception&) {
+                // a damaged or closed folder shows no sub-folders; opening it reports the fault
+            }
+        }
     } else {
         caps |= fscFile;
         if ((mask & fscImage) && IsImageExtension(ExtractFileExt(fileName_))) caps |= fscImage;

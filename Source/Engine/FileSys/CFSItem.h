@@ -36,5 +36,5 @@ private:
     TRef<TCFileSystem> fs_;                     // kept until the item is destroyed
     std::shared_ptr<TCompoundFolder> parentFolder_;
     std::shared_ptr<TCompoundRecord> record_;
-    std::shared_ptr<TCompoundFolder> folder_;   // folders: this folder's records
+    std::shared_ptr<TCompoundFolder> folder_;   // folders: this folder's records, once read
 };

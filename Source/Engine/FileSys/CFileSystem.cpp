@@ -71,6 +71,7 @@ void TCFileSystem::CreateNew(const std::string& password, uint32_t fileId) {
         store_->CreateNew(fileId, field, CompoundRootName(fileName_));
         store_->Mount();
     });
+    rootFolder_ = CfsCall(TCfsAction::General, [&] { return TCompoundFolder::OpenRoot(*store_); });
     root_ = new TCFSItem(this, nullptr, nullptr, store_->Root());
 }
 
@@ -128,7 +129,8 @@ void TCFileSystem::OpenExisting(const std::string& password, uint32_t fileId) {
     if (store_->Header().fileId != fileId) throw EFOpenError("Invalid File ID");
     if (MakePasswordField(password) != store_->Header().password) throw EFSysInvalidPassword("Invalid Password.");
     // The root's records are read before anything is written.
-    TRef<IFSItem> root = CfsCall(TCfsAction::General, [&] { return TRef<IFSItem>(new TCFSItem(this, nullptr, nullptr, store_->Root())); });
+    rootFolder_ = CfsCall(TCfsAction::General, [&] { return TCompoundFolder::OpenRoot(*store_); });
+    TRef<IFSItem> root(new TCFSItem(this, nullptr, nullptr, store_->Root()));
     CfsCall(TCfsAction::General, [&] {
         if (updateOnly || store_->Header().version != kVersion) {
             // Older versions left freed sectors unstamped.
@@ -152,6 +154,7 @@ void TCFileSystem::Close() {
         root_->Close();
         root_.Reset();
     }
+    rootFolder_.reset();
     next_.Reset();
     if (store_) {
         try {

@@ -69,6 +69,7 @@ private:
     std::string name_;  // file name followed by "?"
     int32_t runtimeId_;
     std::unique_ptr<TCompoundStore> store_;
+    std::shared_ptr<TCompoundFolder> rootFolder_;  // the root's records, read at open
     TRef<IFSItem> root_;
     TRef<IFileSystem> next_;
     bool selfHeld_ = true;

@@ -133,6 +133,13 @@ TEST_F(CompoundFS, FailedOpensLeaveTheFileByteIdentical) {
     EXPECT_EQ(Refusal<EFSysCorruptFile>([&] { Open(); }), path + "?");
     EXPECT_TRUE(ReadDisk(path) == bad);
 
+    // So is one whose root folder claims more records than it holds.
+    bad = good;
+    PutU32(bad.data() + kSectorSize + kSectorHeaderSize, 1000);
+    WriteDisk(path, bad);
+    EXPECT_EQ(Refusal<EFSysCorruptFile>([&] { Open(); }), path + "?");
+    EXPECT_TRUE(ReadDisk(path) == bad);
+
     DeleteFileW(Utf8ToWide(path).c_str());
     EXPECT_EQ(Refusal<EFOpenError>([&] { Open(); }), "Unable to Open" + path);
 }
@@ -392,4 +399,25 @@ TEST_F(CompoundFS, RewriteRenewsTheMetadataAndNeverThrowsFromTheStreamsEnd) {
     EXPECT_TRUE(beach->GetMeta().Get() == second.Get());
     beach->SetMeta(nullptr);
     fs->Close();
+}
+
+TEST_F(CompoundFS, DamagedFolderIsReportedWhenListed) {
+    MakeSample();
+    uint32_t tripsSector = 0;
+    {
+        auto host = std::make_shared<TCompoundWinFile>(path, TCompoundWinFile::TOpen::Existing);
+        TCompoundStore store(host, path + "?");
+        store.ReadHeader();
+        auto root = TCompoundFolder::OpenRoot(store);
+        tripsSector = root->Find("Trips")->entry.firstSector;
+    }
+    std::vector<uint8_t> bytes = ReadDisk(path);
+    PutU32(bytes.data() + tripsSector * kSectorSize + kSectorHeaderSize, 99);  // more records than the stream holds
+    WriteDisk(path, bytes);
+    auto fs = Open();
+    EXPECT_EQ(Refusal<EFSysCorruptFile>([&] { fs->FindItem("Trips\\beach.jpg"); }), path + "?");
+    EXPECT_EQ(ReadStream(*fs->FindItem("notes.txt")->OpenStream(omRead)), "hello");  // the rest still works
+    fs->Close();
+    std::vector<uint8_t> after = ReadDisk(path);
+    EXPECT_TRUE(after == bytes);
 }
