@@ -1,6 +1,8 @@
 // TTimer over the timer service: manual firing, enabling, self-stopping, exceptions.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include "Platform/ExtCtrls.h"
 #include "Platform/TimerService.h"
 #include "support/TestSupport.h"
@@ -68,6 +70,31 @@ TEST_F(TimerTest, AnExceptionInOnTimerReachesTheBarrierAndTheTimerGoesOn) {
     manual.FireAll();
     EXPECT_EQ(ticks, 2);
     EXPECT_EQ(BarrierExceptions(), std::vector<std::string>{"EOSError: tick failed"});
+}
+
+}  // namespace
+
+namespace {
+
+// The system timers: a tick is a WM_TIMER to the hidden window, sent here instead of waited for.
+TEST(SystemTimers, TicksArriveAsTimerMessagesBehindTheBarrier) {
+    BarrierExceptions().clear();
+    TTimer timer(nullptr);
+    timer.SetInterval(60000);
+    int ticks = 0;
+    timer.OnTimer = [&](TObject*) {
+        if (++ticks == 1) throw EInvalidOperation("first tick failed");
+    };
+    HWND wnd = FindWindowExW(HWND_MESSAGE, nullptr, L"TTimerWindow", nullptr);
+    ASSERT_NE(wnd, nullptr);
+    SendMessageW(wnd, WM_TIMER, timer.TimerId(), 0);
+    SendMessageW(wnd, WM_TIMER, timer.TimerId(), 0);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(BarrierExceptions(), std::vector<std::string>{"EInvalidOperation: first tick failed"});
+    std::uintptr_t id = timer.TimerId();
+    timer.SetEnabled(false);
+    SendMessageW(wnd, WM_TIMER, id, 0);  // a stopped timer's late message does nothing
+    EXPECT_EQ(ticks, 2);
 }
 
 }  // namespace
