@@ -12,6 +12,7 @@
 
 #include "Imaging/Dib.h"
 #include "Imaging/Quantize.h"
+#include "Imaging/WorkerThreads.h"
 
 namespace Vips {
 namespace {
@@ -179,7 +180,13 @@ bool Start() {
 }
 
 void Stop() {
-    if (!stopped.exchange(true)) vips_shutdown();
+    if (stopped.exchange(true)) return;
+    vips_shutdown();
+    // The worker threads libvips leaves idle in glib's pool would still be alive when the process
+    // ends; a process ending with threads parked in waits can crash under Wine. Let them go now.
+    g_thread_pool_set_max_unused_threads(0);
+    g_thread_pool_stop_unused_threads();
+    WorkerThreads::WaitForExit(2000);
 }
 
 TDecoded Decode(const uint8_t* data, size_t size, TImgFormat format, int page, int boxWidth, int boxHeight) {
