@@ -167,6 +167,7 @@ void TControl::SetAlign(TAlign a) {
     if (a == align_) return;
     TAlign old = align_;
     align_ = a;
+    AlignChanged();
     // A control that stops filling a side keeps its bounds; one that starts is placed now.
     if (parent_ && (old == alNone || a != alNone)) parent_->AlignControls(this);
 }

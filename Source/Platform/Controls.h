@@ -197,6 +197,7 @@ protected:
     virtual void VisibleChanged();
     virtual void EnabledChanged() {}
     virtual void BoundsChanged() {}
+    virtual void AlignChanged() {}
     virtual void Resize();
     virtual void ParentChanged() {}
     // A parent's font or colour changed; controls that follow it take the new one.

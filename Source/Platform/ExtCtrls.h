@@ -68,3 +68,53 @@ private:
     std::uintptr_t id_ = 0;
     ITimerService* service_ = nullptr;
 };
+
+enum class TResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };
+using TCanResizeEvent = std::function<void(TObject* sender, int& newSize, bool& accept)>;
+
+// A bar between two aligned controls that the user drags to size the control before it (the one
+// aligned to the same side, touching it). MinSize is kept free for that control and for the
+// rest of the parent. While dragging, rsPattern and rsLine show a line where the bar will go;
+// rsUpdate sizes the control as the mouse moves.
+class TSplitter : public TGraphicControl {
+public:
+    explicit TSplitter(TComponent* owner);
+    ~TSplitter() override;
+
+    int MinSize() const { return minSize_; }
+    void SetMinSize(int v) { minSize_ = v < 1 ? 1 : v; }
+    bool Beveled() const { return beveled_; }
+    void SetBeveled(bool v);
+    TResizeStyle ResizeStyle() const { return resizeStyle_; }
+    void SetResizeStyle(TResizeStyle s) { resizeStyle_ = s; }
+
+    TNotifyEvent OnMoved;
+    TCanResizeEvent OnCanResize;
+
+protected:
+    void Paint() override;
+    void AlignChanged() override;
+    void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DoMouseMove(TShiftState shift, int x, int y) override;
+    void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void WndProc(TMessage& m) override;
+
+private:
+    TControl* FindSizedControl() const;
+    bool Vertical() const { return Align() == alLeft || Align() == alRight; }
+    void UpdateSize(int x, int y);
+    void UpdateControlSize();
+    void DrawLine();
+    void StopSizing();
+
+    int minSize_ = 30;
+    bool beveled_ = false;
+    TResizeStyle resizeStyle_ = TResizeStyle::rsPattern;
+    TControl* control_ = nullptr;  // being sized, while dragging
+    POINT downPos_{};
+    int maxSize_ = 0, newSize_ = 0, oldSize_ = 0, split_ = 0;
+    HDC lineDC_ = nullptr;
+    HBRUSH lineBrush_ = nullptr;
+    bool lineVisible_ = false;
+    int lineSplit_ = 0;
+};

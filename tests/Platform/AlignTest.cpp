@@ -27,6 +27,7 @@ struct LayoutCase {
     int pinned;
     std::vector<Placed> expected;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class AlignRules : public testing::TestWithParam<LayoutCase> {};
 

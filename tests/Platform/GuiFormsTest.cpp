@@ -45,6 +45,7 @@ struct KeyCase {
     WORD key;
     int result;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << "key " << c.key; }
 
 class ModalKeys : public FormsTest, public testing::WithParamInterface<KeyCase> {};
 
@@ -119,6 +120,7 @@ struct ActionCase {
     bool visibleAfter;
     bool freed;
 };
+void PrintTo(const ActionCase& c, std::ostream* os) { *os << "action " << static_cast<int>(c.action); }
 
 std::string ActionName(TCloseAction a) {
     static const char* const names[] = {"caNone", "caHide", "caFree", "caMinimize"};
