@@ -1,0 +1,391 @@
+#include "Engine/KVMeta.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Engine/DibSize.h"
+
+#include "Engine/Crc32.h"
+#include "Engine/FileSys/FSIntf.h"
+#include "Engine/MetaCacheFile.h"
+#include "Engine/MetaManager.h"
+#include "Engine/ThumbnailMaker.h"
+#include "Imaging/FitGeometry.h"
+
+using namespace kvmeta_file;
+
+namespace {
+
+// The thread that ran static initialisation: the user-interface thread.
+const DWORD gUiThread = GetCurrentThreadId();
+
+// The largest tail read as a thumbnail: a 4096 x 4096 24-bit bitmap and a little more.
+constexpr int64_t kMaxTail = int64_t(4096) * 4096 * 3 + 4096;
+// The largest content a record is made for: its size is a signed 32-bit field.
+constexpr int64_t kMaxContent = INT32_MAX;
+
+}  // namespace
+
+TKVMeta::TKVMeta(uint32_t key, int32_t size, std::string path) : key_(key), size_(size), path_(std::move(path)) {}
+
+TKVMeta::~TKVMeta() {
+    if (detached_) return;
+    std::lock_guard<std::mutex> guard(MetaManagerLock());
+    if (TMetaManager* manager = MetaManager()) manager->UnregisterLive(this, key_, size_);
+}
+
+TRef<TKVMeta> TKVMeta::Open(uint32_t key, int32_t size) {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> guard(MetaManagerLock());
+        TMetaManager* manager = MetaManager();
+        if (!manager) throw Exception("Meta data cache not available");
+        path = manager->CachePath(key, size);
+    }
+    TRef<TKVMeta> meta(new TKVMeta(key, size, std::move(path)));
+    meta->detached_ = true;  // not registered yet: a failed read must not unregister
+    meta->ReadHeader();
+    std::lock_guard<std::mutex> guard(MetaManagerLock());
+    TMetaManager* manager = MetaManager();
+    if (!manager) throw Exception("Meta data cache not available");
+    manager->RegisterLive(meta.Get(), key, size);
+    meta->detached_ = false;
+    return meta;
+}
+
+TRef<IKVMeta> TKVMeta::CreateFailed() {
+    TRef<TKVMeta> meta(new TKVMeta(0, 0, std::string()));
+    meta->detached_ = true;
+    meta->failed_ = true;
+    return TRef<IKVMeta>(meta.Get());
+}
+
+void TKVMeta::Release() noexcept {
+    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+bool TKVMeta::TryAddRef() noexcept {
+    int n = refs_.load(std::memory_order_relaxed);
+    while (n > 0)
+        if (refs_.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel)) return true;
+    return false;
+}
+
+// ---- file access ----------------------------------------------------------------------------
+
+void TKVMeta::Sanitize(TKVMetaHeader& h, const uint8_t* tail, size_t headLength, int64_t tailLength) {
+    bool trusted = h.ThumbWidth() > 0 && h.ThumbHeight() > 0 && h.ImageWidth() > 0 && h.ImageHeight() > 0;
+    if (trusted) {
+        // The tail's own header must describe a bitmap of the recorded size that fits the tail.
+        trusted = tailLength > 0 && headLength >= 40 &&
+                  ThumbnailTailValid(tail, size_t(std::min<int64_t>(tailLength, kMaxTail)), h.ThumbWidth(),
+                                     h.ThumbHeight());
+    }
+    if (!trusted) {
+        h.SetInt(kThumbWidthOffset, 0);
+        h.SetInt(kThumbHeightOffset, 0);
+    }
+}
+
+void TKVMeta::ReadHeader() {
+    TMetaCacheFile file;
+    if (file.OpenRead(path_) == TMetaCacheFile::TOpen::NotFound) return;
+    TKVMetaHeader h;
+    const size_t got = file.ReadAt(0, h.bytes.data(), h.bytes.size());
+    // The tail's bitmap header, to see whether the thumbnail can be trusted. Only its first 40
+    // bytes are looked at; the rest of the buffer stays zero.
+    uint8_t tail[64] = {};
+    const int64_t tailLength = file.Size() - int64_t(kHeaderSize);
+    size_t tailGot = 0;
+    if (got == kHeaderSize && tailLength > 0) tailGot = file.ReadAt(int64_t(kHeaderSize), tail, sizeof tail);
+    if (got < kHeaderSize) {
+        // A short file: what is there, the rest zero; no thumbnail.
+        h.SetInt(kThumbWidthOffset, 0);
+        h.SetInt(kThumbHeightOffset, 0);
+    }
+    Sanitize(h, tail, tailGot, tailLength);
+    std::lock_guard<std::mutex> guard(lock_);
+    header_ = h;
+}
+
+bool TKVMeta::ReadThumbnailLocked() {
+    thumbnail_.clear();
+    // A size of 0 means no thumbnail for the current box: whatever the tail holds is stale.
+    if (detached_ || header_.ThumbWidth() <= 0 || header_.ThumbHeight() <= 0) return false;
+    TMetaCacheFile file;
+    if (file.OpenRead(path_) == TMetaCacheFile::TOpen::NotFound) return false;
+    const int64_t n = file.Size() - int64_t(kHeaderSize);
+    std::vector<uint8_t> tail;
+    size_t dibSize = 0;
+    if (n > 0 && n <= kMaxTail) {
+        tail.resize(size_t(n));
+        tail.resize(file.ReadAt(int64_t(kHeaderSize), tail.data(), tail.size()));
+    }
+    if (tail.empty() ||
+        !ThumbnailTailValid(tail.data(), tail.size(), header_.ThumbWidth(), header_.ThumbHeight(), &dibSize)) {
+        // Not drawable: forget the size, so that the thumbnail is made again.
+        header_.SetInt(kThumbWidthOffset, 0);
+        header_.SetInt(kThumbHeightOffset, 0);
+        return false;
+    }
+    tail.resize(dibSize);  // an older, larger thumbnail may lie behind it
+    thumbnail_ = std::move(tail);
+    return true;
+}
+
+void TKVMeta::WriteHeader(const TKVMetaHeader& header) {
+    TMetaCacheFile file;
+    file.OpenWrite(path_);
+    file.WriteAt(0, header.bytes.data(), header.bytes.size());
+}
+
+// ---- listeners ------------------------------------------------------------------------------
+
+void TKVMeta::AddChangeListener(TKVMetaListener listener) {
+    std::lock_guard<std::mutex> guard(lock_);
+    listeners_.push_back(listener);
+}
+
+void TKVMeta::RemoveChangeListener(TKVMetaListener listener) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = std::find(listeners_.rbegin(), listeners_.rend(), listener);
+    if (it != listeners_.rend()) listeners_.erase(std::next(it).base());
+}
+
+void TKVMeta::NotifyChange(uint8_t reason) {
+    std::vector<TKVMetaListener> listeners;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (GetCurrentThreadId() != gUiThread) {
+            pending_ |= 1u << (reason & 31);
+            return;
+        }
+        listeners = listeners_;
+    }
+    // Last registered first; a failing listener does not keep the others from hearing it.
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) {
+        try {
+            (*it)(reason);
+        } catch (...) {
+        }
+    }
+}
+
+void TKVMeta::DeliverPendingChanges() {
+    uint32_t pending;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        pending = std::exchange(pending_, 0u);
+    }
+    for (uint8_t reason = 0; pending != 0; ++reason, pending >>= 1)
+        if (pending & 1) NotifyChange(reason);
+}
+
+// ---- thumbnail ------------------------------------------------------------------------------
+
+void TKVMeta::LockThumbnail() {
+    bool read = false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (thumbnail_.empty() || lockCount_ <= 0) {
+            try {
+                read = ReadThumbnailLocked();
+            } catch (const EMetaCacheError&) {
+                // Busy file: no thumbnail for now; the lock still counts.
+            }
+        }
+        ++lockCount_;
+    }
+    if (read) NotifyChange(kmcThumbnail);
+}
+
+void TKVMeta::UnlockThumbnail() {
+    bool freed = false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (--lockCount_ < 1) {
+            lockCount_ = 0;
+            freed = !thumbnail_.empty();
+            std::vector<uint8_t>().swap(thumbnail_);
+        }
+    }
+    if (freed) NotifyChange(kmcThumbnail);
+}
+
+void TKVMeta::FreeThumbnail() {
+    std::lock_guard<std::mutex> guard(lock_);
+    lockCount_ = 0;
+    std::vector<uint8_t>().swap(thumbnail_);
+    header_.SetInt(kThumbWidthOffset, 0);
+    header_.SetInt(kThumbHeightOffset, 0);
+}
+
+void TKVMeta::CreateThumbnail(IFSItem* item, const uint8_t* bytes, size_t size, int boxWidth, int boxHeight,
+                              uint8_t style) {
+    CreateThumbnailFromMemory(item ? item->GetFileName() : std::string(), bytes, size, boxWidth, boxHeight, style);
+}
+
+void TKVMeta::CreateThumbnailFromMemory(const std::string& fileName, const uint8_t* bytes, size_t size,
+                                        int boxWidth, int boxHeight, uint8_t style) {
+    if (style != isFit && style != isFill) throw Exception("Invalid stretch option");
+    TThumbnail made;
+    try {
+        made = MakeThumbnail(fileName, bytes, size, boxWidth, boxHeight, style);
+    } catch (...) {
+        std::lock_guard<std::mutex> guard(lock_);
+        failed_ = true;
+        throw;
+    }
+    TKVMetaHeader header;
+    {
+        // The old thumbnail goes only now, in one step with the new one coming: whoever draws
+        // it meanwhile still has a whole bitmap.
+        std::lock_guard<std::mutex> guard(lock_);
+        header_.SetInt(kImageWidthOffset, made.imageWidth);
+        header_.SetInt(kImageHeightOffset, made.imageHeight);
+        header_.SetInt(kBitCountOffset, made.bitCount);
+        header_.SetInt(kPageCountOffset, made.pageCount);
+        header_.SetInt(kThumbWidthOffset, made.width);
+        header_.SetInt(kThumbHeightOffset, made.height);
+        thumbnail_ = made.dib;
+        ++lockCount_;
+        header = header_;
+    }
+    NotifyChange(kmcThumbnail);
+    if (detached_) return;
+    // The thumbnail first, then the header that describes it: a crash in between leaves the
+    // old header, whose size no longer matches the tail, so the thumbnail is made again.
+    TMetaCacheFile file;
+    file.OpenWrite(path_);
+    file.WriteAt(int64_t(kHeaderSize), made.dib.data(), made.dib.size());
+    file.WriteAt(0, header.bytes.data(), header.bytes.size());
+}
+
+bool TKVMeta::DrawThumbnail(HDC dc, const RECT& rect) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (thumbnail_.empty()) return false;
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(thumbnail_.data());
+    const int w = info->bmiHeader.biWidth;
+    const int h = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
+    StretchDIBits(dc, rect.left, rect.top, rect.right - rect.left + 1, rect.bottom - rect.top + 1, 0, 0, w, h,
+                  thumbnail_.data() + DibHeaderSize(thumbnail_.data()), info, DIB_RGB_COLORS, SRCCOPY);
+    return true;
+}
+
+bool TKVMeta::HasThumbnail() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return !thumbnail_.empty();
+}
+
+bool TKVMeta::ThumbnailFailed() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return failed_;
+}
+
+bool TKVMeta::NeedsThumbnail(int, int) {
+    std::lock_guard<std::mutex> guard(lock_);
+    return !failed_ && thumbnail_.empty();
+}
+
+// ---- information ----------------------------------------------------------------------------
+
+void TKVMeta::SetInfo(const TKeywordSet& keywords, const std::string& description, const std::string& collection,
+                      const std::string& collectionName) {
+    const std::string texts[3] = {Utf8ToAnsi(description), Utf8ToAnsi(collection), Utf8ToAnsi(collectionName)};
+    static const char* const messages[3] = {"Description to long.", "Collection to long.", "CollectionName to long."};
+    for (int i = 0; i < 3; ++i)
+        if (texts[i].size() >= kMaxTextLength) throw Exception(messages[i]);
+    if (detached_) throw Exception("Meta data not available");
+    TKVMetaHeader header, old;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        old = header_;
+        header = header_;
+    }
+    header.SetKeywords(keywords);
+    header.SetText(kDescriptionOffset, texts[0]);
+    header.SetText(kCollectionOffset, texts[1]);
+    header.SetText(kCollectionNameOffset, texts[2]);
+    WriteHeader(header);  // a failure leaves the record as it was
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        header_.SetKeywords(keywords);
+        header_.SetText(kDescriptionOffset, texts[0]);
+        header_.SetText(kCollectionOffset, texts[1]);
+        header_.SetText(kCollectionNameOffset, texts[2]);
+    }
+    NotifyChange(kmcInfo);
+}
+
+TKeywordSet TKVMeta::GetKeywords() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return header_.GetKeywords();
+}
+
+std::string TKVMeta::GetDescription() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return AnsiToUtf8(header_.GetText(kDescriptionOffset));
+}
+
+std::string TKVMeta::GetCollection() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return AnsiToUtf8(header_.GetText(kCollectionOffset));
+}
+
+std::string TKVMeta::GetCollectionName() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return AnsiToUtf8(header_.GetText(kCollectionNameOffset));
+}
+
+int32_t TKVMeta::Field(size_t offset) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return header_.GetInt(offset);
+}
+
+TKVMetaHeader TKVMeta::Header() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return header_;
+}
+
+int TKVMeta::LockCount() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return lockCount_;
+}
+
+std::vector<uint8_t> TKVMeta::Thumbnail() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return thumbnail_;
+}
+
+// ---- new content ----------------------------------------------------------------------------
+
+TRef<IKVMeta> TKVMeta::Rekey(TStream& content) {
+    if (detached_) return nullptr;  // a failure record: the new content is looked at afresh
+    const int64_t length = content.Size();
+    if (length < 0 || length > kMaxContent) throw Exception("File too large for meta data");
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    content.SetPosition(0);
+    if (length > 0) content.ReadBuffer(bytes.data(), int32_t(length));
+    const uint32_t key = Crc32(bytes.data(), length);
+    const int32_t size = int32_t(length);
+    if (key == key_ && size == size_) return TRef<IKVMeta>(this);
+
+    UnlockThumbnail();
+    // One content, one record: a record alive anywhere in the process is taken over.
+    TRef<TKVMeta> renewed;
+    {
+        std::lock_guard<std::mutex> guard(MetaManagerLock());
+        if (TMetaManager* manager = MetaManager()) renewed = manager->FindLive(key, size);
+    }
+    if (!renewed) renewed = Open(key, size);
+    TKVMetaHeader header = Header();
+    header.SetInt(kThumbWidthOffset, 0);
+    header.SetInt(kThumbHeightOffset, 0);
+    renewed->WriteHeader(header);
+    {
+        std::lock_guard<std::mutex> guard(renewed->lock_);
+        renewed->header_ = header;
+    }
+    NotifyChange(kmcThumbnail);
+    return TRef<IKVMeta>(renewed.Get());
+}

@@ -1,0 +1,48 @@
+// The metadata records in memory, ordered by byte size and then key, with the thumbnail box that
+// the file list shows. The loader thread finds or makes records here while the user-interface
+// thread changes the box: the list locks itself.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "Engine/FileSys/KVMetaIntf.h"
+#include "Platform/Classes.h"
+
+class TKVMetaList : public TObject {
+public:
+    TKVMetaList(int thumbnailWidth, int thumbnailHeight);
+    // Releases every record, first to last.
+    ~TKVMetaList() override;
+
+    // The record of a key and size, or none.
+    TRef<IKVMeta> Get(uint32_t key, int32_t size) const;
+    // Inserts at its ordered place; a record already there raises "Duplicate Item Inserted".
+    void Insert(uint32_t key, int32_t size, IKVMeta* meta);
+    // The record of a content, found here, else the one alive elsewhere in the process, else
+    // read from the cache; in the list afterwards. Raises what reading the cache file raises.
+    TRef<IKVMeta> GetOrCreate(uint32_t key, int32_t size);
+
+    // A new box frees every thumbnail in memory and forgets its size, so that each is made
+    // again; the same box does nothing.
+    void SetThumbnailSize(int width, int height);
+    int ThumbnailWidth() const;
+    int ThumbnailHeight() const;
+    int Count() const;
+
+    // Binary search by size, then key: the position and true, or the insertion place and false.
+    bool Find(uint32_t key, int32_t size, int& index) const;
+
+private:
+    struct Entry {
+        int32_t size;
+        uint32_t key;
+        TRef<IKVMeta> meta;
+    };
+    bool FindLocked(uint32_t key, int32_t size, int& index) const;
+
+    mutable std::mutex lock_;
+    std::vector<Entry> items_;
+    int thumbnailWidth_, thumbnailHeight_;
+};

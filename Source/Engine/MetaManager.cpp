@@ -1,0 +1,148 @@
+#include "Engine/MetaManager.h"
+
+#include <windows.h>
+
+#include "Engine/KVMeta.h"
+#include "Engine/KVMetaFile.h"
+#include "Engine/MetaCacheFile.h"
+
+namespace {
+
+std::mutex gInstanceLock;
+TMetaManager* gInstance = nullptr;
+
+uint64_t LiveKey(uint32_t key, int32_t size) { return uint64_t(uint32_t(size)) << 32 | key; }
+
+// Every file name of a folder (no sub-folders) that the filter takes.
+template <class Filter>
+std::vector<std::string> ListFiles(const std::string& folder, Filter filter) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(Utf8ToWide(folder + "*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        std::string name = WideToUtf8(data.cFileName);
+        if (filter(name)) names.push_back(std::move(name));
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+void ForceFolder(const std::string& path) {
+    std::string folder = ExcludeTrailingBackslash(path);
+    if (folder.empty() || DirectoryExists(folder)) return;
+    std::string parent = ExcludeTrailingBackslash(ExtractFilePath(folder));
+    if (!parent.empty() && parent != folder && parent.back() != ':') ForceFolder(parent);
+    if (!CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        RaiseLastOSError();
+}
+
+}  // namespace
+
+TMetaManager* MetaManager() { return gInstance; }
+std::mutex& MetaManagerLock() { return gInstanceLock; }
+
+TMetaManager::TMetaManager(const std::string& programFolder, const TMigrationNotice& notice) {
+    const std::string base = IncludeTrailingBackslash(programFolder);
+    folder_ = base + "Data\\";
+    Migrate(base, notice);
+    std::lock_guard<std::mutex> guard(gInstanceLock);
+    gInstance = this;
+}
+
+TMetaManager::~TMetaManager() {
+    std::lock_guard<std::mutex> guard(gInstanceLock);
+    if (gInstance == this) gInstance = nullptr;
+}
+
+void TMetaManager::Migrate(const std::string& base, const TMigrationNotice& notice) {
+    const std::string oldFolder = base + "Cache";
+    if (DirectoryExists(oldFolder) && !DirectoryExists(base + "Data"))
+        MoveFileW(Utf8ToWide(oldFolder).c_str(), Utf8ToWide(base + "Data").c_str());
+    ForceFolder(folder_);
+
+    // Every file of the old extension-less form, not only the first one found.
+    std::vector<std::string> bare = ListFiles(folder_, [](const std::string& n) { return IsBareCacheFileName(n); });
+    if (bare.empty()) return;
+    if (notice) notice(true);
+    for (const std::string& name : bare)
+        MoveFileW(Utf8ToWide(folder_ + name).c_str(), Utf8ToWide(folder_ + name + ".VZC").c_str());
+    if (notice) notice(false);
+}
+
+std::string TMetaManager::CachePath(uint32_t key, int32_t size) const { return folder_ + CacheFileName(key, size); }
+
+void TMetaManager::AddInUse(uint32_t key, int32_t size) {
+    std::lock_guard<std::mutex> guard(lock_);
+    ++inUse_[UpperCase(CacheFileName(key, size))];
+}
+
+void TMetaManager::RemoveInUse(uint32_t key, int32_t size) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = inUse_.find(UpperCase(CacheFileName(key, size)));
+    if (it != inUse_.end() && --it->second <= 0) inUse_.erase(it);
+}
+
+bool TMetaManager::IsInUse(const std::string& fileName) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return inUse_.count(UpperCase(fileName)) != 0;
+}
+
+std::vector<std::string> TMetaManager::InUse() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<std::string> names;
+    for (const auto& entry : inUse_) names.push_back(entry.first);
+    return names;
+}
+
+int TMetaManager::CleanUp() {
+    int deleted = 0;
+    std::vector<std::string> names =
+        ListFiles(folder_, [](const std::string& n) { return ParseCacheFileName(n); });
+    for (const std::string& name : names) {
+        if (IsInUse(name)) continue;
+        TKVMetaHeader header;
+        {
+            TMetaCacheFile file;
+            if (!file.TryOpenExclusive(folder_ + name)) continue;  // busy: someone works on it
+            if (file.ReadAt(0, header.bytes.data(), header.bytes.size()) != header.bytes.size()) continue;
+        }
+        if (!header.CarriesNoUserData()) continue;
+        // A record may have been made for it meanwhile.
+        if (IsInUse(name)) continue;
+        if (DeleteFileW(Utf8ToWide(folder_ + name).c_str())) ++deleted;
+    }
+    return deleted;
+}
+
+TRef<TKVMeta> TMetaManager::FindLive(uint32_t key, int32_t size) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto range = live_.equal_range(LiveKey(key, size));
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second->TryAddRef()) {
+            TRef<TKVMeta> found(it->second);
+            it->second->Release();  // the reference TryAddRef took now lives in `found`
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void TMetaManager::RegisterLive(TKVMeta* meta, uint32_t key, int32_t size) {
+    std::lock_guard<std::mutex> guard(lock_);
+    live_.emplace(LiveKey(key, size), meta);
+    ++inUse_[UpperCase(CacheFileName(key, size))];
+}
+
+void TMetaManager::UnregisterLive(TKVMeta* meta, uint32_t key, int32_t size) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto range = live_.equal_range(LiveKey(key, size));
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == meta) {
+            live_.erase(it);
+            break;
+        }
+    auto name = inUse_.find(UpperCase(CacheFileName(key, size)));
+    if (name != inUse_.end() && --name->second <= 0) inUse_.erase(name);
+}

@@ -1,0 +1,64 @@
+// The thumbnail and metadata cache: the "Data" folder of cache files, which of them records in
+// memory use, and the records alive in the process, so that one content never has two records.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Engine/FileSys/RefCount.h"
+#include "Platform/Classes.h"
+
+class TKVMeta;
+
+// Told before (true) and after (false) the start-up migration renames old cache files, so that
+// the program can show a status window meanwhile.
+using TMigrationNotice = std::function<void(bool starting)>;
+
+class TMetaManager : public TObject {
+public:
+    // `programFolder` holds the cache folder "Data\" (made when missing); an old "Cache" folder
+    // there is renamed "Data" first, and cache files without an extension get ".VZC". The
+    // program passes its own folder; tests pass a private one. The new manager is the shared
+    // instance until it goes.
+    explicit TMetaManager(const std::string& programFolder, const TMigrationNotice& notice = {});
+    ~TMetaManager() override;
+
+    // The cache folder, ending in a backslash.
+    const std::string& Folder() const { return folder_; }
+    std::string CachePath(uint32_t key, int32_t size) const;
+
+    // Cache file names in use by records in memory; a name stays in use while any record of it
+    // lives.
+    void AddInUse(uint32_t key, int32_t size);
+    void RemoveInUse(uint32_t key, int32_t size);
+    bool IsInUse(const std::string& fileName) const;
+    std::vector<std::string> InUse() const;
+
+    // Deletes the cache files that no record uses and that hold nothing the user entered (no
+    // keyword, no description). Files that are short, busy or not named exactly as cache files
+    // are skipped. Returns the number deleted.
+    int CleanUp();
+
+    // The live record of a key, with a new reference, or null (also for a record being freed).
+    TRef<TKVMeta> FindLive(uint32_t key, int32_t size) const;
+    void RegisterLive(TKVMeta* meta, uint32_t key, int32_t size);
+    void UnregisterLive(TKVMeta* meta, uint32_t key, int32_t size);
+
+private:
+    void Migrate(const std::string& programFolder, const TMigrationNotice& notice);
+
+    std::string folder_;
+    mutable std::mutex lock_;
+    // Upper-cased file name -> number of records using it.
+    std::map<std::string, int> inUse_;
+    std::multimap<uint64_t, TKVMeta*> live_;
+};
+
+// The shared instance, or null before start-up made it and after shut-down freed it.
+TMetaManager* MetaManager();
+// The lock that keeps the shared instance from going while a caller uses it.
+std::mutex& MetaManagerLock();
