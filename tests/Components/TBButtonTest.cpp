@@ -1,0 +1,184 @@
+// Toolbar buttons on a real form: groups, drop-down menus, auto-repeat with a manual timer.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Components/TBButton.h"
+#include "Platform/Application.h"
+#include "Platform/Forms.h"
+#include "Platform/TimerService.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct ButtonTest : testing::Test {
+    std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
+    void SetUp() override {
+        form->SetBounds(100, 100, 300, 200);
+        BarrierExceptions().clear();
+    }
+    TToolbarButton* AddButton(int left, int group = 0) {
+        auto* b = new TToolbarButton(form.get());
+        b->SetParent(form.get());
+        b->SetBounds(left, 10, 30, 30);
+        b->SetGroupIndex(group);
+        return b;
+    }
+    // A press and a release through the form's window, as the mouse would make them.
+    void Press(TToolbarButton* b, int dx = 15, int dy = 15) {
+        SendMessageW(form->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(b->Left() + dx, b->Top() + dy));
+    }
+    void Release(TToolbarButton* b, int dx = 15, int dy = 15) {
+        SendMessageW(form->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(b->Left() + dx, b->Top() + dy));
+    }
+    void ClickOn(TToolbarButton* b) {
+        Press(b);
+        Release(b);
+    }
+};
+
+TEST_F(ButtonTest, AButtonOutsideAGroupIsNeverDown) {
+    TToolbarButton* b = AddButton(10);
+    b->SetDown(true);
+    EXPECT_FALSE(b->Down());
+    b->SetNumGlyphs(7);
+    EXPECT_EQ(b->NumGlyphs(), 5);
+    b->SetNumGlyphs(0);
+    EXPECT_EQ(b->NumGlyphs(), 1);
+}
+
+TEST_F(ButtonTest, AGroupWithoutAllowAllUpKeepsOneButtonDown) {
+    TToolbarButton* a = AddButton(10, 1);
+    TToolbarButton* b = AddButton(50, 1);
+    int clicks = 0;
+    a->OnClick = [&](TObject*) { ++clicks; };
+    form->Show();
+    ClickOn(a);
+    EXPECT_TRUE(a->Down());
+    EXPECT_EQ(clicks, 1);
+    ClickOn(a);  // clicking the down one keeps it down
+    EXPECT_TRUE(a->Down());
+    EXPECT_EQ(clicks, 2);
+    ClickOn(b);
+    EXPECT_TRUE(b->Down());
+    EXPECT_FALSE(a->Down());
+    EXPECT_EQ(a->State(), bsUp);
+    EXPECT_EQ(b->State(), bsExclusive);
+    b->SetDown(false);  // not even through the property
+    EXPECT_TRUE(b->Down());
+}
+
+TEST_F(ButtonTest, AllowAllUpLetsTheDownButtonGoUpAndSpreadsToTheGroup) {
+    TToolbarButton* a = AddButton(10, 2);
+    TToolbarButton* b = AddButton(50, 2);
+    TToolbarButton* other = AddButton(90, 3);
+    a->SetAllowAllUp(true);
+    EXPECT_TRUE(b->AllowAllUp());
+    EXPECT_FALSE(other->AllowAllUp());
+    form->Show();
+    ClickOn(b);
+    EXPECT_TRUE(b->Down());
+    ClickOn(b);
+    EXPECT_FALSE(b->Down());
+    EXPECT_FALSE(a->Down());
+}
+
+TEST_F(ButtonTest, APressOutsideTheButtonAfterPressingItDoesNotClick) {
+    TToolbarButton* a = AddButton(10);
+    int clicks = 0;
+    a->OnClick = [&](TObject*) { ++clicks; };
+    form->Show();
+    Press(a);
+    EXPECT_EQ(a->State(), bsDown);
+    SendMessageW(form->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 150));
+    EXPECT_EQ(a->State(), bsUp);
+    Release(a, 190, 140);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    EndMenu();
+}
+
+TEST_F(ButtonTest, AComboOpensItsMenuFromTheArrowPartOnlyAndAPlainDropDownClicksFirst) {
+    TPopupMenu menu(form.get());
+    auto* item = new TMenuItem(&menu);
+    item->SetCaption("Favourite");
+    menu.Items()->Add(item);
+    int popups = 0, clicks = 0;
+    menu.OnPopup = [&](TObject*) { ++popups; };
+    TToolbarButton* combo = AddButton(10);
+    combo->SetWidth(40);
+    combo->SetDropdownMenu(&menu);
+    combo->SetDropdownCombo(true);
+    combo->OnClick = [&](TObject*) { ++clicks; };
+    form->Show();
+
+    SetTimer(nullptr, 0, 50, &CloseMenu);
+    Press(combo, 35, 15);  // the menu runs and closes within the press
+    Release(combo, 35, 15);
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(menu.PopupComponent(), combo);
+    EXPECT_EQ(combo->State(), bsUp);
+
+    ClickOn(combo);  // the main part
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(clicks, 1);
+
+    combo->SetDropdownCombo(false);  // a plain drop-down: OnClick, then the menu
+    SetTimer(nullptr, 0, 50, &CloseMenu);
+    Press(combo, 5, 5);
+    Release(combo, 5, 5);
+    EXPECT_EQ(popups, 2);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(ButtonTest, ARepeatingButtonClicksAtOnceThenAfterTheDelayThenAtTheInterval) {
+    TManualTimerService timers;
+    ITimerService* before = SetTimerService(&timers);
+    struct Restore {
+        ITimerService* s;
+        ~Restore() { SetTimerService(s); }
+    } restore{before};
+    {
+        TToolbarButton* b = AddButton(10);
+        b->SetRepeating(true);
+        int clicks = 0;
+        b->OnClick = [&](TObject*) { ++clicks; };
+        form->Show();
+        form->Update();
+        POINT centre = form->ClientToScreen(POINT{b->Left() + 15, b->Top() + 15});
+        SetCursorPos(centre.x, centre.y);
+        Application->ProcessMessages();
+
+        Press(b);
+        EXPECT_EQ(clicks, 1);  // at 0 ms
+        auto running = [&] {
+            std::uintptr_t id = 0;
+            for (std::uintptr_t t : timers.Running())
+                if (timers.Interval(t) == 400 || timers.Interval(t) == 100) id = t;
+            return id;
+        };
+        std::uintptr_t t = running();
+        ASSERT_NE(t, 0u);
+        EXPECT_EQ(timers.Interval(t), 400u);
+        timers.Fire(t);
+        EXPECT_EQ(clicks, 2);  // at 400 ms
+        t = running();
+        ASSERT_NE(t, 0u);
+        EXPECT_EQ(timers.Interval(t), 100u);
+        timers.Fire(t);
+        timers.Fire(running());
+        EXPECT_EQ(clicks, 4);  // 500, 600 ms
+        Release(b);
+        EXPECT_EQ(clicks, 4);  // the release of a repeating button does not click
+        EXPECT_EQ(running(), 0u);
+        delete b;
+    }
+    form.reset();
+}
+
+}  // namespace
