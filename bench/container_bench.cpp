@@ -118,6 +118,25 @@ int wmain() {
     Report("small files read", diskSmallRead, cSmallRead);
     std::printf("container: %.1f MB/s write, %.1f MB/s read; second half of the adds / first half: %.2f\n",
                 (kBig >> 20) / cWrite, (kBig >> 20) / cRead, cSmall[1] / cSmall[0]);
+    // The same adds on the container core over a file in memory, free of the disk's noise.
+    double coreHalf[2] = {};
+    {
+        auto host = std::make_shared<TCompoundMemoryFile>();
+        TCompoundStore store(host, "memory.vkd?");
+        store.CreateNew(Compound::kBrowserFileId, TPasswordField{}, "memory");
+        auto croot = TCompoundFolder::OpenRoot(store);
+        auto dir = croot->OpenChild(croot->MakeFolder("many"));
+        for (int half = 0; half < 2; ++half) {
+            t = Clock::now();
+            for (int i = half * kSmall / 2; i < (half + 1) * kSmall / 2; ++i) {
+                auto r = dir->MakeFile("f" + std::to_string(i) + ".jpg");
+                dir->OpenStream(r, TCompoundMode::Rewrite)->Write(block.data(), int32_t(kSmallSize));
+            }
+            coreHalf[half] = Seconds(t);
+        }
+    }
+    std::printf("core in memory: small files add %.3f s then %.3f s (ratio %.2f)\n", coreHalf[0], coreHalf[1],
+                coreHalf[1] / coreHalf[0]);
     std::printf("container check: %s, %u lost sectors\n", verify.Sound() ? "sound" : verify.problems[0].c_str(),
                 verify.lostSectors);
 

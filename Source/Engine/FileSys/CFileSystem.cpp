@@ -19,6 +19,9 @@ constexpr uint16_t kIdSize = 6;
 
 }  // namespace
 
+void AcquireCompoundFileSystem() {}
+void ReleaseCompoundFileSystem() {}
+
 TCompoundOpenHooks& CompoundOpenHooks() {
     static TCompoundOpenHooks hooks;
     return hooks;
@@ -284,10 +287,11 @@ int TCFileSystem::CompareIds(IRefCounted*, const uint8_t* a, const uint8_t* b) {
     return CompareCompoundNames(x->entry.name, y->entry.name);
 }
 
+// True when every ID of `a` starts `b` as well: `a` names `b` itself or a folder above it.
 bool TCFileSystem::IsPrefix(IRefCounted*, const uint8_t* a, const uint8_t* b) {
     uint32_t sa = IdListSize(a), sb = IdListSize(b);
     if (sa == 0 || sa > sb) return false;
-    return std::memcmp(a, b, sa) == 0;
+    return std::memcmp(a, b, sa - 2) == 0;  // the IDs, without a's terminator
 }
 
 // ---- password ---------------------------------------------------------------------------

@@ -22,6 +22,11 @@ struct TCompoundOpenHooks {
 // The hooks every open uses; the stealth-drive dialogs install theirs.
 TCompoundOpenHooks& CompoundOpenHooks();
 
+// Start-up and shut-down of the container file system, called by the main window; each
+// container opens and closes on its own, so both have nothing to do.
+void AcquireCompoundFileSystem();
+void ReleaseCompoundFileSystem();
+
 class TCFileSystem : public TRefCountedImpl<IFileSystem, IIdListSource> {
 public:
     // Opens (openExisting) or creates the container and, when `mount`, appends it to the mount

@@ -61,7 +61,7 @@ bool TCompoundChain::Load(size_t index) {
             // The sector wanted: read it whole, with the sectors after it when they follow on.
             TCompoundSectorHeader h;
             cur_ = -1;
-            if (!ReadAhead(id, h)) store_.ReadSector(id, h, data_);
+            if (!ReadAhead(id, index, h)) store_.ReadSector(id, h, data_);
             Check(h, index);
             ids_.push_back(id);
             tail_ = hdr_ = h;
@@ -75,7 +75,7 @@ bool TCompoundChain::Load(size_t index) {
     }
     TCompoundSectorHeader h;
     cur_ = -1;
-    if (!ReadAhead(ids_[index], h)) store_.ReadSector(ids_[index], h, data_);
+    if (!ReadAhead(ids_[index], index, h)) store_.ReadSector(ids_[index], h, data_);
     Check(h, index);
     if (index + 1 < ids_.size() ? h.next != ids_[index + 1] : h.next != tail_.next) store_.Corrupt();
     hdr_ = h;
@@ -89,13 +89,17 @@ void TCompoundChain::StoreCurrent() {
     if (size_t(cur_) + 1 == ids_.size()) tail_ = hdr_;
 }
 
-bool TCompoundChain::ReadAhead(uint32_t id, TCompoundSectorHeader& h) {
+bool TCompoundChain::ReadAhead(uint32_t id, size_t index, TCompoundSectorHeader& h) {
     if (!(aheadCount_ && id >= aheadFirst_ && id < aheadFirst_ + aheadCount_)) {
         aheadCount_ = 0;
         if (id < 1 || id >= store_.TotalSectorsLocked()) return false;  // the plain read reports it
-        ahead_.resize(size_t(kAheadSectors) * kSectorSize);
+        // No further than the item reaches: a small file costs one sector's read.
+        int64_t rest = int64_t(rec_->entry.size) - int64_t(index) * kDataSize;
+        uint32_t want = uint32_t(std::clamp<int64_t>((rest + kDataSize - 1) / kDataSize, 1, kAheadSectors));
+        if (want == 1) return false;
+        ahead_.resize(size_t(want) * kSectorSize);
         aheadFirst_ = id;
-        aheadCount_ = store_.ReadSectorRun(id, ahead_.data(), kAheadSectors);
+        aheadCount_ = store_.ReadSectorRun(id, ahead_.data(), want);
         if (aheadCount_ == 0) return false;  // a short last sector: the plain read judges it
     }
     const uint8_t* raw = ahead_.data() + size_t(id - aheadFirst_) * kSectorSize;

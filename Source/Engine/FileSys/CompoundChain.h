@@ -53,7 +53,7 @@ private:
     void QueueCurrent(int64_t writeEnd);
     void FlushRun();
     void DropRun();
-    bool ReadAhead(uint32_t id, TCompoundSectorHeader& h);
+    bool ReadAhead(uint32_t id, size_t index, TCompoundSectorHeader& h);
     void Touch();
     void Changed() { gen_ = ++rec_->generation; }
 

@@ -214,6 +214,19 @@ TEST_F(CompoundFS, PathsAndWalk) {
     EXPECT_EQ(Refusal<EFSysInvalidPath>([&] { fs->FindItem("Trips\\beach.jpg\\x"); }),
               "Invalid Path Name \"Trips\\beach.jpg\\x\"");
     EXPECT_EQ(fs->FindItem("")->GetName(), fs->GetRoot()->GetName());
+    // Item-ID lists: a folder's list is a prefix of the lists below it, so an item is found again.
+    auto trips = fs->FindItem("Trips");
+    auto beach = fs->FindItem("Trips\\beach.jpg");
+    TIdList below(nullptr, true, TRef<IIdListSource>(fs.Get()));
+    below.CopyFrom(trips->GetIdList()->List());
+    below.Append(beach->GetIdList()->List());
+    EXPECT_TRUE(trips->GetIdList()->IsPrefix(below.List()));
+    EXPECT_FALSE(beach->GetIdList()->IsPrefix(below.List()));
+    EXPECT_TRUE(beach->GetIdList()->IsPrefix(beach->GetIdList()->List()));
+    TRef<IFSItem> found;
+    EXPECT_TRUE(fs->GetRoot()->LocateItem(found, below));
+    EXPECT_TRUE(found.Get() == beach.Get());
+    EXPECT_LT(fs->CompareIds(nullptr, trips->GetIdList()->List(), fs->FindItem("notes.txt")->GetIdList()->List()), 0);
     // Opening: create in an existing folder, refuse a missing one.
     auto s = fs->OpenFile("Trips\\new.jpg", omCreate);
     s->WriteBuffer("n", 1);
