@@ -103,3 +103,61 @@ private:
     bool sizeGrip_ = true;
     TCanvas canvas_;
 };
+
+// A progress bar (msctls_progress32).
+class TProgressBar : public TWinControl {
+public:
+    explicit TProgressBar(TComponent* owner);
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    void SetMin(int v) { SetRange(v, max_); }
+    void SetMax(int v) { SetRange(min_, v); }
+    void SetRange(int min, int max);
+    int Position() const;
+    void SetPosition(int v);
+    int Step() const { return step_; }
+    void SetStep(int v);
+    // Moves on by Step (from the end it wraps to the start, as the control does).
+    void StepIt();
+    void StepBy(int delta);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void InitializeWnd() override;
+
+private:
+    int min_ = 0, max_ = 100, position_ = 0, step_ = 10;
+};
+
+enum class TTrackBarOrientation { trHorizontal, trVertical };
+
+// A track bar (msctls_trackbar32); OnChange runs when the position changes.
+class TTrackBar : public TWinControl {
+public:
+    explicit TTrackBar(TComponent* owner);
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    void SetMin(int v) { SetRange(v, max_); }
+    void SetMax(int v) { SetRange(min_, v); }
+    void SetRange(int min, int max);
+    int Position() const { return position_; }
+    void SetPosition(int v);
+    int Frequency() const { return frequency_; }
+    void SetFrequency(int v);
+    int PageSize() const { return pageSize_; }
+    void SetPageSize(int v);
+    TTrackBarOrientation Orientation() const { return orientation_; }
+    void SetOrientation(TTrackBarOrientation o);
+
+    TNotifyEvent OnChange;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void InitializeWnd() override;
+    void WndProc(TMessage& m) override;
+    virtual void Changed();
+
+private:
+    int min_ = 0, max_ = 10, position_ = 0, frequency_ = 1, pageSize_ = 2;
+    TTrackBarOrientation orientation_ = TTrackBarOrientation::trHorizontal;
+};

@@ -118,3 +118,53 @@ private:
     bool lineVisible_ = false;
     int lineSplit_ = 0;
 };
+
+// A window-less area the program paints in OnPaint.
+class TPaintBox : public TGraphicControl {
+public:
+    explicit TPaintBox(TComponent* owner);
+};
+
+enum class TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+enum class TBevelStyle { bsLowered, bsRaised };
+
+// Etched lines and boxes that group controls.
+class TBevel : public TGraphicControl {
+public:
+    explicit TBevel(TComponent* owner);
+    TBevelShape Shape() const { return shape_; }
+    void SetShape(TBevelShape s);
+    TBevelStyle Style() const { return style_; }
+    void SetStyle(TBevelStyle s);
+
+protected:
+    void Paint() override;
+
+private:
+    TBevelShape shape_ = TBevelShape::bsBox;
+    TBevelStyle style_ = TBevelStyle::bsLowered;
+};
+
+// Shows a bitmap: at its own size in the top left corner, centred, or stretched to the bounds.
+class TImage : public TGraphicControl {
+public:
+    explicit TImage(TComponent* owner);
+    TBitmap& Picture() { return picture_; }
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool v);
+    bool Center() const { return center_; }
+    void SetCenter(bool v);
+    // Sizes the control to the picture whenever the picture changes.
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool v);
+
+protected:
+    void Paint() override;
+
+private:
+    void PictureChanged();
+    TBitmap picture_;
+    bool stretch_ = false;
+    bool center_ = false;
+    bool autoSize_ = false;
+};

@@ -1,6 +1,8 @@
 // Standard controls: label, edit box, push button.
 #pragma once
 
+#include <vector>
+
 #include "Platform/Controls.h"
 
 // A text on the parent's background (a STATIC window). AutoSize makes it as large as its text.
@@ -112,4 +114,90 @@ private:
     bool cancel_ = false;
     bool active_ = false;
     int modalResult_ = 0;
+};
+
+enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+
+// A check box (BUTTON). Changing Checked or State, by the user or in code, runs OnClick.
+class TCheckBox : public TWinControl {
+public:
+    explicit TCheckBox(TComponent* owner);
+
+    bool Checked() const { return State() == TCheckBoxState::cbChecked; }
+    void SetChecked(bool v) { SetState(v ? TCheckBoxState::cbChecked : TCheckBoxState::cbUnchecked); }
+    TCheckBoxState State() const { return state_; }
+    void SetState(TCheckBoxState s);
+    bool AllowGrayed() const { return allowGrayed_; }
+    void SetAllowGrayed(bool v) { allowGrayed_ = v; }
+    // taRightJustify (the default) puts the text right of the box.
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment a);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void InitializeWnd() override;
+    void WndProc(TMessage& m) override;
+    virtual void Toggle();
+
+private:
+    TCheckBoxState state_ = TCheckBoxState::cbUnchecked;
+    bool allowGrayed_ = false;
+    TAlignment alignment_ = taRightJustify;
+};
+
+// A radio button (BUTTON): checking one unchecks the other radio buttons of the same parent.
+class TRadioButton : public TWinControl {
+public:
+    explicit TRadioButton(TComponent* owner);
+    bool Checked() const { return checked_; }
+    void SetChecked(bool v);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void InitializeWnd() override;
+    void WndProc(TMessage& m) override;
+
+private:
+    bool checked_ = false;
+};
+
+// A frame with a caption around a group of controls.
+class TGroupBox : public TCustomControl {
+public:
+    explicit TGroupBox(TComponent* owner);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void AdjustClientRect(RECT& r) const override;
+    void Paint() override;
+    void TextChanged() override;
+};
+
+enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// A multi-line edit box; its text holds the lines joined by CR LF.
+class TMemo : public TEdit {
+public:
+    explicit TMemo(TComponent* owner);
+
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool v);
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle s);
+    bool WantTabs() const { return wantTabs_; }
+    void SetWantTabs(bool v) { wantTabs_ = v; }
+
+    std::vector<std::string> Lines() const;
+    void SetLines(const std::vector<std::string>& lines);
+    void AddLine(const std::string& line);
+    int LineCount() const { return static_cast<int>(Lines().size()); }
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void WndProc(TMessage& m) override;
+
+private:
+    bool wordWrap_ = true;
+    bool wantTabs_ = false;
+    TScrollStyle scrollBars_ = TScrollStyle::ssNone;
 };

@@ -359,7 +359,7 @@ bool TWinControl::ReflectToChild(TMessage& m) {
         case WM_DRAWITEM:
             if (m.WParam) child = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam)->hwndItem;
             break;
-        default: child = reinterpret_cast<HWND>(m.LParam); break;  // WM_CTLCOLOR*
+        default: child = reinterpret_cast<HWND>(m.LParam); break;  // WM_CTLCOLOR*, scroll bars and track bars
     }
     if (!child || child == handle_) return false;
     TWinControl* target = FromHandle(child);
@@ -419,6 +419,8 @@ void TWinControl::WndProc(TMessage& m) {
         case WM_COMMAND:
         case WM_NOTIFY:
         case WM_DRAWITEM:
+        case WM_HSCROLL:
+        case WM_VSCROLL:
         case WM_CTLCOLORMSGBOX:
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX:
