@@ -210,7 +210,7 @@ void TCompoundChain::WriteBytes(const uint8_t* data, int64_t count, bool zeros) 
     FlushRun();
 }
 
-int32_t TCompoundChain::Write(const void* buffer, int32_t count) {
+int32_t TCompoundChain::Write(const void* buffer, int32_t count, bool touch) {
     TCompoundStore::Lock lock(store_.Mutex());
     if (mode_ == TCompoundMode::Read) throw ECompoundError(TCompoundFault::ReadOnly, "Access Denied");
     Sync();
@@ -229,13 +229,15 @@ int32_t TCompoundChain::Write(const void* buffer, int32_t count) {
         // Whatever reached the file stays recorded in the entry; the buffer may hold bytes that
         // did not, so it is dropped.
         DropRun();
-        try {
-            Touch();
-        } catch (...) {
+        if (touch) {
+            try {
+                Touch();
+            } catch (...) {
+            }
         }
         throw;
     }
-    Touch();
+    if (touch) Touch();
     return int32_t(n);
 }
 
@@ -311,6 +313,7 @@ void TCompoundChain::SetSize(int64_t newSize) {
 }
 
 void TCompoundChain::Touch() {
+    TCompoundStore::Lock lock(store_.Mutex());
     rec_->entry.written = CompoundNow();
     if (writeBack_) writeBack_(*rec_);
 }

@@ -31,7 +31,11 @@ public:
     int32_t Read(void* buffer, int32_t count);
     // Writes count bytes at the position; a position past the end first grows the item with
     // zeros. A write that fails part-way still records the bytes that reached the file.
-    int32_t Write(const void* buffer, int32_t count);
+    int32_t Write(const void* buffer, int32_t count) { return Write(buffer, count, true); }
+    // `touch` false leaves the written time and the write-back of the entry to the caller's Touch.
+    int32_t Write(const void* buffer, int32_t count, bool touch);
+    // Stamps the entry as written now and writes it back where it lives.
+    void Touch();
     // Returns the new position, or -1 (position unchanged) for a target before 0.
     int64_t Seek(int64_t offset, TCompoundOrigin origin);
     int64_t Position() const { return pos_; }
@@ -54,7 +58,6 @@ private:
     void FlushRun();
     void DropRun();
     bool ReadAhead(uint32_t id, size_t index, TCompoundSectorHeader& h);
-    void Touch();
     void Changed() { gen_ = ++rec_->generation; }
 
     TCompoundStore& store_;

@@ -127,11 +127,33 @@ TCompoundChain& TCompoundFolder::Stream() {
 void TCompoundFolder::UpdateEntry(TCompoundRecord& record) {
     TCompoundStore::Lock lock(store_.Mutex());
     if (!Alive()) return;  // a deleted folder's slots are gone with it
+    StoreRecord(record);
+    Stream().Touch();
+}
+
+// The record's bytes only; the folder's own entry is touched by the caller afterwards, so a
+// failure tells whether the record reached the file. A record that straddles two sectors may
+// reach it only in part; its slot is then written again, from memory, before the next record.
+void TCompoundFolder::StoreRecord(const TCompoundRecord& record) {
+    while (!dirtySlots_.empty()) {
+        uint32_t slot = dirtySlots_.back();
+        if (slot < slots_.size()) WriteRecordBytes(*slots_[slot]);
+        dirtySlots_.pop_back();
+    }
+    try {
+        WriteRecordBytes(record);
+    } catch (...) {
+        dirtySlots_.push_back(record.entry.slot);
+        throw;
+    }
+}
+
+void TCompoundFolder::WriteRecordBytes(const TCompoundRecord& record) {
     uint8_t raw[kEntrySize];
     EncodeEntry(record.entry, raw);
     auto& s = Stream();
     s.Seek(4 + int64_t(record.entry.slot) * kEntrySize, TCompoundOrigin::Beginning);
-    s.Write(raw, kEntrySize);
+    s.Write(raw, kEntrySize, false);
 }
 
 void TCompoundFolder::WriteCount() {
@@ -139,7 +161,7 @@ void TCompoundFolder::WriteCount() {
     PutU32(raw, uint32_t(slots_.size()));
     auto& s = Stream();
     s.Seek(0, TCompoundOrigin::Beginning);
-    s.Write(raw, 4);
+    s.Write(raw, 4, false);
 }
 
 void TCompoundFolder::CheckNewName(std::string_view name, bool folder) const {
@@ -174,14 +196,23 @@ TCompoundFolder::RecordPtr TCompoundFolder::NewItem(std::string_view name, bool 
         store_.WriteSector(e.firstSector, {0, 4, 0}, data);
         e.size = 4;
     }
-    if (appended)
+    // The record reaches the file before the folder's memory changes; when a write fails (a full
+    // disk), memory stays as the file has it and only the new item's sector is lost.
+    StoreRecord(*r);
+    if (appended) {
         slots_.push_back(r);
-    else
+        try {
+            WriteCount();
+        } catch (...) {
+            slots_.pop_back();
+            throw;
+        }
+    } else {
         slots_[slot] = r;  // a reused slot gets a fresh record
+    }
     freeHint_ = slot + 1;
     byName_[CompoundNameKey(name)] = slot;
-    UpdateEntry(*r);
-    if (appended) WriteCount();
+    Stream().Touch();
     return r;
 }
 
@@ -198,10 +229,17 @@ void TCompoundFolder::Rename(const RecordPtr& record, std::string_view newName) 
     if (Find(newName))
         throw ECompoundError(TCompoundFault::NameTaken, "\"" + std::string(newName) + "\" already existes in \"" +
                                                             self_->entry.name + "\".");
-    byName_.erase(CompoundNameKey(record->entry.name));
+    std::string oldName = record->entry.name;
     record->entry.name = std::string(newName);
+    try {
+        StoreRecord(*record);
+    } catch (...) {
+        record->entry.name = oldName;
+        throw;
+    }
+    byName_.erase(CompoundNameKey(oldName));
     byName_[CompoundNameKey(newName)] = record->entry.slot;
-    UpdateEntry(*record);
+    Stream().Touch();
 }
 
 std::unique_ptr<TCompoundChain> TCompoundFolder::OpenStream(const RecordPtr& record, TCompoundMode mode) {
@@ -254,7 +292,8 @@ void TCompoundFolder::Delete(const RecordPtr& record) {
     auto freed = std::make_shared<TCompoundRecord>();
     freed->entry = record->entry;
     freed->entry.name.clear();
-    byName_.erase(CompoundNameKey(record->entry.name));
+    StoreRecord(*freed);  // a failure here changes nothing
+    if (!record->hidden) byName_.erase(CompoundNameKey(record->entry.name));
     slots_[slot] = freed;
     freeHint_ = std::min(freeHint_, slot);
     for (auto& r : doomed) {
@@ -262,6 +301,6 @@ void TCompoundFolder::Delete(const RecordPtr& record) {
         ++r->generation;
         if (auto live = r->folder.lock()) live->dead_ = true;
     }
-    UpdateEntry(*freed);
     for (const auto& c : chains) store_.FreeSectors(c);
+    Stream().Touch();
 }

@@ -63,6 +63,8 @@ private:
     void CheckNewName(std::string_view name, bool folder) const;
     RecordPtr NewItem(std::string_view name, bool folder);
     void WriteCount();
+    void StoreRecord(const TCompoundRecord& record);
+    void WriteRecordBytes(const TCompoundRecord& record);
     TCompoundChain& Stream();
     void Index(size_t slot);
 
@@ -74,4 +76,5 @@ private:
     size_t freeHint_ = 0;                               // no free slot lies before this one
     std::unique_ptr<TCompoundChain> stream_;            // read-write stream on the folder's chain
     bool dead_ = false;
+    std::vector<uint32_t> dirtySlots_;  // slots a failed write may have left half written
 };

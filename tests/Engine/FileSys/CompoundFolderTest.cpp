@@ -204,3 +204,50 @@ TEST(CompoundFolder, FolderIsNotAStream) {
     auto d = kit.root->MakeFolder("d");
     EXPECT_EQ(FaultOf([&] { kit.root->OpenStream(d, TCompoundMode::Read); }, TCompoundFault::General), "Access Denied");
 }
+
+// A write that fails (a full disk) in the middle of a folder change leaves the folder in memory as
+// the file has it, so the next changes cannot write a record count or a slot the file lacks.
+TEST(CompoundFolder, FailedWritesLeaveMemoryAsTheFileHasIt) {
+    struct Case {
+        const char* what;
+        std::function<void(CompoundKit&)> change;
+    } cases[] = {
+        {"new file", [](CompoundKit& k) { k.root->MakeFile("new.jpg"); }},
+        {"new folder", [](CompoundKit& k) { k.root->MakeFolder("new"); }},
+        {"new file in a freed slot",
+         [](CompoundKit& k) {
+             k.root->Delete(k.root->Find("b.jpg"));
+             k.root->MakeFile("new.jpg");
+         }},
+        {"rename", [](CompoundKit& k) { k.root->Rename(k.root->Find("a.jpg"), "renamed.jpg"); }},
+        {"delete", [](CompoundKit& k) { k.root->Delete(k.root->Find("a.jpg")); }},
+    };
+    for (const auto& c : cases) {
+        for (int64_t allowed = 0; allowed < 8; ++allowed) {
+            CompoundKit kit;
+            // Twelve records fill the root's first sector and three more spill into a second one.
+            for (int i = 0; i < 3; ++i) kit.PutFile(*kit.root, "x" + std::to_string(i), Pattern(10));
+            kit.PutFile(*kit.root, "a.jpg", Pattern(2000, 1));
+            kit.PutFile(*kit.root, "b.jpg", Pattern(10, 2));
+            kit.file->FailWritesAfter(allowed);
+            try {
+                c.change(kit);
+            } catch (const ECompoundError& e) {
+                EXPECT_EQ(e.Fault(), TCompoundFault::Host) << c.what << " " << allowed;
+            }
+            kit.file->FailWritesAfter(-1);
+            kit.PutFile(*kit.root, "after.jpg", Pattern(1500, 3));  // memory is written through again
+            std::vector<std::string> before;
+            for (auto& r : kit.root->Children()) before.push_back(CompoundNameKey(r->entry.name));
+            kit.Reopen();
+            std::vector<std::string> after;
+            for (auto& r : kit.root->Children()) after.push_back(CompoundNameKey(r->entry.name));
+            EXPECT_TRUE(before == after) << c.what << " " << allowed;
+            auto v = VerifyCompound(*kit.store);
+            EXPECT_TRUE(v.Sound()) << c.what << " " << allowed << " " << (v.problems.empty() ? "" : v.problems[0]);
+            if (auto a = kit.root->Find("a.jpg")) {
+                EXPECT_TRUE(CompoundKit::ReadAll(*kit.root, a) == Pattern(2000, 1));
+            }
+        }
+    }
+}
