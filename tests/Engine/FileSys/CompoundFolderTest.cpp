@@ -148,6 +148,10 @@ TEST(CompoundFolder, DuplicateAndBadNamesOnLoadAreHiddenNotLost) {
     auto d = kit.PutFile(*kit.root, "new.jpg", Pattern(10, 4));
     EXPECT_EQ(d->entry.slot, 3u);
     EXPECT_TRUE(VerifyCompound(*kit.store).Sound());
+    // Deleting the hidden duplicate leaves the shown one findable.
+    kit.root->Delete(kit.root->Slots()[1]);
+    ASSERT_TRUE(kit.root->Find("pic.jpg") != nullptr);
+    EXPECT_EQ(kit.root->Find("pic.jpg")->entry.slot, 0u);
 }
 
 TEST(CompoundFolder, RecordWithoutNulIsCorrupt) {
