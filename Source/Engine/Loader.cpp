@@ -1,0 +1,137 @@
+#include "Engine/Loader.h"
+
+#include <algorithm>
+
+#include "Engine/Crc32.h"
+#include "Engine/KVMeta.h"
+#include "Engine/KVMetaList.h"
+
+bool ReadItemBytes(IFSItem* item, std::vector<uint8_t>& bytes, int64_t limit) {
+    bytes.clear();
+    try {
+        std::unique_ptr<TStream> stream = item->OpenStream(omRead);
+        if (!stream) return false;
+        const int64_t size = stream->Size();
+        if (size < 0 || size >= int64_t(INT32_MAX) || size > limit) return false;
+        bytes.resize(size_t(size));
+        stream->SetPosition(0);
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const int32_t chunk = int32_t(std::min<size_t>(bytes.size() - done, size_t(1) << 24));
+            const int32_t got = stream->Read(bytes.data() + done, chunk);
+            if (got <= 0) return false;  // shorter than it said: not the whole file
+            done += size_t(got);
+        }
+        return true;
+    } catch (const std::exception&) {
+        bytes.clear();
+        return false;
+    }
+}
+
+void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLocked) {
+    result.item = item;
+    std::vector<uint8_t> data;
+    bool haveData = false;
+    TRef<IKVMeta> meta;
+    try {
+        meta = item->GetMeta();
+        if (!meta) {
+            if (!ReadItemBytes(item, data)) throw Exception("Unreadable");
+            haveData = true;
+            meta = list.GetOrCreate(Crc32(data.data(), int64_t(data.size())), int32_t(data.size()));
+        }
+    } catch (const std::exception&) {
+        // Unreadable, or its cache file is held elsewhere: marked, so that it is not asked for
+        // again until its data changes.
+        result.failed = true;
+        result.meta = TKVMeta::CreateFailed();
+        return;
+    }
+    result.meta = meta;
+    if (meta->ThumbnailFailed()) return;
+    try {
+        const int boxWidth = list.ThumbnailWidth(), boxHeight = list.ThumbnailHeight();
+        long double scale = 1.0L;
+        int fitWidth = 0, fitHeight = 0;
+        CalcFitSize(isFit, meta->GetImageWidth(), meta->GetImageHeight(), boxWidth, boxHeight, scale, fitWidth,
+                    fitHeight);
+        const int tw = meta->GetThumbnailWidth(), th = meta->GetThumbnailHeight();
+        bool remake = (tw == 0 && th == 0) || tw != fitWidth || th != fitHeight;
+        if (!remake && keepLocked) {
+            meta->LockThumbnail();
+            if (!meta->HasThumbnail()) {  // the tail is damaged or gone
+                meta->UnlockThumbnail();
+                remake = true;
+            }
+        }
+        if (remake) {
+            if (!haveData && !ReadItemBytes(item, data)) return;
+            meta->CreateThumbnail(item, data.data(), data.size(), boxWidth, boxHeight, isFit);
+            if (!keepLocked) meta->UnlockThumbnail();
+        }
+    } catch (const std::exception&) {
+        // The record marks a failed thumbnail itself; a cache file that could not be written
+        // leaves the thumbnail in memory. Either way the record is the result.
+    }
+}
+
+void LoadImage(TLoadResult& result, IFSItem* item, const std::string& path) {
+    result.fileName = path;
+    std::vector<uint8_t> bytes;
+    try {
+        if (!item || !ReadItemBytes(item, bytes, TKVImage::kMaxFileBytes)) return;
+        auto image = std::make_unique<TKVImage>();
+        image->LoadFromMemory(bytes.data(), bytes.size(), path);
+        result.image = std::move(image);
+    } catch (const std::exception&) {
+        result.image.reset();
+    }
+}
+
+
+// TThread raises its own text when the system gives no thread; the loaders say what the program
+// has always said.
+TImageLoader::TImageLoader(HWND owner, TRef<IFSItem> item, std::string path) try
+    : TThread(true), owner_(owner), item_(std::move(item)), path_(std::move(path)) {
+    Resume();
+} catch (const EThread&) {
+    throw Exception("Thread Initialization Failed");
+}
+
+TImageLoader::~TImageLoader() { WaitUntilDone(); }
+
+void TImageLoader::WaitUntilDone() { WaitFor(); }
+
+void TImageLoader::Execute() {
+    LoadImage(result_, item_.Get(), path_);
+    loaded_ = true;
+    PostMessageW(owner_, WM_TASKCOMPLETE, tkImage, result_.image ? 1 : 0);
+}
+
+std::unique_ptr<TKVImage> TImageLoader::GetImage() {
+    if (!loaded_) throw Exception("Image not loaded yet");
+    return std::move(result_.image);
+}
+
+TMetaLoader::TMetaLoader(HWND owner, TKVMetaList* list, TRef<IFSItem> item, bool keepLocked) try
+    : TThread(true), owner_(owner), list_(list), item_(std::move(item)), keepLocked_(keepLocked) {
+    Resume();
+} catch (const EThread&) {
+    throw Exception("Thread Initialization Failed");
+}
+
+TMetaLoader::~TMetaLoader() { WaitUntilDone(); }
+
+void TMetaLoader::WaitUntilDone() { WaitFor(); }
+
+void TMetaLoader::Execute() {
+    if (list_ && item_) LoadMeta(result_, item_.Get(), *list_, keepLocked_);
+    loaded_ = true;
+    PostMessageW(owner_, WM_TASKCOMPLETE, tkMeta, result_.meta && !result_.failed ? 1 : 0);
+}
+
+TRef<IKVMeta> TMetaLoader::GetMeta() {
+    if (!loaded_) throw Exception("Meta data not loaded yet");
+    return result_.failed ? TRef<IKVMeta>() : result_.meta;
+}

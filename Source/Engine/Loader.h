@@ -1,0 +1,95 @@
+// Background loads: one image decoded, or the metadata record of one file found or made with its
+// thumbnail. A loader runs on its own thread and reports to its owner window by posting
+// WM_USER (wParam 1 image, 2 metadata; lParam 1 when it produced its result). The thread reads
+// the file, the cache and the imaging library only: it never attaches the record to the item
+// and never touches a window; the task window does both on the user-interface thread.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/FileSys/FSIntf.h"
+#include "Imaging/KVImage.h"
+#include "Platform/Threads.h"
+
+class TKVMetaList;
+
+constexpr UINT WM_TASKCOMPLETE = WM_USER;
+enum : WPARAM { tkNext = 0, tkImage = 1, tkMeta = 2 };
+
+struct TLoadResult {
+    std::string fileName;               // the path that was loaded (image loads)
+    std::unique_ptr<TKVImage> image;    // none when the image could not be loaded
+    TRef<IFSItem> item;                 // the item a record was asked for (metadata loads)
+    TRef<IKVMeta> meta;                 // its record, or a failure record when `failed`
+    bool failed = false;                // the file's bytes could not be read or keyed
+};
+
+// One running load, as the task window sees it.
+class TBackgroundLoader {
+public:
+    virtual ~TBackgroundLoader() = default;
+    // Waits until the load has ended; on the user-interface thread sent messages are still
+    // handled meanwhile.
+    virtual void WaitUntilDone() = 0;
+    bool Loaded() const { return loaded_; }
+    TLoadResult& Result() { return result_; }
+
+protected:
+    TLoadResult result_;
+    std::atomic<bool> loaded_{false};
+};
+
+// The file's whole content, or false when it can not be read (or is 2 GiB or more, or larger
+// than `limit`).
+bool ReadItemBytes(IFSItem* item, std::vector<uint8_t>& bytes, int64_t limit = INT32_MAX);
+
+// The steps of a metadata load, on the calling thread: the item's record, else the record of its
+// content from the list (found or made); then the thumbnail made again when it does not suit the
+// list's box, or locked for the requester when `keepLocked`. An unreadable file gives a failure
+// record in `result.meta` and `result.failed`.
+void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLocked);
+// The steps of an image load: the decoded image or none.
+void LoadImage(TLoadResult& result, IFSItem* item, const std::string& path);
+
+class TImageLoader : public TThread, public TBackgroundLoader {
+public:
+    // Starts at once at normal priority; Exception "Thread Initialization Failed" when the system
+    // gives no thread.
+    TImageLoader(HWND owner, TRef<IFSItem> item, std::string path);
+    ~TImageLoader() override;
+    void WaitUntilDone() override;
+    // The image (the caller owns it) or none; "Image not loaded yet" before the end.
+    std::unique_ptr<TKVImage> GetImage();
+
+protected:
+    void Execute() override;
+
+private:
+    HWND owner_;
+    TRef<IFSItem> item_;
+    std::string path_;
+};
+
+class TMetaLoader : public TThread, public TBackgroundLoader {
+public:
+    TMetaLoader(HWND owner, TKVMetaList* list, TRef<IFSItem> item, bool keepLocked);
+    ~TMetaLoader() override;
+    void WaitUntilDone() override;
+    // The record or none; "Meta data not loaded yet" before the end.
+    TRef<IKVMeta> GetMeta();
+
+protected:
+    void Execute() override;
+
+private:
+    HWND owner_;
+    TKVMetaList* list_;
+    TRef<IFSItem> item_;
+    bool keepLocked_;
+};

@@ -1,0 +1,274 @@
+// The task window with fake loaders that finish when a test says so: order of requests, the
+// latest request per requester, gone requesters, loads that cannot start, shut-down.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "Engine/KVMeta.h"
+#include "Engine/TaskForm.h"
+#include "Engine/FileSys/MemFileSystem.h"
+#include "Platform/Application.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+std::vector<std::string> gLog;  // starts and completions, in order
+
+class FakeLoader : public TBackgroundLoader {
+public:
+    FakeLoader(HWND owner, WPARAM kind, bool* freed) : owner_(owner), kind_(kind), freed_(freed) {}
+    ~FakeLoader() override {
+        if (freed_) *freed_ = true;
+    }
+    void WaitUntilDone() override {}
+    // Ends the load as the loader thread would: result stored, completion posted.
+    void Finish(bool withResult) {
+        result_.failed = !withResult && kind_ == tkMeta;
+        loaded_ = true;
+        PostMessageW(owner_, WM_TASKCOMPLETE, kind_, withResult ? 1 : 0);
+    }
+
+private:
+    HWND owner_;
+    WPARAM kind_;
+    bool* freed_;
+};
+
+// An image that says when it goes.
+class TrackedImage : public TKVImage {
+public:
+    explicit TrackedImage(bool* freed) : freed_(freed) {}
+    ~TrackedImage() override { *freed_ = true; }
+
+private:
+    bool* freed_;
+};
+
+class FakeFactory : public ILoaderFactory {
+public:
+    FakeLoader* last = nullptr;
+    bool refuseThreads = false;
+    bool loaderFreed = false;
+    std::unique_ptr<TBackgroundLoader> StartImage(HWND owner, TRef<IFSItem>, const std::string& path) override {
+        if (refuseThreads) throw Exception("Thread Initialization Failed");
+        gLog.push_back("start " + path);
+        auto l = std::make_unique<FakeLoader>(owner, tkImage, &loaderFreed);
+        l->Result().fileName = path;
+        last = l.get();
+        return l;
+    }
+    std::unique_ptr<TBackgroundLoader> StartMeta(HWND owner, TKVMetaList*, TRef<IFSItem> item, bool) override {
+        if (refuseThreads) throw Exception("Thread Initialization Failed");
+        gLog.push_back("start meta " + item->GetName());
+        auto l = std::make_unique<FakeLoader>(owner, tkMeta, &loaderFreed);
+        l->Result().item = item;
+        last = l.get();
+        return l;
+    }
+    TRef<IFSItem> ResolvePath(const std::string& path) override {
+        if (path.find("missing") != std::string::npos) throw Exception("missing not Mounted");
+        return nullptr;
+    }
+};
+
+void Pump() {
+    for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+}
+
+class TaskFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gLog.clear();
+        Boxes().shown.clear();
+        form = std::make_unique<TTaskForm>(nullptr);
+        auto f = std::make_unique<FakeFactory>();
+        factory = f.get();
+        form->SetLoaderFactory(std::move(f));
+        form->SetSlotKey(0, &slideShow);
+        form->SetSlotKey(2, &mainWindow);
+        slideShow = &slideShowWindow;
+        mainWindow = &mainWindowWindow;
+        fs = new TMemFileSystem("M:", 0);
+        fsRef = fs;
+        fs->AddNode("\\pics\\a.jpg", false, "aaa");
+        fs->AddNode("\\pics\\b.jpg", false, "bbb");
+    }
+    void TearDown() override {
+        form.reset();
+        fsRef.Reset();
+    }
+    TImageTaskEvent ImageCallback(const std::string& who) {
+        return [this, who](const std::string& name, std::unique_ptr<TKVImage> image, int tag) {
+            gLog.push_back(who + " got " + name + (image ? " image" : " none") + " tag " + IntToStr(tag));
+            kept = std::move(image);
+        };
+    }
+    TMetaTaskEvent MetaCallback() {
+        return [](TRef<IKVMeta> meta, int tag) {
+            gLog.push_back(std::string("meta ") + (meta ? "record" : "none") + " tag " + IntToStr(tag));
+        };
+    }
+    TRef<IFSItem> Item(const char* path) { return fs->FindItem(std::string("M:") + path); }
+
+    TObject slideShowWindow, mainWindowWindow;
+    TObject* slideShow = nullptr;
+    TObject* mainWindow = nullptr;
+    std::unique_ptr<TTaskForm> form;
+    FakeFactory* factory = nullptr;
+    TMemFileSystem* fs = nullptr;
+    TRef<TMemFileSystem> fsRef;
+    std::unique_ptr<TKVImage> kept;
+};
+
+}  // namespace
+
+TEST_F(TaskFormTest, SlideShowFirstThenMainWindowThenMetadata) {
+    form->AddMetaTask(nullptr, Item("\\pics\\a.jpg"), MetaCallback(), 7, true);
+    form->AddImageTask(mainWindow, "M:\\pics\\main.jpg", 2, ImageCallback("main"));
+    form->AddImageTask(slideShow, "M:\\pics\\slide.jpg", 0, ImageCallback("slide"));
+    Pump();
+    EXPECT_EQ(form->CurrentSlot(), 0);
+    factory->last->Finish(true);
+    Pump();
+    EXPECT_EQ(form->CurrentSlot(), 2);
+    factory->last->Finish(true);
+    Pump();
+    EXPECT_EQ(form->CurrentSlot(), TTaskForm::kMetaSlot);
+    factory->last->Finish(true);
+    Pump();
+    EXPECT_FALSE(form->Busy());
+    const std::vector<std::string> expected = {
+        "start M:\\pics\\slide.jpg", "slide got M:\\pics\\slide.jpg none tag 0",
+        "start M:\\pics\\main.jpg",  "main got M:\\pics\\main.jpg none tag 2",
+        "start meta a.jpg",          "meta none tag 7",
+    };
+    EXPECT_EQ(gLog, expected);
+}
+
+TEST_F(TaskFormTest, LatestRequestWinsAndTheResultKeepsItsOwnPath) {
+    form->AddMetaTask(nullptr, Item("\\pics\\a.jpg"), MetaCallback(), 1, true);
+    Pump();
+    form->AddImageTask(mainWindow, "M:\\one.jpg", 1, ImageCallback("main"));
+    form->AddImageTask(mainWindow, "M:\\two.jpg", 2, ImageCallback("main"));
+    form->AddImageTask(mainWindow, "M:\\three.jpg", 3, ImageCallback("main"));
+    form->AddMetaTask(nullptr, Item("\\pics\\b.jpg"), MetaCallback(), 2, true);
+    Pump();
+    EXPECT_EQ(form->CurrentSlot(), TTaskForm::kMetaSlot) << "a WM_USER 0 while busy changes nothing";
+    factory->last->Finish(true);
+    Pump();
+    // While three.jpg loads a newer request comes; the result still names three.jpg.
+    form->AddImageTask(mainWindow, "M:\\four.jpg", 4, ImageCallback("main"));
+    Pump();
+    factory->last->Finish(true);
+    Pump();
+    factory->last->Finish(true);
+    Pump();
+    factory->last->Finish(true);
+    Pump();
+    const std::vector<std::string> expected = {
+        "start meta a.jpg",          "meta none tag 1",
+        "start M:\\three.jpg",       "main got M:\\three.jpg none tag 3",
+        "start M:\\four.jpg",        "main got M:\\four.jpg none tag 4",
+        "start meta b.jpg",          "meta none tag 2",
+    };
+    EXPECT_EQ(gLog, expected);
+}
+
+TEST_F(TaskFormTest, GoneRequesterFreesTheImageUnseen) {
+    form->AddImageTask(slideShow, "M:\\s.jpg", 0, ImageCallback("slide"));
+    form->AddImageTask(mainWindow, "M:\\m.jpg", 0, ImageCallback("main"));
+    Pump();
+    bool freed = false;
+    factory->last->Result().image = std::make_unique<TrackedImage>(&freed);
+    slideShow = nullptr;  // the slide-show window is destroyed
+    factory->last->Finish(true);
+    Pump();
+    EXPECT_TRUE(freed);
+    EXPECT_TRUE(factory->loaderFreed);
+    const std::vector<std::string> expected = {"start M:\\s.jpg", "start M:\\m.jpg"};
+    EXPECT_EQ(gLog, expected) << "no callback, and the next request starts";
+
+    // A new window in the same variable is served as a requester of its own.
+    TObject newShow;
+    form->AddImageTask(mainWindow, "M:\\x.jpg", 0, ImageCallback("main"));
+    factory->last->Finish(true);
+    Pump();
+    slideShow = &newShow;
+    form->AddImageTask(slideShow, "M:\\y.jpg", 0, ImageCallback("new slide"));
+    Pump();
+    factory->last->Finish(true);  // x.jpg
+    Pump();
+    factory->last->Finish(true);  // y.jpg
+    Pump();
+    EXPECT_EQ(gLog.back(), "new slide got M:\\y.jpg none tag 0");
+}
+
+TEST_F(TaskFormTest, RequestsThatCannotStartCompleteWithNone) {
+    form->AddImageTask(mainWindow, "M:\\missing.jpg", 5, ImageCallback("main"));
+    form->AddMetaTask(nullptr, Item("\\pics\\a.jpg"), MetaCallback(), 6, true);
+    Pump();
+    const std::vector<std::string> expected = {"main got M:\\missing.jpg none tag 5", "start meta a.jpg"};
+    EXPECT_EQ(gLog, expected) << "the chain goes on with the next request";
+    factory->last->Finish(true);
+    Pump();
+
+    gLog.clear();
+    factory->refuseThreads = true;
+    form->AddImageTask(slideShow, "M:\\s.jpg", 1, ImageCallback("slide"));
+    form->AddMetaTask(nullptr, Item("\\pics\\b.jpg"), MetaCallback(), 2, true);
+    Pump();
+    const std::vector<std::string> none = {"slide got M:\\s.jpg none tag 1", "meta none tag 2"};
+    EXPECT_EQ(gLog, none);
+    EXPECT_FALSE(form->Busy());
+    EXPECT_TRUE(BarrierExceptions().empty());
+}
+
+TEST_F(TaskFormTest, UnknownCallerAndUnknownCompletion) {
+    TObject stranger;
+    try {
+        form->AddImageTask(&stranger, "M:\\a.jpg", 0, ImageCallback("x"));
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Unknown caller");
+    }
+    PostMessageW(form->Handle(), WM_TASKCOMPLETE, 9, 0);
+    Pump();
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "Unknown Task Completed");
+}
+
+TEST_F(TaskFormTest, MetadataIsAttachedOnTheInterfaceThreadBeforeTheCallback) {
+    struct Watch {
+        std::vector<int> events;
+        void On(IFSItem*, TFSEvent e) { events.push_back(e); }
+    } watch;
+    TRef<IFSItem> item = Item("\\pics\\a.jpg");
+    item->AddListener(TFSNotifyEvent::Bind<&Watch::On>(&watch));
+    TRef<IKVMeta> record = TKVMeta::CreateFailed();
+    form->AddMetaTask(nullptr, item, [&](TRef<IKVMeta>, int) {
+        gLog.push_back("callback sees " + std::string(item->GetMeta() == record ? "the record" : "nothing"));
+    }, 0, true);
+    Pump();
+    factory->last->Result().meta = record;
+    EXPECT_FALSE(item->GetMeta()) << "the loader leaves the item alone";
+    factory->last->Finish(true);
+    Pump();
+    EXPECT_EQ(gLog.back(), "callback sees the record");
+    EXPECT_EQ(watch.events, (std::vector<int>{fseMetaChanged, fseThumbnailChanged}));
+    item->RemoveListener(TFSNotifyEvent::Bind<&Watch::On>(&watch));
+}
+
+TEST_F(TaskFormTest, ShutdownWaitsDropsTheResultAndStartsNothing) {
+    form->AddImageTask(mainWindow, "M:\\a.jpg", 0, ImageCallback("main"));
+    Pump();
+    bool freed = false;
+    factory->last->Result().image = std::make_unique<TrackedImage>(&freed);
+    factory->last->Finish(true);  // the report is posted but not handled yet
+    form->Shutdown();
+    EXPECT_TRUE(freed);
+    EXPECT_FALSE(form->Busy());
+    form->AddImageTask(mainWindow, "M:\\b.jpg", 0, ImageCallback("main"));
+    Pump();
+    const std::vector<std::string> expected = {"start M:\\a.jpg"};
+    EXPECT_EQ(gLog, expected);
+}
