@@ -23,5 +23,9 @@ glimmora_prepare_prefix() {
       if [ -L "$f" ]; then rm -f "$f"; mkdir -p "$f"; fi
     done
   done
+  # A crashing program prints its backtrace and ends instead of opening the crash dialog,
+  # which would wait for a click that never comes.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  wineserver -w
   touch "$WINEPREFIX/.glimmora-ready"
 }

@@ -1,0 +1,26 @@
+// The password prompt shared by start-up, the stealth-drive commands and the preferences dialog.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "Platform/Forms.h"
+#include "Platform/StdCtrls.h"
+
+class TfrmCheckPassword : public TForm {
+public:
+    explicit TfrmCheckPassword(TComponent* owner);
+
+    TLabel* lblPassword;
+    TEdit* txtPassword;
+    TButton* btnOK;
+    TButton* btnCancel;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void DoShow() override;
+};
+
+// Shows the prompt modally with the caption and label; the typed text on OK, nothing on Cancel or
+// close (so any text, "-" included, can be a password).
+std::optional<std::string> AskPassword(const std::string& caption, const std::string& label);

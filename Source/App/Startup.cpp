@@ -1,0 +1,171 @@
+#include "App/Startup.h"
+
+#include <windows.h>
+
+#include <memory>
+
+#include "App/AppGlobals.h"
+#include "App/Browser.h"
+#include "App/CommandLine.h"
+#include "App/ErrorHandler.h"
+#include "App/PasswordPrompt.h"
+#include "App/RegistrationSwitches.h"
+#include "App/SingleInstance.h"
+#include "Engine/Preferences.h"
+#include "Engine/Utils.h"
+#include "Imaging/ImgLib.h"
+#include "Platform/Application.h"
+#include "Platform/Forms.h"
+#include "Platform/Threads.h"
+
+namespace {
+
+// The one idle thread object: created suspended at start, resumed and freed at the end.
+class TFakeThread : public TThread {
+public:
+    TFakeThread() : TThread(true) {}
+
+protected:
+    void Execute() override {}
+};
+
+std::unique_ptr<TSingleInstance> gInstance;
+TFakeThread* gIdleThread = nullptr;
+bool gImagingStarted = false;
+
+constexpr int kPasswordTries = 3;
+
+}  // namespace
+
+bool CheckSingleInstance() {
+    gInstance = std::make_unique<TSingleInstance>("Glimmora");
+    if (!gInstance->AnotherRunning()) return false;
+    ShowInfoMessage("Glimmora is currently running.");
+    ActivateRunningCopy(kApplicationTitle);
+    return true;
+}
+
+std::optional<std::string> PromptStartupPassword() { return AskPassword("Password", "Enter Password"); }
+
+bool StartupPasswordMatches(const std::string& typed) {
+    const std::string stored = UnscrambleText(Preferences->General().Password());
+    return AnsiUpperCase(typed) == AnsiUpperCase(stored);
+}
+
+bool CheckStartupPassword() {
+    if (!Preferences->General().GetOption(gpUsePassword)) return false;
+    for (int attempt = 1; attempt <= kPasswordTries; ++attempt) {
+        std::optional<std::string> typed = PromptStartupPassword();
+        if (!typed) return true;  // cancelled: end quietly
+        if (StartupPasswordMatches(*typed)) {
+            return false;
+        }
+        const int left = kPasswordTries - attempt;
+        if (left == 0) {
+            ShowInfoMessage("Incorrect Password.\r\rThe application will now close.");
+            return true;
+        }
+        ShowInfoMessage("Incorrect password.\r\rYou have " + std::to_string(left) +
+                        (left > 1 ? " tries remaining." : " try remaining."));
+    }
+    return true;
+}
+
+bool ShowIntroScreen() { return false; }
+
+void ShowSplashScreen() {}
+
+bool InitializeApplication(const std::vector<std::string>& params, int& exitCode) {
+    if (ProcessRegistrationSwitches(params)) {
+        exitCode = seSwitches;
+        return false;
+    }
+    if (CheckStartupPassword()) {
+        exitCode = sePassword;
+        return false;
+    }
+    if (ShowIntroScreen()) {
+        exitCode = sePassword;
+        return false;
+    }
+    ShowSplashScreen();
+    if (ImgInit() != 1) {
+        ShowErrorMessage("Unable to Init the imaging library");
+        exitCode = seImaging;
+        return false;
+    }
+    gImagingStarted = true;
+    gIdleThread = new TFakeThread();
+    return true;
+}
+
+void ProcessStartSwitches(const std::vector<std::string>& params) {
+    if (params.empty()) return;
+    const char letter = StartSwitchLetter(params[0]);
+    const std::string argument = params.size() > 1 ? params[1] : std::string();
+    switch (letter) {
+        case 'B':
+            if (!argument.empty()) Preferences->General().SetStartFolder(argument);
+            break;
+        case 'S':
+            // The folder is the start folder whatever the slide show finds in it.
+            if (!argument.empty()) Preferences->General().SetStartFolder(argument);
+            break;
+        case 'V':
+            if (!argument.empty()) Preferences->General().SetStartFolder(ExtractFilePath(argument));
+            break;
+        default:
+            break;
+    }
+}
+
+void FinishStartup(const std::vector<std::string>& params) {
+    // Without a splash window nothing else would enable the main window.
+    if (!frmSplash && frmBrowser) frmBrowser->SetEnabled(true);
+    try {
+        ProcessStartSwitches(params);
+    } catch (...) {
+        HandleAppException("Global", std::current_exception());
+    }
+}
+
+void ShutdownApplication() {
+    if (gIdleThread) {
+        gIdleThread->Resume();
+        FreeAndNil(gIdleThread);
+    }
+    if (gImagingStarted) {
+        ImgShutdown();
+        gImagingStarted = false;
+    }
+}
+
+int ProgramEntry(const std::vector<std::string>& params) {
+    Preferences = new TPreferences();
+    Preferences->LoadAll();
+
+    if (CheckSingleInstance()) {
+        // This copy ends here and leaves the settings to the one that runs.
+        FreeAndNil(Preferences);
+        gInstance.reset();
+        return seAlreadyRunning;
+    }
+
+    Application->Initialize();
+    int exitCode = seNormal;
+    if (InitializeApplication(params, exitCode)) {
+        TfrmBrowser* browser = new TfrmBrowser(Application);
+        Application->SetMainForm(browser);
+        FinishStartup(params);
+        Application->Run();
+        // The main window goes first, then what start-up created.
+        delete frmBrowser;
+        ShutdownApplication();
+    }
+
+    Preferences->SaveAll();
+    FreeAndNil(Preferences);
+    if (RemoveSettingsOnExit) DeleteSettingsTree();
+    gInstance.reset();  // the mutex last
+    return exitCode;
+}

@@ -1,0 +1,44 @@
+// The program's entry: brings the long-lived objects up in order, handles the registration
+// switches, keeps one copy running, asks the application password, shows the main window, runs
+// the message loop and takes everything down again.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// How the program ended. Each early end has its own code.
+enum TStartupExit : int {
+    seNormal = 0,          // the message loop ran and ended
+    seAlreadyRunning = 10, // another copy runs
+    seSwitches = 11,       // "/Reg:" or "/Unreg" was handled
+    sePassword = 12,       // the password prompt was cancelled or failed three times
+    seImaging = 13,        // the imaging library did not start
+};
+
+// The whole run, from the loaded settings to the end; the result is the exit code.
+int ProgramEntry(const std::vector<std::string>& params);
+
+// True when another copy runs and this one must end (after saying so and bringing it forward).
+bool CheckSingleInstance();
+
+// True when the program must end: the prompt was cancelled or three passwords were wrong.
+bool CheckStartupPassword();
+// The typed text on OK; nothing on Cancel or close.
+std::optional<std::string> PromptStartupPassword();
+// The typed text equals the stored password, both upper-cased.
+bool StartupPasswordMatches(const std::string& typed);
+
+// The intro window (comes with the start-up windows); never ends start-up.
+bool ShowIntroScreen();
+// The splash window (comes with the start-up windows).
+void ShowSplashScreen();
+
+// The start-up steps after the application object exists; false ends the program with `exitCode`.
+bool InitializeApplication(const std::vector<std::string>& params, int& exitCode);
+// After the main window exists: enable it, mount the stealth drives again, apply the start switches.
+void FinishStartup(const std::vector<std::string>& params);
+// "-0" .. "-9", "-B", "-S", "-V" with their parameter.
+void ProcessStartSwitches(const std::vector<std::string>& params);
+// After the message loop, in reverse order of the start-up.
+void ShutdownApplication();
