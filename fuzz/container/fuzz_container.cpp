@@ -94,10 +94,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    // Change things.
+    // Change things; now and then the host fails part-way (a full disk).
+    bool failed = false;
     for (int step = 0; step < 12; ++step) {
         uint32_t v = ops.Next();
         auto& folder = folders[v % folders.size()];
+        bool inject = (v >> 28) == 0xF;
+        if (inject) {
+            host->FailWritesAfter((v >> 24) & 7);
+            failed = true;
+        }
         try {
             switch ((v >> 8) % 7) {
             case 0:
@@ -146,13 +152,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
         } catch (const ECompoundError& e) {
-            if (sound && e.Fault() == TCompoundFault::Corrupt) {
+            if (sound && !failed && e.Fault() == TCompoundFault::Corrupt) {
                 std::fprintf(stderr, "step %d, operation %u\n", step, (v >> 8) % 7);
                 Die("a sound container became corrupt");
             }
         }
+        host->FailWritesAfter(-1);
     }
-    if (sound) {
+    // After a failed write only the crash-free handling is checked: a scan mends the rest.
+    if (sound && !failed) {
         auto v = VerifyCompound(store);
         if (!v.Sound()) {
             std::fprintf(stderr, "%s\n", v.problems[0].c_str());
