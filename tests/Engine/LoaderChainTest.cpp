@@ -1,0 +1,233 @@
+// One real chain of metadata loads over a folder of files on disk, as the main window runs it:
+// good images (two with the same content), a file another program holds open exclusively, a
+// file that is no image, an empty file, and one whose cache file was cut short. Every item ends
+// with a record or a failure, each asked for once.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "Engine/FileSys/FileSystem.h"
+#include "Engine/FileSys/MemFileSystem.h"
+#include "Engine/Crc32.h"
+#include "Engine/KVMeta.h"
+#include "Engine/KVMetaList.h"
+#include "Engine/TaskForm.h"
+#include "Imaging/FitGeometry.h"
+#include "KVMetaTestSupport.h"
+#include "Platform/Application.h"
+
+using namespace kvmeta_file;
+
+namespace {
+
+// An item of the in-memory file system whose bytes come from a file on disk, opened the way the
+// disk file system opens files for reading (others may read, not write).
+class TDiskBackedItem : public TRefCountedImpl<IFSItem> {
+public:
+    TDiskBackedItem(TRef<IFSItem> inner, std::string diskPath) : inner_(std::move(inner)), disk_(std::move(diskPath)) {}
+    std::unique_ptr<TStream> OpenStream(TFSOpenMode) override {
+        return std::make_unique<TFileStream>(disk_, fmOpenRead | fmShareDenyWrite);
+    }
+    void CopyFolderTo(IFSItem* dest, const std::string& newName, bool isMove) override { inner_->CopyFolderTo(dest, newName, isMove); }
+    void CopyFileTo(IFSItem* dest, const std::string& newName, bool isMove) override { inner_->CopyFileTo(dest, newName, isMove); }
+    TIdList* GetIdList() override { return inner_->GetIdList(); }
+    bool LocateItem(TRef<IFSItem>& item, TIdList& idList) override { return inner_->LocateItem(item, idList); }
+    void Assign(IFSItem* parent, const uint8_t* record) override { inner_->Assign(parent, record); }
+    TRef<IFSItem> GetParent() override { return inner_->GetParent(); }
+    std::string GetName() override { return inner_->GetName(); }
+    std::string GetFileName() override { return inner_->GetFileName(); }
+    std::string GetFullPath() override { return inner_->GetFullPath(); }
+    TRef<IRefCounted> GetFolderHandle() override { return inner_->GetFolderHandle(); }
+    void SetFolderHandle(TRef<IRefCounted> handle) override { inner_->SetFolderHandle(handle); }
+    uint8_t GetFlag() override { return inner_->GetFlag(); }
+    void SetFlag(uint8_t value) override { inner_->SetFlag(value); }
+    TFSItemList& GetFolders() override { return inner_->GetFolders(); }
+    TFSItemList& GetFiles() override { return inner_->GetFiles(); }
+    uint32_t GetSize() override { return inner_->GetSize(); }
+    std::string GetTypeName() override { return inner_->GetTypeName(); }
+    uint8_t GetFileType() override { return inner_->GetFileType(); }
+    TFSFileTime GetModifiedTime() override { return inner_->GetModifiedTime(); }
+    TFSFileTime GetCreatedTime() override { return inner_->GetCreatedTime(); }
+    bool FoldersLoaded() override { return inner_->FoldersLoaded(); }
+    bool FilesLoaded() override { return inner_->FilesLoaded(); }
+    void AddFolder(IFSItem* child) override { inner_->AddFolder(child); }
+    void RemoveFolder(IFSItem* child) override { inner_->RemoveFolder(child); }
+    void AddFile(IFSItem* child) override { inner_->AddFile(child); }
+    void RemoveFile(IFSItem* child) override { inner_->RemoveFile(child); }
+    void LoadFolders() override { inner_->LoadFolders(); }
+    void LoadFiles() override { inner_->LoadFiles(); }
+    void RefreshFolders() override { inner_->RefreshFolders(); }
+    void RefreshFiles() override { inner_->RefreshFiles(); }
+    TRef<IFSItem> FindChild(const std::string& name) override { return inner_->FindChild(name); }
+    void CopyTo(IFSItem* destFolder, const std::string& newName) override { inner_->CopyTo(destFolder, newName); }
+    void MoveTo(IFSItem* destFolder, const std::string& newName) override { inner_->MoveTo(destFolder, newName); }
+    void Rename(const std::string& newName) override { inner_->Rename(newName); }
+    void Delete(bool toRecycleBin) override { inner_->Delete(toRecycleBin); }
+    void Close() override { inner_->Close(); }
+    TRef<IFSItem> CreateFolder(const std::string& name) override { return inner_->CreateFolder(name); }
+    std::unique_ptr<TStream> CreateFile(const std::string& name) override { return inner_->CreateFile(name); }
+    void AddListener(TFSNotifyEvent handler) override { inner_->AddListener(handler); }
+    void RemoveListener(TFSNotifyEvent handler) override { inner_->RemoveListener(handler); }
+    void Notify(TFSEvent event, IFSItem* item) override { inner_->Notify(event, item); }
+    void Watch(bool enable) override { inner_->Watch(enable); }
+    uint16_t GetCapabilities(uint16_t mask) override { return inner_->GetCapabilities(mask); }
+    int GetIconIndex() override { return inner_->GetIconIndex(); }
+    int GetOpenIconIndex() override { return inner_->GetOpenIconIndex(); }
+    TRef<IKVMeta> GetMeta() override { return inner_->GetMeta(); }
+    void SetMeta(IKVMeta* meta) override { inner_->SetMeta(meta); }
+    int32_t GetFileSystemId() override { return inner_->GetFileSystemId(); }
+private:
+    TRef<IFSItem> inner_;
+    std::string disk_;
+};
+
+class LoaderChainTest : public CacheFixture {
+protected:
+    void SetUp() override {
+        CacheFixture::SetUp();
+        StartManager();
+        folder = programFolder + "pics\\";
+        ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr));
+        fs = new TMemFileSystem("M:", 0);
+        fsRef = fs;
+        chain = AcquireFileSystem();
+        chain->Mount(fs);
+    }
+    void TearDown() override {
+        items.clear();
+        chain->Unmount(fs);
+        ReleaseFileSystem();
+        fsRef.Reset();
+        CacheFixture::TearDown();
+    }
+    TRef<IFSItem> AddFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+        WriteFileBytes(folder + name, bytes);
+        fs->AddNode("\\pics\\" + name, false, std::string(bytes.begin(), bytes.end()));
+        fs->FindItem("M:\\pics")->RefreshFiles();
+        TRef<IFSItem> item(new TDiskBackedItem(fs->FindItem("M:\\pics\\" + name), folder + name));
+        items.push_back(item);
+        return item;
+    }
+    // The main window's rule: the first item without a record, or whose record wants a thumbnail.
+    static bool NeedsMeta(IFSItem* item) {
+        TRef<IKVMeta> meta = item->GetMeta();
+        return !meta || meta->NeedsThumbnail(80, 80);
+    }
+    void Schedule(TTaskForm& form, TKVMetaList& list) {
+        for (const TRef<IFSItem>& item : items)
+            if (NeedsMeta(item.Get())) {
+                ++requests;
+                if (requests > 3 * int(items.size())) return;  // a loop: the test fails below
+                busy = true;
+                form.AddMetaTask(&list, item, [&](TRef<IKVMeta>, int) {
+                    busy = false;
+                    Schedule(form, list);
+                }, 0, true);
+                return;
+            }
+    }
+    void PumpWhile(const std::function<bool()>& more) {
+        const DWORD start = GetTickCount();
+        while (more() && GetTickCount() - start < 60000) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            Application->ProcessMessages();
+        }
+    }
+
+    std::string folder;
+    TMemFileSystem* fs = nullptr;
+    TRef<TMemFileSystem> fsRef;
+    TFileSystem* chain = nullptr;
+    std::vector<TRef<IFSItem>> items;
+    int requests = 0;
+    bool busy = false;
+};
+
+}  // namespace
+
+TEST_F(LoaderChainTest, EveryItemEndsWithARecordOrAFailureAskedForOnce) {
+    const std::vector<uint8_t> picture = MakeBmpFile(200, 150, Gradient);
+    const std::vector<uint8_t> other = MakeBmpFile(120, 240, Gradient);
+    const std::string junkText = "no picture in here";
+    TRef<IFSItem> good1 = AddFile("good1.bmp", picture);
+    TRef<IFSItem> good2 = AddFile("good2.bmp", picture);
+    TRef<IFSItem> held = AddFile("held.bmp", other);
+    TRef<IFSItem> junk = AddFile("junk.bmp", std::vector<uint8_t>(junkText.begin(), junkText.end()));
+    TRef<IFSItem> empty = AddFile("empty.bmp", {});
+    std::vector<uint8_t> cutContent = MakeBmpFile(90, 90, Gradient);
+    TRef<IFSItem> cut = AddFile("cut.bmp", cutContent);
+    // Its cache file claims a thumbnail but lost most of it; the keywords must survive.
+    const uint32_t cutKey = Crc32(cutContent.data(), int64_t(cutContent.size()));
+    std::vector<uint8_t> cutCache = Concat(MakeHeader(0x21, "remember", 90, 90, 80, 80), MakeDib24(80, 80, Gradient));
+    cutCache.resize(kHeaderSize + 500);
+    WriteFileBytes(DataFolder() + CacheFileName(cutKey, int32_t(cutContent.size())), cutCache);
+
+    HANDLE hold = CreateFileW(Utf8ToWide(folder + "held.bmp").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+
+    TKVMetaList list(80, 80);
+    {
+        TTaskForm form(nullptr);
+        Schedule(form, list);
+        PumpWhile([&] { return busy; });
+        EXPECT_FALSE(busy) << "the chain stalled";
+        form.Shutdown();
+    }
+    CloseHandle(hold);
+
+    EXPECT_EQ(requests, int(items.size())) << "each item asked for once: no loop";
+    for (const TRef<IFSItem>& item : items) {
+        TRef<IKVMeta> meta = item->GetMeta();
+        ASSERT_TRUE(meta) << item->GetName();
+        EXPECT_TRUE(meta->HasThumbnail() || meta->ThumbnailFailed()) << item->GetName();
+    }
+    EXPECT_EQ(good1->GetMeta().Get(), good2->GetMeta().Get()) << "one content, one record";
+    EXPECT_TRUE(good1->GetMeta()->HasThumbnail());
+    EXPECT_TRUE(held->GetMeta()->ThumbnailFailed());
+    EXPECT_TRUE(junk->GetMeta()->ThumbnailFailed());
+    EXPECT_TRUE(empty->GetMeta()->ThumbnailFailed());
+    EXPECT_TRUE(cut->GetMeta()->HasThumbnail());
+    EXPECT_EQ(cut->GetMeta()->GetDescription(), "remember");
+
+    // The cache files as they lie on disk.
+    std::vector<uint8_t> file =
+        ReadFileBytes(DataFolder() + CacheFileName(Crc32(picture.data(), int64_t(picture.size())), int32_t(picture.size())));
+    ASSERT_GT(file.size(), kHeaderSize);
+    TKVMetaHeader h;
+    std::copy(file.begin(), file.begin() + kHeaderSize, h.bytes.begin());
+    EXPECT_EQ(h.ImageWidth(), 200);
+    EXPECT_EQ(h.ImageHeight(), 150);
+    EXPECT_EQ(h.ThumbWidth(), 80);
+    EXPECT_EQ(h.ThumbHeight(), 60);
+    EXPECT_TRUE(ThumbnailTailValid(file.data() + kHeaderSize, file.size() - kHeaderSize, 80, 60));
+    std::vector<uint8_t> cutFile = ReadFileBytes(DataFolder() + CacheFileName(cutKey, int32_t(cutContent.size())));
+    ASSERT_GT(cutFile.size(), kHeaderSize);
+    EXPECT_EQ(cutFile[kKeywordsOffset], 0x21);
+    EXPECT_TRUE(ThumbnailTailValid(cutFile.data() + kHeaderSize, cutFile.size() - kHeaderSize, 80, 80));
+    EXPECT_FALSE(PathExists(DataFolder() + CacheFileName(Crc32(other.data(), int64_t(other.size())), int32_t(other.size()))))
+        << "nothing written for a file that could not be read";
+    EXPECT_FALSE(PathExists(DataFolder() + CacheFileName(0, 0))) << "nor for an empty one";
+}
+
+TEST_F(LoaderChainTest, ImageRequestsThroughTheMountChain) {
+    AddFile("photo.bmp", MakeBmpFile(64, 48, Gradient));
+    TObject mainWindow;
+    TObject* mainVar = &mainWindow;
+    TTaskForm form(nullptr);
+    form.SetSlotKey(2, &mainVar);
+    std::vector<std::string> got;
+    std::unique_ptr<TKVImage> shown;
+    auto callback = [&](const std::string& name, std::unique_ptr<TKVImage> image, int) {
+        got.push_back(name + (image ? " image" : " none"));
+        if (image) shown = std::move(image);
+    };
+    form.AddImageTask(mainVar, "M:\\pics\\photo.bmp", 0, callback);
+    PumpWhile([&] { return got.size() < 1; });
+    form.AddImageTask(mainVar, "M:\\pics\\gone.bmp", 0, callback);
+    PumpWhile([&] { return got.size() < 2; });
+    ASSERT_EQ(got, (std::vector<std::string>{"M:\\pics\\photo.bmp image", "M:\\pics\\gone.bmp none"}));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->Width(), 64);
+    EXPECT_EQ(shown->Height(), 48);
+}
