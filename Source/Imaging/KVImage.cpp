@@ -2,6 +2,7 @@
 
 #include "Imaging/Dib.h"
 #include "Imaging/ImageFiles.h"
+#include "Engine/FileSys/FileSystem.h"
 
 namespace {
 
@@ -10,11 +11,11 @@ bool IsJpegName(const std::string& fileName) {
     return ext == ".jpg" || ext == ".jpe" || ext == ".jpeg" || ext == ".jif" || ext == ".jfif";
 }
 
-// The JPEG family decodes through the JPEG call and ImgFromDIB; everything else through
-// ImgOpenMem. 0 when there is no handle.
-HIMG OpenImage(const void* bytes, size_t size, const std::string& fileName, TImgOpenOptions& options) {
+// The JPEG family decodes through the JPEG call and ImgFromDIB (unless a reduced decode is asked
+// for); everything else through ImgOpenMem. 0 when there is no handle.
+HIMG OpenImage(const void* bytes, size_t size, bool jpeg, TImgOpenOptions& options) {
     if (size > size_t(TKVImage::kMaxFileBytes)) return 0;
-    if (IsJpegName(fileName) && options.boxWidth <= 0) {
+    if (jpeg && options.boxWidth <= 0) {
         HGLOBAL block = nullptr;
         if (JPEG_from_mem_to_dib(&block, bytes, uint32_t(size)) != 0) return 0;
         HIMG h = ImgFromDIB(block);
@@ -22,6 +23,23 @@ HIMG OpenImage(const void* bytes, size_t size, const std::string& fileName, TImg
         return h;
     }
     return ImgOpenMem(bytes, uint32_t(size), &options);
+}
+
+// Rows 13 to 17 of the file-type table: JPG, JPE, JPEG, JIF, JFIF.
+bool IsJpegRow(uint8_t row) { return row >= 13 && row <= 17; }
+
+// Writes through the mount chain (a path inside a container file).
+bool WriteThroughChain(const std::string& fileName, const void* bytes, uint32_t size) {
+    TFileSystem* chain = FileSystem();
+    if (!chain) return false;
+    try {
+        std::unique_ptr<TStream> stream = chain->OpenFile(fileName, omCreate);
+        if (!stream) return false;
+        stream->WriteBuffer(bytes, int32_t(size));
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -36,6 +54,25 @@ void TKVImage::Close() {
     handle_ = 0;
 }
 
+void TKVImage::LoadFromItem(IFSItem* item) {
+    if (!item) throw Exception("Failed open");
+    const std::string fileName = item->GetFullPath();
+    std::vector<uint8_t> bytes;
+    try {
+        std::unique_ptr<TStream> stream = item->OpenStream(omRead);
+        const int64_t size = stream ? stream->Size() : -1;
+        if (size <= 0 || size > kMaxFileBytes) throw Exception("Failed open");
+        bytes.resize(size_t(size));
+        stream->SetPosition(0);
+        stream->ReadBuffer(bytes.data(), int32_t(size));
+    } catch (const std::bad_alloc&) {
+        throw Exception("Failed open");
+    } catch (const EStreamError&) {
+        throw Exception("Failed open");
+    }
+    Open(bytes.data(), bytes.size(), fileName, IsJpegRow(item->GetFileType()), 0, 0);
+}
+
 void TKVImage::LoadFromFile(const std::string& fileName) {
     std::vector<uint8_t> bytes;
     if (!ImageFiles::ReadWhole(fileName, kMaxFileBytes, bytes)) throw Exception("Failed open");
@@ -44,13 +81,18 @@ void TKVImage::LoadFromFile(const std::string& fileName) {
 
 void TKVImage::LoadFromMemory(const void* bytes, size_t size, const std::string& fileName, int boxWidth,
                               int boxHeight) {
+    Open(bytes, size, fileName, IsJpegName(fileName), boxWidth, boxHeight);
+}
+
+void TKVImage::Open(const void* bytes, size_t size, const std::string& fileName, bool jpeg, int boxWidth,
+                    int boxHeight) {
     std::string ext = LowerCase(ExtractFileExt(fileName));
     if (!ext.empty()) ext.erase(0, 1);
     TImgOpenOptions options;
     options.extension = ext.c_str();
     options.boxWidth = boxWidth;
     options.boxHeight = boxHeight;
-    HIMG h = bytes != nullptr && size > 0 ? OpenImage(bytes, size, fileName, options) : 0;
+    HIMG h = bytes != nullptr && size > 0 ? OpenImage(bytes, size, jpeg, options) : 0;
     if (!h) throw Exception("Failed open");
     if (ImgLoad(h, 0) != 1) {
         ImgClose(h);
@@ -200,7 +242,9 @@ void TKVImage::SaveToFile(const std::string& fileName) const {
     const bool encoded = ImgXWriteBlock(w, dib->biHeight, DIBBits(), options) == 1;
     if (ImgXEndWriteMem(w, options, &block, &size) != 1 || !encoded) throw EImageError("Can not save image.");
     const void* bytes = GlobalLock(block);
-    const bool written = bytes && ImageFiles::ReplaceWhole(fileName, bytes, size);
+    const bool inContainer = fileName.find('?') != std::string::npos;
+    const bool written = bytes && (inContainer ? WriteThroughChain(fileName, bytes, size)
+                                               : ImageFiles::ReplaceWhole(fileName, bytes, size));
     GlobalUnlock(block);
     GlobalFree(block);
     if (!written) throw EImageError("Can not save image.");

@@ -12,6 +12,8 @@
 #include "Imaging/ImgLib.h"
 #include "Platform/Classes.h"
 
+class IFSItem;
+
 GLIMMORA_EXCEPTION(EImageError, Exception);
 
 // Colours as the controls keep them: 0x00BBGGRR, or a system colour as 0x80000000 | COLOR_xxx.
@@ -25,6 +27,10 @@ public:
     TKVImage() = default;
     ~TKVImage() override;
 
+    // Reads the item's data whole (at most kMaxFileBytes) and decodes it; the item's file-type row
+    // picks the JPEG decoder for the JPEG family (rows 13 to 17). FileName is the item's path.
+    // "Failed open" (Exception) when there is no image; "Failed load" when decoding fails.
+    void LoadFromItem(IFSItem* item);
     // Reads and decodes a disk file. "Failed open" (Exception) when it can not be read or is not
     // an image we decode; "Failed load" when decoding fails.
     void LoadFromFile(const std::string& fileName);
@@ -55,6 +61,10 @@ public:
     void Filter(int kind);
     void SetBitDepth(int kind);
     void Crop(const RECT& rect);
+    // Encodes in the format the extension names and writes the file. A disk file is written to a
+    // temporary file beside it that replaces it only when complete; a path inside a container
+    // goes through the mount chain. "Can not save image." on any failure, also when no mounted
+    // file system owns the path.
     void SaveToFile(const std::string& fileName) const;
 
     const BITMAPINFOHEADER* DIBPtr() const;
@@ -77,6 +87,7 @@ public:
     static std::string SaveFormat(const std::string& fileName);
 
 private:
+    void Open(const void* bytes, size_t size, const std::string& fileName, bool jpeg, int boxWidth, int boxHeight);
     void RefreshInfo();
     void Changed();
     void Replace(HIMG h);

@@ -1,0 +1,75 @@
+// The image object over file-system items and container paths of the mount chain.
+#include <gtest/gtest.h>
+
+#include "Engine/FileSys/FileSystem.h"
+#include "Engine/FileSys/MemFileSystem.h"
+#include "Imaging/KVImage.h"
+#include "Imaging/TestImages.h"
+
+namespace {
+
+constexpr const char* kBox = "C:\\x\\Pictures.vkd?";
+
+std::string Str(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+struct KVImageItems : testing::Test {
+    TFileSystem* chain = AcquireFileSystem();
+    TRef<TMemFileSystem> box{new TMemFileSystem(kBox, 7)};
+
+    KVImageItems() {
+        StartImaging();
+        box->AddNode("Trip\\three.tif", false, Str(Fixture("pages3.tif")));
+        box->AddNode("Trip\\photo.jfif", false, Str(Fixture("progressive.jpg")));
+        box->AddNode("Trip\\fake.jpg", false, Str(Fixture("rgb24.png")));
+        box->AddNode("Trip\\empty.png", false, "");
+        box->AddNode("Trip\\copy.png", false, "old");  // the in-memory file system opens existing files only
+        chain->Mount(box.Get());
+    }
+    ~KVImageItems() override {
+        chain->Unmount(box.Get());
+        ReleaseFileSystem();
+    }
+    TRef<IFSItem> Item(const std::string& inner) { return chain->GetItem(std::string(kBox) + "\\" + inner); }
+};
+
+TEST_F(KVImageItems, LoadsFromAnItemWithItsPath) {
+    TRef<IFSItem> item = Item("Trip\\three.tif");
+    ASSERT_TRUE(item);
+    TKVImage img;
+    img.LoadFromItem(item.Get());
+    EXPECT_EQ(img.FileName(), item->GetFullPath());
+    EXPECT_EQ(img.Width(), 16);
+    EXPECT_EQ(img.PageCount(), 3);
+    TKVImage jpeg;
+    jpeg.LoadFromItem(Item("Trip\\photo.jfif").Get());
+    EXPECT_EQ(jpeg.Width(), 40);
+}
+
+TEST_F(KVImageItems, ItemsWithoutAnImageFailAsAFailedOpen) {
+    for (const char* name : {"Trip\\fake.jpg", "Trip\\empty.png"}) {
+        TKVImage img;
+        try {
+            img.LoadFromItem(Item(name).Get());
+            ADD_FAILURE() << name << " loaded";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "Failed open") << name;
+        }
+    }
+}
+
+TEST_F(KVImageItems, SavesIntoAContainerThroughTheMountChain) {
+    TKVImage img;
+    img.LoadFromItem(Item("Trip\\three.tif").Get());
+    img.SaveToFile(std::string(kBox) + "\\Trip\\copy.png");
+    std::string saved = box->ReadNode("Trip\\copy.png");
+    ASSERT_GT(saved.size(), 8u);
+    EXPECT_EQ(saved.substr(1, 3), "PNG");
+    try {
+        img.SaveToFile("C:\\x\\NotMounted.vkd?\\a.png");
+        ADD_FAILURE() << "saved into a container nobody mounted";
+    } catch (const EImageError& e) {
+        EXPECT_EQ(e.Message(), "Can not save image.");
+    }
+}
+
+}  // namespace
