@@ -19,7 +19,7 @@ fi
 
 for p in wine wine32:i386 wine64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix \
          binutils-mingw-w64-i686 cmake ninja-build googletest xvfb xauth \
-         x11-apps imagemagick python3 \
+         x11-apps imagemagick python3 fonts-wine \
          clang libclang-rt-14-dev libstb-dev libvips-tools; do
   want "$p"
 done

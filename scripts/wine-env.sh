@@ -26,6 +26,8 @@ glimmora_prepare_prefix() {
   # A crashing program prints its backtrace and ends instead of opening the crash dialog,
   # which would wait for a click that never comes.
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  # Wine draws the window frames itself: the virtual display has no window manager.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   wineserver -w
   touch "$WINEPREFIX/.glimmora-ready"
 }

@@ -27,7 +27,7 @@ TfrmBrowser::TfrmBrowser(TComponent* owner) : TForm(owner) {
     frmBrowser = this;
     SetName("frmBrowser");
     SetCaption("Glimmora - Browser");
-    SetPosition(TPosition::poDefault);
+    SetPosition(TPosition::poDefaultPosOnly);
     SetBounds(0, 0, 682, 452);
     SetKeyPreview(true);
     SetEnabled(false);  // start-up or the splash window enables it
