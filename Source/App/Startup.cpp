@@ -15,6 +15,7 @@
 #include "Engine/Utils.h"
 #include "Imaging/ImgLib.h"
 #include "Platform/Application.h"
+#include "Platform/Barrier.h"
 #include "Platform/Forms.h"
 #include "Platform/Threads.h"
 
@@ -152,18 +153,26 @@ int ProgramEntry(const std::vector<std::string>& params) {
     }
 
     Application->Initialize();
+    // Until the main window installs its own, failures are logged and shown plainly.
+    Application->OnException = [](TObject*, std::exception_ptr e) { HandleAppException("Global", e); };
     int exitCode = seNormal;
-    if (InitializeApplication(params, exitCode)) {
-        TfrmBrowser* browser = new TfrmBrowser(Application);
-        Application->SetMainForm(browser);
-        FinishStartup(params);
-        Application->Run();
-        // The main window goes first, then what start-up created.
-        delete frmBrowser;
-        ShutdownApplication();
+    bool started = false;
+    try {
+        started = InitializeApplication(params, exitCode);
+        if (started) {
+            TfrmBrowser* browser = new TfrmBrowser(Application);
+            Application->SetMainForm(browser);
+            FinishStartup(params);
+            Application->Run();
+        }
+    } catch (...) {
+        HandleAppException("Global", std::current_exception());
     }
+    // The main window goes first, then what start-up created.
+    Guarded([] { delete frmBrowser; });
+    if (started) Guarded([] { ShutdownApplication(); });
 
-    Preferences->SaveAll();
+    Guarded([] { Preferences->SaveAll(); });
     FreeAndNil(Preferences);
     if (RemoveSettingsOnExit) DeleteSettingsTree();
     gInstance.reset();  // the mutex last
