@@ -149,9 +149,13 @@ bool Read(const uint8_t* data, size_t size, std::vector<uint8_t>& dib) {
     if (dib.empty()) return false;
     if (bc <= 8) {
         const uint32_t max = 1u << bc;
-        uint32_t n = in.colours ? in.colours : max;
-        if (n > max) n = max;
         const size_t entry = in.headerSize == 12 ? 3 : 4;
+        uint32_t n = in.colours ? in.colours : max;
+        // Without a count, a colour table shorter than 2^bits shows by where the rows begin.
+        const uint32_t offBits = r.U32(10);
+        if (!in.colours && offBits > pos && offBits < size && (offBits - pos) / entry < n)
+            n = uint32_t((offBits - pos) / entry);
+        if (n > max) n = max;
         if (!r.Has(pos, n * entry)) { dib.clear(); return false; }
         for (uint32_t i = 0; i < n; ++i) {
             const uint8_t* p = r.At(pos + i * entry);

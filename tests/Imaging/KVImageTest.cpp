@@ -136,6 +136,19 @@ TEST_F(KVImage, FailedOpenAndFailedLoad) {
     }
 }
 
+// FlashPix, GEM IMG, WordPerfect graphics and Photo CD are not decoded: even bytes that a Targa
+// reader would take fail as a failed open under those names.
+TEST_F(KVImage, FormatsWeDoNotReadFailCleanly) {
+    const std::vector<uint8_t>& tga = Fixture("rle.tga");
+    for (const char* name : {"a.fpx", "a.IMG", "a.wpg", "a.pcd"}) {
+        TKVImage img;
+        EXPECT_EQ(FailureOf<Exception>([&] { img.LoadFromMemory(tga.data(), tga.size(), name); }), "Failed open") << name;
+    }
+    TKVImage img;
+    img.LoadFromMemory(tga.data(), tga.size(), "a.tga");
+    EXPECT_EQ(img.Width(), 9);
+}
+
 // A disk image of gigabytes is not read into a 32-bit address space: it fails as a failed open.
 TEST_F(KVImage, HugeFileFailsAsAFailedOpen) {
     TempFolder dir;
