@@ -24,9 +24,11 @@ TDockArrangement ArrangeDockSlots(std::vector<TDockSlot>& slots, bool leftRight,
     std::iota(out.order.begin(), out.order.end(), size_t{0});
     if (limitToOneRow)
         for (TDockSlot& s : slots) s.row = 0;
+    // A window not placed yet (position -1) goes after the placed ones of its row.
+    auto key = [&](size_t i) { return slots[i].pos == -1 ? INT_MAX : slots[i].pos; };
     std::stable_sort(out.order.begin(), out.order.end(), [&](size_t a, size_t b) {
         if (slots[a].row != slots[b].row) return slots[a].row < slots[b].row;
-        return slots[a].pos < slots[b].pos;
+        return key(a) < key(b);
     });
     // Ranking keeps the rows dense whatever was stored, so the walks below stay short.
     CompactDockRows(slots);

@@ -23,7 +23,8 @@ struct TDockArrangement {
 };
 
 // Arranges the slots of a dock whose client length along the rows is `clientLength`. Rows and
-// positions of the slots are updated in place.
+// positions of the slots are updated in place. A slot at position -1 is not placed yet and
+// goes to the end of its row.
 TDockArrangement ArrangeDockSlots(std::vector<TDockSlot>& slots, bool leftRight, int clientLength,
                                   bool limitToOneRow);
 

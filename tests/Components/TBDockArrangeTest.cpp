@@ -30,6 +30,17 @@ TEST(DockArrange, ThreeWindowsAtPositionZeroEndUpSideBySide) {
     EXPECT_EQ(a.thickness, 26);
 }
 
+TEST(DockArrange, AWindowNotPlacedYetGoesToTheEndOfItsRow) {
+    std::vector<TDockSlot> slots{Slot(0, 0, 50), Slot(0, -1, 60), Slot(0, -8, 70)};
+    TDockArrangement a = ArrangeDockSlots(slots, false, 500, false);
+    EXPECT_EQ(slots[2].pos, 0);  // -8 puts a window first
+    EXPECT_EQ(slots[0].pos, 70);
+    EXPECT_EQ(slots[1].pos, 120);
+    ASSERT_EQ(a.order.size(), 3u);
+    EXPECT_EQ(a.order[0], 2u);
+    EXPECT_EQ(a.order[2], 1u);
+}
+
 TEST(DockArrange, AnOverflowingRowShiftsLeftButNoWindowStartsBeforeZero) {
     std::vector<TDockSlot> slots{Slot(0, 10, 100), Slot(0, 150, 100)};
     ArrangeDockSlots(slots, false, 220, false);

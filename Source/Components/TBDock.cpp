@@ -1,0 +1,147 @@
+#include "Components/TBDock.h"
+
+#include <algorithm>
+
+#include "Components/TBDockArrange.h"
+
+TDock::TDock(TComponent* owner) : TCustomControl(owner) {
+    SetColor(clBtnFace);
+    SetAlign(alTop);
+    SetHeight(0);
+}
+
+TDock::~TDock() {
+    for (TCustomToolWindow* bar : dockList_) bar->dockedTo_ = nullptr;
+    dockList_.clear();
+    arrangeDisabled_ = 1;  // the children leaving must not arrange a dock being destroyed
+}
+
+void TDock::SetPosition(TDockPosition p) {
+    if (p == position_) return;
+    if (ControlCount() > 0) throw EInvalidOperation("Cannot change Position of a TDock if it already contains controls");
+    position_ = p;
+    static const TAlign aligns[] = {alTop, alBottom, alLeft, alRight};
+    SetAlign(aligns[p]);
+    if (LeftRight())
+        SetWidth(0);
+    else
+        SetHeight(0);
+    ArrangeToolbars();
+}
+
+void TDock::SetAllowDrag(bool v) {
+    if (v == allowDrag_) return;
+    allowDrag_ = v;
+    for (TCustomToolWindow* bar : dockList_) bar->Arrange();  // the drag handle comes or goes
+    ArrangeToolbars();
+}
+
+void TDock::SetLimitToOneRow(bool v) {
+    limitToOneRow_ = v;
+    ArrangeToolbars();
+}
+
+void TDock::SetFixAlign(bool v) {
+    fixAlign_ = v;
+    ArrangeToolbars();
+}
+
+int TDock::ClientLength() const {
+    RECT r = ClientRect();
+    return LeftRight() ? r.bottom - r.top : r.right - r.left;
+}
+
+void TDock::EndArrange() {
+    if (arrangeDisabled_ > 0) --arrangeDisabled_;
+    if (arrangeDisabled_ == 0 && arrangeNeeded_) ArrangeToolbars();
+}
+
+int TDock::GetHighestRow() const {
+    int highest = -1;
+    for (const TCustomToolWindow* bar : dockList_) highest = std::max(highest, bar->dockRow_);
+    return highest;
+}
+
+int TDock::GetRowOf(int pos, bool& before) const { return DockRowOf(rowSizes_, pos, before); }
+
+void TDock::InsertRowBefore(int row) {
+    for (TCustomToolWindow* bar : dockList_)
+        if (bar->dockRow_ >= row) ++bar->dockRow_;
+}
+
+void TDock::AddBar(TCustomToolWindow* bar) {
+    if (std::find(dockList_.begin(), dockList_.end(), bar) != dockList_.end()) return;
+    dockList_.push_back(bar);
+    ArrangeToolbars();
+    if (OnInsertRemoveBar) OnInsertRemoveBar(this, true, bar);
+}
+
+void TDock::RemoveBar(TCustomToolWindow* bar) {
+    auto it = std::find(dockList_.begin(), dockList_.end(), bar);
+    if (it == dockList_.end()) return;
+    dockList_.erase(it);
+    ArrangeToolbars();
+    if (OnInsertRemoveBar) OnInsertRemoveBar(this, false, bar);
+}
+
+void TDock::ArrangeToolbars() {
+    if (arrangeDisabled_ > 0 || arranging_) {
+        arrangeNeeded_ = true;
+        return;
+    }
+    arranging_ = true;
+    ++arrangeDisabled_;
+    struct Done {
+        TDock* d;
+        ~Done() {
+            --d->arrangeDisabled_;
+            d->arranging_ = false;
+            d->arrangeNeeded_ = false;
+        }
+    } done{this};
+
+    int thickness = fixAlign_ ? 1 : 0;
+    rowSizes_.clear();
+    if (!dockList_.empty()) {
+        if (HandleAllocated())
+            SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        std::vector<TDockSlot> slots;
+        for (TCustomToolWindow* bar : dockList_) {
+            SIZE s = bar->DockedSize(this);
+            TDockSlot slot;
+            slot.row = bar->dockRow_;
+            slot.pos = bar->dockPos_;
+            slot.extent = LeftRight() ? s.cy : s.cx;
+            slot.barSize = (LeftRight() ? s.cx : s.cy) - 4;
+            slot.fullSize = bar->fullSize_;
+            slots.push_back(slot);
+        }
+        TDockArrangement a = ArrangeDockSlots(slots, LeftRight(), ClientLength(), limitToOneRow_);
+        rowSizes_ = a.rowSizes;
+        std::vector<TCustomToolWindow*> list = dockList_;
+        std::vector<TCustomToolWindow*> sorted;
+        for (size_t i : a.order) sorted.push_back(list[i]);
+        for (size_t i = 0; i < list.size(); ++i) {
+            TCustomToolWindow* bar = list[i];
+            bar->dockRow_ = slots[i].row;
+            bar->dockPos_ = slots[i].pos;
+            const RECT& r = a.bounds[i];
+            ++bar->boundsUpdating_;
+            bar->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            --bar->boundsUpdating_;
+        }
+        dockList_ = sorted;
+        thickness = a.thickness;
+    }
+    if (LeftRight())
+        SetWidth(thickness);
+    else
+        SetHeight(thickness);
+}
+
+void TDock::WndProc(TMessage& m) {
+    TCustomControl::WndProc(m);
+    if (m.Msg == WM_SIZE && !arranging_) ArrangeToolbars();
+}
+
+void TDock::Paint() {}

@@ -1,0 +1,448 @@
+// Floating tool windows: their carrier window and the modal loops that drag them between docks,
+// close them and resize them. Every loop gives back the capture, unlocks the desktop and erases
+// its outline however it ends.
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "Components/TBDock.h"
+#include "Components/TBDragTarget.h"
+#include "Platform/GdiGuards.h"
+
+// ---- TFloatingWindowParent ------------------------------------------------------------
+
+TFloatingWindowParent::TFloatingWindowParent(TComponent* owner, TForm* form) : TForm(owner), form_(form) {
+    SetBorderStyle(TFormBorderStyle::bsNone);
+    SetBounds(0, 0, 0, 0);
+}
+
+void TFloatingWindowParent::CreateParams(TCreateParams& p) {
+    TForm::CreateParams(p);
+    p.exStyle |= WS_EX_TOOLWINDOW;
+    p.style &= ~static_cast<DWORD>(WS_VISIBLE);
+    if (form_ && form_->HandleAllocated()) p.parent = form_->Handle();  // owned by the form
+}
+
+void TFloatingWindowParent::WndProc(TMessage& m) {
+    switch (m.Msg) {
+        case WM_MOUSEACTIVATE:
+            m.Result = MA_NOACTIVATE;
+            return;
+        case WM_ACTIVATE:
+            // The form's caption stays active while its floating window is.
+            if (form_ && form_->HandleAllocated()) SendMessageW(form_->Handle(), WM_NCACTIVATE, LOWORD(m.WParam) != WA_INACTIVE, 0);
+            break;
+        case WM_KEYDOWN:
+            if (m.WParam == VK_ESCAPE && !(KeyboardShiftState() & (ssShift | ssCtrl | ssAlt)) && form_ &&
+                form_->HandleAllocated()) {
+                SetActiveWindow(form_->Handle());
+                return;
+            }
+            break;
+        case WM_WINDOWPOSCHANGED: {
+            TForm::WndProc(m);
+            const auto* pos = reinterpret_cast<const WINDOWPOS*>(m.LParam);
+            if (!(pos->flags & SWP_NOMOVE) && ControlCount() > 0)
+                if (auto* w = dynamic_cast<TCustomToolWindow*>(Controls(0)); w && w->boundsUpdating_ == 0) {
+                    w->floatingPos_ = POINT{pos->x, pos->y};
+                    if (w->OnMove) w->OnMove(w);
+                }
+            return;
+        }
+        default:
+            break;
+    }
+    TForm::WndProc(m);
+}
+
+namespace {
+
+// ---- the outline ------------------------------------------------------------------
+
+HBRUSH HalftoneBrush() {
+    static HBRUSH brush = [] {
+        WORD rows[8];
+        for (int i = 0; i < 8; ++i) rows[i] = (i % 2) ? 0xAAAA : 0x5555;
+        Gdi::Owned<HBITMAP> pattern(CreateBitmap(8, 8, 1, 1, rows));
+        return CreatePatternBrush(pattern.Get());
+    }();
+    return brush;
+}
+
+// An inverted frame on the screen, drawn once and inverted away again.
+class Outline {
+public:
+    Outline() : dc_(GetDCEx(GetDesktopWindow(), nullptr, DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE)) {}
+    ~Outline() {
+        Hide();
+        if (dc_) ReleaseDC(GetDesktopWindow(), dc_);
+    }
+    Outline(const Outline&) = delete;
+    Outline& operator=(const Outline&) = delete;
+
+    void Show(const RECT& r, int width) {
+        if (shown_ && EqualRect(&r, &rect_) && width == width_) return;
+        Hide();
+        rect_ = r;
+        width_ = std::max(width, 1);
+        Invert();
+        shown_ = true;
+    }
+    void Hide() {
+        if (!shown_) return;
+        Invert();
+        shown_ = false;
+    }
+
+private:
+    void Invert() {
+        if (!dc_) return;
+        Gdi::SelectGuard brush(dc_, HalftoneBrush());
+        const RECT& r = rect_;
+        int w = width_, cx = r.right - r.left, cy = r.bottom - r.top;
+        PatBlt(dc_, r.left, r.top, cx, w, PATINVERT);
+        PatBlt(dc_, r.left, r.bottom - w, cx, w, PATINVERT);
+        PatBlt(dc_, r.left, r.top + w, w, cy - 2 * w, PATINVERT);
+        PatBlt(dc_, r.right - w, r.top + w, w, cy - 2 * w, PATINVERT);
+    }
+    HDC dc_;
+    RECT rect_{};
+    int width_ = 1;
+    bool shown_ = false;
+};
+
+class DesktopLock {
+public:
+    DesktopLock() : locked_(LockWindowUpdate(GetDesktopWindow()) != FALSE) {}
+    ~DesktopLock() {
+        if (locked_) LockWindowUpdate(nullptr);
+    }
+    DesktopLock(const DesktopLock&) = delete;
+    DesktopLock& operator=(const DesktopLock&) = delete;
+
+private:
+    bool locked_;
+};
+
+// Lets the windows waiting to be painted paint first, so the outline is not painted over.
+void ProcessPaintMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+POINT MessagePoint(const MSG& msg) {
+    POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+    ClientToScreen(msg.hwnd, &p);
+    return p;
+}
+
+RECT WorkAreaRect() {
+    RECT r{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0) || IsRectEmpty(&r))
+        r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return r;
+}
+
+// The docks a window may be dragged to, in the order they are tried: at each container its
+// docks grouped top, bottom, left, right, then its other windowed children, depth first.
+void CollectDocks(TWinControl* parent, const TCustomToolWindow* bar, std::vector<TDock*>& out) {
+    for (int pos = dpTop; pos <= dpRight; ++pos)
+        for (int i = 0; i < parent->ControlCount(); ++i)
+            if (auto* d = dynamic_cast<TDock*>(parent->Controls(i)); d && d->Position() == pos && d->AllowDrag() &&
+                                                                     (bar->DockableTo() & (1u << pos)) && d->Showing())
+                out.push_back(d);
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        auto* w = dynamic_cast<TWinControl*>(parent->Controls(i));
+        if (w && !dynamic_cast<TDock*>(w) && !dynamic_cast<TCustomToolWindow*>(w)) CollectDocks(w, bar, out);
+    }
+}
+
+}  // namespace
+
+// ---- dragging ---------------------------------------------------------------------
+
+void TCustomToolWindow::BeginMoving(int x, int y) {
+    if (!ownerForm_ || !HandleAllocated()) return;
+    ProcessPaintMessages();
+    RECT outer{};
+    GetWindowRect(Handle(), &outer);
+    POINT start = ClientToScreen(POINT{x, y});
+    TDragState st;
+    st.grab = POINT{start.x - outer.left, start.y - outer.top};
+    st.outer = SIZE{outer.right - outer.left, outer.bottom - outer.top};
+    st.floatSize = FloatingSize();
+    st.workArea = WorkAreaRect();
+    bool ctrl = GetKeyState(VK_CONTROL) < 0;
+
+    std::vector<TDock*> docks;
+    CollectDocks(ownerForm_, this, docks);
+    std::vector<TDragDockCandidate> candidates;
+    for (TDock* d : docks) {
+        TDragDockCandidate c;
+        GetWindowRect(d->Handle(), &c.screen);
+        c.leftRight = d->LeftRight();
+        c.dockedSize = DockedSize(d);
+        c.accept = [d, this] {
+            bool accept = true;
+            if (d->OnRequestDock) d->OnRequestDock(d, this, accept);
+            return accept;
+        };
+        candidates.push_back(c);
+    }
+    const int floatFrame = GetSystemMetrics(resizable_ ? SM_CXFRAME : SM_CXDLGFRAME);
+
+    TDragTarget target;
+    bool accepted = false;
+    {
+        DesktopLock lock;
+        Outline outline;
+        Gdi::Capture capture(Handle());
+        POINT cursor = start;
+        auto update = [&] {
+            target = ComputeDragTarget(candidates, st, cursor, ctrl);
+            outline.Show(target.outline, target.dock >= 0 ? 1 : floatFrame);
+        };
+        update();
+        MSG msg;
+        bool done = false;
+        while (!done && GetCapture() == Handle()) {
+            if (!GetMessageW(&msg, nullptr, 0, 0)) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            switch (msg.message) {
+                case WM_MOUSEMOVE:
+                    cursor = MessagePoint(msg);
+                    update();
+                    break;
+                case WM_LBUTTONUP:
+                    cursor = MessagePoint(msg);
+                    update();
+                    accepted = true;
+                    done = true;
+                    break;
+                case WM_LBUTTONDOWN:
+                case WM_LBUTTONDBLCLK:
+                    done = true;
+                    break;
+                case WM_KEYDOWN:
+                case WM_KEYUP:
+                    if (msg.wParam == VK_CONTROL) {
+                        bool now = msg.message == WM_KEYDOWN;
+                        if (now != ctrl) {
+                            ctrl = now;
+                            update();
+                        }
+                    } else if (msg.wParam == VK_ESCAPE && msg.message == WM_KEYDOWN) {
+                        done = true;
+                    }
+                    break;  // other keys are swallowed
+                case WM_CHAR:
+                case WM_SYSKEYDOWN:
+                case WM_SYSKEYUP:
+                    break;
+                default:
+                    if (msg.message >= WM_RBUTTONDOWN && msg.message <= WM_MBUTTONDBLCLK) break;
+                    TranslateMessage(&msg);
+                    DispatchMessageW(&msg);
+                    break;
+            }
+        }
+    }
+    if (!accepted) return;
+
+    if (target.dock >= 0) {
+        TDock* dock = docks[static_cast<size_t>(target.dock)];
+        RECT r = target.outline;
+        MapWindowPoints(nullptr, dock->Handle(), reinterpret_cast<POINT*>(&r), 2);
+        // The rows as they are without this window, which leaves its own row.
+        TDockDrop drop = DockDropPosition(dock->RowSizes(), r, dock->LeftRight());
+        if (drop.insertRow) dock->InsertRowBefore(drop.row);
+        int row = drop.row;
+        if (fullSize_) {
+            int others = 0;
+            for (TCustomToolWindow* b : dock->DockList())
+                if (b != this && b->DockRow() == row) ++others;
+            if (others > 0) {
+                dock->InsertRowBefore(row + 1);
+                ++row;
+            }
+        }
+        dockRow_ = row;
+        dockPos_ = drop.pos;
+        if (dockedTo_ == dock)
+            dock->ArrangeToolbars();
+        else
+            Dock(dock);
+    } else {
+        floatingPos_ = POINT{target.outline.left, target.outline.top};
+        if (floatParent_) {
+            ++boundsUpdating_;
+            floatParent_->SetBounds(floatingPos_.x, floatingPos_.y, floatParent_->Width(), floatParent_->Height());
+            --boundsUpdating_;
+        } else {
+            Float(ownerForm_);
+        }
+    }
+    MoveOnScreen(true);
+}
+
+// ---- the close button -------------------------------------------------------------
+
+void TCustomToolWindow::TrackCloseButton() {
+    if (!floatParent_) return;
+    auto closeRect = [this] {
+        RECT wr{};
+        GetWindowRect(Handle(), &wr);
+        RECT f = FrameSizes(nullptr);
+        int size = f.top - 1 - f.bottom;
+        return RECT{wr.right - f.right - size, wr.top + f.bottom, wr.right - f.right, wr.top + f.bottom + size};
+    };
+    auto setPressed = [this](bool v) {
+        if (v == closePressed_) return;
+        closePressed_ = v;
+        RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    };
+    bool close = false;
+    {
+        Gdi::Capture capture(Handle());
+        struct Unpress {
+            TCustomToolWindow* w;
+            ~Unpress() {
+                if (w->closePressed_) {
+                    w->closePressed_ = false;
+                    if (w->HandleAllocated()) RedrawWindow(w->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+                }
+            }
+        } unpress{this};
+        setPressed(true);
+        MSG msg;
+        bool done = false;
+        while (!done && GetCapture() == Handle()) {
+            if (!GetMessageW(&msg, nullptr, 0, 0)) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            switch (msg.message) {
+                case WM_MOUSEMOVE: {
+                    RECT r = closeRect();
+                    POINT p = MessagePoint(msg);
+                    setPressed(PtInRect(&r, p) != FALSE);
+                    break;
+                }
+                case WM_LBUTTONUP: {
+                    RECT r = closeRect();
+                    POINT p = MessagePoint(msg);
+                    close = PtInRect(&r, p) != FALSE;
+                    done = true;
+                    break;
+                }
+                case WM_LBUTTONDOWN:
+                case WM_LBUTTONDBLCLK:
+                    done = true;
+                    break;
+                case WM_KEYDOWN:
+                case WM_KEYUP:
+                case WM_CHAR:
+                case WM_SYSKEYDOWN:
+                case WM_SYSKEYUP:
+                    break;
+                default:
+                    if (msg.message >= WM_RBUTTONDOWN && msg.message <= WM_MBUTTONDBLCLK) break;
+                    DispatchMessageW(&msg);
+                    break;
+            }
+        }
+    }
+    if (close) {
+        SetVisible(false);
+        if (OnClose) OnClose(this);
+    }
+}
+
+// ---- resizing a floating window ---------------------------------------------------
+
+void TCustomToolWindow::ResizeFloating(int hit) {
+    if (!floatParent_ || !floatParent_->HandleAllocated()) return;
+    RECT f = FrameSizes(nullptr);
+    SIZE minimum = GetMinimumSize();
+    minimum.cx += f.left + f.right;
+    minimum.cy += f.top + f.bottom;
+    ResizeBegin(hit);
+    ProcessPaintMessages();
+    RECT original{};
+    GetWindowRect(floatParent_->Handle(), &original);
+    RECT r = original;
+    bool accepted = false;
+    {
+        DesktopLock lock;
+        Outline outline;
+        Gdi::Capture capture(Handle());
+        POINT last{};
+        GetCursorPos(&last);
+        const bool left = hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT;
+        const bool right = hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT;
+        const bool top = hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT;
+        const bool bottom = hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT;
+        outline.Show(r, 1);
+        MSG msg;
+        bool done = false;
+        while (!done && GetCapture() == Handle()) {
+            if (!GetMessageW(&msg, nullptr, 0, 0)) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            switch (msg.message) {
+                case WM_MOUSEMOVE: {
+                    POINT p = MessagePoint(msg);
+                    if (p.x == last.x && p.y == last.y) break;
+                    int dx = p.x - last.x, dy = p.y - last.y;
+                    last = p;
+                    if (left) r.left += dx;
+                    if (right) r.right += dx;
+                    if (top) r.top += dy;
+                    if (bottom) r.bottom += dy;
+                    if (r.right - r.left < minimum.cx) {
+                        if (left) r.left = r.right - minimum.cx; else r.right = r.left + minimum.cx;
+                    }
+                    if (r.bottom - r.top < minimum.cy) {
+                        if (top) r.top = r.bottom - minimum.cy; else r.bottom = r.top + minimum.cy;
+                    }
+                    RECT shown = r;
+                    ResizeTrack(shown, original);
+                    outline.Show(shown, 1);
+                    break;
+                }
+                case WM_LBUTTONUP:
+                    accepted = true;
+                    done = true;
+                    break;
+                case WM_KEYDOWN:
+                    if (msg.wParam == VK_ESCAPE) done = true;
+                    break;
+                case WM_LBUTTONDOWN:
+                case WM_LBUTTONDBLCLK:
+                    done = true;
+                    break;
+                case WM_KEYUP:
+                case WM_CHAR:
+                case WM_SYSKEYDOWN:
+                case WM_SYSKEYUP:
+                    break;
+                default:
+                    if (msg.message >= WM_RBUTTONDOWN && msg.message <= WM_MBUTTONDBLCLK) break;
+                    DispatchMessageW(&msg);
+                    break;
+            }
+        }
+    }
+    ResizeEnd(accepted);
+    if (!accepted) return;
+    // The dragged sides move, the opposite ones stay.
+    SIZE s = FloatingSize();
+    const bool movedLeft = hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT;
+    const bool movedTop = hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT;
+    floatingPos_ = POINT{movedLeft ? original.right - s.cx : original.left, movedTop ? original.bottom - s.cy : original.top};
+    Arrange();
+    MoveOnScreen(true);
+}

@@ -1,0 +1,364 @@
+// Docks and toolbars on a real form: arrangement, floating and docking again, the drag loop fed
+// with queued mouse messages, the close button, and positions saved to the registry and
+// restored into a fresh form.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "Components/TBButton.h"
+#include "Components/TBToolbar.h"
+#include "Platform/Application.h"
+#include "Platform/Registry.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct DockedForm {
+    std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
+    TDock* top;
+    TDock* bottom;
+    TDock* left;
+    TDock* right;
+
+    DockedForm() {
+        form->SetBounds(100, 100, 500, 400);
+        top = AddDock("dockTop", dpTop);
+        bottom = AddDock("dockBottom", dpBottom);
+        left = AddDock("dockLeft", dpLeft);
+        right = AddDock("dockRight", dpRight);
+    }
+    TDock* AddDock(const std::string& name, TDockPosition p) {
+        auto* d = new TDock(form.get());
+        d->SetName(name);
+        d->SetPosition(p);
+        d->SetParent(form.get());
+        return d;
+    }
+    TToolbar* AddToolbar(const std::string& name, int buttons, TWinControl* where) {
+        auto* bar = new TToolbar(form.get());
+        bar->SetName(name);
+        bar->SetCaption(name);
+        bar->SetHideWhenInactive(false);
+        for (int i = 0; i < buttons; ++i) {
+            auto* b = new TToolbarButton(form.get());
+            b->SetBounds(0, 0, 23, 22);
+            b->SetParent(bar);
+        }
+        bar->SetParent(where);
+        return bar;
+    }
+    void Show() {
+        form->Show();
+        Application->ProcessMessages();
+    }
+};
+
+RECT ScreenRect(TWinControl* c) {
+    RECT r{};
+    GetWindowRect(c->Handle(), &r);
+    return r;
+}
+
+TEST(Dock, ToolbarsOnATopDockSitSideBySideAndSizeTheDock) {
+    DockedForm f;
+    TToolbar* a = f.AddToolbar("tbMain", 2, f.top);
+    TToolbar* b = f.AddToolbar("tbImage", 3, f.top);
+    f.Show();
+    EXPECT_EQ(a->Left(), 0);
+    EXPECT_EQ(a->Width(), 2 * 23 + 2 + 2 + 9);  // borders and the drag handle
+    EXPECT_EQ(a->Height(), 26);
+    EXPECT_EQ(b->Left(), a->Width());
+    EXPECT_EQ(b->DockPos(), a->Width());
+    EXPECT_EQ(f.top->Height(), 26);
+    EXPECT_EQ(f.bottom->Height(), 0);
+    // The buttons lie after the handle, inside the client area.
+    RECT client{};
+    GetClientRect(a->Handle(), &client);
+    EXPECT_EQ(client.right, 46);
+    EXPECT_EQ(client.bottom, 22);
+
+    // A hidden toolbar leaves the dock; its row goes when it held nothing else.
+    b->SetDockRow(1);
+    EXPECT_EQ(f.top->Height(), 52);
+    b->Hide();
+    EXPECT_EQ(f.top->Height(), 26);
+    b->Show();
+    EXPECT_EQ(f.top->Height(), 52);
+}
+
+TEST(Dock, ALeftDockStacksItsToolbarsVertically) {
+    DockedForm f;
+    TToolbar* a = f.AddToolbar("tbSorter", 3, f.left);
+    f.Show();
+    EXPECT_EQ(a->Width(), 23 + 4);  // the row is as wide as the widest button
+    EXPECT_EQ(a->Height(), 3 * 22 + 2 + 2 + 9);
+    EXPECT_EQ(f.left->Width(), 27);
+}
+
+TEST(Dock, AToolbarFloatsOnItsFormAndDocksAgain) {
+    DockedForm f;
+    TToolbar* a = f.AddToolbar("tbMain", 3, f.top);
+    f.Show();
+    int changes = 0;
+    a->OnDockChanged = [&](TObject*) { ++changes; };
+    a->SetFloatingPosition(POINT{300, 250});
+    a->SetDockedTo(nullptr);
+    Application->ProcessMessages();
+    ASSERT_TRUE(a->Floating());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(f.top->Height(), 0);
+    EXPECT_TRUE(f.top->DockList().empty());
+    HWND carrier = a->FloatingParent()->Handle();
+    EXPECT_TRUE(IsWindowVisible(carrier));
+    EXPECT_EQ(GetWindow(carrier, GW_OWNER), f.form->Handle());
+    RECT r = ScreenRect(a);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.top, 250);
+    SIZE floating = a->FloatingSize();
+    EXPECT_EQ(r.right - r.left, floating.cx);
+
+    a->SetDockedTo(f.bottom);
+    EXPECT_FALSE(a->Floating());
+    EXPECT_EQ(a->Parent(), f.bottom);
+    EXPECT_EQ(f.bottom->Height(), 26);
+    EXPECT_FALSE(IsWindow(carrier));  // the carrier went with the floating
+}
+
+TEST(Dock, PlacementRulesRaise) {
+    DockedForm f;
+    TToolbar* a = f.AddToolbar("tbMain", 1, f.top);
+    auto* panel = new TCustomControl(f.form.get());
+    panel->SetParent(f.form.get());
+    EXPECT_THROW(a->SetParent(panel), EInvalidOperation);
+    EXPECT_THROW(f.top->SetPosition(dpLeft), EInvalidOperation);
+    auto* sep = new TToolbarSep(f.form.get());
+    EXPECT_THROW(sep->SetParent(f.form.get()), EInvalidOperation);
+    sep->SetParent(a);
+    EXPECT_EQ(sep->Parent(), a);
+}
+
+// ---- the drag loop ------------------------------------------------------------------
+
+struct DragTest : testing::Test {
+    DockedForm f;
+    TToolbar* bar = nullptr;
+    void SetUp() override {
+        BarrierExceptions().clear();
+        bar = f.AddToolbar("tbMain", 3, f.top);
+        f.AddToolbar("tbImage", 2, f.top);
+        f.Show();
+    }
+    // Queues a mouse message for the drag loop at a screen point.
+    void Post(UINT msg, POINT screen, WPARAM keys = 0) {
+        POINT c = screen;
+        ScreenToClient(bar->Handle(), &c);
+        PostMessageW(bar->Handle(), msg, keys, MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
+    }
+    POINT Centre(TWinControl* c) {
+        RECT r = ScreenRect(c);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+};
+
+TEST_F(DragTest, DroppingOverTheLeftDockDocksThere) {
+    RECT leftDock = ScreenRect(f.left);
+    // An empty dock is a 1-pixel strip for the overlap test: the outline must reach it.
+    POINT target{leftDock.left + 1, (leftDock.top + leftDock.bottom) / 2};
+    ASSERT_GT(leftDock.bottom - leftDock.top, 100) << leftDock.left << "," << leftDock.top << "," << leftDock.right;
+    Post(WM_MOUSEMOVE, target, MK_LBUTTON);
+    Post(WM_LBUTTONUP, target);
+    bar->BeginMoving(2, 2);
+    EXPECT_EQ(bar->DockedTo(), f.left);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(f.left->Width(), 27);
+}
+
+TEST_F(DragTest, DroppingFarFromEveryDockFloatsAndEscapeCancels) {
+    POINT centre = Centre(f.form.get());
+    Post(WM_MOUSEMOVE, centre, MK_LBUTTON);
+    Post(WM_KEYDOWN, centre);  // a key that is not Escape is swallowed
+    PostMessageW(bar->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    bar->BeginMoving(2, 2);
+    EXPECT_EQ(bar->DockedTo(), f.top);
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    Post(WM_MOUSEMOVE, centre, MK_LBUTTON);
+    Post(WM_LBUTTONUP, centre);
+    bar->BeginMoving(2, 2);
+    EXPECT_TRUE(bar->Floating());
+    RECT r = ScreenRect(bar->FloatingParent());
+    EXPECT_TRUE(PtInRect(&r, centre));  // still under the cursor, in its caption
+    EXPECT_LT(centre.y - r.top, bar->FrameSizes(nullptr).top);
+}
+
+TEST_F(DragTest, CtrlFloatsEvenOverADockAndARefusingDockIsPassedOver) {
+    RECT bottomDock = ScreenRect(f.bottom);
+    POINT over{(bottomDock.left + bottomDock.right) / 2, bottomDock.top - 5};
+    PostMessageW(bar->Handle(), WM_KEYDOWN, VK_CONTROL, 0);
+    Post(WM_MOUSEMOVE, over, MK_LBUTTON);
+    Post(WM_LBUTTONUP, over);
+    bar->BeginMoving(2, 2);
+    EXPECT_TRUE(bar->Floating());
+
+    bar->SetDockedTo(f.top);
+    int asked = 0;
+    f.bottom->OnRequestDock = [&](TObject*, TCustomToolWindow* which, bool& accept) {
+        EXPECT_EQ(which, bar);
+        ++asked;
+        accept = false;
+    };
+    Post(WM_MOUSEMOVE, over, MK_LBUTTON);
+    Post(WM_LBUTTONUP, over);
+    bar->BeginMoving(2, 2);
+    EXPECT_GT(asked, 0);
+    EXPECT_TRUE(bar->Floating());
+}
+
+TEST_F(DragTest, AnExceptionInsideTheLoopStillGivesTheMouseBack) {
+    f.bottom->OnRequestDock = [](TObject*, TCustomToolWindow*, bool&) { throw std::runtime_error("refused rudely"); };
+    RECT bottomDock = ScreenRect(f.bottom);
+    POINT over{(bottomDock.left + bottomDock.right) / 2, bottomDock.top - 5};
+    Post(WM_MOUSEMOVE, over, MK_LBUTTON);
+    EXPECT_THROW(bar->BeginMoving(2, 2), std::runtime_error);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(bar->DockedTo(), f.top);
+    // The desktop is not left locked: another lock succeeds.
+    EXPECT_TRUE(LockWindowUpdate(GetDesktopWindow()));
+    LockWindowUpdate(nullptr);
+}
+
+TEST_F(DragTest, TheCloseButtonHidesTheFloatingToolbarAndCallsOnClose) {
+    bar->SetFloatingPosition(POINT{200, 200});
+    bar->SetDockedTo(nullptr);
+    Application->ProcessMessages();
+    int closes = 0;
+    bar->OnClose = [&](TObject*) {
+        EXPECT_FALSE(bar->Visible());
+        ++closes;
+    };
+    RECT wr = ScreenRect(bar);
+    RECT frame = bar->FrameSizes(nullptr);
+    POINT onClose{wr.right - frame.right - 4, wr.top + frame.bottom + 4};
+    LRESULT hit = SendMessageW(bar->Handle(), WM_NCHITTEST, 0, MAKELPARAM(onClose.x, onClose.y));
+    ASSERT_EQ(hit, HTCLOSE);
+    Post(WM_LBUTTONUP, onClose);
+    SendMessageW(bar->Handle(), WM_NCLBUTTONDOWN, HTCLOSE, MAKELPARAM(onClose.x, onClose.y));
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(IsWindowVisible(bar->FloatingParent()->Handle()));
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(DragTest, DoubleClicksFloatADockedToolbarAndDockAFloatingOneAtItsDefaultDock) {
+    TToolbar* other = dynamic_cast<TToolbar*>(f.form->FindComponent("tbImage"));
+    ASSERT_NE(other, nullptr);
+    bar->SetDefaultDock(f.top);
+    bar->SurfacePressed(1, 1, true);
+    EXPECT_TRUE(bar->Floating());
+    bar->SurfacePressed(1, 1, true);
+    EXPECT_EQ(bar->DockedTo(), f.top);
+    EXPECT_EQ(bar->DockRow(), 0);
+    EXPECT_EQ(bar->DockPos(), 0);  // first on row 0
+    EXPECT_EQ(other->DockPos(), bar->Width());
+}
+
+// ---- saved positions ----------------------------------------------------------------
+
+struct PositionsTest : testing::Test {
+    std::string root = "\\Software\\GlimmoraTest\\" + IntToStr(static_cast<long long>(GetCurrentProcessId())) + "-toolbars";
+    std::string key = root + "\\Toolbars";
+    void TearDown() override {
+        TRegistry reg;
+        reg.DeleteKey(root);
+    }
+    void Put(const std::string& section, const std::string& name, const std::string& value) {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(key + "\\" + section, true));
+        reg.WriteString(name, value);
+    }
+    std::string Get(const std::string& section, const std::string& name) {
+        TRegistry reg;
+        if (!reg.OpenKey(key + "\\" + section, false) || !reg.ValueExists(name)) return "<missing>";
+        return reg.ReadString(name);
+    }
+};
+
+TEST_F(PositionsTest, PositionsSurviveARestartIntoAFreshForm) {
+    {
+        DockedForm f;
+        TToolbar* main = f.AddToolbar("tbMain", 3, f.top);
+        TToolbar* image = f.AddToolbar("tbImage", 2, f.top);
+        TToolbar* sorter = f.AddToolbar("tbSorter", 4, f.top);
+        f.Show();
+        image->SetDockedTo(f.bottom);
+        image->SetDockRow(1);
+        sorter->SetFloatingPosition(POINT{320, 260});
+        sorter->SetFloatingRightX(60);
+        sorter->SetDockedTo(nullptr);
+        main->Hide();
+        RegSaveToolbarPositions(f.form.get(), key);
+    }
+    EXPECT_EQ(Get("tbMain", "Rev"), "2");
+    EXPECT_EQ(Get("tbMain", "Visible"), "0");
+    EXPECT_EQ(Get("tbImage", "DockedTo"), "dockBottom");
+    EXPECT_EQ(Get("tbSorter", "DockedTo"), "+");
+    EXPECT_EQ(Get("tbSorter", "FloatLeft"), "320");
+    EXPECT_EQ(Get("tbSorter", "FloatRightX"), "60");
+
+    DockedForm g;
+    TToolbar* main = g.AddToolbar("tbMain", 3, g.top);
+    TToolbar* image = g.AddToolbar("tbImage", 2, g.top);
+    TToolbar* sorter = g.AddToolbar("tbSorter", 4, g.top);
+    g.Show();
+    RegLoadToolbarPositions(g.form.get(), key);
+    Application->ProcessMessages();
+    EXPECT_FALSE(main->Visible());
+    EXPECT_EQ(image->DockedTo(), g.bottom);
+    EXPECT_EQ(image->DockRow(), 0);  // the only row there
+    ASSERT_TRUE(sorter->Floating());
+    EXPECT_EQ(sorter->FloatingRightX(), 60);
+    RECT r = ScreenRect(sorter->FloatingParent());
+    EXPECT_EQ(r.left, 320);
+    EXPECT_EQ(r.top, 260);
+}
+
+TEST_F(PositionsTest, OtherRevisionsMissingDocksAndWildNumbersAreHandled) {
+    Put("tbMain", "Rev", "1");
+    Put("tbMain", "DockedTo", "dockBottom");
+    Put("tbImage", "Rev", "2");
+    Put("tbImage", "DockedTo", "dockNowhere");
+    Put("tbSorter", "Rev", "2");
+    Put("tbSorter", "DockedTo", "+");
+    Put("tbSorter", "FloatLeft", "-30000");
+    Put("tbSorter", "FloatTop", "-30000");
+    Put("tbCD", "Rev", "2");
+    Put("tbCD", "DockedTo", "dockBottom");
+    Put("tbCD", "DockRow", "2147483647");
+    Put("tbCD", "DockPos", "-2147483648");
+
+    DockedForm g;
+    TToolbar* main = g.AddToolbar("tbMain", 3, g.top);
+    TToolbar* image = g.AddToolbar("tbImage", 2, g.top);
+    TToolbar* sorter = g.AddToolbar("tbSorter", 4, g.top);
+    TToolbar* cd = g.AddToolbar("tbCD", 4, g.top);
+    g.Show();
+    RegLoadToolbarPositions(g.form.get(), key);
+    EXPECT_EQ(main->DockedTo(), g.top);   // Rev 1 is ignored
+    EXPECT_EQ(image->DockedTo(), g.top);  // no such dock
+    ASSERT_TRUE(sorter->Floating());
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT r = ScreenRect(sorter->FloatingParent()), common{};
+    EXPECT_TRUE(IntersectRect(&common, &r, &work)) << r.left << "," << r.top;  // moved back on screen
+    EXPECT_EQ(cd->DockedTo(), g.bottom);
+    EXPECT_EQ(cd->DockRow(), 0);
+    EXPECT_EQ(cd->DockPos(), 0);
+}
+
+TEST_F(PositionsTest, UnnamedToolWindowsCanNotBeSaved) {
+    DockedForm f;
+    f.AddToolbar("", 1, f.top);
+    EXPECT_THROW(RegSaveToolbarPositions(f.form.get(), key), EInvalidOperation);
+}
+
+}  // namespace
