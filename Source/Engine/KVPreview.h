@@ -1,0 +1,81 @@
+// TKVPreview: a control showing one image scaled by a display style or a zoom, centred, pannable
+// when larger than the control, with a rubber-band selection in image pixels. The visible part
+// is scaled once per layout or pan by the imaging library (the display copy) and painted
+// unscaled, unless the quality is pqNone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Engine/KVPreviewLayout.h"
+#include "Imaging/KVImage.h"
+#include "Platform/Controls.h"
+
+enum TPreviewQuality : uint8_t { pqNone = 0, pqLow = 1, pqHigh = 2 };
+
+class TKVPreview : public TCustomControl {
+public:
+    explicit TKVPreview(TComponent* owner);
+    ~TKVPreview() override;
+
+    // Takes the image (or none) and frees the one shown before. The image the control already
+    // shows is only laid out again. Raises EImageError (and takes nothing) when the image is
+    // shown by another control.
+    void SetImage(TKVImage* image);
+    void SetImage(std::unique_ptr<TKVImage> image) { SetImage(image.release()); }
+    TKVImage* Image() const { return image_.get(); }
+
+    uint8_t Stretch() const { return stretch_; }
+    void SetStretch(uint8_t stretch);
+    // The scale of image pixels to control pixels; after a layout the one the style chose.
+    long double Zoom() const { return zoom_; }
+    // A different zoom switches the style to isCustom.
+    void SetZoom(long double zoom);
+    TPreviewQuality Quality() const { return quality_; }
+    void SetQuality(TPreviewQuality quality);
+
+    bool CanPan() const { return layout_.CanPan(); }
+    // Moves the view by image pixels, as far as the image goes.
+    void Pan(int dx, int dy);
+
+    // Starts a selection at a control point on the image; false elsewhere.
+    bool BeginSelection(POINT p);
+    // Moves the selection's free corner to a control point (clamped to the image) and draws it.
+    void ExtendSelection(POINT p);
+    // The selection in image pixels, inclusive; (0, 0, 0, 0) after every layout.
+    RECT GetSelection() const { return selection_; }
+
+    void PaintNow();
+    // Erases and paints the whole control onto a device context (printing, tests).
+    void PaintTo(HDC dc);
+
+    const TPreviewLayout& Layout() const { return layout_; }
+    int LayoutCount() const { return layoutCount_; }
+    bool HasDisplayCopy() const { return copy_ != nullptr; }
+
+protected:
+    void Paint() override;
+    void WndProc(TMessage& m) override;
+    void Resize() override;
+    void BoundsChanged() override;
+
+private:
+    void ClientSizeMaybeChanged();
+    void DoLayout(bool sameImage);
+    void MakeDisplayCopy();
+    void EraseBackground(HDC dc);
+    void DrawImage(HDC dc);
+    void DrawSelection(HDC dc);
+
+    std::unique_ptr<TKVImage> image_;
+    std::unique_ptr<TKVImage> copy_;
+    uint8_t stretch_ = isFit;
+    long double zoom_ = 1.0L;
+    TPreviewQuality quality_ = pqHigh;
+    TPreviewLayout layout_;
+    POINT anchor_{}, corner_{};
+    RECT selection_{};
+    bool selecting_ = false;
+    int layoutCount_ = 0;
+    int laidOutWidth_ = -1, laidOutHeight_ = -1;
+};

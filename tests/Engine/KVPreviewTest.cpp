@@ -1,0 +1,178 @@
+// The preview control painted onto a memory DC and sampled, with its image ownership, zoom,
+// pan and selection.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "Engine/KVPreview.h"
+#include "Imaging/ImgLib.h"
+#include "KVMetaTestSupport.h"
+#include "Platform/GdiGuards.h"
+
+namespace {
+
+// Four quadrants as the image shows them: red, green over blue, white (memory rows bottom-up).
+uint32_t Quadrant(int x, int y, int w, int h) {
+    const bool top = y >= h / 2, left = x < w / 2;
+    if (top) return left ? 0xFF0000u : 0x00FF00u;
+    return left ? 0x0000FFu : 0xFFFFFFu;
+}
+uint32_t Quad40x20(int x, int y) { return Quadrant(x, y, 40, 20); }
+uint32_t Quad40x40(int x, int y) { return Quadrant(x, y, 40, 40); }
+
+std::unique_ptr<TKVImage> Picture(int w, int h, uint32_t (*pixel)(int, int)) {
+    std::vector<uint8_t> bmp = MakeBmpFile(w, h, pixel);
+    auto image = std::make_unique<TKVImage>();
+    image->LoadFromMemory(bmp.data(), bmp.size(), "picture.bmp");
+    return image;
+}
+
+constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255),
+                   kWhite = RGB(255, 255, 255), kGrey = RGB(128, 128, 128);
+
+// A 32-bit memory surface the control paints on.
+class Surface {
+public:
+    Surface(int w, int h) : dc_(nullptr) {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bitmap_.Reset(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        select_ = std::make_unique<Gdi::SelectGuard>(dc_.Get(), bitmap_.Get());
+    }
+    HDC dc() const { return dc_.Get(); }
+    COLORREF At(int x, int y) const { return GetPixel(dc_.Get(), x, y) & 0xFFFFFF; }
+
+private:
+    Gdi::MemoryDC dc_;
+    Gdi::Owned<HBITMAP> bitmap_;
+    std::unique_ptr<Gdi::SelectGuard> select_;
+};
+
+class KVPreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(ImgInit(), 1); }
+};
+
+}  // namespace
+
+TEST_F(KVPreviewTest, PaintsTheFittedImageOverItsBackgroundInEveryQuality) {
+    for (TPreviewQuality q : {pqNone, pqLow, pqHigh}) {
+        SCOPED_TRACE(int(q));
+        TKVPreview preview(nullptr);
+        preview.SetColor(TColor(kGrey));
+        preview.SetQuality(q);
+        preview.SetImage(Picture(40, 20, Quad40x20));
+        EXPECT_EQ(preview.HasDisplayCopy(), q != pqNone);
+        EXPECT_EQ(preview.Layout().dest, (TPreviewRect{0, 25, 99, 74}));
+        Surface s(100, 100);
+        preview.PaintTo(s.dc());
+        EXPECT_EQ(s.At(10, 30), kRed);
+        EXPECT_EQ(s.At(90, 30), kGreen);
+        EXPECT_EQ(s.At(10, 70), kBlue);
+        EXPECT_EQ(s.At(90, 70), kWhite);
+        EXPECT_EQ(s.At(50, 5), kGrey);
+        EXPECT_EQ(s.At(50, 24), kGrey);
+        EXPECT_EQ(s.At(50, 95), kGrey);
+        EXPECT_EQ(s.At(50, 75), kGrey);
+    }
+}
+
+TEST_F(KVPreviewTest, ZoomedViewPansToEachCorner) {
+    TKVPreview preview(nullptr);
+    preview.SetImage(Picture(40, 40, Quad40x40));
+    preview.SetZoom(5.0L);  // 20 image pixels across: one quadrant
+    EXPECT_EQ(preview.Stretch(), isCustom);
+    ASSERT_TRUE(preview.CanPan());
+    Surface s(100, 100);
+    preview.Pan(1000, 1000);  // to the top-left corner
+    EXPECT_EQ(preview.Layout().source.left, 0);
+    preview.PaintTo(s.dc());
+    EXPECT_EQ(s.At(5, 5), kRed);
+    EXPECT_EQ(s.At(95, 95), kRed) << "a quarter of the image fills the control";
+    preview.Pan(-1000, -1000);  // to the bottom-right corner
+    EXPECT_EQ(preview.Layout().source.right, 39);
+    EXPECT_EQ(preview.Layout().source.bottom, 39);
+    preview.PaintTo(s.dc());
+    EXPECT_EQ(s.At(95, 95), kWhite);
+    EXPECT_EQ(s.At(5, 5), kWhite);
+}
+
+TEST_F(KVPreviewTest, TheImageItHoldsIsLaidOutAgainNotFreed) {
+    TKVPreview preview(nullptr);
+    std::unique_ptr<TKVImage> owned = Picture(40, 20, Quad40x20);
+    TKVImage* image = owned.get();
+    preview.SetImage(std::move(owned));
+    const int layouts = preview.LayoutCount();
+    preview.SetImage(image);
+    EXPECT_EQ(preview.Image(), image);
+    EXPECT_EQ(image->Width(), 40) << "still alive";
+    EXPECT_EQ(preview.LayoutCount(), layouts + 1);
+
+    // An image is shown by one control only.
+    TKVPreview other(nullptr);
+    try {
+        other.SetImage(image);
+        ADD_FAILURE();
+    } catch (const EImageError& e) {
+        EXPECT_EQ(e.Message(), "Image already has a control.");
+    }
+    EXPECT_EQ(other.Image(), nullptr);
+    EXPECT_EQ(preview.Image(), image);
+}
+
+TEST_F(KVPreviewTest, ZoomStyleAndQualityLayOutOnlyWhenChanged) {
+    TKVPreview preview(nullptr);
+    preview.SetImage(Picture(40, 20, Quad40x20));
+    int n = preview.LayoutCount();
+    preview.SetZoom(3.0L);
+    preview.SetZoom(3.0L);
+    EXPECT_EQ(preview.LayoutCount(), n + 1);
+    preview.SetStretch(isCustom);
+    preview.SetQuality(pqHigh);
+    EXPECT_EQ(preview.LayoutCount(), n + 1);
+    preview.SetStretch(isFit);
+    EXPECT_DOUBLE_EQ(double(preview.Zoom()), 2.5);
+    EXPECT_EQ(preview.LayoutCount(), n + 2);
+    preview.SetBounds(0, 0, 200, 100);
+    EXPECT_EQ(preview.LayoutCount(), n + 3) << "a new size lays out";
+    EXPECT_DOUBLE_EQ(double(preview.Zoom()), 5.0);
+}
+
+TEST_F(KVPreviewTest, NoSizeKeepsTheZoomAndPaintsNothing) {
+    TKVPreview preview(nullptr);
+    preview.SetImage(Picture(40, 20, Quad40x20));
+    const long double zoom = preview.Zoom();
+    preview.SetBounds(0, 0, 0, 0);
+    EXPECT_EQ(double(preview.Zoom()), double(zoom));
+    EXPECT_TRUE(preview.Layout().dest.Empty());
+    EXPECT_FALSE(preview.HasDisplayCopy());
+    EXPECT_FALSE(preview.BeginSelection(POINT{0, 0}));
+    Surface s(10, 10);
+    preview.PaintTo(s.dc());
+    preview.Pan(5, 5);
+}
+
+TEST_F(KVPreviewTest, SelectionInImagePixels) {
+    TKVPreview preview(nullptr);
+    preview.SetImage(Picture(40, 20, Quad40x20));  // 2.5 control pixels per image pixel, at (0, 25)
+    EXPECT_FALSE(preview.BeginSelection(POINT{50, 10})) << "above the image";
+    EXPECT_TRUE(preview.BeginSelection(POINT{99, 74})) << "the last column and row are part of the image";
+    EXPECT_EQ(preview.GetSelection().left, 39);
+    ASSERT_TRUE(preview.BeginSelection(POINT{50, 50}));
+    EXPECT_EQ(preview.GetSelection().left, 20);
+    EXPECT_EQ(preview.GetSelection().top, 10);
+    preview.ExtendSelection(POINT{-30, 500});  // outside: clamped to the image
+    const RECT sel = preview.GetSelection();
+    EXPECT_EQ(sel.left, 0);
+    EXPECT_EQ(sel.top, 10);
+    EXPECT_EQ(sel.right, 20);
+    EXPECT_EQ(sel.bottom, 19);
+    preview.SetStretch(isNone);
+    const RECT cleared = preview.GetSelection();
+    EXPECT_EQ(cleared.left + cleared.top + cleared.right + cleared.bottom, 0) << "a layout clears it";
+}
