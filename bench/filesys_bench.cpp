@@ -12,6 +12,14 @@
 
 namespace {
 
+// User and kernel time of this process in seconds (the machine may be busy with other work).
+double Cpu() {
+    FILETIME c, e, k, u;
+    GetProcessTimes(GetCurrentProcess(), &c, &e, &k, &u);
+    auto v = [](FILETIME t) { return double((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7; };
+    return v(k) + v(u);
+}
+
 double Now() {
     LARGE_INTEGER f, c;
     QueryPerformanceFrequency(&f);
@@ -79,9 +87,9 @@ int wmain() {
     }
     std::string rootPath = WideToUtf8(root), deepPath = WideToUtf8(deep);
 
-    double t0 = Now();
+    double t0 = Now(), c0 = Cpu();
     int plain = PlainListing(root);
-    double plainTime = Now() - t0;
+    double plainTime = Now() - t0, plainCpu = Cpu() - c0;
 
     AcquireNSFileSystem();
     TRef<IFSItem> folder = FileSystem()->GetItem(rootPath);
@@ -89,10 +97,11 @@ int wmain() {
     folder->AddListener(TFSNotifyEvent::Bind<&Counter::On>(&counter));
 
     t0 = Now();
+    c0 = Cpu();
     folder->LoadFolders();
     double foldersTime = Now() - t0;
     folder->LoadFiles();
-    double firstTime = Now() - t0;
+    double firstTime = Now() - t0, firstCpu = Cpu() - c0;
     int listed = folder->GetFiles().Count() + folder->GetFolders().Count();
     std::vector<IFSItem*> before;
     for (int i = 0; i < folder->GetFiles().Count(); ++i) before.push_back(folder->GetFiles().Item(i));
@@ -116,6 +125,7 @@ int wmain() {
     std::printf("plain FindFirstFileW loop: %d entries in %.1f ms\n", plain, plainTime * 1000);
     std::printf("first listing (LoadFolders + LoadFiles): %d items in %.1f ms, %d added events (%.1fx the plain loop)\n",
                 listed, firstTime * 1000, eventsFirst, firstTime / plainTime);
+    std::printf("  process time: plain loop %.1f ms, first listing %.1f ms\n", plainCpu * 1000, firstCpu * 1000);
     std::printf("  of which the %d folders: %.1f ms\n", folder->GetFolders().Count(), foldersTime * 1000);
     std::printf("second listing (RefreshFolders + RefreshFiles): %.1f ms, %d events, same item objects: %s\n",
                 secondTime * 1000, counter.events, same ? "yes" : "no");

@@ -37,14 +37,31 @@ bool ReadAttributes(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
 struct Listed {
     std::string key;
     std::string display;
-    std::string parsing;
+    std::string parsing;  // the full parsing name, or the file name alone when `hasData`
+    bool hasData = false;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
     shell::TPidl pidl;
 };
+
+// The file name the record carries from the enumeration, and the file's size and times read
+// from the disk by that name: one shell call fewer per file than asking for the parsing name.
+// (The times inside the record itself are not used: Wine keeps them to two seconds and leaves
+// the creation time out, so they would not compare with what the streams read.)
+bool FileDataOf(IShellFolder* folder, PCUITEMID_CHILD child, const std::string& folderPath, Listed& entry) {
+    WIN32_FIND_DATAW fd{};
+    if (folderPath.empty() || FAILED(SHGetDataFromIDListW(folder, child, SHGDFIL_FINDDATA, &fd, sizeof fd)) || !fd.cFileName[0])
+        return false;
+    std::string name = WideToUtf8(fd.cFileName);
+    if (!ReadAttributes(IncludeTrailingBackslash(folderPath) + name, entry.data)) return false;
+    entry.parsing = std::move(name);
+    entry.hasData = true;
+    return true;
+}
 
 }  // namespace nsfs
 
 TNSFSItem::TNSFSItem(TNSFileSystem* fs, IFSItem* parent, IShellFolder* folder, const uint8_t* record,
-                     const std::string* displayName, const std::string* parsingName)
+                     const std::string* displayName, const std::string* parsingName, const WIN32_FILE_ATTRIBUTE_DATA* data)
     : TFSItem(parent, folder ? TRef<IRefCounted>(new shell::TShellFolderHandle(folder)) : nullptr,
               nsfs::ListFor(fs, parent, record), !(displayName && parsingName)),
       fs_(fs) {
@@ -52,7 +69,10 @@ TNSFSItem::TNSFSItem(TNSFileSystem* fs, IFSItem* parent, IShellFolder* folder, c
         name_ = *displayName;
         fileName_ = FileNameOf(*displayName, *parsingName);
     }
-    if (!folder && parent) ReadFileData();
+    if (data)
+        SetFileData(*data);
+    else if (!folder && parent)
+        ReadFileData();
     UpdateTypeInfo();
 }
 
@@ -92,7 +112,12 @@ std::vector<uint8_t> TNSFSItem::AbsoluteList() {
 void TNSFSItem::UpdateTypeInfo() {
     std::string ext = LowerCase(ExtractFileExt(fileName_));
     if (!folderHandle_ && ext != ".exe" && ext != ".lnk") {
-        TFSItem::UpdateTypeInfo();
+        // By extension, as every item of any file system; the file name has it already.
+        TFileTypeData data = IconManager().GetKeyInfo(UpperCase(ExtractFileExt(fileName_)));
+        fileType_ = data.row;
+        typeName_ = data.typeName;
+        openIconIndex_ = data.openIconIndex;
+        iconIndex_ = data.iconIndex;
         return;
     }
     if (folderHandle_ && IsPlainFolder()) {
@@ -173,22 +198,34 @@ void TNSFSItem::Merge(bool folders) {
     HRESULT hr = folder->EnumObjects(nullptr, flags, items.Put());
     shell::OleCheck(hr);
     std::vector<nsfs::Listed> fresh;
+    // A folder of the disk itself (not the desktop or a virtual folder) names its files directly.
+    std::string folderPath;
+    if (!folders && parent_) {
+        folderPath = GetFullPath();
+        if (GetFileAttributesW(Utf8ToWide(folderPath).c_str()) == INVALID_FILE_ATTRIBUTES) folderPath.clear();
+    }
     if (hr == S_OK && items) {
         for (;;) {
             nsfs::Listed entry;
             ULONG fetched = 0;
             if (items->Next(1, entry.pidl.Put(), &fetched) != S_OK || fetched == 0) break;
             auto child = reinterpret_cast<PCUITEMID_CHILD>(entry.pidl.Get());
-            SFGAOF attrs = folders ? (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR) : SFGAO_FOLDER;
+            SFGAOF attrs = folders ? (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR) : (SFGAO_FOLDER | SFGAO_FILESYSTEM);
             if (FAILED(folder->GetAttributesOf(1, &child, &attrs))) continue;
             // Virtual folders (control panel, printers) are not shown; nor are folders that an
             // enumeration of files lets through.
             if (folders && !(attrs & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) continue;
-            if (!folders && attrs == SFGAO_FOLDER) continue;
+            if (!folders && (attrs & SFGAO_FOLDER)) continue;
             auto bytes = reinterpret_cast<const uint8_t*>(entry.pidl.Get());
-            entry.display = shell::DisplayName(folder, bytes, SHGDN_INFOLDER);
-            entry.parsing = shell::DisplayName(folder, bytes, SHGDN_FORPARSING);
-            entry.key = FileNameOf(entry.display, entry.parsing);
+            if ((attrs & SFGAO_FILESYSTEM) && !folders && nsfs::FileDataOf(folder, child, folderPath, entry)) {
+                // Keyed by its file name; the display name, costly to ask for, waits until an
+                // item is made for it, so a second listing asks for none.
+                entry.key = entry.parsing;
+            } else {
+                entry.display = shell::DisplayName(folder, bytes, SHGDN_INFOLDER);
+                entry.parsing = shell::DisplayName(folder, bytes, SHGDN_FORPARSING);
+                entry.key = FileNameOf(entry.display, entry.parsing);
+            }
             fresh.push_back(std::move(entry));
         }
     }
@@ -208,7 +245,8 @@ void TNSFSItem::Merge(bool folders) {
                 TRef<IFSItem> child(new TNSFSItem(fs_.Get(), this, sub.Get(), record, &e.display, &e.parsing));
                 AddFolder(child.Get());
             } else {
-                TRef<IFSItem> child(new TNSFSItem(fs_.Get(), this, nullptr, record, &e.display, &e.parsing));
+                if (e.hasData) e.display = shell::DisplayName(folder, record, SHGDN_INFOLDER);
+                TRef<IFSItem> child(new TNSFSItem(fs_.Get(), this, nullptr, record, &e.display, &e.parsing, e.hasData ? &e.data : nullptr));
                 AddFile(child.Get());
             }
         } else if (c > 0) {
@@ -217,8 +255,8 @@ void TNSFSItem::Merge(bool folders) {
             if (!folders) {
                 // A file rewritten by another program keeps its item but loses its thumbnail.
                 auto* item = static_cast<TNSFSItem*>(old[j].item.Get());
-                WIN32_FILE_ATTRIBUTE_DATA data{};
-                if (nsfs::ReadAttributes(fresh[i].parsing, data) &&
+                WIN32_FILE_ATTRIBUTE_DATA data = fresh[i].data;
+                if ((fresh[i].hasData || nsfs::ReadAttributes(fresh[i].parsing, data)) &&
                     (data.nFileSizeLow != item->size_ || !(nsfs::FromFileTime(data.ftLastWriteTime) == item->modified_))) {
                     item->SetFileData(data);
                     item->SetMeta(nullptr);
