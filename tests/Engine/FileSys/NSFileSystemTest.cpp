@@ -221,3 +221,30 @@ TEST_F(DiskTest, CopyIntoAContainerFolderTakesTheStreamCopy) {
     EXPECT_EQ(box->ReadNode("sub\\inner.bmp"), "BM");
     chain->Unmount(box.Get());
 }
+
+TEST_F(DiskTest, ForceFoldersMakesTheMissingFoldersOfADiskPath) {
+    ForceFolders(dir / "x\\y\\z");
+    EXPECT_TRUE(dir.Exists("x\\y\\z"));
+    EXPECT_TRUE(IsFolderPath(dir / "x\\y\\z"));
+    // A drive or share that is not there: nothing to make, and no endless descent.
+    ForceFolders("Q:\\nothing\\here");
+    ForceFolders("\\\\nohost\\noshare\\a\\b");
+    EXPECT_FALSE(IsFolderPath("Q:\\nothing\\here"));
+}
+
+TEST_F(DiskTest, TypeInformationComesOncePerExtension) {
+    dir.Write("b.JPG", "x");
+    TRef<IFSItem> a = Get("a.jpg");
+    TRef<IFSItem> b = Get("b.JPG");
+    EXPECT_EQ(a->GetTypeName(), b->GetTypeName());
+    EXPECT_EQ(a->GetIconIndex(), b->GetIconIndex());
+    EXPECT_EQ(b->GetFileType(), 13);
+    EXPECT_EQ(Get("notes.txt")->GetFileType(), 0);
+    TRef<IFSItem> sub = Get("sub");
+    EXPECT_EQ(sub->GetFileType(), 0);
+    EXPECT_FALSE(sub->GetTypeName().empty());
+    // The root of a mounted container is shown as a drive.
+    TRef<TMemFileSystem> box(new TMemFileSystem("C:\\x\\Box.vkd?", 3));
+    EXPECT_EQ(box->GetRoot()->GetTypeName(), "Redivov Oride");
+    box->Close();
+}

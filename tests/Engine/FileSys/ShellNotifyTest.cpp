@@ -117,3 +117,16 @@ TEST_F(NotifyTest, WatchingTwiceTakesOneEntryAndTenAreTheMost) {
     folder->Close();  // a closed folder stops watching
     EXPECT_EQ(update->MonitorCount(), 0);
 }
+
+TEST_F(NotifyTest, NoticesAfterShutdownAreIgnoredAndTheWindowGoesWithTheLastMonitor) {
+    folder->Watch(true);
+    TNameSpaceUpdate* update = NameSpaceUpdate();
+    ASSERT_NE(update, nullptr);
+    update->Shutdown();
+    ASSERT_EQ(NameSpaceUpdate(), update);  // a folder is still watched
+    dir.Write("late.txt", "l");
+    Tell(SHCNE_CREATE, dir / "late.txt");
+    EXPECT_EQ(folder->GetFiles().Find("late.txt"), nullptr);
+    folder->Watch(false);
+    EXPECT_EQ(NameSpaceUpdate(), nullptr);
+}
