@@ -74,7 +74,10 @@ TNSFileSystem::TNSFileSystem(IShellFolder* desktop)
     LocateUserDesktop();
     const uint8_t empty[2] = {0, 0};
     root_ = new TNSFSItem(this, nullptr, desktop, empty);
-    if (!NameSpaceUpdate()) new TNameSpaceUpdate();
+    if (!NameSpaceUpdate())
+        new TNameSpaceUpdate();
+    else
+        NameSpaceUpdate()->Revive();
     NameSpaceUpdate()->SetRootCallback(TShellChangeCallback::Bind<&TNSFileSystem::ChangeHandler>(this));
 }
 

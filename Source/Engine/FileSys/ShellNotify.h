@@ -33,6 +33,9 @@ public:
     // Stops dispatching; the window goes when the last monitor is removed (at once when none).
     void Shutdown();
     bool Closing() const { return closing_; }
+    // A window still shutting down (folders were watched when its file system closed) serves a
+    // new disk file system again.
+    void Revive() { closing_ = false; }
     HWND Handle() const { return window_; }
 
 private:

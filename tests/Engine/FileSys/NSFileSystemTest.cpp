@@ -45,6 +45,8 @@ TEST_F(DiskTest, ResolvesFoldersAndFilesOfTheScratchFolder) {
     EXPECT_EQ(a->GetParent().Get(), folder.Get());
     EXPECT_EQ(folder->FindChild("A.JPG").Get(), a.Get());
     EXPECT_EQ(Get("sub//deep/").Get(), Get("sub\\deep").Get());
+    // Windows' parser resolves "." and ".." components; Wine's refuses them, so they are not
+    // tried here.
     EXPECT_TRUE(IsFolderPath(dir / "sub"));
     EXPECT_FALSE(IsFolderPath(dir / "a.jpg"));
     EXPECT_THROW(Get("missing.txt"), EFSysInvalidPath);
@@ -166,6 +168,7 @@ TEST_F(DiskTest, DeleteFilesAndFolders) {
     EXPECT_THROW(a->Delete(false), EFSysDeleteError);
 }
 
+// SHFileOperation documents any non-zero result as failure; Wine answers 2 for a missing file.
 TEST_F(DiskTest, DeleteItemsKeepsWhatFailedInTheList) {
     std::vector<std::string> paths = {dir / "a.jpg", dir / "missing.txt", dir / "sub"};
     fs->DeleteItems(paths, false);

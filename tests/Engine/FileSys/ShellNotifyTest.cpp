@@ -72,6 +72,8 @@ TEST_F(NotifyTest, ARenameIntoAnotherFolderClosesTheItem) {
     EXPECT_EQ(notes->GetParent(), nullptr);
 }
 
+// A notice given as the path of a folder already removed carries, under Wine, a record made as
+// for a file; the handler matches it by name.
 TEST_F(NotifyTest, FoldersMadeAndRemovedOutsideArriveThroughTheGlobalEntry) {
     EventLog& log = Listen(folder.Get());
     CreateDirectoryW(Utf8ToWide(dir / "made").c_str(), nullptr);
