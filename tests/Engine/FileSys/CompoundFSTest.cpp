@@ -10,6 +10,7 @@
 #include "Engine/FileSys/CFSItem.h"
 #include "Engine/FileSys/CompoundPassword.h"
 #include "Engine/FileSys/FileSystem.h"
+#include "Engine/FileSys/MemFileSystem.h"
 #include "support/TestSupport.h"
 
 using namespace Compound;
@@ -433,4 +434,32 @@ TEST_F(CompoundFS, DamagedFolderIsReportedWhenListed) {
     fs->Close();
     std::vector<uint8_t> after = ReadDisk(path);
     EXPECT_TRUE(after == bytes);
+}
+
+// The generic copy and move of the common item work into, inside and out of a stealth drive.
+TEST_F(CompoundFS, CopyAndMoveThroughTheCommonItem) {
+    MakeSample();
+    auto fs = Open();
+    TRef<TMemFileSystem> disk(new TMemFileSystem("M:", 0));
+    disk->AddNode("\\shots\\one.jpg", false, "first shot");
+    disk->AddNode("\\shots\\deep\\two.jpg", false, "second shot");
+    auto shots = disk->FindItem("M:\\shots");
+    shots->CopyTo(fs->GetRoot().Get(), "");
+    EXPECT_EQ(ReadStream(*fs->FindItem("shots\\one.jpg")->OpenStream(omRead)), "first shot");
+    EXPECT_EQ(ReadStream(*fs->FindItem("shots\\deep\\two.jpg")->OpenStream(omRead)), "second shot");
+    // Inside the drive, and back out with a move.
+    fs->FindItem("Trips")->CopyTo(fs->FindItem("shots").Get(), "Trips copy");
+    EXPECT_EQ(ReadStream(*fs->FindItem("shots\\Trips copy\\beach.jpg")->OpenStream(omRead)), "sand and sea");
+    EXPECT_THROW(fs->FindItem("Trips")->CopyTo(fs->FindItem("Trips\\2019").Get(), ""), EFSysError);
+    fs->FindItem("notes.txt")->MoveTo(disk->FindItem("M:\\shots").Get(), "");
+    EXPECT_EQ(disk->ReadNode("\\shots\\notes.txt"), "hello");
+    EXPECT_THROW(fs->FindItem("notes.txt"), EFSysInvalidPath);
+    fs->Close();
+    disk->Close();
+    auto again = Open();
+    EXPECT_EQ(ReadStream(*again->FindItem("shots\\Trips copy\\beach.jpg")->OpenStream(omRead)), "sand and sea");
+    auto v = VerifyCompound(again->Store());
+    EXPECT_TRUE(v.Sound());
+    EXPECT_EQ(v.lostSectors, 0u);
+    again->Close();
 }
