@@ -14,7 +14,10 @@ namespace {
 struct ButtonTest : testing::Test {
     std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
     void SetUp() override {
-        form->SetBounds(100, 100, 300, 200);
+        // Tests run side by side on one display: the hover and repeat checks look at the real
+        // cursor, so this form stays on top, away from where other tests put theirs.
+        form->SetFormStyle(TFormStyle::fsStayOnTop);
+        form->SetBounds(640, 420, 300, 200);
         BarrierExceptions().clear();
     }
     TToolbarButton* AddButton(int left, int group = 0) {
