@@ -1,6 +1,10 @@
 #include "Platform/Application.h"
 
+#include <algorithm>
+
 #include "Platform/Barrier.h"
+#include "Platform/HintWindow.h"
+#include "Platform/TimerService.h"
 #include "Platform/Dialogs.h"
 #include "Platform/SysUtils.h"
 
@@ -20,6 +24,7 @@ TApplication::~TApplication() { Done(); }
 void TApplication::Done() {
     if (done_) return;
     done_ = true;
+    StopHintTimer();
     DestroyComponents();
     mainForm_ = nullptr;
     if (handle_) {
@@ -30,7 +35,14 @@ void TApplication::Done() {
 }
 
 void TApplication::Notification(TComponent* component, TOperation operation) {
-    if (operation == TOperation::opRemove && component == mainForm_) mainForm_ = nullptr;
+    if (operation != TOperation::opRemove) return;
+    if (component == mainForm_) mainForm_ = nullptr;
+    if (component == hintWindow_) hintWindow_ = nullptr;
+    if (component == hintControl_) {
+        hintControl_ = nullptr;
+        StopHintTimer();
+        if (hintWindow_) hintWindow_->ReleaseHint();
+    }
 }
 
 std::string TApplication::ExeName() const { return ApplicationExeName(); }
@@ -64,6 +76,7 @@ LRESULT CALLBACK TApplication::WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM
         TApplication* app = Application;
         switch (msg) {
             case WM_ACTIVATEAPP:
+                if (!wParam) app->CancelHint();
                 if (wParam && app->OnActivate) app->OnActivate(app);
                 if (!wParam && app->OnDeactivate) app->OnDeactivate(app);
                 break;
@@ -129,6 +142,15 @@ bool TApplication::ProcessMessage(MSG& msg) {
 }
 
 void TApplication::Dispatch(MSG& msg) {
+    switch (msg.message) {
+        case WM_KEYDOWN: case WM_SYSKEYDOWN:
+        case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
+        case WM_NCLBUTTONDOWN: case WM_NCRBUTTONDOWN: case WM_NCMBUTTONDOWN:
+            CancelHint();
+            break;
+        default:
+            break;
+    }
     bool handled = false;
     if (OnMessage) OnMessage(msg, handled);
     if (handled || TForm::IsKeyMessage(msg)) return;
@@ -144,7 +166,16 @@ void TApplication::ProcessMessages() {
 
 void TApplication::HandleMessage() {
     MSG msg;
-    if (!ProcessMessage(msg)) WaitMessage();
+    if (!ProcessMessage(msg)) Idle();
+}
+
+void TApplication::Idle() {
+    try {
+        MouseIdle();
+    } catch (...) {
+        HandleException(this);
+    }
+    WaitMessage();
 }
 
 void TApplication::Run() {
@@ -214,8 +245,76 @@ void TApplication::BringToFront() {
     if (top && IsWindowVisible(top) && IsWindowEnabled(top)) SetForegroundWindow(top);
 }
 
+// ---- hints -------------------------------------------------------------------------
+
 void TApplication::SetHint(const std::string& hint) {
     if (hint == hint_) return;
     hint_ = hint;
     if (OnHint) OnHint(this);
+}
+
+void TApplication::SetShowHint(bool v) {
+    showHint_ = v;
+    if (!v) CancelHint();
+}
+
+void TApplication::MouseIdle() {
+    POINT p{};
+    if (!GetCursorPos(&p)) return;
+    HWND wnd = WindowFromPoint(p);
+    TControl* control = nullptr;
+    if (wnd && GetWindowThreadProcessId(wnd, nullptr) == GetCurrentThreadId()) {
+        if (TWinControl* w = FindControl(wnd)) {
+            control = w;
+            POINT local = p;
+            ::ScreenToClient(w->Handle(), &local);
+            if (TControl* inner = w->ControlAtPos(local)) control = inner;
+        }
+    }
+    MouseOver(control);
+}
+
+void TApplication::MouseOver(TControl* control) {
+    if (control == hintControl_) return;
+    bool wasShowing = hintWindow_ && hintWindow_->Active();
+    HideHintNow();
+    hintControl_ = control;
+    if (control) FreeNotification(control);
+    SetHint(control ? GetLongHint(control->Hint()) : std::string());
+    if (control && showHint_ && control->ShowHint() && !GetShortHint(control->Hint()).empty())
+        StartHintTimer(wasShowing ? hintShortPause_ : hintPause_, &TApplication::ShowHintNow);
+}
+
+void TApplication::CancelHint() { HideHintNow(); }
+
+void TApplication::HideHintNow() {
+    StopHintTimer();
+    if (hintWindow_) hintWindow_->ReleaseHint();
+}
+
+void TApplication::ShowHintNow() {
+    StopHintTimer();
+    if (!hintControl_) return;
+    std::string text = GetShortHint(hintControl_->Hint());
+    bool canShow = true;
+    if (OnShowHint) OnShowHint(text, canShow, hintControl_);
+    if (!canShow || text.empty()) return;
+    if (!hintWindow_) hintWindow_ = new THintWindow(this);
+    POINT p{};
+    GetCursorPos(&p);
+    RECT r = hintWindow_->CalcHintRect(Screen->Width() / 2, text);
+    OffsetRect(&r, p.x, p.y + GetSystemMetrics(SM_CYCURSOR) * 3 / 4);
+    hintWindow_->ActivateHint(r, text);
+    StartHintTimer(hintHidePause_, &TApplication::HideHintNow);
+}
+
+void TApplication::StartHintTimer(int ms, void (TApplication::*then)()) {
+    StopHintTimer();
+    hintTimerService_ = &TimerService();
+    hintTimer_ = hintTimerService_->Start(static_cast<unsigned>(std::max(ms, 1)), [this, then] { (this->*then)(); });
+}
+
+void TApplication::StopHintTimer() {
+    if (hintTimer_) hintTimerService_->Stop(hintTimer_);
+    hintTimer_ = 0;
 }

@@ -2,11 +2,15 @@
 // program-wide exception handling.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>
 
 #include "Platform/Forms.h"
+
+class THintWindow;
+class ITimerService;
 
 using TMessageEvent = std::function<void(MSG& msg, bool& handled)>;
 using TExceptionEvent = std::function<void(TObject* sender, std::exception_ptr e)>;
@@ -64,10 +68,23 @@ public:
     void UpdateVisible();
     void BringToFront();
 
+    // Hints. Whenever the queue runs dry the control under the mouse is looked up: its long
+    // hint becomes Hint (OnHint runs); when hints are on and the control shows hints, its short
+    // hint pops up after HintPause and goes after HintHidePause (or on a key or a click).
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& hint);
     bool ShowHint() const { return showHint_; }
-    void SetShowHint(bool v) { showHint_ = v; }
+    void SetShowHint(bool v);
+    int HintPause() const { return hintPause_; }
+    void SetHintPause(int ms) { hintPause_ = ms; }
+    int HintHidePause() const { return hintHidePause_; }
+    void SetHintHidePause(int ms) { hintHidePause_ = ms; }
+    // The control under the mouse changed (the idle check calls this).
+    void MouseOver(TControl* control);
+    void CancelHint();
+    // The window showing the hint (null until the first hint).
+    THintWindow* HintWindow() const { return hintWindow_; }
+    std::function<void(std::string& text, bool& canShow, TControl* control)> OnShowHint;
     const std::string& HelpFile() const { return helpFile_; }
     void SetHelpFile(const std::string& file) { helpFile_ = file; }
 
@@ -89,6 +106,20 @@ private:
     static LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
     bool ProcessMessage(MSG& msg);
     void Dispatch(MSG& msg);
+    void Idle();
+    void MouseIdle();
+    void ShowHintNow();
+    void HideHintNow();
+    void StartHintTimer(int ms, void (TApplication::*then)());
+    void StopHintTimer();
+
+    TControl* hintControl_ = nullptr;
+    THintWindow* hintWindow_ = nullptr;
+    ITimerService* hintTimerService_ = nullptr;
+    std::uintptr_t hintTimer_ = 0;
+    int hintPause_ = 500;
+    int hintShortPause_ = 50;
+    int hintHidePause_ = 2500;
 
     HWND handle_ = nullptr;
     std::string title_;

@@ -30,6 +30,26 @@ bool IsAccel(wchar_t key, const std::string& caption) {
     return false;
 }
 
+std::string GetShortHint(const std::string& hint) {
+    size_t bar = hint.find('|');
+    return bar == std::string::npos ? hint : hint.substr(0, bar);
+}
+
+std::string GetLongHint(const std::string& hint) {
+    size_t bar = hint.find('|');
+    return bar == std::string::npos ? hint : hint.substr(bar + 1);
+}
+
+bool TControl::ShowHint() const {
+    if (parentShowHint_ && parent_) return parent_->ShowHint();
+    return showHint_;
+}
+
+void TControl::SetShowHint(bool v) {
+    showHint_ = v;
+    parentShowHint_ = false;
+}
+
 TControl::TControl(TComponent* owner) : TComponent(owner) {
     windowProc_ = [this](TMessage& m) { WndProc(m); };
     font_.OnChange = [this](TGraphicsObject*) {

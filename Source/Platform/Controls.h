@@ -155,10 +155,15 @@ public:
     TAlign Align() const { return align_; }
     void SetAlign(TAlign a);
 
+    // "short|long": the short part pops up over the control, the long part becomes the
+    // application's Hint (shown by status bars); without "|" both are the whole text.
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& h) { hint_ = h; }
-    bool ShowHint() const { return showHint_; }
-    void SetShowHint(bool v) { showHint_ = v; }
+    // Whether the hint pops up; with ParentShowHint (the default) the parent decides.
+    bool ShowHint() const;
+    void SetShowHint(bool v);
+    bool ParentShowHint() const { return parentShowHint_; }
+    void SetParentShowHint(bool v) { parentShowHint_ = v; }
 
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor c) { cursor_ = c; }
@@ -238,9 +243,14 @@ private:
     TAlign align_ = alNone;
     std::string hint_;
     bool showHint_ = false;
+    bool parentShowHint_ = true;
     TCursor cursor_ = crDefault;
     TWndMethod windowProc_;
 };
+
+// The parts of a hint text "short|long".
+std::string GetShortHint(const std::string& hint);
+std::string GetLongHint(const std::string& hint);
 
 // The form a control lies on (the control itself when it is a form), or null.
 TForm* GetParentForm(const TControl* control);
@@ -300,6 +310,8 @@ public:
 
     // Sends the message to every child control until one sets a non-zero Result.
     void Broadcast(TMessage& m);
+    // The topmost visible, enabled window-less child at a client point, or null.
+    TControl* ControlAtPos(POINT p) const;
 
     RECT ClientRect() const override;
     POINT ClientToScreen(POINT p) const override;
@@ -353,8 +365,6 @@ protected:
     // erased), then the window-less children on top, each clipped to its bounds.
     virtual void PaintWindow(HDC dc);
     void PaintControls(HDC dc, const RECT& area);
-    // The topmost visible, enabled window-less child at a client point, or null.
-    TControl* ControlAtPos(POINT p) const;
     void SetMouseCapture(bool capture) override;
 
 private:

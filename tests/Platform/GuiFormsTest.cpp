@@ -176,11 +176,13 @@ TEST_F(FormsTest, ClosingTheMainFormEndsTheMessageLoop) {
 }
 
 TEST_F(FormsTest, ApplicationWindowCarriesTheTitle) {
-    Application->SetTitle("Glimmora");
+    // A title of its own: the program's title would be found by a real copy of the program
+    // started by other tests at the same time.
+    Application->SetTitle("Glimmora title test");
     Application->HandleNeeded();
-    HWND found = FindWindowW(L"TApplication", L"Glimmora");
+    HWND found = FindWindowW(L"TApplication", L"Glimmora title test");
     EXPECT_EQ(found, Application->Handle());
-    EXPECT_EQ(AppTitle(), "Glimmora");
+    EXPECT_EQ(AppTitle(), "Glimmora title test");
     auto form = MakeForm();
     form->HandleNeeded();
     EXPECT_EQ(GetWindow(form->Handle(), GW_OWNER), Application->Handle());
