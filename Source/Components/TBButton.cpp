@@ -4,12 +4,20 @@
 
 #include <vector>
 
+#include "Components/TBDock.h"
 #include "Platform/Forms.h"
 #include "Platform/GdiGuards.h"
 #include "Platform/Hooks.h"
 #include "Platform/TimerService.h"
 
 namespace {
+
+// The form a button works for: a floating toolbar's own carrier window does not count.
+TForm* OwningForm(const TControl* c) {
+    for (const TControl* p = c; p; p = p->Parent())
+        if (auto* w = dynamic_cast<const TCustomToolWindow*>(p); w && w->OwnerForm()) return w->OwnerForm();
+    return GetParentForm(c);
+}
 
 TToolbarButton* hot = nullptr;
 std::uintptr_t hoverTimer = 0;
@@ -375,7 +383,7 @@ void TToolbarButton::Click() {
         return;
     }
     if (modalResult_ != 0)
-        if (TForm* form = GetParentForm(this)) form->SetModalResult(modalResult_);
+        if (TForm* form = OwningForm(this)) form->SetModalResult(modalResult_);
     TControl::Click();
 }
 
@@ -386,7 +394,7 @@ void TToolbarButton::DropDown() {
     // button's top-left, one at its left edge rightwards from the top-right.
     POINT at = Parent()->ClientToScreen(POINT{Left(), Top() + Height()});
     TPopupAlignment align = TPopupAlignment::paLeft;
-    if (TForm* form = GetParentForm(this); form && form->HandleAllocated() && Parent()->HandleAllocated()) {
+    if (TForm* form = OwningForm(this); form && form->HandleAllocated() && Parent()->HandleAllocated()) {
         RECT fr{}, pr{};
         GetClientRect(form->Handle(), &fr);
         MapWindowPoints(form->Handle(), nullptr, reinterpret_cast<POINT*>(&fr), 2);

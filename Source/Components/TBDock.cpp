@@ -16,6 +16,17 @@ TDock::~TDock() {
     arrangeDisabled_ = 1;  // the children leaving must not arrange a dock being destroyed
 }
 
+void TDock::SetParent(TWinControl* parent) {
+    if (dynamic_cast<TCustomToolWindow*>(parent) || dynamic_cast<TDock*>(parent))
+        throw EInvalidOperation("A TDock control cannot be placed inside a tool window or another TDock");
+    TCustomControl::SetParent(parent);
+}
+
+void TDock::SetBoundLines(unsigned lines) {
+    boundLines_ = lines & 0xF;
+    Invalidate();
+}
+
 void TDock::SetPosition(TDockPosition p) {
     if (p == position_) return;
     if (ControlCount() > 0) throw EInvalidOperation("Cannot change Position of a TDock if it already contains controls");
@@ -144,4 +155,16 @@ void TDock::WndProc(TMessage& m) {
     if (m.Msg == WM_SIZE && !arranging_) ArrangeToolbars();
 }
 
-void TDock::Paint() {}
+void TDock::Paint() {
+    const int w = ClientWidth(), h = ClientHeight();
+    if (!boundLines_ || w < 2 || h < 2) return;
+    HDC dc = Canvas().Handle();
+    auto line = [&](RECT r, int colour) {
+        HBRUSH b = GetSysColorBrush(colour);
+        FillRect(dc, &r, b);
+    };
+    if (boundLines_ & (1u << dpTop)) line(RECT{0, 0, w, 1}, COLOR_BTNSHADOW);
+    if (boundLines_ & (1u << dpLeft)) line(RECT{0, 0, 1, h}, COLOR_BTNSHADOW);
+    if (boundLines_ & (1u << dpBottom)) line(RECT{0, h - 1, w, h}, COLOR_BTNHIGHLIGHT);
+    if (boundLines_ & (1u << dpRight)) line(RECT{w - 1, 0, w, h}, COLOR_BTNHIGHLIGHT);
+}

@@ -36,12 +36,17 @@ public:
     // Raises when the dock already holds controls.
     void SetPosition(TDockPosition p);
     bool LeftRight() const { return position_ == dpLeft || position_ == dpRight; }
+    // A dock lies on a form or a plain container, never in a tool window or another dock.
+    void SetParent(TWinControl* parent) override;
     bool AllowDrag() const { return allowDrag_; }
     void SetAllowDrag(bool v);
     bool LimitToOneRow() const { return limitToOneRow_; }
     void SetLimitToOneRow(bool v);
     bool FixAlign() const { return fixAlign_; }
     void SetFixAlign(bool v);
+    // 1-pixel lines inside the dock's edges: bit (1 << TDockPosition) per edge.
+    unsigned BoundLines() const { return boundLines_; }
+    void SetBoundLines(unsigned lines);
 
     void ArrangeToolbars();
     void BeginArrange() { ++arrangeDisabled_; }
@@ -68,6 +73,7 @@ private:
 
     TDockPosition position_ = dpTop;
     bool allowDrag_ = true, limitToOneRow_ = false, fixAlign_ = false;
+    unsigned boundLines_ = 0;
     std::vector<TCustomToolWindow*> dockList_;
     std::vector<int> rowSizes_;
     int arrangeDisabled_ = 0;
@@ -116,6 +122,8 @@ public:
 
     // Lays the content out for where the window is and sizes the window to it.
     void Arrange();
+    // True while the window lays itself out or a dock places it.
+    bool Arranging() const { return arranging_ > 0 || boundsUpdating_ > 0; }
     // Moves a floating window back onto the work area (only when it lies fully off it).
     void MoveOnScreen(bool onlyIfFullyOff);
     // Shows or hides the floating window as the application and the form allow.
@@ -164,7 +172,7 @@ private:
     void DrawFrame(HDC dc);
     int HitTest(POINT screen);
     void TrackCloseButton();
-    void ResizeFloating(int hitCode);
+    void ResizeFloating(int hitCode, POINT start);
     void Dock(TDock* dock);
     void Float(TForm* form);
     TDock* FindDock(TWinControl* parent) const;
@@ -178,6 +186,7 @@ private:
     TFloatingWindowParent* floatParent_ = nullptr;
     POINT floatingPos_{0, 0};
     int boundsUpdating_ = 0;
+    int arranging_ = 0;
     int reparenting_ = 0;
     bool closePressed_ = false;
 };

@@ -362,7 +362,7 @@ void TCustomToolWindow::TrackCloseButton() {
 
 // ---- resizing a floating window ---------------------------------------------------
 
-void TCustomToolWindow::ResizeFloating(int hit) {
+void TCustomToolWindow::ResizeFloating(int hit, POINT start) {
     if (!floatParent_ || !floatParent_->HandleAllocated()) return;
     RECT f = FrameSizes(nullptr);
     SIZE minimum = GetMinimumSize();
@@ -378,8 +378,7 @@ void TCustomToolWindow::ResizeFloating(int hit) {
         DesktopLock lock;
         Outline outline;
         Gdi::Capture capture(Handle());
-        POINT last{};
-        GetCursorPos(&last);
+        POINT last = start;
         const bool left = hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT;
         const bool right = hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT;
         const bool top = hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT;

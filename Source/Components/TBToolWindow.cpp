@@ -240,12 +240,24 @@ SIZE TCustomToolWindow::FloatingSize() {
 }
 
 void TCustomToolWindow::Arrange() {
+    ++arranging_;
+    struct Done {
+        int& n;
+        ~Done() { --n; }
+    } done{arranging_};
     if (dockedTo_) {
         TDockType t = dockedTo_->LeftRight() ? dtLeftRight : dtTopBottom;
         SIZE client = OrderControls(true, t, dockedTo_);
         RECT f = FrameSizes(dockedTo_);
+        int w = client.cx + f.left + f.right, h = client.cy + f.top + f.bottom;
+        if (fullSize_) {  // as long as the dock
+            if (dockedTo_->LeftRight())
+                h = std::max(h, dockedTo_->ClientLength());
+            else
+                w = std::max(w, dockedTo_->ClientLength());
+        }
         ++boundsUpdating_;
-        SetBounds(Left(), Top(), client.cx + f.left + f.right, client.cy + f.top + f.bottom);
+        SetBounds(Left(), Top(), w, h);
         --boundsUpdating_;
         dockedTo_->ArrangeToolbars();
     } else if (floatParent_) {
@@ -501,7 +513,7 @@ void TCustomToolWindow::WndProc(TMessage& m) {
             if (hit == HTCLOSE && m.Msg == WM_NCLBUTTONDOWN) {
                 TrackCloseButton();
             } else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT && floatParent_ && m.Msg == WM_NCLBUTTONDOWN) {
-                ResizeFloating(hit);
+                ResizeFloating(hit, POINT{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)});
             } else if (hit == HTCAPTION || hit == HTBORDER) {
                 DoMouseDown(TMouseButton::mbLeft, ssLeft | (m.Msg == WM_NCLBUTTONDBLCLK ? TShiftState(ssDouble) : 0), p.x, p.y);
             }

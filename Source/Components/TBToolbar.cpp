@@ -73,6 +73,11 @@ SIZE TToolbar::OrderControls(bool canMove, TDockType type, TDock* dock) {
     return SIZE{l.width, l.height};
 }
 
+void TToolbar::AlignControls(TControl* pinned) {
+    TCustomToolWindow::AlignControls(pinned);
+    if (pinned && !Arranging()) Arrange();
+}
+
 void TToolbar::ReadPositionData(const std::function<int(const std::string&, int)>& readInt) {
     floatingRightX_ = std::clamp(readInt("FloatRightX", floatingRightX_), 0, 32767);
 }

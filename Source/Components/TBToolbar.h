@@ -24,6 +24,8 @@ public:
 
 protected:
     void Paint() override;
+    // A control that joins the toolbar, or is shown or hidden on it, re-arranges the toolbar.
+    void AlignControls(TControl* pinned) override;
     void ResizeBegin(int hitCode) override;
     void ResizeTrack(RECT& r, const RECT& original) override;
     void ResizeEnd(bool accept) override;

@@ -138,6 +138,35 @@ TEST(Dock, PlacementRulesRaise) {
     EXPECT_EQ(sep->Parent(), a);
 }
 
+TEST(Dock, AToolbarFollowsTheControlsThatJoinOrHideAndAFullSizeOneTakesTheLength) {
+    DockedForm f;
+    TToolbar* a = f.AddToolbar("tbMain", 2, f.top);
+    f.Show();
+    EXPECT_EQ(a->Width(), 2 * 23 + 13);
+    auto* extra = new TToolbarButton(f.form.get());
+    extra->SetBounds(0, 0, 23, 22);
+    extra->SetParent(a);
+    EXPECT_EQ(a->Width(), 3 * 23 + 13);
+    EXPECT_EQ(extra->Left(), 46);
+    extra->Hide();
+    EXPECT_EQ(a->Width(), 2 * 23 + 13);
+    TToolbar* b = f.AddToolbar("tbImage", 1, f.top);
+    b->SetFullSize(true);
+    EXPECT_EQ(b->Width(), f.top->ClientWidth());
+    // A row of its own: the others of its row move one row further.
+    EXPECT_EQ(b->DockRow(), 0);
+    EXPECT_EQ(a->DockRow(), 1);
+    EXPECT_EQ(f.top->Height(), 52);
+}
+
+TEST(Dock, ADockCanNotGoIntoAToolWindowOrAnotherDock) {
+    DockedForm f;
+    TToolbar* a = f.AddToolbar("tbMain", 1, f.top);
+    auto* d = new TDock(f.form.get());
+    EXPECT_THROW(d->SetParent(a), EInvalidOperation);
+    EXPECT_THROW(d->SetParent(f.top), EInvalidOperation);
+}
+
 // ---- the drag loop ------------------------------------------------------------------
 
 struct DragTest : testing::Test {
@@ -246,6 +275,51 @@ TEST_F(DragTest, TheCloseButtonHidesTheFloatingToolbarAndCallsOnClose) {
     SendMessageW(bar->Handle(), WM_NCLBUTTONDOWN, HTCLOSE, MAKELPARAM(onClose.x, onClose.y));
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(IsWindowVisible(bar->FloatingParent()->Handle()));
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(DragTest, ResizingAFloatingToolbarSnapsToTheWrappedSizes) {
+    auto* sep = new TToolbarSep(f.form.get());
+    sep->SetParent(bar);
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new TToolbarButton(f.form.get());
+        b->SetBounds(0, 0, 23, 22);
+        b->SetParent(bar);
+    }
+    bar->SetFloatingPosition(POINT{150, 300});
+    bar->SetDockedTo(nullptr);
+    Application->ProcessMessages();
+    RECT before = ScreenRect(bar->FloatingParent());
+    POINT edge{before.right - 1, (before.top + before.bottom) / 2};
+    ASSERT_EQ(SendMessageW(bar->Handle(), WM_NCHITTEST, 0, MAKELPARAM(edge.x, edge.y)), HTRIGHT);
+    POINT to{edge.x - 70, edge.y};
+    Post(WM_MOUSEMOVE, to, MK_LBUTTON);
+    Post(WM_LBUTTONUP, to);
+    SendMessageW(bar->Handle(), WM_NCLBUTTONDOWN, HTRIGHT, MAKELPARAM(edge.x, edge.y));
+    RECT after = ScreenRect(bar->FloatingParent());
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_NE(bar->FloatingRightX(), 0);
+    EXPECT_EQ(after.left, before.left);  // the left edge stays
+    EXPECT_LT(after.right - after.left, before.right - before.left);
+    EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+    EXPECT_LE(after.right, to.x + 1);  // no wider than where the edge was let go
+
+    // Wider than the one-line layout is not possible; that size means no wrapping.
+    edge = POINT{after.right - 1, (after.top + after.bottom) / 2};
+    to = POINT{edge.x + 400, edge.y};
+    Post(WM_MOUSEMOVE, to, MK_LBUTTON);
+    Post(WM_LBUTTONUP, to);
+    SendMessageW(bar->Handle(), WM_NCLBUTTONDOWN, HTRIGHT, MAKELPARAM(edge.x, edge.y));
+    RECT wide = ScreenRect(bar->FloatingParent());
+    EXPECT_EQ(bar->FloatingRightX(), 0);
+    EXPECT_EQ(wide.right - wide.left, before.right - before.left);
+
+    // Escape cancels and keeps the wrap width.
+    edge = POINT{wide.right - 1, (wide.top + wide.bottom) / 2};
+    Post(WM_MOUSEMOVE, POINT{edge.x - 70, edge.y}, MK_LBUTTON);
+    PostMessageW(bar->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    SendMessageW(bar->Handle(), WM_NCLBUTTONDOWN, HTRIGHT, MAKELPARAM(edge.x, edge.y));
+    EXPECT_EQ(bar->FloatingRightX(), 0);
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
