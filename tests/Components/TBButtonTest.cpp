@@ -100,6 +100,46 @@ TEST_F(ButtonTest, APressOutsideTheButtonAfterPressingItDoesNotClick) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(ButtonTest, TheMouseOverAButtonMakesItHotUntilItMovesElsewhere) {
+    TManualTimerService timers;  // the hover check by timer is not wanted here
+    ITimerService* before = SetTimerService(&timers);
+    struct Restore {
+        ITimerService* s;
+        ~Restore() { SetTimerService(s); }
+    } restore{before};
+    TToolbarButton* a = AddButton(10);
+    TToolbarButton* b = AddButton(50);
+    a->SetShowBorderWhenInactive(true);
+    b->SetShowBorderWhenInactive(true);
+    int enters = 0, exits = 0;
+    a->OnMouseEnter = [&](TObject*) { ++enters; };
+    a->OnMouseExit = [&](TObject*) { ++exits; };
+    form->Show();
+    SendMessageW(form->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+    EXPECT_EQ(TToolbarButton::HotButton(), a);
+    EXPECT_EQ(a->State(), bsMouseIn);
+    EXPECT_EQ(enters, 1);
+    SendMessageW(form->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(21, 21));
+    EXPECT_EQ(enters, 1);  // once
+    // Another button takes over: the first one leaves.
+    SendMessageW(form->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(60, 20));
+    EXPECT_EQ(TToolbarButton::HotButton(), b);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(a->State(), bsUp);
+    // A queued move over the bare form makes the hot button leave (the thread's hook sees it).
+    PostMessageW(form->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 150));
+    Application->ProcessMessages();
+    EXPECT_EQ(TToolbarButton::HotButton(), nullptr);
+    EXPECT_EQ(b->State(), bsUp);
+    // A disabled button is never hot and shows its disabled state.
+    a->SetEnabled(false);
+    SendMessageW(form->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+    EXPECT_EQ(TToolbarButton::HotButton(), nullptr);
+    EXPECT_EQ(a->State(), bsDisabled);
+    a->SetEnabled(true);
+    EXPECT_EQ(a->State(), bsUp);
+}
+
 void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     EndMenu();

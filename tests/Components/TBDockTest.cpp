@@ -125,6 +125,24 @@ TEST(Dock, AToolbarFloatsOnItsFormAndDocksAgain) {
     EXPECT_FALSE(IsWindow(carrier));  // the carrier went with the floating
 }
 
+TEST(Dock, AFloatingToolbarHidesAndShowsWithItsForm) {
+    DockedForm f;
+    TToolbar* a = f.AddToolbar("tbMain", 2, f.top);
+    f.Show();
+    a->SetFloatingPosition(POINT{300, 300});
+    a->SetDockedTo(nullptr);
+    HWND carrier = a->FloatingParent()->Handle();
+    ASSERT_TRUE(IsWindowVisible(carrier));
+    f.form->Hide();
+    EXPECT_FALSE(IsWindowVisible(carrier));
+    f.form->Show();
+    EXPECT_TRUE(IsWindowVisible(carrier));
+    a->Hide();
+    EXPECT_FALSE(IsWindowVisible(carrier));
+    a->Show();
+    EXPECT_TRUE(IsWindowVisible(carrier));
+}
+
 TEST(Dock, PlacementRulesRaise) {
     DockedForm f;
     TToolbar* a = f.AddToolbar("tbMain", 1, f.top);
