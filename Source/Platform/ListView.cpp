@@ -1,0 +1,629 @@
+// The list view control: window styles, items, states, sorting and notifications.
+#include "Platform/ListView.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "Platform/Barrier.h"
+#include "Platform/GdiGuards.h"
+#include "Platform/SysUtils.h"
+
+namespace {
+void NeedListViewClass() {
+    static const bool ready = [] {
+        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
+        return InitCommonControlsEx(&icc) != FALSE;
+    }();
+    (void)ready;
+}
+
+constexpr UINT kStateBits[] = {LVIS_CUT, LVIS_DROPHILITED, LVIS_FOCUSED, LVIS_SELECTED, LVIS_ACTIVATING};
+
+int ColumnFormat(TAlignment a) {
+    switch (a) {
+        case taRightJustify: return LVCFMT_RIGHT;
+        case taCenter: return LVCFMT_CENTER;
+        default: return LVCFMT_LEFT;
+    }
+}
+
+void CopyToBuffer(const std::string& text, wchar_t* buffer, int size) {
+    if (!buffer || size <= 0) return;
+    std::wstring w = Utf8ToWide(text);
+    size_t n = std::min(w.size(), static_cast<size_t>(size - 1));
+    std::copy_n(w.data(), n, buffer);
+    buffer[n] = L'\0';
+}
+}  // namespace
+
+UINT ItemStatesToLvis(TItemStates states) {
+    UINT r = 0;
+    for (int i = 0; i < 5; ++i)
+        if (states & (1u << i)) r |= kStateBits[i];
+    return r;
+}
+
+TItemStates LvisToItemStates(UINT lvis) {
+    TItemStates r = 0;
+    for (int i = 0; i < 5; ++i)
+        if (lvis & kStateBits[i]) r |= static_cast<TItemStates>(1u << i);
+    return r;
+}
+
+// ---- columns ----------------------------------------------------------------------------
+
+int TListColumn::Index() const {
+    auto& v = view_.columns_.items_;
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i].get() == this) return static_cast<int>(i);
+    return -1;
+}
+
+void TListColumn::Apply() {
+    if (!view_.HandleAllocated()) return;
+    std::wstring caption = Utf8ToWide(caption_);
+    LVCOLUMNW col{};
+    col.mask = LVCF_TEXT | LVCF_FMT;
+    col.pszText = caption.data();
+    col.fmt = ColumnFormat(alignment_);
+    HWND wnd = view_.Handle();
+    SendMessageW(wnd, LVM_SETCOLUMNW, static_cast<WPARAM>(Index()), reinterpret_cast<LPARAM>(&col));
+    SendMessageW(wnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(Index()),
+                 autoSize_ ? (caption_.empty() ? LVSCW_AUTOSIZE : LVSCW_AUTOSIZE_USEHEADER) : width_);
+}
+
+void TListColumn::SetCaption(const std::string& s) {
+    caption_ = s;
+    Apply();
+}
+
+int TListColumn::Width() const {
+    if (view_.HandleAllocated())
+        return static_cast<int>(SendMessageW(view_.Handle(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(Index()), 0));
+    return width_;
+}
+
+void TListColumn::SetWidth(int w) {
+    width_ = w;
+    autoSize_ = false;
+    Apply();
+}
+
+void TListColumn::SetAutoSize(bool v) {
+    autoSize_ = v;
+    Apply();
+}
+
+void TListColumn::SetAlignment(TAlignment a) {
+    alignment_ = a;
+    Apply();
+}
+
+TListColumn* TListColumns::Items(int index) const {
+    if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + IntToStr(index) + ")");
+    return items_[static_cast<size_t>(index)].get();
+}
+
+TListColumn* TListColumns::Add() {
+    items_.push_back(std::make_unique<TListColumn>(view_));
+    view_.InsertColumn(Count() - 1);
+    return items_.back().get();
+}
+
+void TListColumns::Clear() {
+    if (view_.HandleAllocated())
+        for (int i = Count() - 1; i >= 0; --i) SendMessageW(view_.Handle(), LVM_DELETECOLUMN, static_cast<WPARAM>(i), 0);
+    items_.clear();
+}
+
+void TListView::InsertColumn(int index) {
+    if (!HandleAllocated()) return;
+    LVCOLUMNW col{};
+    col.mask = LVCF_WIDTH;
+    col.cx = 50;
+    SendMessageW(Handle(), LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&col));
+    columns_.Items(index)->Apply();
+}
+
+// ---- items ------------------------------------------------------------------------------
+
+int TListItem::Index() const { return view_.items_->IndexOf(this); }
+
+void TListItem::SetCaption(const std::string& s) {
+    caption_ = s;
+    Update();
+}
+
+void TListItem::SetSubItem(int index, const std::string& s) {
+    if (index < 0) return;
+    if (static_cast<size_t>(index) >= subItems_.size()) subItems_.resize(static_cast<size_t>(index) + 1);
+    subItems_[static_cast<size_t>(index)] = s;
+    Update();
+}
+
+void TListItem::SetImageIndex(int index) {
+    imageIndex_ = index;
+    int row = Index();
+    if (row < 0) return;
+    LVITEMW it{};
+    it.mask = LVIF_IMAGE;
+    it.iItem = row;
+    it.iImage = index;
+    SendMessageW(view_.Handle(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+}
+
+bool TListItem::GetState(TItemState s) const {
+    int row = Index();
+    if (row < 0) return false;
+    return (SendMessageW(view_.Handle(), LVM_GETITEMSTATE, static_cast<WPARAM>(row), kStateBits[s]) & kStateBits[s]) != 0;
+}
+
+void TListItem::SetState(TItemState s, bool on) {
+    int row = Index();
+    if (row < 0) return;
+    LVITEMW it{};
+    it.stateMask = kStateBits[s];
+    it.state = on ? kStateBits[s] : 0;
+    SendMessageW(view_.Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&it));
+}
+
+RECT TListItem::DisplayRect(int code) const {
+    RECT r{};
+    int row = Index();
+    if (row < 0) return r;
+    r.left = code;
+    if (!SendMessageW(view_.Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r))) return RECT{};
+    return r;
+}
+
+void TListItem::MakeVisible(bool partialOk) {
+    int row = Index();
+    if (row >= 0) SendMessageW(view_.Handle(), LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), partialOk);
+}
+
+void TListItem::Update() {
+    int row = Index();
+    if (row >= 0) SendMessageW(view_.Handle(), LVM_UPDATE, static_cast<WPARAM>(row), 0);
+}
+
+void TListItem::Delete() {
+    int row = Index();
+    if (row >= 0) view_.items_->Delete(row);
+}
+
+void TListItem::EditCaption() {
+    int row = Index();
+    if (row < 0) return;
+    view_.SetFocus();
+    SendMessageW(view_.Handle(), LVM_EDITLABELW, static_cast<WPARAM>(row), 0);
+}
+
+int TListItems::Count() const {
+    if (!view_.HandleAllocated()) return 0;
+    return static_cast<int>(SendMessageW(view_.Handle(), LVM_GETITEMCOUNT, 0, 0));
+}
+
+TListItem* TListItems::Item(int index) const {
+    TListItem* item = (index >= 0 && index < Count()) ? view_.ItemOfRow(index) : nullptr;
+    if (!item) throw EListError("List index out of bounds (" + IntToStr(index) + ")");
+    return item;
+}
+
+TListItem* TListItems::Insert(std::unique_ptr<TListItem> item, int index) {
+    HWND wnd = view_.Handle();
+    LVITEMW it{};
+    it.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    it.iItem = index < 0 ? Count() : index;
+    it.pszText = LPSTR_TEXTCALLBACKW;
+    it.iImage = item->ImageIndex();
+    it.lParam = reinterpret_cast<LPARAM>(item.get());
+    TListItem* raw = item.get();
+    view_.live_.insert(raw);
+    item.release();  // the row owns it from here; LVN_DELETEITEM frees it
+    int row = static_cast<int>(SendMessageW(wnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it)));
+    if (row < 0) {
+        view_.live_.erase(raw);
+        delete raw;
+        throw EOutOfResources("Unable to insert an item");
+    }
+    for (int c = 1; c < view_.columns_.Count(); ++c) {
+        LVITEMW sub{};
+        sub.iSubItem = c;
+        sub.pszText = LPSTR_TEXTCALLBACKW;
+        SendMessageW(wnd, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&sub));
+    }
+    return raw;
+}
+
+void TListItems::Delete(int index) {
+    Item(index);  // checks the index
+    SendMessageW(view_.Handle(), LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
+}
+
+void TListItems::Clear() {
+    if (view_.HandleAllocated()) SendMessageW(view_.Handle(), LVM_DELETEALLITEMS, 0, 0);
+}
+
+int TListItems::IndexOf(const TListItem* item) const {
+    if (!item || !view_.HandleAllocated()) return -1;
+    LVFINDINFOW fi{};
+    fi.flags = LVFI_PARAM;
+    fi.lParam = reinterpret_cast<LPARAM>(item);
+    return static_cast<int>(SendMessageW(view_.Handle(), LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&fi)));
+}
+
+void TListItems::BeginUpdate() {
+    if (updating_++ == 0 && view_.HandleAllocated()) SendMessageW(view_.Handle(), WM_SETREDRAW, FALSE, 0);
+}
+
+void TListItems::EndUpdate() {
+    if (updating_ == 0) return;
+    if (--updating_ == 0 && view_.HandleAllocated()) {
+        SendMessageW(view_.Handle(), WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(view_.Handle(), nullptr, TRUE);
+    }
+    if (updating_ == 0) view_.UpdateEnded();
+}
+
+void TListItems::SetCapacity(int count) {
+    if (view_.HandleAllocated()) SendMessageW(view_.Handle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(std::max(count, 0)), 0);
+}
+
+// ---- the view ---------------------------------------------------------------------------
+
+TListView::TListView(TComponent* owner) : TWinControl(owner), items_(std::make_unique<TListItems>(*this)) {
+    width_ = 250;
+    height_ = 150;
+    SetTabStop(true);
+}
+
+TListView::~TListView() {
+    // The rows free their objects as the control reports them deleted; what a torn-down
+    // window never reported is freed here.
+    if (HandleAllocated()) {
+        Guarded([&] { items_->Clear(); });
+        DestroyHandle();
+    }
+    for (TListItem* item : live_) delete item;
+    live_.clear();
+}
+
+DWORD TListView::ViewStyleBits(TViewStyle s) {
+    switch (s) {
+        case TViewStyle::vsSmallIcon: return LVS_SMALLICON;
+        case TViewStyle::vsList: return LVS_LIST;
+        case TViewStyle::vsReport: return LVS_REPORT;
+        default: return LVS_ICON;
+    }
+}
+
+void TListView::CreateParams(TCreateParams& p) {
+    NeedListViewClass();
+    TWinControl::CreateParams(p);
+    p.className = WC_LISTVIEWW;
+    p.style |= ViewStyleBits(viewStyle_) | LVS_SHAREIMAGELISTS | WS_CLIPCHILDREN;
+    if (!readOnly_) p.style |= LVS_EDITLABELS;
+    if (!multiSelect_) p.style |= LVS_SINGLESEL;
+    if (!hideSelection_) p.style |= LVS_SHOWSELALWAYS;
+    if (!showColumnHeaders_) p.style |= LVS_NOCOLUMNHEADER;
+    if (!columnClick_) p.style |= LVS_NOSORTHEADER;
+    if (autoArrange_) p.style |= LVS_AUTOARRANGE;
+    if (ownerDraw_) p.style |= LVS_OWNERDRAWFIXED;
+    p.exStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TListView::InitializeWnd() {
+    TWinControl::InitializeWnd();
+    HWND wnd = Handle();
+    if (largeImages_) SendMessageW(wnd, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(largeImages_));
+    if (smallImages_) SendMessageW(wnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(smallImages_));
+    if (hotTrack_) ApplyExStyle(LVS_EX_TRACKSELECT, LVS_EX_TRACKSELECT);
+    for (int i = 0; i < columns_.Count(); ++i) InsertColumn(i);
+}
+
+void TListView::ApplyStyle(DWORD mask, DWORD value) {
+    if (!HandleAllocated()) return;
+    HWND wnd = Handle();
+    LONG_PTR style = GetWindowLongPtrW(wnd, GWL_STYLE);
+    LONG_PTR next = (style & ~static_cast<LONG_PTR>(mask)) | static_cast<LONG_PTR>(value);
+    if (next != style) SetWindowLongPtrW(wnd, GWL_STYLE, next);
+}
+
+void TListView::ApplyExStyle(DWORD mask, DWORD value) {
+    if (HandleAllocated()) SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, mask, value);
+}
+
+void TListView::SetViewStyle(TViewStyle s) {
+    viewStyle_ = s;
+    ApplyStyle(LVS_TYPEMASK, ViewStyleBits(s));
+}
+
+void TListView::SetReadOnly(bool v) {
+    readOnly_ = v;
+    ApplyStyle(LVS_EDITLABELS, v ? 0 : LVS_EDITLABELS);
+}
+
+void TListView::SetHotTrack(bool v) {
+    hotTrack_ = v;
+    ApplyExStyle(LVS_EX_TRACKSELECT, v ? LVS_EX_TRACKSELECT : 0);
+}
+
+void TListView::SetMultiSelect(bool v) {
+    multiSelect_ = v;
+    ApplyStyle(LVS_SINGLESEL, v ? 0 : LVS_SINGLESEL);
+}
+
+void TListView::SetHideSelection(bool v) {
+    hideSelection_ = v;
+    ApplyStyle(LVS_SHOWSELALWAYS, v ? 0 : LVS_SHOWSELALWAYS);
+}
+
+void TListView::SetShowColumnHeaders(bool v) {
+    showColumnHeaders_ = v;
+    ApplyStyle(LVS_NOCOLUMNHEADER, v ? 0 : LVS_NOCOLUMNHEADER);
+}
+
+void TListView::SetColumnClick(bool v) {
+    columnClick_ = v;
+    ApplyStyle(LVS_NOSORTHEADER, v ? 0 : LVS_NOSORTHEADER);
+}
+
+void TListView::SetAutoArrange(bool v) {
+    autoArrange_ = v;
+    ApplyStyle(LVS_AUTOARRANGE, v ? LVS_AUTOARRANGE : 0);
+}
+
+void TListView::SetOwnerDraw(bool v) {
+    ownerDraw_ = v;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TListView::SetLargeImages(HIMAGELIST list) {
+    largeImages_ = list;
+    if (HandleAllocated()) SendMessageW(Handle(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(list));
+}
+
+void TListView::SetSmallImages(HIMAGELIST list) {
+    smallImages_ = list;
+    if (HandleAllocated()) SendMessageW(Handle(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(list));
+}
+
+TListItem* TListView::ItemFromParam(LPARAM p) const {
+    auto* item = reinterpret_cast<TListItem*>(p);
+    return live_.count(item) ? item : nullptr;
+}
+
+TListItem* TListView::ItemOfRow(int row) const {
+    if (row < 0 || !HandleAllocated()) return nullptr;
+    LVITEMW it{};
+    it.mask = LVIF_PARAM;
+    it.iItem = row;
+    if (!SendMessageW(const_cast<TListView*>(this)->Handle(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it))) return nullptr;
+    return ItemFromParam(it.lParam);
+}
+
+int TListView::SelCount() {
+    return HandleAllocated() ? static_cast<int>(SendMessageW(Handle(), LVM_GETSELECTEDCOUNT, 0, 0)) : 0;
+}
+
+TListItem* TListView::Selected() { return GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); }
+
+TListItem* TListView::ItemFocused() { return GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isFocused)); }
+
+TListItem* TListView::GetNextItem(TListItem* start, TSearchDirection direction, TItemStates states) {
+    if (!HandleAllocated()) return nullptr;
+    static constexpr UINT kDirections[] = {LVNI_ALL, LVNI_ABOVE, LVNI_BELOW, LVNI_TOLEFT, LVNI_TORIGHT};
+    int from = start ? start->Index() : -1;
+    UINT flags = kDirections[static_cast<int>(direction)] | ItemStatesToLvis(states);
+    int row = static_cast<int>(SendMessageW(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(from), flags));
+    return ItemOfRow(row);
+}
+
+TListItem* TListView::GetItemAt(int x, int y) {
+    if (!HandleAllocated()) return nullptr;
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{x, y};
+    int row = static_cast<int>(SendMessageW(Handle(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    if (row < 0 || !(hit.flags & LVHT_ONITEM)) return nullptr;
+    return ItemOfRow(row);
+}
+
+TListItem* TListView::TopItem() {
+    if (!HandleAllocated()) return nullptr;
+    if (viewStyle_ != TViewStyle::vsList && viewStyle_ != TViewStyle::vsReport) return nullptr;
+    return ItemOfRow(static_cast<int>(SendMessageW(Handle(), LVM_GETTOPINDEX, 0, 0)));
+}
+
+int TListView::VisibleRowCount() {
+    return HandleAllocated() ? static_cast<int>(SendMessageW(Handle(), LVM_GETCOUNTPERPAGE, 0, 0)) : 0;
+}
+
+bool TListView::IsEditing() {
+    return HandleAllocated() && SendMessageW(Handle(), LVM_GETEDITCONTROL, 0, 0) != 0;
+}
+
+int CALLBACK TListView::CompareThunk(LPARAM a, LPARAM b, LPARAM self) {
+    return Guarded(0, [&] {
+        auto* view = reinterpret_cast<TListView*>(self);
+        TListItem* x = view->ItemFromParam(a);
+        TListItem* y = view->ItemFromParam(b);
+        if (!x || !y) return 0;
+        return (*view->sorting_)(x, y, view->sortData_);
+    });
+}
+
+bool TListView::CustomSort(const TLVCompareEvent& compare, LPARAM data) {
+    if (!HandleAllocated()) return false;
+    TLVCompareEvent byCaption = [this](TListItem* a, TListItem* b, LPARAM) {
+        return lstrcmpW(Utf8ToWide(GetItemText(a, 0)).c_str(), Utf8ToWide(GetItemText(b, 0)).c_str());
+    };
+    const TLVCompareEvent& used = compare ? compare : (OnCompare ? OnCompare : byCaption);
+    const TLVCompareEvent* previous = sorting_;
+    LPARAM previousData = sortData_;
+    sorting_ = &used;
+    sortData_ = data;
+    bool done = SendMessageW(Handle(), LVM_SORTITEMS, reinterpret_cast<WPARAM>(this),
+                             reinterpret_cast<LPARAM>(&TListView::CompareThunk)) != 0;
+    sorting_ = previous;
+    sortData_ = previousData;
+    return done;
+}
+
+bool TListView::AlphaSort() { return CustomSort(nullptr, 0); }
+
+void TListView::Arrange(bool snapToGrid) {
+    if (HandleAllocated()) SendMessageW(Handle(), LVM_ARRANGE, snapToGrid ? LVA_SNAPTOGRID : LVA_DEFAULT, 0);
+}
+
+void TListView::Scroll(int dx, int dy) {
+    if (HandleAllocated()) SendMessageW(Handle(), LVM_SCROLL, static_cast<WPARAM>(dx), dy);
+}
+
+std::string TListView::GetItemText(TListItem* item, int subItem) {
+    std::string text;
+    if (subItem == 0)
+        text = item->Caption();
+    else if (static_cast<size_t>(subItem - 1) < item->SubItems().size())
+        text = item->SubItems()[static_cast<size_t>(subItem - 1)];
+    if (OnGetItemText) OnGetItemText(this, item, subItem, text);
+    return text;
+}
+
+void TListView::ItemInserted(TListItem* item) {
+    if (OnInsert) OnInsert(this, item);
+}
+
+void TListView::ItemDeleting(TListItem* item) {
+    if (OnDeletion) OnDeletion(this, item);
+}
+
+void TListView::BeginItemDrag(TListItem* item) {
+    if (OnStartDrag) OnStartDrag(this, item);
+}
+
+LRESULT TListView::CustomDrawItem(NMLVCUSTOMDRAW& cd) {
+    bool defaultDraw = true;
+    TListItem* item = ItemFromParam(static_cast<LPARAM>(cd.nmcd.lItemlParam));
+    if (OnCustomDrawItem && item) OnCustomDrawItem(this, item, cd, defaultDraw);
+    return defaultDraw ? CDRF_DODEFAULT : CDRF_SKIPDEFAULT;
+}
+
+void TListView::DrawItem(const DRAWITEMSTRUCT& dis) {
+    TListItem* item = ItemFromParam(static_cast<LPARAM>(dis.itemData));
+    FillRect(dis.hDC, &dis.rcItem, GetSysColorBrush((dis.itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    if (!item) return;
+    std::wstring text = Utf8ToWide(GetItemText(item, 0));
+    RECT r = dis.rcItem;
+    r.left += 2;
+    SetBkMode(dis.hDC, TRANSPARENT);
+    SetTextColor(dis.hDC, GetSysColor((dis.itemState & ODS_SELECTED) ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    DrawTextW(dis.hDC, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+void TListView::CNNotify(TMessage& m) {
+    auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
+    switch (hdr->code) {
+        case LVN_GETDISPINFOW: {
+            auto& di = reinterpret_cast<NMLVDISPINFOW*>(hdr)->item;
+            TListItem* item = ItemFromParam(di.lParam);
+            if (!item) item = ItemOfRow(di.iItem);
+            if (item && (di.mask & LVIF_TEXT)) CopyToBuffer(GetItemText(item, di.iSubItem), di.pszText, di.cchTextMax);
+            return;
+        }
+        case LVN_INSERTITEM: {
+            if (TListItem* item = ItemOfRow(reinterpret_cast<NMLISTVIEW*>(hdr)->iItem)) ItemInserted(item);
+            return;
+        }
+        case LVN_DELETEITEM: {
+            TListItem* item = ItemFromParam(reinterpret_cast<NMLISTVIEW*>(hdr)->lParam);
+            if (!item) return;
+            // Announced before the object goes, so holders can drop it; freed even when a
+            // handler fails.
+            struct Free {
+                TListView* view;
+                TListItem* item;
+                ~Free() {
+                    view->live_.erase(item);
+                    delete item;
+                }
+            } free{this, item};
+            ItemDeleting(item);
+            return;
+        }
+        case LVN_DELETEALLITEMS: m.Result = FALSE; return;  // one LVN_DELETEITEM per row
+        case LVN_ITEMCHANGED: {
+            auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
+            TListItem* item = ItemFromParam(nm->lParam);
+            if (!item) item = ItemOfRow(nm->iItem);
+            if (!item) return;
+            if (OnChange) OnChange(this, item);
+            if ((nm->uChanged & LVIF_STATE) && ((nm->uOldState ^ nm->uNewState) & LVIS_SELECTED) && OnSelectItem)
+                OnSelectItem(this, item, (nm->uNewState & LVIS_SELECTED) != 0);
+            return;
+        }
+        case LVN_BEGINLABELEDITW: {
+            TListItem* item = ItemFromParam(reinterpret_cast<NMLVDISPINFOW*>(hdr)->item.lParam);
+            if (!item) item = ItemOfRow(reinterpret_cast<NMLVDISPINFOW*>(hdr)->item.iItem);
+            bool allow = !readOnly_ && item;
+            if (allow && OnEditing) OnEditing(this, item, allow);
+            m.Result = allow ? FALSE : TRUE;
+            return;
+        }
+        case LVN_ENDLABELEDITW: {
+            auto& di = reinterpret_cast<NMLVDISPINFOW*>(hdr)->item;
+            TListItem* item = ItemFromParam(di.lParam);
+            if (!item) item = ItemOfRow(di.iItem);
+            m.Result = FALSE;
+            if (!item || !di.pszText) return;  // cancelled
+            std::string text = WideToUtf8(di.pszText);
+            if (OnEdited) OnEdited(this, item, text);
+            item->SetCaption(text);
+            return;
+        }
+        case LVN_COLUMNCLICK: {
+            int col = reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem;
+            if (OnColumnClick && col >= 0 && col < columns_.Count()) OnColumnClick(this, columns_.Items(col));
+            return;
+        }
+        case LVN_BEGINDRAG:
+        case LVN_BEGINRDRAG: BeginItemDrag(ItemOfRow(reinterpret_cast<NMLISTVIEW*>(hdr)->iItem)); return;
+        case NM_CUSTOMDRAW: {
+            auto& cd = *reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
+            if (cd.nmcd.dwDrawStage == CDDS_PREPAINT)
+                m.Result = WantsItemCustomDraw() ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+            else if (cd.nmcd.dwDrawStage == CDDS_ITEMPREPAINT)
+                m.Result = CustomDrawItem(cd);
+            else
+                m.Result = CDRF_DODEFAULT;
+            return;
+        }
+        default: return;
+    }
+}
+
+void TListView::WndProc(TMessage& m) {
+    switch (m.Msg) {
+        case CN_NOTIFY: CNNotify(m); return;
+        case CN_DRAWITEM: DrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam)); m.Result = TRUE; return;
+        default: TWinControl::WndProc(m);
+    }
+}
+
+namespace {
+HIMAGELIST SystemImages(UINT sizeFlag) {
+    SHFILEINFOW info{};
+    return reinterpret_cast<HIMAGELIST>(
+        SHGetFileInfoW(L"C:\\", 0, &info, sizeof(info), SHGFI_SYSICONINDEX | sizeFlag));
+}
+}  // namespace
+
+HIMAGELIST SystemSmallImages() {
+    static HIMAGELIST list = SystemImages(SHGFI_SMALLICON);
+    return list;
+}
+
+HIMAGELIST SystemLargeImages() {
+    static HIMAGELIST list = SystemImages(SHGFI_LARGEICON);
+    return list;
+}
