@@ -3,7 +3,10 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "Platform/Controls.h"
+#include "Platform/StdCtrls.h"
 
 class ITimerService;
 
@@ -167,4 +170,30 @@ private:
     bool stretch_ = false;
     bool center_ = false;
     bool autoSize_ = false;
+};
+
+class TRadioButton;
+
+// A group box of radio buttons made from Items, laid out in Columns; ItemIndex is the checked one.
+class TRadioGroup : public TGroupBox {
+public:
+    explicit TRadioGroup(TComponent* owner);
+    const std::vector<std::string>& Items() const { return items_; }
+    void SetItems(const std::vector<std::string>& items);
+    int ItemIndex() const { return itemIndex_; }
+    void SetItemIndex(int index);
+    int Columns() const { return columns_; }
+    void SetColumns(int n);
+    TRadioButton* Buttons(int index) const { return buttons_.at(static_cast<size_t>(index)); }
+
+protected:
+    void Resize() override;
+
+private:
+    void ArrangeButtons();
+    std::vector<std::string> items_;
+    std::vector<TRadioButton*> buttons_;
+    int itemIndex_ = -1;
+    int columns_ = 1;
+    bool updating_ = false;
 };

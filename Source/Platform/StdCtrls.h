@@ -201,3 +201,82 @@ private:
     bool wantTabs_ = false;
     TScrollStyle scrollBars_ = TScrollStyle::ssNone;
 };
+
+// The item texts of a list or combo box: kept by the object before the window exists, in step
+// with the window after.
+class TItemList {
+public:
+    virtual ~TItemList() = default;
+    int ItemCount() const { return static_cast<int>(items_.size()); }
+    const std::vector<std::string>& Items() const { return items_; }
+    const std::string& Item(int index) const;  // EListError when out of range
+    int AddItem(const std::string& text);      // the index it landed at (sorted lists insert)
+    void InsertItem(int index, const std::string& text);
+    void DeleteItem(int index);
+    void ClearItems();
+    void SetItems(const std::vector<std::string>& items);
+    int IndexOfItem(const std::string& text) const;  // -1 when missing
+
+protected:
+    // The window's messages for adding, inserting, deleting and emptying.
+    struct Messages {
+        UINT add, insert, remove, reset;
+    };
+    TItemList(TWinControl& control, Messages messages) : control_(control), messages_(messages) {}
+    void LoadIntoWindow();
+    bool sorted_ = false;
+
+private:
+    TWinControl& control_;
+    Messages messages_;
+    std::vector<std::string> items_;
+};
+
+// A list box (LISTBOX). OnClick runs when the selection changes, OnDblClick on a double click.
+class TListBox : public TWinControl, public TItemList {
+public:
+    explicit TListBox(TComponent* owner);
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    bool Sorted() const { return sorted_; }
+    void SetSorted(bool v);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void InitializeWnd() override;
+    void WndProc(TMessage& m) override;
+
+private:
+    int itemIndex_ = -1;
+};
+
+enum class TComboBoxStyle { csDropDown, csDropDownList };
+
+// A combo box (COMBOBOX): a drop-down list, with an edit field in csDropDown. OnChange runs when
+// the user picks an item or types.
+class TComboBox : public TWinControl, public TItemList {
+public:
+    explicit TComboBox(TComponent* owner);
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    TComboBoxStyle Style() const { return style_; }
+    void SetStyle(TComboBoxStyle s);
+    int DropDownCount() const { return dropDownCount_; }
+    void SetDropDownCount(int n) { dropDownCount_ = n; }
+    bool Sorted() const { return sorted_; }
+    void SetSorted(bool v);
+    void SetBounds(int left, int top, int width, int height) override;
+
+    TNotifyEvent OnChange;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void InitializeWnd() override;
+    void WndProc(TMessage& m) override;
+
+private:
+    int ListHeight() const;
+    TComboBoxStyle style_ = TComboBoxStyle::csDropDown;
+    int dropDownCount_ = 8;
+    int itemIndex_ = -1;
+};
