@@ -107,6 +107,8 @@ TEST_F(ButtonTest, TheMouseOverAButtonMakesItHotUntilItMovesElsewhere) {
         ITimerService* s;
         ~Restore() { SetTimerService(s); }
     } restore{before};
+    // Away from where the repeat test puts the real cursor, whose moves would reach this form.
+    form->SetBounds(60, 600, 300, 200);
     TToolbarButton* a = AddButton(10);
     TToolbarButton* b = AddButton(50);
     a->SetShowBorderWhenInactive(true);
