@@ -75,8 +75,11 @@ void TWinControl::DestroyHandle() {
 
 void TWinControl::RecreateWnd() {
     if (!handle_) return;
+    // A shown top-level window is shown again (its style does not say so).
+    bool wasShown = IsWindowVisible(handle_) && !(GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD);
     DestroyHandle();
     HandleNeeded();
+    if (wasShown) ShowWindow(handle_, SW_SHOWNA);
 }
 
 void TWinControl::SetParentWindow(HWND wnd) {

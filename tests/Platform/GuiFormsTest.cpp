@@ -208,4 +208,20 @@ TEST_F(FormsTest, FormsMayBeCreatedDisabledAndScreenCentred) {
     EXPECT_EQ(Screen->Forms(0), form.get());
 }
 
+TEST_F(FormsTest, ChangingTheBorderMakesTheWindowAgainWithItsControls) {
+    PromptForm dialog(nullptr);
+    dialog.SetBorderStyle(TFormBorderStyle::bsSizeable);
+    dialog.Show();
+    HWND before = dialog.Handle();
+    dialog.edit->SetText("kept");
+    dialog.SetBorderStyle(TFormBorderStyle::bsDialog);
+    EXPECT_NE(dialog.Handle(), before);
+    EXPECT_FALSE(IsWindow(before));
+    EXPECT_TRUE(IsWindowVisible(dialog.Handle()));
+    EXPECT_EQ(GetParent(dialog.edit->Handle()), dialog.Handle());
+    EXPECT_EQ(WindowText(dialog.edit->Handle()), "kept");
+    EXPECT_TRUE(GetWindowLongW(dialog.Handle(), GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
+    EXPECT_FALSE(GetWindowLongW(dialog.Handle(), GWL_STYLE) & WS_THICKFRAME);
+}
+
 }  // namespace
