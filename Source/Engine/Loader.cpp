@@ -29,17 +29,43 @@ bool ReadItemBytes(IFSItem* item, std::vector<uint8_t>& bytes, int64_t limit) {
     }
 }
 
+bool KeyItem(IFSItem* item, uint32_t& key, int32_t& size) {
+    try {
+        std::unique_ptr<TStream> stream = item->OpenStream(omRead);
+        if (!stream) return false;
+        const int64_t length = stream->Size();
+        if (length < 0 || length >= int64_t(INT32_MAX)) return false;
+        stream->SetPosition(0);
+        // A small buffer: a cache hit costs a read and a checksum, not a copy of the whole file.
+        std::vector<uint8_t> buffer(size_t(256) << 10);
+        uint32_t crc = 0;
+        int64_t done = 0;
+        while (done < length) {
+            const int32_t chunk = int32_t(std::min<int64_t>(length - done, int64_t(buffer.size())));
+            const int32_t got = stream->Read(buffer.data(), chunk);
+            if (got <= 0) return false;
+            crc = Crc32Update(crc, buffer.data(), size_t(got));
+            done += got;
+        }
+        key = crc;
+        size = int32_t(length);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLocked) {
     result.item = item;
-    std::vector<uint8_t> data;
-    bool haveData = false;
     TRef<IKVMeta> meta;
     try {
         meta = item->GetMeta();
         if (!meta) {
-            if (!ReadItemBytes(item, data)) throw Exception("Unreadable");
-            haveData = true;
-            meta = list.GetOrCreate(Crc32(data.data(), int64_t(data.size())), int32_t(data.size()));
+            // Keyed first without keeping the bytes: most records are found with their thumbnail.
+            uint32_t key = 0;
+            int32_t size = 0;
+            if (!KeyItem(item, key, size)) throw Exception("Unreadable");
+            meta = list.GetOrCreate(key, size);
         }
     } catch (const std::exception&) {
         // Unreadable, or its cache file is held elsewhere: marked, so that it is not asked for
@@ -66,7 +92,11 @@ void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLo
             }
         }
         if (remake) {
-            if (!haveData && !ReadItemBytes(item, data)) return;
+            std::vector<uint8_t> data;
+            if (!ReadItemBytes(item, data)) return;
+            // Changed since it was keyed: its thumbnail does not belong to this record.
+            if (int64_t(data.size()) != meta->GetSize() || Crc32(data.data(), int64_t(data.size())) != meta->GetKey())
+                return;
             meta->CreateThumbnail(item, data.data(), data.size(), boxWidth, boxHeight, isFit);
             if (!keepLocked) meta->UnlockThumbnail();
         }
@@ -90,23 +120,24 @@ void LoadImage(TLoadResult& result, IFSItem* item, const std::string& path) {
 }
 
 
-// TThread raises its own text when the system gives no thread; the loaders say what the program
-// has always said.
-TImageLoader::TImageLoader(HWND owner, TRef<IFSItem> item, std::string path) try
-    : TThread(true), owner_(owner), item_(std::move(item)), path_(std::move(path)) {
-    Resume();
-} catch (const EThread&) {
-    throw Exception("Thread Initialization Failed");
+TImageLoader::TImageLoader(TLoaderWorker& worker, HWND owner, TRef<IFSItem> item, std::string path)
+    : worker_(worker), owner_(owner), item_(std::move(item)), path_(std::move(path)) {
+    worker_.Run([this] { Execute(); });
 }
 
 TImageLoader::~TImageLoader() { WaitUntilDone(); }
 
-void TImageLoader::WaitUntilDone() { WaitFor(); }
+void TImageLoader::WaitUntilDone() {
+    if (!loaded_) worker_.WaitIdle();
+}
 
 void TImageLoader::Execute() {
     LoadImage(result_, item_.Get(), path_);
+    // From `loaded_` on, this object may be gone: only locals are used after it.
+    const HWND owner = owner_;
+    const LPARAM produced = result_.image ? 1 : 0;
     loaded_ = true;
-    PostMessageW(owner_, WM_TASKCOMPLETE, tkImage, result_.image ? 1 : 0);
+    PostMessageW(owner, WM_TASKCOMPLETE, tkImage, produced);
 }
 
 std::unique_ptr<TKVImage> TImageLoader::GetImage() {
@@ -114,21 +145,23 @@ std::unique_ptr<TKVImage> TImageLoader::GetImage() {
     return std::move(result_.image);
 }
 
-TMetaLoader::TMetaLoader(HWND owner, TKVMetaList* list, TRef<IFSItem> item, bool keepLocked) try
-    : TThread(true), owner_(owner), list_(list), item_(std::move(item)), keepLocked_(keepLocked) {
-    Resume();
-} catch (const EThread&) {
-    throw Exception("Thread Initialization Failed");
+TMetaLoader::TMetaLoader(TLoaderWorker& worker, HWND owner, TKVMetaList* list, TRef<IFSItem> item, bool keepLocked)
+    : worker_(worker), owner_(owner), list_(list), item_(std::move(item)), keepLocked_(keepLocked) {
+    worker_.Run([this] { Execute(); });
 }
 
 TMetaLoader::~TMetaLoader() { WaitUntilDone(); }
 
-void TMetaLoader::WaitUntilDone() { WaitFor(); }
+void TMetaLoader::WaitUntilDone() {
+    if (!loaded_) worker_.WaitIdle();
+}
 
 void TMetaLoader::Execute() {
     if (list_ && item_) LoadMeta(result_, item_.Get(), *list_, keepLocked_);
+    const HWND owner = owner_;
+    const LPARAM produced = result_.meta && !result_.failed ? 1 : 0;
     loaded_ = true;
-    PostMessageW(owner_, WM_TASKCOMPLETE, tkMeta, result_.meta && !result_.failed ? 1 : 0);
+    PostMessageW(owner, WM_TASKCOMPLETE, tkMeta, produced);
 }
 
 TRef<IKVMeta> TMetaLoader::GetMeta() {

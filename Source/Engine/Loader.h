@@ -1,5 +1,5 @@
 // Background loads: one image decoded, or the metadata record of one file found or made with its
-// thumbnail. A loader runs on its own thread and reports to its owner window by posting
+// thumbnail. A loader runs on the loader thread (TLoaderWorker) and reports to its owner window by posting
 // WM_USER (wParam 1 image, 2 metadata; lParam 1 when it produced its result). The thread reads
 // the file, the cache and the imaging library only: it never attaches the record to the item
 // and never touches a window; the task window does both on the user-interface thread.
@@ -15,7 +15,7 @@
 
 #include "Engine/FileSys/FSIntf.h"
 #include "Imaging/KVImage.h"
-#include "Platform/Threads.h"
+#include "Engine/LoaderWorker.h"
 
 class TKVMetaList;
 
@@ -34,9 +34,10 @@ struct TLoadResult {
 class TBackgroundLoader {
 public:
     virtual ~TBackgroundLoader() = default;
-    // Waits until the load has ended; on the user-interface thread sent messages are still
-    // handled meanwhile.
+    // Waits until the load's body has ended; on the user-interface thread sent messages are
+    // still handled meanwhile.
     virtual void WaitUntilDone() = 0;
+    // The result is complete and the body no longer touches it (it may still be ending).
     bool Loaded() const { return loaded_; }
     TLoadResult& Result() { return result_; }
 
@@ -49,6 +50,10 @@ protected:
 // than `limit`).
 bool ReadItemBytes(IFSItem* item, std::vector<uint8_t>& bytes, int64_t limit = INT32_MAX);
 
+// The CRC-32 and size of the file's content, read in pieces; false when it can not be read whole
+// (or is 2 GiB or more).
+bool KeyItem(IFSItem* item, uint32_t& key, int32_t& size);
+
 // The steps of a metadata load, on the calling thread: the item's record, else the record of its
 // content from the list (found or made); then the thumbnail made again when it does not suit the
 // list's box, or locked for the requester when `keepLocked`. An unreadable file gives a failure
@@ -57,37 +62,36 @@ void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLo
 // The steps of an image load: the decoded image or none.
 void LoadImage(TLoadResult& result, IFSItem* item, const std::string& path);
 
-class TImageLoader : public TThread, public TBackgroundLoader {
+class TImageLoader : public TBackgroundLoader {
 public:
-    // Starts at once at normal priority; Exception "Thread Initialization Failed" when the system
-    // gives no thread.
-    TImageLoader(HWND owner, TRef<IFSItem> item, std::string path);
+    // Starts the load on the loader thread at once.
+    TImageLoader(TLoaderWorker& worker, HWND owner, TRef<IFSItem> item, std::string path);
     ~TImageLoader() override;
     void WaitUntilDone() override;
     // The image (the caller owns it) or none; "Image not loaded yet" before the end.
     std::unique_ptr<TKVImage> GetImage();
 
-protected:
-    void Execute() override;
-
 private:
+    void Execute();
+
+    TLoaderWorker& worker_;
     HWND owner_;
     TRef<IFSItem> item_;
     std::string path_;
 };
 
-class TMetaLoader : public TThread, public TBackgroundLoader {
+class TMetaLoader : public TBackgroundLoader {
 public:
-    TMetaLoader(HWND owner, TKVMetaList* list, TRef<IFSItem> item, bool keepLocked);
+    TMetaLoader(TLoaderWorker& worker, HWND owner, TKVMetaList* list, TRef<IFSItem> item, bool keepLocked);
     ~TMetaLoader() override;
     void WaitUntilDone() override;
     // The record or none; "Meta data not loaded yet" before the end.
     TRef<IKVMeta> GetMeta();
 
-protected:
-    void Execute() override;
-
 private:
+    void Execute();
+
+    TLoaderWorker& worker_;
     HWND owner_;
     TKVMetaList* list_;
     TRef<IFSItem> item_;

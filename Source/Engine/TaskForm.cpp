@@ -10,12 +10,20 @@ namespace {
 class TThreadLoaderFactory : public ILoaderFactory {
 public:
     std::unique_ptr<TBackgroundLoader> StartImage(HWND owner, TRef<IFSItem> item, const std::string& path) override {
-        return std::make_unique<TImageLoader>(owner, std::move(item), path);
+        return std::make_unique<TImageLoader>(Worker(), owner, std::move(item), path);
     }
     std::unique_ptr<TBackgroundLoader> StartMeta(HWND owner, TKVMetaList* list, TRef<IFSItem> item,
                                                  bool keepLocked) override {
-        return std::make_unique<TMetaLoader>(owner, list, std::move(item), keepLocked);
+        return std::make_unique<TMetaLoader>(Worker(), owner, list, std::move(item), keepLocked);
     }
+    void Stop() override { worker_.reset(); }
+
+private:
+    TLoaderWorker& Worker() {
+        if (!worker_) worker_ = std::make_unique<TLoaderWorker>();
+        return *worker_;
+    }
+    std::unique_ptr<TLoaderWorker> worker_;
 };
 
 // A requester's callback behind the application's exception handling: whatever it raises, the
@@ -89,13 +97,17 @@ void TTaskForm::Shutdown() {
     closing_ = true;
     std::unique_ptr<TBackgroundLoader> loader = std::move(current_);
     currentSlot_ = -1;
-    if (!loader) return;
+    if (!loader) {
+        if (factory_) factory_->Stop();
+        return;
+    }
     loader->WaitUntilDone();
     // Nobody hears of it now: the image goes, a lock taken for the requester is given back.
     TLoadResult& result = loader->Result();
     if (result.meta && running_.meta.keepLocked && !result.failed) result.meta->UnlockThumbnail();
     running_ = Running{};
     loader.reset();
+    if (factory_) factory_->Stop();  // the loader thread ends before the cache and imaging go
 }
 
 void TTaskForm::WndProc(TMessage& m) {
@@ -134,7 +146,6 @@ void TTaskForm::TaskMessage(WPARAM kind) {
     currentSlot_ = -1;
     Running request = std::move(running_);
     running_ = Running{};
-    loader->WaitUntilDone();
     TLoadResult result = std::move(loader->Result());
     loader.reset();
     if (slot == kMetaSlot)

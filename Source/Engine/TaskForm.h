@@ -23,8 +23,8 @@ using TImageTaskEvent = std::function<void(const std::string& fileName, std::uni
 // (the record or none, the requester's tag)
 using TMetaTaskEvent = std::function<void(TRef<IKVMeta> meta, int tag)>;
 
-// Makes the loaders; the real one starts TImageLoader and TMetaLoader threads. Either may raise,
-// and the request then completes with none.
+// Makes the loaders; the real one runs TImageLoader and TMetaLoader on one loader thread. Either
+// may raise, and the request then completes with none.
 class ILoaderFactory {
 public:
     virtual ~ILoaderFactory() = default;
@@ -33,6 +33,8 @@ public:
                                                          bool keepLocked) = 0;
     // The item of a path for an image request; raises when no mounted file system owns it.
     virtual TRef<IFSItem> ResolvePath(const std::string& path);
+    // Ends what the factory keeps running (the loader thread); called at shut-down.
+    virtual void Stop() {}
 };
 
 class TTaskForm : public TForm {

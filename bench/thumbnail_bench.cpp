@@ -1,0 +1,286 @@
+// Thumbnail chain speed: a folder of 12-megapixel JPEGs run through the real loader chain (task
+// window, metadata loader thread, record list, cache files) into a fresh Data folder, then again
+// with the cache warm (new records, cache hits).
+//   thumbnail_bench make DIR COUNT     writes COUNT different 4000 x 3000 JPEGs into DIR
+//   thumbnail_bench run PROGRAM DIR    prints: images cold_s cold_ips warm_s warm_ips peak_MB
+//   thumbnail_bench probe DIR PROGRAM  where a warm pass spends its time, without the chain
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Engine/Crc32.h"
+#include "Engine/FileSys/MemFileSystem.h"
+#include "Engine/KVMetaList.h"
+#include "Engine/MetaManager.h"
+#include "Engine/TaskForm.h"
+#include "Imaging/ImgLib.h"
+#include "Platform/Application.h"
+#include "Platform/Streams.h"
+
+namespace {
+
+constexpr int kWidth = 4000, kHeight = 3000, kBox = 120;
+
+// A photograph-like picture as a bottom-up 24-bit DIB: smooth light, blocks and fine noise, with
+// the seed moving everything so that every file differs.
+std::vector<uint8_t> Picture(unsigned seed) {
+    const size_t stride = (size_t(kWidth) * 3 + 3) & ~size_t(3);
+    std::vector<uint8_t> dib(40 + stride * kHeight);
+    BITMAPINFOHEADER h{};
+    h.biSize = 40;
+    h.biWidth = kWidth;
+    h.biHeight = kHeight;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    h.biSizeImage = DWORD(stride * kHeight);
+    std::memcpy(dib.data(), &h, 40);
+    uint32_t s = seed * 2654435761u + 1;
+    for (int y = 0; y < kHeight; ++y) {
+        uint8_t* p = dib.data() + 40 + size_t(y) * stride;
+        for (int x = 0; x < kWidth; ++x, p += 3) {
+            s = s * 1664525u + 1013904223u;
+            const int noise = int(s >> 28) - 8;
+            const bool block = ((x / 97) + (y / 61) + int(seed)) % 5 == 0;
+            p[0] = uint8_t(std::clamp((x + int(seed) * 13) * 255 / kWidth % 256 + noise + (block ? 40 : 0), 0, 255));
+            p[1] = uint8_t(std::clamp(y * 255 / kHeight + noise, 0, 255));
+            p[2] = uint8_t(std::clamp(((x + y + int(seed)) % 256) / 2 + 64 + noise, 0, 255));
+        }
+    }
+    return dib;
+}
+
+void Make(const std::string& folder, int count) {
+    CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
+    for (int i = 0; i < count; ++i) {
+        const std::string path = folder + "\\img" + IntToStr(1000 + i) + ".jpg";
+        if (FileExists(path)) continue;
+        std::vector<uint8_t> dib = Picture(unsigned(i));
+        uint8_t options[32] = {};
+        HIMGWRITER w = ImgXBeginWriteMem("jpg", dib.data(), 0, options, 0, 0);
+        if (!w || ImgXWriteBlock(w, kHeight, dib.data() + 40, options) != 1) return;
+        HGLOBAL block = nullptr;
+        uint32_t size = 0;
+        if (ImgXEndWriteMem(w, options, &block, &size) != 1) return;
+        TFileStream out(path, fmCreate);
+        out.WriteBuffer(GlobalLock(block), int32_t(size));
+        GlobalUnlock(block);
+        GlobalFree(block);
+    }
+}
+
+// An item of an in-memory folder whose bytes come from the file on disk.
+class TDiskBackedItem : public TRefCountedImpl<IFSItem> {
+public:
+    TDiskBackedItem(TRef<IFSItem> inner, std::string diskPath) : inner_(std::move(inner)), disk_(std::move(diskPath)) {}
+    std::unique_ptr<TStream> OpenStream(TFSOpenMode) override {
+        return std::make_unique<TFileStream>(disk_, fmOpenRead | fmShareDenyWrite);
+    }
+    void CopyFolderTo(IFSItem* dest, const std::string& newName, bool isMove) override { inner_->CopyFolderTo(dest, newName, isMove); }
+    void CopyFileTo(IFSItem* dest, const std::string& newName, bool isMove) override { inner_->CopyFileTo(dest, newName, isMove); }
+    TIdList* GetIdList() override { return inner_->GetIdList(); }
+    bool LocateItem(TRef<IFSItem>& item, TIdList& idList) override { return inner_->LocateItem(item, idList); }
+    void Assign(IFSItem* parent, const uint8_t* record) override { inner_->Assign(parent, record); }
+    TRef<IFSItem> GetParent() override { return inner_->GetParent(); }
+    std::string GetName() override { return inner_->GetName(); }
+    std::string GetFileName() override { return inner_->GetFileName(); }
+    std::string GetFullPath() override { return inner_->GetFullPath(); }
+    TRef<IRefCounted> GetFolderHandle() override { return inner_->GetFolderHandle(); }
+    void SetFolderHandle(TRef<IRefCounted> handle) override { inner_->SetFolderHandle(handle); }
+    uint8_t GetFlag() override { return inner_->GetFlag(); }
+    void SetFlag(uint8_t value) override { inner_->SetFlag(value); }
+    TFSItemList& GetFolders() override { return inner_->GetFolders(); }
+    TFSItemList& GetFiles() override { return inner_->GetFiles(); }
+    uint32_t GetSize() override { return inner_->GetSize(); }
+    std::string GetTypeName() override { return inner_->GetTypeName(); }
+    uint8_t GetFileType() override { return inner_->GetFileType(); }
+    TFSFileTime GetModifiedTime() override { return inner_->GetModifiedTime(); }
+    TFSFileTime GetCreatedTime() override { return inner_->GetCreatedTime(); }
+    bool FoldersLoaded() override { return inner_->FoldersLoaded(); }
+    bool FilesLoaded() override { return inner_->FilesLoaded(); }
+    void AddFolder(IFSItem* child) override { inner_->AddFolder(child); }
+    void RemoveFolder(IFSItem* child) override { inner_->RemoveFolder(child); }
+    void AddFile(IFSItem* child) override { inner_->AddFile(child); }
+    void RemoveFile(IFSItem* child) override { inner_->RemoveFile(child); }
+    void LoadFolders() override { inner_->LoadFolders(); }
+    void LoadFiles() override { inner_->LoadFiles(); }
+    void RefreshFolders() override { inner_->RefreshFolders(); }
+    void RefreshFiles() override { inner_->RefreshFiles(); }
+    TRef<IFSItem> FindChild(const std::string& name) override { return inner_->FindChild(name); }
+    void CopyTo(IFSItem* destFolder, const std::string& newName) override { inner_->CopyTo(destFolder, newName); }
+    void MoveTo(IFSItem* destFolder, const std::string& newName) override { inner_->MoveTo(destFolder, newName); }
+    void Rename(const std::string& newName) override { inner_->Rename(newName); }
+    void Delete(bool toRecycleBin) override { inner_->Delete(toRecycleBin); }
+    void Close() override { inner_->Close(); }
+    TRef<IFSItem> CreateFolder(const std::string& name) override { return inner_->CreateFolder(name); }
+    std::unique_ptr<TStream> CreateFile(const std::string& name) override { return inner_->CreateFile(name); }
+    void AddListener(TFSNotifyEvent handler) override { inner_->AddListener(handler); }
+    void RemoveListener(TFSNotifyEvent handler) override { inner_->RemoveListener(handler); }
+    void Notify(TFSEvent event, IFSItem* item) override { inner_->Notify(event, item); }
+    void Watch(bool enable) override { inner_->Watch(enable); }
+    uint16_t GetCapabilities(uint16_t mask) override { return inner_->GetCapabilities(mask); }
+    int GetIconIndex() override { return inner_->GetIconIndex(); }
+    int GetOpenIconIndex() override { return inner_->GetOpenIconIndex(); }
+    TRef<IKVMeta> GetMeta() override { return inner_->GetMeta(); }
+    void SetMeta(IKVMeta* meta) override { inner_->SetMeta(meta); }
+    int32_t GetFileSystemId() override { return inner_->GetFileSystemId(); }
+private:
+    TRef<IFSItem> inner_;
+    std::string disk_;
+};
+
+std::vector<std::string> ImageNames(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(Utf8ToWide(folder + "\\*.jpg").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(WideToUtf8(data.cFileName));
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void ClearFolder(const std::string& folder) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(Utf8ToWide(folder + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            DeleteFileW(Utf8ToWide(folder + "\\" + WideToUtf8(data.cFileName)).c_str());
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+// One pass of the chain over fresh items and a fresh record list, as the main window runs it:
+// the next item without a record, one request at a time. Returns seconds; `done` counts items
+// that ended with a thumbnail.
+double Pass(const std::string& programFolder, const std::string& folder, int& done) {
+    TMetaManager manager(programFolder);
+    TRef<TMemFileSystem> fs(new TMemFileSystem("B:", 0));
+    std::vector<TRef<IFSItem>> items;
+    const std::vector<std::string> names = ImageNames(folder);
+    for (const std::string& name : names) fs->AddNode("\\" + name, false, "");
+    for (const std::string& name : names)
+        items.push_back(TRef<IFSItem>(new TDiskBackedItem(fs->FindItem("B:\\" + name), folder + "\\" + name)));
+
+    TKVMetaList list(kBox, kBox);
+    TTaskForm form(nullptr);
+    size_t next = 0;
+    bool busy = false;
+    std::function<void()> schedule = [&] {
+        while (next < items.size() && items[next]->GetMeta()) ++next;
+        if (next >= items.size()) return;
+        busy = true;
+        form.AddMetaTask(&list, items[next], [&](TRef<IKVMeta>, int) {
+            busy = false;
+            schedule();
+        }, 0, false);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    schedule();
+    while (busy) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        Application->ProcessMessages();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    done = 0;
+    for (const TRef<IFSItem>& item : items)
+        if (TRef<IKVMeta> meta = item->GetMeta(); meta && meta->GetThumbnailWidth() > 0) ++done;
+    form.Shutdown();
+    return seconds;
+}
+
+double PeakMB() {
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+    return double(pmc.PeakPagefileUsage) / (1024.0 * 1024.0);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (ImgInit() != 1) {
+        std::fprintf(stderr, "imaging library not ready\n");
+        return 1;
+    }
+    const std::string mode = argc > 1 ? WideToUtf8(argv[1]) : "";
+    int rc = 0;
+    if (mode == "make" && argc > 3) {
+        Make(WideToUtf8(argv[2]), StrToIntDef(WideToUtf8(argv[3]), 200));
+    } else if (mode == "run" && argc > 3) {
+        const std::string program = WideToUtf8(argv[2]), folder = WideToUtf8(argv[3]);
+        CreateDirectoryW(Utf8ToWide(program).c_str(), nullptr);
+        ClearFolder(program + "\\Data");
+        int coldDone = 0, warmDone = 0;
+        const double cold = Pass(program, folder, coldDone);
+        const double warm = Pass(program, folder, warmDone);
+        std::printf("%d %.2f %.1f %.2f %.1f %.0f\n", coldDone, cold, coldDone / cold, warm, warmDone / warm, PeakMB());
+    } else if (mode == "probe" && argc > 2) {
+        // Where a warm pass spends its time: reading the files and keying them.
+        const std::string folder = WideToUtf8(argv[2]);
+        double readMs = 0, crcMs = 0;
+        std::vector<uint8_t> bytes;
+        for (const std::string& name : ImageNames(folder)) {
+            auto t0 = std::chrono::steady_clock::now();
+            TFileStream in(folder + "\\" + name, fmOpenRead | fmShareDenyWrite);
+            bytes.resize(size_t(in.Size()));
+            in.ReadBuffer(bytes.data(), int32_t(bytes.size()));
+            auto t1 = std::chrono::steady_clock::now();
+            volatile uint32_t crc = Crc32(bytes.data(), int64_t(bytes.size()));
+            (void)crc;
+            auto t2 = std::chrono::steady_clock::now();
+            readMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            crcMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        }
+        std::printf("read %.0f ms, crc %.0f ms\n", readMs, crcMs);
+        // The metadata steps alone, without threads or messages, over a warm cache.
+        const std::string program = argc > 3 ? WideToUtf8(argv[3]) : folder;
+        TMetaManager manager(program);
+        TRef<TMemFileSystem> fs(new TMemFileSystem("B:", 0));
+        const std::vector<std::string> names = ImageNames(folder);
+        for (const std::string& name : names) fs->AddNode("\\" + name, false, "");
+        TKVMetaList list(kBox, kBox);
+        double openMs = 0, readItemMs = 0, metaMs = 0;
+        for (const std::string& name : names) {
+            TRef<IFSItem> item(new TDiskBackedItem(fs->FindItem("B:\\" + name), folder + "\\" + name));
+            auto t0 = std::chrono::steady_clock::now();
+            std::vector<uint8_t> data;
+            ReadItemBytes(item.Get(), data);
+            auto t1 = std::chrono::steady_clock::now();
+            TRef<IKVMeta> meta = list.GetOrCreate(Crc32(data.data(), int64_t(data.size())), int32_t(data.size()));
+            auto t2 = std::chrono::steady_clock::now();
+            TLoadResult result;
+            TRef<IFSItem> fresh(new TDiskBackedItem(fs->FindItem("B:\\" + name), folder + "\\" + name));
+            LoadMeta(result, fresh.Get(), list, false);
+            auto t3 = std::chrono::steady_clock::now();
+            readItemMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            openMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+            metaMs += std::chrono::duration<double, std::milli>(t3 - t2).count();
+        }
+        {
+            TKVMetaList fresh(kBox, kBox);
+            auto t0 = std::chrono::steady_clock::now();
+            for (const std::string& name : names) {
+                TRef<IFSItem> item(new TDiskBackedItem(fs->FindItem("B:\\" + name), folder + "\\" + name));
+                TLoadResult result;
+                LoadMeta(result, item.Get(), fresh, false);
+            }
+            std::printf("warm loads without threads: %.0f ms\n",
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        std::printf("read item %.0f ms, crc+record %.0f ms, whole load (record in list) %.0f ms\n", readItemMs, openMs, metaMs);
+    } else {
+        std::fprintf(stderr, "usage: thumbnail_bench make DIR COUNT | run PROGRAM DIR\n");
+        rc = 2;
+    }
+    ImgShutdown();
+    return rc;
+}
