@@ -114,6 +114,7 @@ int ImgLoad(HIMG image, int) {
         if (dib.empty()) return 0;
         img->dib = std::move(dib);
         img->page = 0;
+        if (img->pageCount <= 1) img->source = {};  // nothing more to decode from the file's bytes
         return 1;
     } catch (...) {
         return 0;
@@ -130,8 +131,9 @@ int ImgPageCount(HIMG image, int* count) {
 int ImgSetPage(HIMG image, int page) {
     try {
         TImage* img = ImgObject::GetLoaded(image);
-        if (!img || page < 0 || page >= img->pageCount || img->source.empty()) return 0;
+        if (!img || page < 0 || page >= img->pageCount) return 0;
         if (page == img->page) return 1;
+        if (img->source.empty()) return 0;
         std::vector<uint8_t> dib = ImgObject::DecodePage(*img, page);
         if (dib.empty()) return 0;
         img->dib = std::move(dib);
