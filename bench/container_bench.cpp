@@ -3,6 +3,7 @@
 // figures and their ratio; the small files are timed in halves to show the growth is linear.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -45,18 +46,23 @@ int wmain() {
     for (size_t i = 0; i < kBlock; ++i) block[i] = uint8_t(i * 7 + 3);
     DWORD n = 0;
 
-    // ---- plain disk -------------------------------------------------------------------
-    auto t = Clock::now();
-    HANDLE h = OpenPlain(base + "big.bin", true);
-    for (size_t done = 0; done < kBig; done += kBlock) WriteFile(h, block.data(), DWORD(kBlock), &n, nullptr);
-    CloseHandle(h);
-    double diskWrite = Seconds(t);
-    t = Clock::now();
-    h = OpenPlain(base + "big.bin", false);
-    while (ReadFile(h, block.data(), DWORD(kBlock), &n, nullptr) && n > 0) {
+    // ---- plain disk (large files: the best of three rounds, here and below) -------------
+    Clock::time_point t;
+    HANDLE h;
+    double diskWrite = 1e9, diskRead = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        t = Clock::now();
+        h = OpenPlain(base + "big.bin", true);
+        for (size_t done = 0; done < kBig; done += kBlock) WriteFile(h, block.data(), DWORD(kBlock), &n, nullptr);
+        CloseHandle(h);
+        diskWrite = std::min(diskWrite, Seconds(t));
+        t = Clock::now();
+        h = OpenPlain(base + "big.bin", false);
+        while (ReadFile(h, block.data(), DWORD(kBlock), &n, nullptr) && n > 0) {
+        }
+        CloseHandle(h);
+        diskRead = std::min(diskRead, Seconds(t));
     }
-    CloseHandle(h);
-    double diskRead = Seconds(t);
     std::string folder = base + "many\\";
     CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
     double diskSmall[2] = {};
@@ -81,19 +87,24 @@ int wmain() {
     std::string vkd = base + "bench.vkd";
     auto fs = TCFileSystem::Create(vkd, "bench", Compound::kBrowserFileId, false, false);
     auto root = fs->GetRoot();
-    t = Clock::now();
-    {
-        auto s = root->CreateFile("big.bin");
-        for (size_t done = 0; done < kBig; done += kBlock) s->WriteBuffer(block.data(), int32_t(kBlock));
-    }
-    double cWrite = Seconds(t);
-    t = Clock::now();
-    {
-        auto s = root->FindChild("big.bin")->OpenStream(omRead);
-        while (s->Read(block.data(), int32_t(kBlock)) > 0) {
+    double cWrite = 1e9, cRewrite = 1e9, cRead = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        // The first round grows the file; the later ones rewrite it, which frees its sectors and
+        // takes them back one by one from the free list.
+        t = Clock::now();
+        {
+            auto s = root->CreateFile("big.bin");
+            for (size_t done = 0; done < kBig; done += kBlock) s->WriteBuffer(block.data(), int32_t(kBlock));
         }
+        (round == 0 ? cWrite : cRewrite) = std::min(round == 0 ? cWrite : cRewrite, Seconds(t));
+        t = Clock::now();
+        {
+            auto s = root->FindChild("big.bin")->OpenStream(omRead);
+            while (s->Read(block.data(), int32_t(kBlock)) > 0) {
+            }
+        }
+        cRead = std::min(cRead, Seconds(t));
     }
-    double cRead = Seconds(t);
     auto many = root->CreateFolder("many");
     double cSmall[2] = {};
     for (int half = 0; half < 2; ++half) {
@@ -112,6 +123,7 @@ int wmain() {
     std::printf("Container benchmark (%zu MB in %zu KB blocks; %d files of %zu bytes in one folder)\n", kBig >> 20,
                 kBlock >> 10, kSmall, kSmallSize);
     Report("large file write", diskWrite, cWrite);
+    Report("large file rewrite", diskWrite, cRewrite);
     Report("large file read", diskRead, cRead);
     Report("small files add, first half", diskSmall[0], cSmall[0]);
     Report("small files add, second half", diskSmall[1], cSmall[1]);

@@ -137,17 +137,27 @@ void TCompoundChain::FlushRun() {
     }
     if (runWriteEnd_ > int64_t(rec_->entry.size)) rec_->entry.size = uint32_t(runWriteEnd_);
     runWriteEnd_ = 0;
-    if (runNewSectors_) {
-        runNewSectors_ = 0;
+    if (!runTaken_.empty()) {
+        runTaken_.clear();
         store_.WriteHeader();
     }
 }
 
 // After a failure: what never reached the file is forgotten, sectors taken for it included.
 void TCompoundChain::DropRun() {
-    if (runCount_ && runNewSectors_) store_.GiveBackNewSectors(runNewSectors_);
+    if (runCount_) {
+        // Nothing of the run reached the file: the sectors it took go back, last taken first.
+        TCompoundHeader& header = store_.Header();
+        for (auto it = runTaken_.rbegin(); it != runTaken_.rend(); ++it) {
+            if (it->fromFreeList)
+                header.freeHead = it->id;  // its header on disk still links to the old next
+            else
+                store_.GiveBackNewSectors(1);
+        }
+    }
+    runTaken_.clear();
+    freeAheadCount_ = 0;
     runCount_ = 0;
-    runNewSectors_ = 0;
     runWriteEnd_ = 0;
     ids_.clear();
     cur_ = -1;
@@ -161,12 +171,16 @@ void TCompoundChain::Advance() {
     if (Load(next)) return;
     uint32_t prev = ids_[next - 1];
     uint32_t id;
-    if (store_.Header().freeHead == 0 && runCount_ && runCount_ < kRunSectors &&
-        runFirst_ + runCount_ - 1 == prev && prev + 1 == store_.TotalSectorsLocked()) {
+    bool atRunEnd = runCount_ && runCount_ < kRunSectors && runFirst_ + runCount_ - 1 == prev;
+    if (atRunEnd && store_.Header().freeHead == 0 && prev + 1 == store_.TotalSectorsLocked()) {
         // The usual growth: the next sector at the end of the file, linked inside the run and
         // written with it (it follows on, so it joins the same run), counted by the header after.
         id = store_.TakeNewSector();
-        ++runNewSectors_;
+        runTaken_.push_back({id, false});
+        PutU32(run_.data() + size_t(runCount_ - 1) * kSectorSize + 8, id);
+    } else if (atRunEnd && TakeFollowingFreeSector(prev, id)) {
+        // A file written again over its freed chain: the same, with the free list's head.
+        runTaken_.push_back({id, true});
         PutU32(run_.data() + size_t(runCount_ - 1) * kSectorSize + 8, id);
     } else {
         // A reused sector: written and counted first, then linked. A failed link leaves a lost
@@ -184,7 +198,27 @@ void TCompoundChain::Advance() {
     cur_ = int64_t(next);
 }
 
+// Takes the free list's head when it is the sector right after `prev`, checking it as any
+// allocation does: stamped free, its next within the file.
+bool TCompoundChain::TakeFollowingFreeSector(uint32_t prev, uint32_t& id) {
+    TCompoundHeader& header = store_.Header();
+    uint32_t head = header.freeHead;
+    if (head == 0 || head != prev + 1 || head >= store_.TotalSectorsLocked()) return false;
+    if (!(freeAheadCount_ && head >= freeAheadFirst_ && head < freeAheadFirst_ + freeAheadCount_)) {
+        freeAhead_.resize(size_t(kRunSectors) * kSectorSize);
+        freeAheadFirst_ = head;
+        freeAheadCount_ = store_.ReadSectorRun(head, freeAhead_.data(), kRunSectors);
+        if (freeAheadCount_ == 0) return false;
+    }
+    TCompoundSectorHeader h = DecodeSectorHeader(freeAhead_.data() + size_t(head - freeAheadFirst_) * kSectorSize);
+    if (h.sequence != kFreeSequence || h.next >= store_.TotalSectorsLocked() || h.next == head) store_.Corrupt();
+    header.freeHead = h.next;
+    id = head;
+    return true;
+}
+
 void TCompoundChain::WriteBytes(const uint8_t* data, int64_t count, bool zeros) {
+    freeAheadCount_ = 0;  // what was free when last looked at may not be now
     int64_t done = 0;
     while (done < count) {
         size_t index = size_t(pos_ / kDataSize);

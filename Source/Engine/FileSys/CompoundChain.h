@@ -79,7 +79,18 @@ private:
     uint32_t runFirst_ = 0;
     uint32_t runCount_ = 0;
     int64_t runWriteEnd_ = 0;     // the item's size once the run is on disk
-    uint32_t runNewSectors_ = 0;  // sectors taken at the end of the file for the run
+    // Sectors taken for the run and not yet counted on disk: new ones at the end of the file,
+    // or the free list's head when it is the sector that follows.
+    struct TTaken {
+        uint32_t id;
+        bool fromFreeList;
+    };
+    std::vector<TTaken> runTaken_;
+    // Headers of the free sectors that follow, read in one go while a write reuses them.
+    std::vector<uint8_t> freeAhead_;
+    uint32_t freeAheadFirst_ = 0;
+    uint32_t freeAheadCount_ = 0;
+    bool TakeFollowingFreeSector(uint32_t prev, uint32_t& id);
     // The sectors read ahead of a sequential read, by id.
     static constexpr uint32_t kAheadSectors = 256;
     std::vector<uint8_t> ahead_;

@@ -300,15 +300,28 @@ uint32_t TCompoundStore::AllocSector(const TCompoundSectorHeader& h) {
     return id;
 }
 
+// Long chains are walked and freed through windows of whole sectors read at once.
+const uint8_t* TCompoundStore::SectorBytes(TSectorWindow& w, uint32_t id) {
+    if (!(w.count && id >= w.first && id < w.first + w.count)) {
+        w.bytes.resize(size_t(kWindowSectors) * kSectorSize);
+        w.first = id;
+        w.count = ReadSectorRun(id, w.bytes.data(), kWindowSectors);
+        if (w.count == 0) return nullptr;  // a short last sector: read on its own
+    }
+    return w.bytes.data() + size_t(id - w.first) * kSectorSize;
+}
+
 std::vector<uint32_t> TCompoundStore::CollectChain(uint32_t first, uint32_t firstSequence) {
     Lock lock(mutex_);
     std::vector<uint32_t> chain;
+    TSectorWindow w;
     uint32_t sequence = firstSequence;
     for (uint32_t s = first; s != 0; ++sequence) {
         // Sequences must run on by one, so a sector met twice (a cycle) or a freed one fails here.
         CheckId(s);
         if (chain.size() >= header_.totalSectors) Corrupt();
-        TCompoundSectorHeader h = ReadSectorHeader(s);
+        const uint8_t* raw = SectorBytes(w, s);
+        TCompoundSectorHeader h = raw ? DecodeSectorHeader(raw) : ReadSectorHeader(s);
         if (h.sequence != sequence || h.next >= header_.totalSectors) Corrupt();
         chain.push_back(s);
         s = h.next;
@@ -316,15 +329,41 @@ std::vector<uint32_t> TCompoundStore::CollectChain(uint32_t first, uint32_t firs
     return chain;
 }
 
+// The sectors go on the free list in chain order (the first freed is the next allocated), so a
+// file written again over a freed chain gets its sectors back in a row. Runs of consecutive
+// sectors are stamped with one read and one write each.
 void TCompoundStore::FreeSectors(const std::vector<uint32_t>& sectors) {
     if (sectors.empty()) return;
     Lock lock(mutex_);
-    for (uint32_t s : sectors) {
-        TCompoundSectorHeader h = ReadSectorHeader(s);
-        h.sequence = kFreeSequence;  // the used count stays
-        h.next = header_.freeHead;
-        WriteSectorHeader(s, h);
-        header_.freeHead = s;
+    size_t end = sectors.size();
+    while (end > 0) {
+        size_t begin = end - 1;
+        while (begin > 0 && sectors[begin - 1] + 1 == sectors[begin] && end - begin < kWindowSectors) --begin;
+        uint32_t first = sectors[begin];
+        uint32_t count = uint32_t(end - begin);
+        CheckId(first);
+        CheckId(first + count - 1);
+        std::vector<uint8_t> raw(size_t(count) * kSectorSize);
+        if (ReadSectorRun(first, raw.data(), count) == count) {
+            for (uint32_t i = 0; i < count; ++i) {
+                uint8_t* p = raw.data() + size_t(i) * kSectorSize;
+                TCompoundSectorHeader h = DecodeSectorHeader(p);
+                h.sequence = kFreeSequence;  // the used count stays
+                h.next = i + 1 < count ? first + i + 1 : header_.freeHead;
+                EncodeSectorHeader(h, p);
+            }
+            WriteSectorRun(first, raw.data(), count);
+            header_.freeHead = first;
+        } else {
+            for (size_t i = end; i-- > begin;) {
+                TCompoundSectorHeader h = ReadSectorHeader(sectors[i]);
+                h.sequence = kFreeSequence;
+                h.next = header_.freeHead;
+                WriteSectorHeader(sectors[i], h);
+                header_.freeHead = sectors[i];
+            }
+        }
+        end = begin;
     }
     WriteHeader();
 }

@@ -99,7 +99,7 @@ public:
     // The sectors of the chain from `first` on, checked: ids in range, sequences running from
     // `firstSequence` on (so no cycle and no freed sector). Raises corruption.
     std::vector<uint32_t> CollectChain(uint32_t first, uint32_t firstSequence = 0);
-    // Puts checked sectors on the free list (in reverse order) and writes the header once.
+    // Puts checked sectors on the free list, in their order, and writes the header once.
     void FreeSectors(const std::vector<uint32_t>& sectors);
     // Checks the whole chain first; frees nothing when it is damaged.
     void FreeChain(uint32_t first, uint32_t firstSequence = 0);
@@ -111,6 +111,13 @@ public:
 private:
     void CheckId(uint32_t id) const;
     ICompoundHostFile& Host() const;
+    static constexpr uint32_t kWindowSectors = 64;
+    struct TSectorWindow {
+        std::vector<uint8_t> bytes;
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+    const uint8_t* SectorBytes(TSectorWindow& w, uint32_t id);
     // Takes the next id (free head or end of file) in memory only.
     uint32_t TakeSector(bool writeHeader);
     uint64_t Offset(uint32_t id) const { return uint64_t(id) * Compound::kSectorSize; }

@@ -72,25 +72,60 @@ TEST(CompoundStore, NonContainerBytesStayByteIdentical) {
     EXPECT_TRUE(kit.file->Bytes() == text);
 }
 
-TEST(CompoundStore, FreedChainLiesOnTheFreeListInReverse) {
+TEST(CompoundStore, FreedChainKeepsItsOrderOnTheFreeList) {
     CompoundKit kit;
     auto& s = *kit.store;
-    for (int i = 0; i < 11; ++i) s.AllocSector();  // ids 2 .. 12
-    // A chain 5 -> 9 -> 12.
+    for (int i = 0; i < 12; ++i) s.AllocSector();  // ids 2 .. 13
+    // A chain 5 -> 9 -> 12 -> 13 onto a free list holding 3.
+    s.WriteSectorHeader(3, {0, 0, 0});
+    s.FreeChain(3);
     s.WriteSectorHeader(5, {0, 1024, 9});
     s.WriteSectorHeader(9, {1, 1024, 12});
-    s.WriteSectorHeader(12, {2, 10, 0});
+    s.WriteSectorHeader(12, {2, 1024, 13});
+    s.WriteSectorHeader(13, {3, 10, 0});
     s.FreeChain(5);
-    EXPECT_EQ(s.Header().freeHead, 12u);
-    EXPECT_EQ(kit.U32(84), 12u);
-    EXPECT_EQ(kit.SectorHeader(12).next, 9u);
-    EXPECT_EQ(kit.SectorHeader(9).next, 5u);
-    EXPECT_EQ(kit.SectorHeader(5).next, 0u);
-    for (uint32_t id : {5u, 9u, 12u}) EXPECT_EQ(kit.SectorHeader(id).sequence, kFreeSequence);
-    EXPECT_EQ(kit.SectorHeader(12).used, 10u);  // a freed sector keeps its used count
-    // Allocation takes them back from the head.
-    EXPECT_EQ(s.AllocSector(), 12u);
+    EXPECT_EQ(s.Header().freeHead, 5u);
+    EXPECT_EQ(kit.U32(84), 5u);
+    EXPECT_EQ(kit.SectorHeader(5).next, 9u);
+    EXPECT_EQ(kit.SectorHeader(9).next, 12u);
+    EXPECT_EQ(kit.SectorHeader(12).next, 13u);
+    EXPECT_EQ(kit.SectorHeader(13).next, 3u);
+    for (uint32_t id : {5u, 9u, 12u, 13u}) EXPECT_EQ(kit.SectorHeader(id).sequence, kFreeSequence);
+    EXPECT_EQ(kit.SectorHeader(13).used, 10u);  // a freed sector keeps its used count
+    // Allocation takes them back in the chain's order.
+    EXPECT_EQ(s.AllocSector(), 5u);
     EXPECT_EQ(s.AllocSector(), 9u);
+    EXPECT_EQ(s.AllocSector(), 12u);
+    EXPECT_EQ(s.AllocSector(), 13u);
+    EXPECT_EQ(s.AllocSector(), 3u);
+    EXPECT_EQ(s.Header().freeHead, 0u);
+}
+
+TEST(CompoundChain, RewrittenFileGetsItsSectorsBackInARow) {
+    CompoundKit kit;
+    auto f = kit.PutFile(*kit.root, "big.bin", Pattern(300 * 1024, 1));
+    auto g = kit.PutFile(*kit.root, "after.bin", Pattern(5000, 2));  // something behind it
+    std::vector<uint32_t> before = kit.store->CollectChain(f->entry.firstSector);
+    uint32_t total = kit.store->TotalSectors();
+    {
+        auto s = kit.root->OpenStream(f, TCompoundMode::Rewrite);
+        auto again = Pattern(300 * 1024, 3);
+        for (size_t at = 0; at < again.size(); at += 65536)
+            s->Write(again.data() + at, int32_t(std::min<size_t>(65536, again.size() - at)));
+    }
+    EXPECT_EQ(kit.store->TotalSectors(), total);  // no new sector at the end
+    EXPECT_TRUE(kit.store->CollectChain(f->entry.firstSector) == before);
+    EXPECT_TRUE(CompoundKit::ReadAll(*kit.root, f) == Pattern(300 * 1024, 3));
+    EXPECT_TRUE(CompoundKit::ReadAll(*kit.root, g) == Pattern(5000, 2));
+    auto v = VerifyCompound(*kit.store);
+    EXPECT_TRUE(v.Sound());
+    EXPECT_EQ(v.lostSectors, 0u);
+    // A damaged free sector met on the way is refused like any allocation.
+    { auto s = kit.root->OpenStream(f, TCompoundMode::Rewrite); }
+    kit.SetU32(CompoundKit::SectorAt(before[5]), 7);
+    auto s = kit.root->OpenStream(f, TCompoundMode::ReadWrite);
+    auto data = Pattern(8000, 4);
+    EXPECT_EQ(FaultOf([&] { s->Write(data.data(), 8000); }, TCompoundFault::Corrupt), CompoundKit::kName);
 }
 
 TEST(CompoundStore, DamagedChainsAreNotFreedAtAll) {
