@@ -12,7 +12,7 @@ bool ReadItemBytes(IFSItem* item, std::vector<uint8_t>& bytes, int64_t limit) {
         std::unique_ptr<TStream> stream = item->OpenStream(omRead);
         if (!stream) return false;
         const int64_t size = stream->Size();
-        if (size < 0 || size >= int64_t(INT32_MAX) || size > limit) return false;
+        if (size < 0 || size > int64_t(INT32_MAX) || size > limit) return false;
         bytes.resize(size_t(size));
         stream->SetPosition(0);
         size_t done = 0;
@@ -34,7 +34,7 @@ bool KeyItem(IFSItem* item, uint32_t& key, int32_t& size) {
         std::unique_ptr<TStream> stream = item->OpenStream(omRead);
         if (!stream) return false;
         const int64_t length = stream->Size();
-        if (length < 0 || length >= int64_t(INT32_MAX)) return false;
+        if (length < 0 || length > int64_t(INT32_MAX)) return false;
         stream->SetPosition(0);
         // A small buffer: a cache hit costs a read and a checksum, not a copy of the whole file.
         std::vector<uint8_t> buffer(size_t(256) << 10);

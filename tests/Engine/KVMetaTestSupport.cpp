@@ -131,7 +131,9 @@ std::vector<uint8_t> Concat(const TKVMetaHeader& header, const std::vector<uint8
 namespace {
 
 // The imaging library is wound down before the process ends, while everything it uses is still
-// loaded.
+// loaded. Under Wine 8 a process that reached exit with libvips's worker threads still parked
+// crashed in one of them (a call through a null pointer) after every test had passed; on Windows
+// the exit-time shutdown of the imaging module is enough.
 class ImagingEnvironment : public ::testing::Environment {
 public:
     void TearDown() override { ImgShutdown(); }

@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/FileSys/MemFileSystem.h"
 #include "Engine/Crc32.h"
@@ -79,6 +82,37 @@ public:
 private:
     TRef<IFSItem> inner_;
     std::string disk_;
+};
+
+// A stream that says it holds `size` zero bytes without holding them.
+class TEndlessStream : public TStream {
+public:
+    explicit TEndlessStream(int64_t size) : size_(size) {}
+    int32_t Read(void* buffer, int32_t count) override {
+        const int64_t n = std::max<int64_t>(0, std::min<int64_t>(count, size_ - position_));
+        std::memset(buffer, 0, size_t(n));
+        position_ += n;
+        return int32_t(n);
+    }
+    int32_t Write(const void*, int32_t) override { return 0; }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+        const int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soEnd ? size_ : position_;
+        if (base + offset < 0) return -1;
+        return position_ = base + offset;
+    }
+    int64_t Size() override { return size_; }
+
+private:
+    int64_t size_, position_ = 0;
+};
+
+// A file of 2 GiB or more, as far as the loader can tell.
+class THugeItem : public TDiskBackedItem {
+public:
+    using TDiskBackedItem::TDiskBackedItem;
+    std::unique_ptr<TStream> OpenStream(TFSOpenMode) override {
+        return std::make_unique<TEndlessStream>(int64_t(1) << 31);
+    }
 };
 
 class LoaderChainTest : public CacheFixture {
@@ -230,4 +264,29 @@ TEST_F(LoaderChainTest, ImageRequestsThroughTheMountChain) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->Width(), 64);
     EXPECT_EQ(shown->Height(), 48);
+}
+
+TEST_F(LoaderChainTest, FilesOfTwoGibibytesOrMoreAreMarkedFailed) {
+    TRef<IFSItem> normal = AddFile("huge.bmp", {1, 2, 3});
+    TRef<IFSItem> huge(new THugeItem(fs->FindItem("M:\\pics\\huge.bmp"), folder + "huge.bmp"));
+    TKVMetaList list(80, 80);
+    TLoadResult result;
+    LoadMeta(result, huge.Get(), list, true);
+    EXPECT_TRUE(result.failed);
+    ASSERT_TRUE(result.meta);
+    EXPECT_TRUE(result.meta->ThumbnailFailed());
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(manager->InUse().empty()) << "no cache file is named for it";
+    // One byte less fits the record's signed size and is keyed.
+    uint32_t key = 0;
+    int32_t size = 0;
+    struct TJustFits : THugeItem {
+        using THugeItem::THugeItem;
+        std::unique_ptr<TStream> OpenStream(TFSOpenMode) override {
+            return std::make_unique<TEndlessStream>((int64_t(1) << 31) - 1);
+        }
+    };
+    TRef<IFSItem> fits(new TJustFits(fs->FindItem("M:\\pics\\huge.bmp"), folder + "huge.bmp"));
+    EXPECT_TRUE(KeyItem(fits.Get(), key, size));
+    EXPECT_EQ(size, INT32_MAX);
 }

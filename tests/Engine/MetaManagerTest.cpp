@@ -5,6 +5,7 @@
 
 #include "Engine/KVMeta.h"
 #include "Engine/KVMetaList.h"
+#include "Engine/MetaManagerStatus.h"
 #include "Imaging/FitGeometry.h"
 #include "KVMetaTestSupport.h"
 
@@ -154,4 +155,22 @@ TEST_F(MetaManagerTest, NewThumbnailBoxFreesEveryThumbnail) {
         EXPECT_EQ(m->GetThumbnailHeight(), 0);
         EXPECT_TRUE(m->NeedsThumbnail(120, 120));
     }
+}
+
+TEST_F(MetaManagerTest, StatusWindowShowsWhileOldFilesAreRenamed) {
+    WriteFileBytes(programFolder + "0000ABCD-10", {});
+    ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(programFolder + "Data").c_str(), nullptr));
+    WriteFileBytes(DataFolder() + "0000ABCD-10", {1});
+    TMigrationNotice show = StatusWindowNotice();
+    std::string seen;
+    manager = std::make_unique<TMetaManager>(programFolder, [&](bool starting) {
+        show(starting);
+        if (starting) {
+            HWND wnd = FindWindowW(nullptr, L"Glimmora - Status");
+            seen = wnd ? "shown" : "missing";
+        }
+    });
+    EXPECT_EQ(seen, "shown");
+    EXPECT_FALSE(FindWindowW(nullptr, L"Glimmora - Status")) << "gone afterwards";
+    EXPECT_TRUE(PathExists(DataFolder() + "0000ABCD-10.VZC"));
 }

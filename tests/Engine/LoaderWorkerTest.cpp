@@ -1,0 +1,47 @@
+// The loader thread: bodies one after another at normal priority, and a wait on the interface
+// thread that still answers messages the body sends it.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <vector>
+
+#include "Engine/LoaderWorker.h"
+
+TEST(LoaderWorker, RunsBodiesInTurnAtNormalPriority) {
+    TLoaderWorker worker;
+    EXPECT_EQ(worker.Priority(), THREAD_PRIORITY_NORMAL);
+    std::vector<int> order;
+    std::atomic<int> running{0}, overlap{0};
+    for (int i = 0; i < 5; ++i)
+        worker.Run([&, i] {
+            if (running.fetch_add(1) != 0) ++overlap;
+            Sleep(2);
+            order.push_back(i);
+            running.fetch_sub(1);
+        });
+    worker.WaitIdle();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(overlap.load(), 0);
+}
+
+TEST(LoaderWorker, WaitingAnswersMessagesTheBodySends) {
+    HWND wnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(wnd);
+    TLoaderWorker worker;
+    LRESULT answered = -1;
+    worker.Run([&] { answered = SendMessageW(wnd, WM_GETTEXTLENGTH, 0, 0); });
+    worker.WaitIdle();  // would never return if sent messages were not handled meanwhile
+    EXPECT_EQ(answered, 0);
+    DestroyWindow(wnd);
+}
+
+TEST(LoaderWorker, ABodyThatRaisesLeavesTheThreadServing) {
+    TLoaderWorker worker;
+    worker.Run([] { throw Exception("bad file"); });
+    bool ran = false;
+    worker.Run([&] { ran = true; });
+    worker.WaitIdle();
+    EXPECT_TRUE(ran);
+}
