@@ -1,0 +1,129 @@
+// One row of the file list: bound to its file-system item, whose events it follows.
+#include <windows.h>
+
+#include "Engine/KVListView.h"
+#include "Engine/Keywords.h"
+#include "Engine/Utils.h"
+#include "Platform/GdiGuards.h"
+#include "Platform/Threads.h"
+
+std::uint8_t FileCategoryOfRow(std::uint8_t row) {
+    // Rows of the file-type table: 0 no image, 1 container, 2 BMP, 3 DIB, 4 RLE, 5 PCX, 6 DCX,
+    // 7 TIF, 8 TIFF, 9 GIF, 10 FPX, 11 TGA, 12 IMG, 13 to 17 the JPEG family, 18 WPG, 19 PCD, 20 PNG.
+    static constexpr std::uint8_t kCategories[] = {14, 14, 0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10, 10, 10, 10, 10, 11, 12, 13};
+    return row < sizeof(kCategories) ? kCategories[row] : 255;
+}
+
+TKVListItem::TKVListItem(TCustomKVListView& view, IFSItem* item) : TListItem(view), kvView_(view), item_(item) {
+    item_->AddListener(Listener());
+}
+
+TKVListItem::~TKVListItem() {
+    if (item_) item_->RemoveListener(Listener());
+}
+
+void TKVListItem::UpdateMetaColumns() {
+    auto& sub = SubItems();
+    sub.resize(kcCount);
+    TRef<IKVMeta> meta = item_->GetMeta();
+    if (!meta) {
+        for (int c = kcDimensions; c < kcCount; ++c) sub[static_cast<size_t>(c)].clear();
+        return;
+    }
+    sub[kcDimensions] = std::to_string(meta->GetImageWidth()) + " x " + std::to_string(meta->GetImageHeight());
+    sub[kcDepth] = std::to_string(meta->GetBitCount()) + "-bit";
+    sub[kcDescription] = meta->GetDescription();
+    sub[kcKeywords] = KeywordSetText(meta->GetKeywords());
+}
+
+void TKVListItem::MakeVisible(bool partialOk) {
+    kvView_.InvalidateTopIndex();
+    TListItem::MakeVisible(partialOk);
+}
+
+void TKVListItem::FSItemChanged(IFSItem*, TFSEvent event) {
+    switch (event) {
+        case fseFolderRemoved:
+        case fseFileRemoved:
+            // The row goes; the view drops it from its ordered list and its total as it goes.
+            Delete();
+            return;
+        case fseMetaChanged: {
+            // Records are attached and changed on the interface thread (the task window hands
+            // changes over); a call from elsewhere must not touch the window.
+            if (!TCustomKVListView::OnInterfaceThread()) throw EInvalidOperation("Item metadata changed off the interface thread");
+            auto& sub = SubItems();
+            sub.resize(kcCount);
+            sub[kcSize] = FormatFileSize(item_->GetSize());
+            sub[kcModified] = FileTimeToShortDate(item_->GetModifiedTime().Value());
+            UpdateMetaColumns();
+            Update();
+            if (kvView_.OnMetaChange) kvView_.OnMetaChange(&kvView_, this);
+            return;
+        }
+        case fseThumbnailChanged: {
+            if (!TCustomKVListView::OnInterfaceThread()) throw EInvalidOperation("Item thumbnail changed off the interface thread");
+            RECT r = DisplayRect(LVIR_BOUNDS);
+            RECT client = kvView_.ClientRect();
+            RECT hit{};
+            if (IntersectRect(&hit, &r, &client)) InvalidateRect(kvView_.Handle(), &hit, FALSE);
+            if (kvView_.OnItemsChange) kvView_.OnItemsChange(&kvView_);
+            return;
+        }
+        default: return;
+    }
+}
+
+bool TCustomKVListView::OnInterfaceThread() { return GetCurrentThreadId() == MainThreadID(); }
+
+// ---- thumbnails ---------------------------------------------------------------------------
+
+void TCustomKVListView::DrawThumbnailItem(TKVListItem* item, NMLVCUSTOMDRAW& cd) {
+    RECT r = item->DisplayRect(LVIR_ICON);
+    if (r.bottom < 0) return;  // scrolled out above
+    HDC dc = cd.nmcd.hdc;
+    TRef<IKVMeta> meta = item->FSItem()->GetMeta();
+    if (meta && meta->HasThumbnail()) {
+        int w = meta->GetThumbnailWidth(), h = meta->GetThumbnailHeight();
+        r.left += (r.right - r.left + 1 - w) / 2;
+        r.right = r.left + w - 1;
+        r.top += (r.bottom - r.top + 1 - h) / 2;
+        r.bottom = r.top + h - 1;  // inclusive from here
+        {
+            Gdi::SavedDC saved(dc);
+            ExcludeClipRect(dc, r.left, r.top, r.right + 1, r.bottom + 1);
+            RECT frame{r.left - borderSize_, r.top - borderSize_, r.right + borderSize_, r.bottom + borderSize_};
+            Gdi::Owned<HBRUSH> brush(CreateSolidBrush(ColorToRGB(borderColor_)));
+            FillRect(dc, &frame, brush.Get());
+        }
+        if (meta->DrawThumbnail(dc, r)) return;
+    }
+    // No thumbnail in memory: the system icon, centred, in the item's state.
+    HIMAGELIST large = LargeImages();
+    if (!large) return;
+    int iw = 32, ih = 32;
+    ImageList_GetIconSize(large, &iw, &ih);
+    int x = r.left + (r.right - r.left - iw) / 2;
+    int y = r.top + (r.bottom - r.top - ih) / 2;
+    UINT state = cd.nmcd.uItemState;
+    UINT style = ILD_TRANSPARENT;
+    COLORREF blend = CLR_NONE;
+    if (item->Cut()) {
+        style |= ILD_SELECTED;
+        blend = GetSysColor(COLOR_WINDOW);
+    } else if (state & CDIS_SELECTED) {
+        style |= ILD_SELECTED;
+        blend = GetSysColor(COLOR_HIGHLIGHT);
+    } else if (state & CDIS_FOCUS) {
+        style |= ILD_FOCUS;
+        blend = GetSysColor(COLOR_HIGHLIGHT);
+    }
+    ImageList_DrawEx(large, item->ImageIndex(), dc, x, y, 0, 0, CLR_NONE, blend, style);
+}
+
+LRESULT TCustomKVListView::CustomDrawItem(NMLVCUSTOMDRAW& cd) {
+    if (kvStyle_ == TKVViewStyle::vsThumbnail)
+        if (auto* item = dynamic_cast<TKVListItem*>(ItemFromParam(static_cast<LPARAM>(cd.nmcd.lItemlParam))))
+            DrawThumbnailItem(item, cd);
+    return CDRF_DODEFAULT;
+}

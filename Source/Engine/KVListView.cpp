@@ -1,0 +1,249 @@
+// The file list: binding to a folder, the type filter, view styles, sorting and the first
+// visible item.
+#include "Engine/KVListView.h"
+
+#include <algorithm>
+
+#include "Engine/Utils.h"
+#include "Platform/Barrier.h"
+
+namespace {
+const char* const kColumnCaptions[] = {"Name", "Size", "Type", "Modified", "Dimensions", "Depth", "Description", "Keywords"};
+}
+
+TCustomKVListView::TCustomKVListView(TComponent* owner) : TListView(owner) {
+    width_ = 250;
+    height_ = 150;
+    viewStyle_ = TViewStyle::vsIcon;
+    for (const char* caption : kColumnCaptions) {
+        TListColumn* c = Columns().Add();
+        c->SetCaption(caption);
+        c->SetWidth(caption == kColumnCaptions[0] ? 150 : 80);
+    }
+    SetLargeImages(SystemLargeImages());
+    SetSmallImages(SystemSmallImages());
+    RebuildThumbnailImages();
+}
+
+TCustomKVListView::~TCustomKVListView() {
+    // Unbinds while this class still exists, so each row leaves through ItemDeleting.
+    Guarded([&] { SetFolder(nullptr); });
+    if (HandleAllocated()) DestroyHandle();
+    if (thumbImages_) ImageList_Destroy(thumbImages_);
+}
+
+void TCustomKVListView::InitializeWnd() {
+    TListView::InitializeWnd();
+    ApplyKVStyle();
+}
+
+// ---- folder and filter --------------------------------------------------------------------
+
+void TCustomKVListView::SetFolder(IFSItem* folder) {
+    TListUpdateGuard update(Items());
+    if (folder_) {
+        TRef<IFSItem> old = folder_;
+        folder_ = nullptr;
+        old->Watch(false);
+        old->RemoveListener(FolderListener());
+    }
+    Items().Clear();
+    topIndex_ = -1;
+    folder_ = folder;
+    if (folder_) {
+        folder_->LoadFolders();
+        folder_->LoadFiles();
+        Items().SetCapacity(folder_->GetFolders().Count() + folder_->GetFiles().Count());
+        for (const auto& e : folder_->GetFolders().Snapshot()) FolderChanged(e.item.Get(), fseFolderAdded);
+        for (const auto& e : folder_->GetFiles().Snapshot()) FolderChanged(e.item.Get(), fseFileAdded);
+        Items().SetCapacity(4);
+        folder_->AddListener(FolderListener());
+        folder_->Watch(true);
+    }
+    CustomSortItems(nullptr);
+}
+
+void TCustomKVListView::FolderChanged(IFSItem* item, TFSEvent event) {
+    switch (event) {
+        case fseFolderAdded: AddItem(item); return;
+        case fseFileAdded: {
+            std::uint8_t category = FileCategoryOfRow(item->GetFileType());
+            if (category <= 15 && (typeFilter_ & (1u << category))) AddItem(item);
+            return;
+        }
+        case fseFolderRemoved: SetFolder(nullptr); return;  // the shown folder went
+        default: return;
+    }
+}
+
+void TCustomKVListView::SetTypeFilter(TTypeFilter filter) {
+    if (filter == typeFilter_) return;
+    typeFilter_ = filter;
+    SetFolder(folder_.Get());
+}
+
+bool TCustomKVListView::ToggleTypeFilter(int category) {
+    bool shown = false;
+    if (category >= 0 && category <= 15) {
+        typeFilter_ ^= static_cast<TTypeFilter>(1u << category);
+        shown = (typeFilter_ & (1u << category)) != 0;
+    }
+    SetFolder(folder_.Get());
+    return shown;
+}
+
+// ---- items ----------------------------------------------------------------------------------
+
+TKVListItem* TCustomKVListView::AddItem(IFSItem* item) {
+    auto row = std::make_unique<TKVListItem>(*this, item);
+    row->SetImageIndex(item->GetIconIndex());
+    auto& sub = row->SubItems();
+    sub.assign(kcCount, std::string());
+    sub[kcSize] = FormatFileSize(item->GetSize());
+    sub[kcType] = item->GetTypeName();
+    sub[kcModified] = FileTimeToShortDate(item->GetModifiedTime().Value());
+    if (item->GetMeta()) row->UpdateMetaColumns();
+    auto* added = static_cast<TKVListItem*>(Items().Insert(std::move(row)));
+    if (Items().UpdateCount() == 0) ItemsChanged();
+    return added;
+}
+
+void TCustomKVListView::ItemInserted(TListItem* item) {
+    if (auto* kv = dynamic_cast<TKVListItem*>(item)) {
+        kv->countedSize_ = kv->FSItem()->GetSize();
+        kv->counted_ = true;
+        totalSize_ += kv->countedSize_;
+        ordered_.push_back(kv);
+    }
+    TListView::ItemInserted(item);
+}
+
+void TCustomKVListView::ItemDeleting(TListItem* item) {
+    if (auto* kv = dynamic_cast<TKVListItem*>(item)) {
+        // Exactly what was added for it, once: the item's size may have changed since.
+        if (kv->counted_) totalSize_ -= kv->countedSize_;
+        kv->counted_ = false;
+        auto it = std::find(ordered_.begin(), ordered_.end(), kv);
+        if (it != ordered_.end()) {
+            if (topIndex_ >= static_cast<int>(it - ordered_.begin())) topIndex_ = -1;
+            ordered_.erase(it);
+        }
+    }
+    TListView::ItemDeleting(item);
+}
+
+void TCustomKVListView::UpdateEnded() { ItemsChanged(); }
+
+void TCustomKVListView::ItemsChanged() {
+    if (OnItemsChange) OnItemsChange(this);
+}
+
+std::string TCustomKVListView::GetItemText(TListItem* item, int subItem) {
+    if (subItem == 0)
+        if (auto* kv = dynamic_cast<TKVListItem*>(item)) return kv->FSItem()->GetName();
+    return TListView::GetItemText(item, subItem);
+}
+
+// ---- styles and thumbnails -------------------------------------------------------------
+
+void TCustomKVListView::RebuildThumbnailImages() {
+    HIMAGELIST old = thumbImages_;
+    thumbImages_ = ImageList_Create(thumbWidth_ + 2 * borderSize_, thumbHeight_ + 2 * borderSize_, ILC_COLOR24 | ILC_MASK, 0, 1);
+    if (HandleAllocated() && kvStyle_ == TKVViewStyle::vsThumbnail)
+        SendMessageW(Handle(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(thumbImages_));
+    if (old) ImageList_Destroy(old);
+}
+
+void TCustomKVListView::SetThumbnailSize(int width, int height) {
+    if (width == thumbWidth_ && height == thumbHeight_) return;
+    thumbWidth_ = width;
+    thumbHeight_ = height;
+    RebuildThumbnailImages();
+}
+
+void TCustomKVListView::SetBorderSize(int v) {
+    if (v == borderSize_) return;
+    borderSize_ = v;
+    RebuildThumbnailImages();
+}
+
+void TCustomKVListView::SetBorderColor(TColor c) {
+    borderColor_ = c;
+    if (HandleAllocated()) Invalidate();
+}
+
+void TCustomKVListView::SetKVViewStyle(TKVViewStyle s) {
+    if (s == kvStyle_) return;
+    kvStyle_ = s;
+    if (HandleAllocated()) ApplyKVStyle();
+}
+
+void TCustomKVListView::ApplyKVStyle() {
+    static constexpr TViewStyle kBase[] = {TViewStyle::vsIcon, TViewStyle::vsSmallIcon, TViewStyle::vsList, TViewStyle::vsReport, TViewStyle::vsIcon};
+    HWND wnd = Handle();
+    if (kvStyle_ == TKVViewStyle::vsIcon)
+        SendMessageW(wnd, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(LargeImages()));
+    else if (kvStyle_ == TKVViewStyle::vsThumbnail)
+        SendMessageW(wnd, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(thumbImages_));
+    SetViewStyle(kBase[static_cast<int>(kvStyle_)]);
+    if (kvStyle_ != TKVViewStyle::vsList && kvStyle_ != TKVViewStyle::vsReport) Arrange(!AutoArrange());
+    Invalidate();
+}
+
+// ---- order and the first visible item ---------------------------------------------------
+
+bool TCustomKVListView::CustomSortItems(const TLVCompareEvent& compare, LPARAM data) {
+    bool sorted = CustomSort(compare, data);
+    ordered_.clear();
+    for (int i = 0, n = Items().Count(); i < n; ++i)
+        if (auto* kv = dynamic_cast<TKVListItem*>(Items().Item(i))) ordered_.push_back(kv);
+    topIndex_ = -1;
+    UpdateTopIndex();
+    return sorted;
+}
+
+void TCustomKVListView::UpdateItemList() {
+    if (HandleAllocated()) CustomSortItems(nullptr);
+}
+
+int TCustomKVListView::GetTopIndex() {
+    if (topIndex_ < 0) UpdateTopIndex();
+    return topIndex_;
+}
+
+void TCustomKVListView::UpdateTopIndex() {
+    topIndex_ = -1;
+    if (!HandleAllocated() || ordered_.empty()) return;
+    TListItem* top = nullptr;
+    if (kvStyle_ == TKVViewStyle::vsList || kvStyle_ == TKVViewStyle::vsReport) {
+        top = TopItem();
+    } else {
+        // The item nearest to the client origin among those that show.
+        RECT client = ClientRect();
+        long best = 0;
+        for (TKVListItem* item : ordered_) {
+            RECT r = item->DisplayRect(LVIR_BOUNDS);
+            RECT hit{};
+            if (!IntersectRect(&hit, &r, &client)) continue;
+            long d = static_cast<long>(r.left) * r.left + static_cast<long>(r.top) * r.top;
+            if (!top || d < best) {
+                top = item;
+                best = d;
+            }
+        }
+    }
+    auto it = std::find(ordered_.begin(), ordered_.end(), top);
+    if (it != ordered_.end()) topIndex_ = static_cast<int>(it - ordered_.begin());
+}
+
+void TCustomKVListView::WndProc(TMessage& m) {
+    TListView::WndProc(m);
+    if (m.Msg == WM_KEYDOWN) {
+        WPARAM k = m.WParam;
+        bool moves = k == VK_PRIOR || k == VK_NEXT || k == VK_END || k == VK_HOME || k == VK_UP || k == VK_DOWN ||
+                     (k >= '0' && k <= '9') || (k >= 'A' && k <= 'Z') || (k >= VK_NUMPAD0 && k <= VK_NUMPAD9);
+        if (moves) UpdateTopIndex();
+    } else if (m.Msg == WM_CHAR && m.WParam == VK_BACK) {
+        UpdateTopIndex();
+    }
+}

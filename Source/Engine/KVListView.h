@@ -1,0 +1,126 @@
+// The file list: one folder's sub-folders and then its files as large icons, small icons, a list,
+// a detail report of eight columns, or thumbnails drawn from the items' metadata records inside a
+// coloured frame. Files are filtered by image category; the view follows the folder's and the
+// items' change events, and keeps the items in display order with the index of the first
+// visible one and the total byte size of its items.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "Engine/FileSys/FSIntf.h"
+#include "Platform/ListView.h"
+
+class TCustomKVListView;
+
+enum class TKVViewStyle : std::uint8_t { vsIcon, vsSmallIcon, vsList, vsReport, vsThumbnail };
+
+// The filter category of a file-type row: 0 to 14, or 255 for rows that have none.
+std::uint8_t FileCategoryOfRow(std::uint8_t row);
+using TTypeFilter = std::uint16_t;  // bit c: category c is shown
+
+// Sub-item positions after the name.
+enum TKVColumn : int { kcSize = 0, kcType, kcModified, kcDimensions, kcDepth, kcDescription, kcKeywords, kcCount };
+
+class TKVListItem : public TListItem {
+public:
+    TKVListItem(TCustomKVListView& view, IFSItem* item);
+    ~TKVListItem() override;
+
+    IFSItem* FSItem() const { return item_.Get(); }
+    TCustomKVListView& KVView() const { return kvView_; }
+    // Dimensions, depth, description and keywords from the item's record (empty without one).
+    void UpdateMetaColumns();
+    void MakeVisible(bool partialOk) override;
+
+private:
+    friend class TCustomKVListView;
+    void FSItemChanged(IFSItem* item, TFSEvent event);
+    TFSNotifyEvent Listener() { return TFSNotifyEvent::Bind<&TKVListItem::FSItemChanged>(this); }
+    TCustomKVListView& kvView_;
+    TRef<IFSItem> item_;
+    uint64_t countedSize_ = 0;  // what TotalSize got for this item
+    bool counted_ = false;
+};
+
+using TOnMetaChangeEvent = std::function<void(TObject* view, TKVListItem* item)>;
+
+class TCustomKVListView : public TListView {
+public:
+    explicit TCustomKVListView(TComponent* owner);
+    ~TCustomKVListView() override;
+
+    IFSItem* Folder() const { return folder_.Get(); }
+    // Shows the folder (null: none): its sub-folders, then the files of the filter's categories.
+    // File-system failures pass to the caller; the update bracket is closed in every case.
+    void SetFolder(IFSItem* folder);
+    TTypeFilter TypeFilter() const { return typeFilter_; }
+    void SetTypeFilter(TTypeFilter filter);
+    // Flips a category and shows the folder again; whether it is now shown (false above 15).
+    bool ToggleTypeFilter(int category);
+
+    TKVViewStyle KVViewStyle() const { return kvStyle_; }
+    void SetKVViewStyle(TKVViewStyle s);
+    int ThumbnailWidth() const { return thumbWidth_; }
+    int ThumbnailHeight() const { return thumbHeight_; }
+    void SetThumbnailSize(int width, int height);
+    void SetThumbnailWidth(int v) { SetThumbnailSize(v, thumbHeight_); }
+    void SetThumbnailHeight(int v) { SetThumbnailSize(thumbWidth_, v); }
+    int BorderSize() const { return borderSize_; }
+    void SetBorderSize(int v);
+    TColor BorderColor() const { return borderColor_; }
+    void SetBorderColor(TColor c);
+    HIMAGELIST ThumbnailImages() const { return thumbImages_; }
+
+    // Adds a list item for a file-system item (no filter applied).
+    TKVListItem* AddItem(IFSItem* item);
+    // The items in display order, rebuilt after every sort.
+    const std::vector<TKVListItem*>& ItemList() const { return ordered_; }
+    uint64_t TotalSize() const { return totalSize_; }
+    // Sorts (compare null: OnCompare, else the captions by lstrcmp), rebuilds the ordered list and
+    // recomputes TopIndex.
+    bool CustomSortItems(const TLVCompareEvent& compare, LPARAM data = 0);
+    void UpdateItemList();
+    int GetTopIndex();
+    void UpdateTopIndex();
+    void InvalidateTopIndex() { topIndex_ = -1; }
+
+    std::string GetItemText(TListItem* item, int subItem) override;
+
+    TOnMetaChangeEvent OnMetaChange;
+    TNotifyEvent OnItemsChange;
+
+    // The interface thread: item events 7 and 8 are handled there only.
+    static bool OnInterfaceThread();
+
+protected:
+    void WndProc(TMessage& m) override;
+    void InitializeWnd() override;
+    bool WantsItemCustomDraw() const override { return kvStyle_ == TKVViewStyle::vsThumbnail; }
+    LRESULT CustomDrawItem(NMLVCUSTOMDRAW& cd) override;
+    void ItemInserted(TListItem* item) override;
+    void ItemDeleting(TListItem* item) override;
+    void UpdateEnded() override;
+
+private:
+    friend class TKVListItem;
+    void FolderChanged(IFSItem* item, TFSEvent event);
+    TFSNotifyEvent FolderListener() { return TFSNotifyEvent::Bind<&TCustomKVListView::FolderChanged>(this); }
+    void RebuildThumbnailImages();
+    void ApplyKVStyle();
+    void DrawThumbnailItem(TKVListItem* item, NMLVCUSTOMDRAW& cd);
+    void ItemsChanged();
+
+    TRef<IFSItem> folder_;
+    TTypeFilter typeFilter_ = 0;
+    TKVViewStyle kvStyle_ = TKVViewStyle::vsThumbnail;
+    int thumbWidth_ = 32, thumbHeight_ = 32, borderSize_ = 4;
+    TColor borderColor_ = clBtnFace;
+    HIMAGELIST thumbImages_ = nullptr;
+    std::vector<TKVListItem*> ordered_;
+    int topIndex_ = -1;
+    uint64_t totalSize_ = 0;
+};
+
+using TKVListView = TCustomKVListView;

@@ -1,0 +1,309 @@
+// The file list on a real list view over the in-memory file system with fake metadata records:
+// the type filter, live item events with the total size, unbinding when the folder goes, the
+// metadata columns, events off the interface thread, the thumbnail frame and the first visible
+// item.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <fstream>
+#include <thread>
+
+#include "Engine/FileSys/MemFileSystem.h"
+#include "Engine/KVListView.h"
+#include "Engine/Keywords.h"
+#include "Platform/Application.h"
+#include "Platform/Forms.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// A record with a thumbnail that paints its rectangle in one colour.
+class PaintedMeta : public TRefCountedImpl<IKVMeta> {
+public:
+    std::vector<TKVMetaListener> listeners;
+    bool thumbnail = true;
+    int tw = 120, th = 90;
+    TKeywordSet keywords{};
+    void AddChangeListener(TKVMetaListener l) override { listeners.push_back(l); }
+    void RemoveChangeListener(TKVMetaListener l) override {
+        listeners.erase(std::remove(listeners.begin(), listeners.end(), l), listeners.end());
+    }
+    TRef<IKVMeta> Rekey(TStream&) override { return TRef<IKVMeta>(this); }
+    bool HasThumbnail() override { return thumbnail; }
+    int32_t GetThumbnailWidth() override { return tw; }
+    int32_t GetThumbnailHeight() override { return th; }
+    bool DrawThumbnail(HDC dc, const RECT& r) override {
+        if (!thumbnail) return false;
+        RECT x{r.left, r.top, r.right + 1, r.bottom + 1};
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &x, red);
+        DeleteObject(red);
+        return true;
+    }
+    int32_t GetImageWidth() override { return 640; }
+    int32_t GetImageHeight() override { return 480; }
+    int32_t GetBitCount() override { return 24; }
+    std::string GetDescription() override { return "At the beach"; }
+    TKeywordSet GetKeywords() override { return keywords; }
+};
+
+std::string RowText(HWND wnd, int row, int sub) {
+    wchar_t buf[256] = {};
+    LVITEMW it{};
+    it.iSubItem = sub;
+    it.pszText = buf;
+    it.cchTextMax = 256;
+    SendMessageW(wnd, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&it));
+    return WideToUtf8(buf);
+}
+
+constexpr TTypeFilter Cat(int c) { return static_cast<TTypeFilter>(1u << c); }
+
+struct KVListViewTest : testing::Test {
+    TRef<TMemFileSystem> fs{new TMemFileSystem("M:", 0)};
+    std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
+    TKVListView* view = nullptr;
+    std::string keywordsPath;
+
+    void SetUp() override {
+        BarrierExceptions().clear();
+        fs->AddNode("pics\\sub", true);
+        fs->AddNode("pics\\a.jpg", false, std::string(1000, 'a'));
+        fs->AddNode("pics\\b.bmp", false, std::string(200, 'b'));
+        fs->AddNode("pics\\c.png", false, std::string(30, 'c'));
+        fs->AddNode("pics\\d.vkd", false, std::string(4, 'd'));
+        fs->AddNode("pics\\e.txt", false, std::string(5, 'e'));
+        fs->AddNode("pics\\f.jpeg", false, std::string(6, 'f'));
+        form->SetClientSize(400, 300);
+        view = new TKVListView(form.get());
+        view->SetParent(form.get());
+        view->SetBounds(0, 0, 400, 300);
+        form->Show();
+        wchar_t dir[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, dir);
+        keywordsPath = WideToUtf8(dir) + "lvkw_" + std::to_string(GetCurrentProcessId()) + ".kv";
+        std::ofstream(Utf8ToWide(keywordsPath).c_str(), std::ios::binary) << "K0\r\nK1\r\nK2\r\nK3\r\n";
+        LoadKeywordNames(keywordsPath);
+    }
+    void TearDown() override {
+        form.reset();
+        fs->Close();
+        DeleteFileW(Utf8ToWide(keywordsPath).c_str());
+        FreeKeywordNames();
+    }
+    TRef<IFSItem> Item(const std::string& inner) { return fs->FindItem("M:\\" + inner); }
+    std::vector<std::string> Names() {
+        std::vector<std::string> r;
+        for (int i = 0; i < view->Items().Count(); ++i) r.push_back(RowText(view->Handle(), i, 0));
+        return r;
+    }
+    std::vector<std::string> Ordered() {
+        std::vector<std::string> r;
+        for (auto* i : view->ItemList()) r.push_back(i->FSItem()->GetFileName());
+        return r;
+    }
+};
+
+TEST_F(KVListViewTest, TypeFilterPicksFilesByCategoryAndFoldersAlwaysShow) {
+    TRef<IFSItem> pics = Item("pics");
+    struct Case {
+        TTypeFilter filter;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {0, {"sub"}},
+        {Cat(10), {"a.jpg", "f.jpeg", "sub"}},
+        {Cat(0) | Cat(13), {"b.bmp", "c.png", "sub"}},
+        {Cat(14), {"d.vkd", "e.txt", "sub"}},
+        {Cat(15), {"sub"}},
+        {0xFFFF, {"a.jpg", "b.bmp", "c.png", "d.vkd", "e.txt", "f.jpeg", "sub"}},
+    };
+    view->SetFolder(pics.Get());
+    for (const auto& c : cases) {
+        view->SetTypeFilter(c.filter);
+        std::vector<std::string> names = Names();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.shown) << c.filter;
+        EXPECT_EQ(Ordered(), Names());
+    }
+    view->SetTypeFilter(0);
+    EXPECT_TRUE(view->ToggleTypeFilter(10));
+    EXPECT_EQ(view->Items().Count(), 3);
+    EXPECT_FALSE(view->ToggleTypeFilter(10));
+    EXPECT_EQ(view->Items().Count(), 1);
+    EXPECT_FALSE(view->ToggleTypeFilter(16));
+    EXPECT_EQ(view->TypeFilter(), 0);
+}
+
+TEST_F(KVListViewTest, ItemEventsAddAndRemoveRowsAndTheTotalSizeComesBack) {
+    view->SetTypeFilter(0xFFFF);
+    TRef<IFSItem> pics = Item("pics");
+    view->SetFolder(pics.Get());
+    uint64_t total = view->TotalSize();
+    EXPECT_EQ(total, 1000u + 200 + 30 + 4 + 5 + 6 + pics->GetFolders().Item(0)->GetSize());
+    int changes = 0;
+    view->OnItemsChange = [&](TObject*) { ++changes; };
+
+    fs->AddNode("pics\\new.gif", false, std::string(77, 'g'));
+    pics->RefreshFiles();  // event 6
+    EXPECT_EQ(view->Items().Count(), 8);
+    EXPECT_EQ(view->TotalSize(), total + 77);
+    EXPECT_EQ(Ordered().back(), "new.gif");
+    EXPECT_GT(changes, 0);
+
+    // The file grows before it goes: exactly what was added for it leaves the total.
+    fs->WriteNode("pics\\new.gif", std::string(5000, 'G'));
+    pics->RefreshFiles();
+    fs->RemoveNode("pics\\new.gif");
+    pics->RefreshFiles();  // event 9 on the item
+    EXPECT_EQ(view->Items().Count(), 7);
+    EXPECT_EQ(view->TotalSize(), total);
+    std::vector<std::string> ordered = Ordered();
+    EXPECT_EQ(std::count(ordered.begin(), ordered.end(), "new.gif"), 0);
+    EXPECT_EQ(Ordered().size(), 7u);  // no dangling entry
+
+    fs->RemoveNode("pics\\sub");
+    pics->RefreshFolders();  // event 5 on the sub-folder's item
+    EXPECT_EQ(view->Items().Count(), 6);
+    EXPECT_EQ(Ordered().size(), 6u);
+    view->SetFolder(nullptr);
+    EXPECT_EQ(view->TotalSize(), 0u);
+}
+
+TEST_F(KVListViewTest, RemovingTheShownFolderEmptiesAndUnbindsTheView) {
+    view->SetTypeFilter(0xFFFF);
+    TRef<IFSItem> root = fs->GetRoot();
+    root->LoadFolders();
+    TRef<IFSItem> pics = Item("pics");
+    view->SetFolder(pics.Get());
+    ASSERT_GT(view->Items().Count(), 0);
+    fs->RemoveNode("pics");
+    root->RefreshFolders();
+    EXPECT_EQ(view->Folder(), nullptr);
+    EXPECT_EQ(view->Items().Count(), 0);
+    EXPECT_TRUE(view->ItemList().empty());
+    EXPECT_EQ(view->TotalSize(), 0u);
+}
+
+TEST_F(KVListViewTest, MetadataColumnsFollowTheRecord) {
+    view->SetTypeFilter(Cat(10));
+    TRef<IFSItem> pics = Item("pics");
+    view->SetFolder(pics.Get());
+    TRef<IFSItem> a = pics->GetFiles().Find("a.jpg");
+    std::vector<TKVListItem*> told;
+    view->OnMetaChange = [&](TObject*, TKVListItem* item) { told.push_back(item); };
+    TRef<PaintedMeta> meta(new PaintedMeta);
+    meta->keywords[0] = 0x09;  // keywords 0 and 3
+    a->SetMeta(meta.Get());
+    ASSERT_EQ(told.size(), 1u);
+    int row = told[0]->Index();
+    EXPECT_EQ(RowText(view->Handle(), row, 0), "a.jpg");
+    EXPECT_EQ(RowText(view->Handle(), row, 1 + kcDimensions), "640 x 480");
+    EXPECT_EQ(RowText(view->Handle(), row, 1 + kcDepth), "24-bit");
+    EXPECT_EQ(RowText(view->Handle(), row, 1 + kcDescription), "At the beach");
+    EXPECT_EQ(RowText(view->Handle(), row, 1 + kcKeywords), "K0, K3");
+    a->SetMeta(nullptr);
+    EXPECT_EQ(RowText(view->Handle(), row, 1 + kcDimensions), "");
+    EXPECT_EQ(RowText(view->Handle(), row, 1 + kcKeywords), "");
+}
+
+TEST_F(KVListViewTest, MetadataEventsOffTheInterfaceThreadTouchNothing) {
+    view->SetTypeFilter(Cat(10));
+    TRef<IFSItem> pics = Item("pics");
+    view->SetFolder(pics.Get());
+    TRef<IFSItem> a = pics->GetFiles().Find("a.jpg");
+    int told = 0;
+    view->OnMetaChange = [&](TObject*, TKVListItem*) { ++told; };
+    view->OnItemsChange = [&](TObject*) { ++told; };
+    std::thread([&] {
+        a->Notify(fseMetaChanged, nullptr);
+        a->Notify(fseThumbnailChanged, nullptr);
+    }).join();
+    EXPECT_EQ(told, 0);
+    a->Notify(fseMetaChanged, nullptr);
+    EXPECT_EQ(told, 1);
+}
+
+COLORREF PixelAt(HWND wnd, int x, int y) {
+    HDC dc = GetDC(wnd);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(wnd, dc);
+    return c;
+}
+
+TEST_F(KVListViewTest, ThumbnailSitsCentredInItsFrameAndOthersShowTheirIcon) {
+    view->SetThumbnailSize(120, 120);
+    view->SetBorderColor(clLime);
+    view->SetTypeFilter(Cat(10));
+    TRef<IFSItem> pics = Item("pics");
+    view->SetFolder(pics.Get());
+    TRef<IFSItem> a = pics->GetFiles().Find("a.jpg");
+    TRef<PaintedMeta> meta(new PaintedMeta);
+    a->SetMeta(meta.Get());
+    TKVListItem* row = nullptr;
+    for (auto* i : view->ItemList())
+        if (i->FSItem() == a.Get()) row = i;
+    ASSERT_NE(row, nullptr);
+    UpdateWindow(view->Handle());
+    RECT r = row->DisplayRect(LVIR_ICON);
+    // The worked layout: 120 x 90 centred in the icon rectangle, inclusive edges.
+    int left = r.left + (r.right - r.left + 1 - 120) / 2, top = r.top + (r.bottom - r.top + 1 - 90) / 2;
+    int right = left + 119, bottom = top + 89;
+    HWND wnd = view->Handle();
+    EXPECT_EQ(PixelAt(wnd, (left + right) / 2, (top + bottom) / 2), RGB(255, 0, 0));
+    EXPECT_EQ(PixelAt(wnd, left, top), RGB(255, 0, 0));
+    EXPECT_EQ(PixelAt(wnd, right, bottom), RGB(255, 0, 0));
+    EXPECT_EQ(PixelAt(wnd, left - 1, top - 1), RGB(0, 255, 0));
+    EXPECT_EQ(PixelAt(wnd, left - 4, top - 4), RGB(0, 255, 0));
+    EXPECT_EQ(PixelAt(wnd, right + 3, bottom + 3), RGB(0, 255, 0));
+    EXPECT_NE(PixelAt(wnd, left - 5, (top + bottom) / 2), RGB(0, 255, 0));
+
+    // Without a thumbnail in memory the item shows no frame. (Event 8 redraws without erasing;
+    // the picture is compared after a whole repaint.)
+    meta->thumbnail = false;
+    a->Notify(fseThumbnailChanged, nullptr);
+    InvalidateRect(wnd, nullptr, TRUE);
+    UpdateWindow(wnd);
+    EXPECT_NE(PixelAt(wnd, left - 1, top - 1), RGB(0, 255, 0));
+    EXPECT_NE(PixelAt(wnd, (left + right) / 2, (top + bottom) / 2), RGB(255, 0, 0));
+}
+
+TEST_F(KVListViewTest, TopIndexFollowsPagingKeysButNotLeftOrRight) {
+    for (int i = 0; i < 60; ++i) {
+        char name[32];
+        wsprintfA(name, "many\\%02d.jpg", i);
+        fs->AddNode(name, false, "x");
+    }
+    view->SetKVViewStyle(TKVViewStyle::vsReport);
+    view->SetTypeFilter(Cat(10));
+    TRef<IFSItem> many = Item("many");
+    view->SetFolder(many.Get());
+    ASSERT_EQ(view->Items().Count(), 60);
+    EXPECT_EQ(view->GetTopIndex(), 0);
+    view->SetFocus();
+    view->Items()[0]->SetFocused(true);
+    view->Items()[0]->SetSelected(true);
+    SendMessageW(view->Handle(), WM_KEYDOWN, VK_NEXT, 0);
+    SendMessageW(view->Handle(), WM_KEYDOWN, VK_NEXT, 0);
+    int paged = view->GetTopIndex();
+    EXPECT_GT(paged, 0);
+    EXPECT_EQ(RowText(view->Handle(), static_cast<int>(SendMessageW(view->Handle(), LVM_GETTOPINDEX, 0, 0)), 0),
+              view->ItemList()[static_cast<size_t>(paged)]->FSItem()->GetName());
+    view->Scroll(0, -10000);  // the control moves without a key
+    SendMessageW(view->Handle(), WM_KEYDOWN, VK_LEFT, 0);
+    SendMessageW(view->Handle(), WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(view->GetTopIndex(), paged);
+    SendMessageW(view->Handle(), WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(view->GetTopIndex(), 0);
+    // Sorting recomputes it; a reversed order puts the last name first.
+    view->CustomSortItems([](TListItem* x, TListItem* y, LPARAM) {
+        return -static_cast<TKVListItem*>(x)->FSItem()->GetName().compare(static_cast<TKVListItem*>(y)->FSItem()->GetName());
+    });
+    EXPECT_EQ(view->ItemList().front()->FSItem()->GetName(), "59.jpg");
+    EXPECT_EQ(view->GetTopIndex(), 0);
+    view->ItemList()[40]->MakeVisible(false);
+    EXPECT_GT(view->GetTopIndex(), 0);
+}
+
+}  // namespace
