@@ -116,28 +116,62 @@ VImage Normalise(VipsImage* in) {
     return cur;
 }
 
-// Pixels of a normalised image into a packed DIB (8-bit grey or 24-bit).
-std::vector<uint8_t> ToDib(VipsImage* img) {
-    const int w = img->Xsize, h = img->Ysize;
-    if (!Dib::SizeAllowed(w, h, img->Bands == 1 ? 8 : 24)) throw EVipsError("Image too large");
-    size_t len = 0;
-    std::unique_ptr<uint8_t, GFree> px(static_cast<uint8_t*>(vips_image_write_to_memory(img, &len)));
-    if (!px) Check(-1);
-    return img->Bands == 1 ? Dib::FromGrey(px.get(), w, h) : Dib::FromRgb(px.get(), w, h);
+// Rows of a strip of a normalised image into the DIB (bottom-up, BGR). Called by libvips in
+// image order; a C callback, so it must not throw.
+int WriteStrip(VipsRegion* region, VipsRect* area, void* a) noexcept {
+    auto& dib = *static_cast<std::vector<uint8_t>*>(a);
+    const int bands = region->im->Bands;
+    for (int y = area->top; y < area->top + area->height; ++y) {
+        const auto* s = reinterpret_cast<const uint8_t*>(VIPS_REGION_ADDR(region, area->left, y));
+        uint8_t* d = Dib::Row(dib, y);
+        if (bands == 1) {
+            std::memcpy(d, s, size_t(area->width));
+            continue;
+        }
+        for (int x = 0; x < area->width; ++x, s += 3, d += 3) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+        }
+    }
+    return 0;
 }
 
-// A packed DIB as a libvips image: 1 band for a grey palette, 3 bands otherwise.
-VImage FromDib(const std::vector<uint8_t>& dib) {
+// Pixels of a normalised image into a packed DIB (8-bit grey or 24-bit), strip by strip, so the
+// picture is never held twice.
+std::vector<uint8_t> ToDib(VipsImage* img) {
+    const int w = img->Xsize, h = img->Ysize;
+    const bool grey = img->Bands == 1;
+    if (!Dib::SizeAllowed(w, h, grey ? 8 : 24)) throw EVipsError("Image too large");
+    std::vector<uint8_t> dib = Dib::Create(w, h, grey ? 8 : 24);
+    if (grey) Dib::SetGreyPalette(dib);
+    Check(vips_sink_disc(img, WriteStrip, &dib));
+    return dib;
+}
+
+// A packed DIB as a libvips image over pixels of its own: 1 band for a grey palette, 3 bands
+// otherwise. The pixels are declared first, so they outlive the image that reads them.
+struct TSource {
+    std::vector<uint8_t> pixels;
+    VImage image;
+    VipsImage* get() const { return image.get(); }
+};
+
+TSource FromDib(const std::vector<uint8_t>& dib) {
     const Dib::Header& h = Dib::Hdr(dib);
+    TSource src;
+    int bands = 3;
     if (Dib::IsGreyPalette(dib)) {
-        std::vector<uint8_t> grey(size_t(h.width) * size_t(h.height));
-        for (int y = 0; y < h.height; ++y) std::memcpy(&grey[size_t(y) * size_t(h.width)], Dib::Row(dib, y), size_t(h.width));
-        return VImage(CheckImage(vips_image_new_from_memory_copy(grey.data(), grey.size(), h.width, h.height, 1,
-                                                                 VIPS_FORMAT_UCHAR)));
+        bands = 1;
+        src.pixels.resize(size_t(h.width) * size_t(h.height));
+        for (int y = 0; y < h.height; ++y)
+            std::memcpy(&src.pixels[size_t(y) * size_t(h.width)], Dib::Row(dib, y), size_t(h.width));
+    } else {
+        src.pixels = Dib::ToRgb(dib);
     }
-    std::vector<uint8_t> rgb = Dib::ToRgb(dib);
-    return VImage(CheckImage(
-        vips_image_new_from_memory_copy(rgb.data(), rgb.size(), h.width, h.height, 3, VIPS_FORMAT_UCHAR)));
+    src.image = VImage(CheckImage(vips_image_new_from_memory(src.pixels.data(), src.pixels.size(), h.width, h.height,
+                                                             bands, VIPS_FORMAT_UCHAR)));
+    return src;
 }
 
 VImage ToBands(VipsImage* in, int bands) {
@@ -228,7 +262,7 @@ int PageCount(const uint8_t* data, size_t size, TImgFormat format) {
 }
 
 std::vector<uint8_t> Encode(const std::vector<uint8_t>& dib, const std::string& format) {
-    VImage img = FromDib(dib);
+    TSource img = FromDib(dib);
     const char* suffix = format == "jpg" ? ".jpg[Q=90]"
                          : format == "png" ? ".png"
                          : format == "gif" ? ".gif"
@@ -244,7 +278,9 @@ std::vector<uint8_t> Encode(const std::vector<uint8_t>& dib, const std::string& 
 
 std::vector<uint8_t> Scale(const std::vector<uint8_t>& dib, int left, int top, int width, int height,
                            int targetWidth, int targetHeight, bool smooth) {
-    VImage img = FromDib(dib);
+    TSource src = FromDib(dib);
+    VImage img(src.get());
+    g_object_ref(src.get());
     const Dib::Header& h = Dib::Hdr(dib);
     if (left != 0 || top != 0 || width != h.width || height != h.height) {
         VImage part;
@@ -269,7 +305,9 @@ std::vector<uint8_t> Scale(const std::vector<uint8_t>& dib, int left, int top, i
 }
 
 std::vector<uint8_t> Rotate(const std::vector<uint8_t>& dib, int hundredths, uint8_t r, uint8_t g, uint8_t b) {
-    VImage img = FromDib(dib);
+    TSource src = FromDib(dib);
+    VImage img(src.get());
+    g_object_ref(src.get());
     if (img.get()->Bands == 1 && !(r == g && g == b)) img = ToBands(img.get(), 3);
     hundredths %= 36000;
     if (hundredths < 0) hundredths += 36000;
@@ -291,7 +329,7 @@ std::vector<uint8_t> Rotate(const std::vector<uint8_t>& dib, int hundredths, uin
 }
 
 std::vector<uint8_t> Filter(const std::vector<uint8_t>& dib, TFilter filter) {
-    VImage img = FromDib(dib);
+    TSource img = FromDib(dib);
     VImage out;
     if (filter == TFilter::Despeckle) {
         Check(vips_median(img.get(), out.out(), 3, nullptr));
