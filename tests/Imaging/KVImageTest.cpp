@@ -322,6 +322,12 @@ TEST_F(KVImage, FailedSaveKeepsTheExistingFile) {
     EXPECT_EQ(dir.Read("old.fmf"), original);
     EXPECT_EQ(FailureOf<EImageError>([&] { img->SaveToFile(dir.Path("no such folder\\x.png")); }),
               "Can not save image.");
+    // The encode succeeds and the temporary file is written, but it can not replace the target
+    // (a folder of that name): the target stays and the temporary file goes.
+    ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(dir.Path("taken.png")).c_str(), nullptr));
+    EXPECT_EQ(FailureOf<EImageError>([&] { img->SaveToFile(dir.Path("taken.png")); }), "Can not save image.");
+    EXPECT_TRUE(DirectoryExists(dir.Path("taken.png")));
+    RemoveDirectoryW(Utf8ToWide(dir.Path("taken.png")).c_str());
     dir.Write("old.png", original);
     img->SaveToFile(dir.Path("old.png"));
     EXPECT_NE(dir.Read("old.png"), original);
