@@ -64,7 +64,7 @@ HIMG ImgReduceColors(HIMG image, int bits, int) {
 
 HIMG ImgIncreaseColors(HIMG image, int bits) {
     return WithImage<HIMG>(image, 0, [&](TImage& img) -> HIMG {
-        if ((bits != 8 && bits != 24) || Dib::Hdr(img.dib).bitCount >= bits) return 0;
+        if ((bits != 4 && bits != 8 && bits != 24) || Dib::Hdr(img.dib).bitCount >= bits) return 0;
         return ImgObject::Make(PixelOps::Increase(img.dib, bits));
     });
 }

@@ -146,6 +146,13 @@ TEST_F(Operations, ColourDepthChanges) {
     ExpectColour(At(eight.get(), 12, 3), 0, 255, 0, 0, "after increase");
     Handle full(ImgIncreaseColors(eight.get(), 24));
     EXPECT_EQ(ImgGetDIBPtr(full.get())->biBitCount, 24);
+    Handle mono(OpenAndLoad(Fixture("mono.bmp")));
+    Handle mono4(ImgIncreaseColors(mono.get(), 4));
+    ASSERT_TRUE(mono4);
+    EXPECT_EQ(ImgGetDIBPtr(mono4.get())->biBitCount, 4);
+    ExpectColour(At(mono4.get(), 8, 2), 255, 255, 255, 0, "1 to 4 bits");
+    ExpectColour(At(mono4.get(), 0, 0), 0, 0, 0, 0, "1 to 4 bits");
+    EXPECT_EQ(ImgIncreaseColors(mono4.get(), 4), 0u);
     EXPECT_EQ(ImgReduceColors(quad.get(), 24, 32), 0u);
     EXPECT_EQ(ImgIncreaseColors(quad.get(), 8), 0u);
     // A smooth gradient has too many colours: it is quantised and dithered, never garbage.
