@@ -86,6 +86,10 @@ TEST_F(Operations, RotateByAnyAngleFillsTheCornersWithTheBackground) {
     EXPECT_GE(ImgGetDIBPtr(r.get())->biWidth, 56);
     ExpectColour(At(r.get(), 0, 0), 10, 200, 30, 1, "corner");
     for (int angle : {-1, 36000, 99999}) EXPECT_EQ(ImgRotate(quad.get(), angle, 0), 0u) << angle;
+    // Any angle turns the same way as the quarter turns: 89.9 degrees brings blue to the top left.
+    Handle almost(ImgRotate(quad.get(), 8990, RGB(0, 0, 0)));
+    ASSERT_TRUE(almost);
+    ExpectColour(At(almost.get(), 10, 10), 0, 0, 255, 40, "top left after 89.9");
 }
 
 TEST_F(Operations, MirrorFlipsTheRightWay) {
