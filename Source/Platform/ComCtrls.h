@@ -161,3 +161,57 @@ private:
     int min_ = 0, max_ = 10, position_ = 0, frequency_ = 1, pageSize_ = 2;
     TTrackBarOrientation orientation_ = TTrackBarOrientation::trHorizontal;
 };
+
+class TPageControl;
+
+// One page of a page control: a panel-like window whose caption is its tab's text.
+class TTabSheet : public TWinControl {
+public:
+    explicit TTabSheet(TComponent* owner);
+    ~TTabSheet() override;
+    TPageControl* PageControl() const { return pageControl_; }
+    void SetPageControl(TPageControl* pc);
+    int PageIndex() const;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void ParentChanged() override;
+    void TextChanged() override;
+
+private:
+    friend class TPageControl;
+    TPageControl* pageControl_ = nullptr;
+};
+
+// Tabs (SysTabControl32) over pages; only the active page shows. OnChanging may refuse a change
+// the user asks for; OnChange runs after it.
+class TPageControl : public TWinControl {
+public:
+    explicit TPageControl(TComponent* owner);
+    // The pages still on it go with it (as children do), after they forgot it.
+    ~TPageControl() override;
+    int PageCount() const { return static_cast<int>(pages_.size()); }
+    TTabSheet* Pages(int index) const { return pages_.at(static_cast<size_t>(index)); }
+    TTabSheet* ActivePage() const { return activePage_; }
+    void SetActivePage(TTabSheet* page);
+    int ActivePageIndex() const;
+    void SetActivePageIndex(int index);
+
+    TNotifyEvent OnChange;
+    std::function<void(TObject* sender, bool& allowChange)> OnChanging;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void InitializeWnd() override;
+    void AdjustClientRect(RECT& r) const override;
+    void WndProc(TMessage& m) override;
+
+private:
+    friend class TTabSheet;
+    void AddPage(TTabSheet* page);
+    void RemovePage(TTabSheet* page);
+    void UpdateTabs();
+    void ShowActivePage();
+    std::vector<TTabSheet*> pages_;
+    TTabSheet* activePage_ = nullptr;
+};

@@ -21,6 +21,11 @@ void TLabel::CreateParams(TCreateParams& p) {
     if (!showAccelChar_) p.style |= SS_NOPREFIX;
 }
 
+void TLabel::InitializeWnd() {
+    TWinControl::InitializeWnd();
+    AdjustBounds();
+}
+
 void TLabel::WndProc(TMessage& m) {
     if (m.Msg == CN_COMMAND && HIWORD(m.WParam) == STN_CLICKED) {
         Click();

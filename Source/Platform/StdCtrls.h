@@ -25,6 +25,8 @@ public:
 
 protected:
     void CreateParams(TCreateParams& params) override;
+    // An auto-sized label takes its text's size once everything is set, when its window is made.
+    void InitializeWnd() override;
     void WndProc(TMessage& m) override;
     void TextChanged() override;
     void FontChanged() override;

@@ -67,6 +67,23 @@ TEST_F(ControlsTest, PropertiesSetBeforeTheWindowExistAreAppliedAtCreation) {
     EXPECT_TRUE(IsWindowEnabled(button->Handle()));
 }
 
+TEST_F(ControlsTest, AnAutoSizedLabelTakesItsTextsSizeWhenItsWindowIsMade) {
+    auto* label = new TLabel(form.get());
+    label->SetCaption("Enter Password");
+    label->SetBounds(10, 10, 0, 0);  // bounds given after the caption
+    label->SetParent(form.get());
+    form->HandleNeeded();
+    EXPECT_GT(label->Width(), 40);
+    EXPECT_GT(label->Height(), 8);
+    int oneLine = label->Width();
+    label->Font().SetSize(16);
+    EXPECT_GT(label->Width(), oneLine);
+    label->SetAutoSize(false);
+    label->SetWidth(20);
+    label->SetCaption("A much longer caption than before");
+    EXPECT_EQ(label->Width(), 20);
+}
+
 TEST_F(ControlsTest, ControlsFollowTheFormsFontUntilGivenTheirOwn) {
     auto* a = new TLabel(form.get());
     a->SetParent(form.get());
