@@ -53,6 +53,18 @@ TRef<TKVMeta> TKVMeta::Open(uint32_t key, int32_t size) {
     return meta;
 }
 
+TRef<TKVMeta> TKVMeta::Find(uint32_t key, int32_t size) {
+    // Looking and making are one step, so that two threads asking at once share one record.
+    static std::mutex creating;
+    std::lock_guard<std::mutex> guard(creating);
+    {
+        std::lock_guard<std::mutex> managerGuard(MetaManagerLock());
+        if (TMetaManager* manager = MetaManager())
+            if (TRef<TKVMeta> live = manager->FindLive(key, size)) return live;
+    }
+    return Open(key, size);
+}
+
 TRef<IKVMeta> TKVMeta::CreateFailed() {
     TRef<TKVMeta> meta(new TKVMeta(0, 0, std::string()));
     meta->detached_ = true;
@@ -372,12 +384,7 @@ TRef<IKVMeta> TKVMeta::Rekey(TStream& content) {
 
     UnlockThumbnail();
     // One content, one record: a record alive anywhere in the process is taken over.
-    TRef<TKVMeta> renewed;
-    {
-        std::lock_guard<std::mutex> guard(MetaManagerLock());
-        if (TMetaManager* manager = MetaManager()) renewed = manager->FindLive(key, size);
-    }
-    if (!renewed) renewed = Open(key, size);
+    TRef<TKVMeta> renewed = Find(key, size);
     TKVMetaHeader header = Header();
     header.SetInt(kThumbWidthOffset, 0);
     header.SetInt(kThumbHeightOffset, 0);

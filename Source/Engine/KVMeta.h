@@ -21,6 +21,9 @@ public:
     // (Exception "Meta data cache not available" without it). Does not look for a live record:
     // that is TKVMetaList's and Rekey's business.
     static TRef<TKVMeta> Open(uint32_t key, int32_t size);
+    // The record of a content alive anywhere in the process, else Open: one content never has
+    // two records, whichever thread asks.
+    static TRef<TKVMeta> Find(uint32_t key, int32_t size);
     // A record for a file whose bytes could not be read: it has no cache file, its thumbnail has
     // failed, and it refuses new information. Rekey on it gives none.
     static TRef<IKVMeta> CreateFailed();

@@ -1,7 +1,6 @@
 #include "Engine/KVMetaList.h"
 
 #include "Engine/KVMeta.h"
-#include "Engine/MetaManager.h"
 
 TKVMetaList::TKVMetaList(int thumbnailWidth, int thumbnailHeight)
     : thumbnailWidth_(thumbnailWidth), thumbnailHeight_(thumbnailHeight) {}
@@ -56,12 +55,7 @@ TRef<IKVMeta> TKVMetaList::GetOrCreate(uint32_t key, int32_t size) {
     std::lock_guard<std::mutex> guard(lock_);
     int index = 0;
     if (FindLocked(key, size, index)) return items_[size_t(index)].meta;
-    TRef<TKVMeta> meta;
-    {
-        std::lock_guard<std::mutex> managerGuard(MetaManagerLock());
-        if (TMetaManager* manager = MetaManager()) meta = manager->FindLive(key, size);
-    }
-    if (!meta) meta = TKVMeta::Open(key, size);
+    TRef<TKVMeta> meta = TKVMeta::Find(key, size);
     TRef<IKVMeta> result(meta.Get());
     items_.insert(items_.begin() + index, Entry{size, key, result});
     return result;

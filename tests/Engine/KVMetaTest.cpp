@@ -396,3 +396,53 @@ TEST_F(KVMetaTest, FailureRecordHasNoFile) {
     EXPECT_FALSE(failed->Rekey(content)) << "new content is looked at afresh";
     EXPECT_TRUE(manager->InUse().empty());
 }
+
+TEST_F(KVMetaTest, DrawsItsThumbnailStretchedIntoTheRectangle) {
+    std::vector<uint8_t> bmp = MakeBmpFile(100, 100, [](int, int) -> uint32_t { return 0x00FF00; });
+    TRef<TKVMeta> meta = TKVMeta::Open(77, 77);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 50;
+    bi.bmiHeader.biHeight = -50;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECT area{10, 10, 29, 19};  // inclusive: 20 x 10
+    EXPECT_FALSE(meta->DrawThumbnail(dc, area)) << "nothing in memory";
+    EXPECT_EQ(GetPixel(dc, 15, 15) & 0xFFFFFF, 0u);
+    meta->CreateThumbnailFromMemory("g.bmp", bmp.data(), bmp.size(), 80, 80, isFit);
+    EXPECT_TRUE(meta->DrawThumbnail(dc, area));
+    EXPECT_EQ(GetPixel(dc, 10, 10) & 0xFFFFFF, RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(dc, 29, 19) & 0xFFFFFF, RGB(0, 255, 0)) << "the last column and row";
+    EXPECT_EQ(GetPixel(dc, 30, 15) & 0xFFFFFF, 0u);
+    EXPECT_EQ(GetPixel(dc, 15, 20) & 0xFFFFFF, 0u);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+TEST_F(KVMetaTest, ListenersHearLastFirstAndAFailingOneStopsNothing) {
+    TRef<TKVMeta> meta = TKVMeta::Open(88, 88);
+    std::vector<std::string> heard;
+    struct L {
+        std::vector<std::string>* heard;
+        std::string name;
+        bool raise;
+        void On(uint8_t reason) {
+            heard->push_back(name + IntToStr(reason));
+            if (raise) throw Exception("listener failed");
+        }
+    } first{&heard, "first", false}, second{&heard, "second", true}, third{&heard, "third", false};
+    meta->AddChangeListener(TKVMetaListener::Bind<&L::On>(&first));
+    meta->AddChangeListener(TKVMetaListener::Bind<&L::On>(&second));
+    meta->AddChangeListener(TKVMetaListener::Bind<&L::On>(&third));
+    meta->SetInfo({}, "x", "", "");
+    EXPECT_EQ(heard, (std::vector<std::string>{"third1", "second1", "first1"}));
+    meta->RemoveChangeListener(TKVMetaListener::Bind<&L::On>(&second));
+    heard.clear();
+    meta->SetInfo({}, "y", "", "");
+    EXPECT_EQ(heard, (std::vector<std::string>{"third1", "first1"}));
+}
