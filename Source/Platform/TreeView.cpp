@@ -499,7 +499,7 @@ void TTreeView::CNNotify(TMessage& m) {
         case TVN_SETDISPINFOW: {
             auto& it = reinterpret_cast<NMTVDISPINFOW*>(hdr)->item;
             TTreeNode* node = NodeFromParam(it.lParam);
-            if (node && (it.mask & TVIF_TEXT) && it.pszText) SetItemText(node, WideToUtf8(it.pszText));
+            if (node && (it.mask & TVIF_TEXT) && it.pszText) DispInfoTextSet(node, WideToUtf8(it.pszText));
             return;
         }
         case TVN_DELETEITEMW: {

@@ -188,7 +188,9 @@ protected:
     virtual bool CanExpand(TTreeNode* node);
     virtual void Change(TTreeNode* node);
     virtual void NodeDeleting(TTreeNode* node);
+    // The stored text after an edit; the control's own request to store a text (TVN_SETDISPINFO).
     virtual void SetItemText(TTreeNode* node, const std::string& text);
+    virtual void DispInfoTextSet(TTreeNode* node, const std::string& text) { SetItemText(node, text); }
     virtual void BeginNodeDrag(TTreeNode* node);
     TTreeNode* NodeFromParam(LPARAM p) const;
     void ApplyStyle(DWORD mask, DWORD value);

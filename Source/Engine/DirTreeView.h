@@ -1,0 +1,84 @@
+// The folder tree: one root node per mounted file system, folders below, loaded when a node
+// opens. Each node is bound to a folder item and follows its events: added sub-folders appear in
+// sorted place, a removed folder takes its node (announced first, so holders drop it).
+#pragma once
+
+#include <string>
+
+#include "Engine/FileSys/FSIntf.h"
+#include "Platform/TreeView.h"
+
+class TCustomKVTreeView;
+
+GLIMMORA_EXCEPTION(EKVTreeViewError, Exception);
+
+class TKVTreeNode : public TTreeNode {
+public:
+    TKVTreeNode(TCustomKVTreeView& tree, IFSItem* folder, void* data);
+    ~TKVTreeNode() override;
+
+    IFSItem* Folder() const { return folder_.Get(); }
+    int IconIndex() const { return iconIndex_; }
+    int OpenIconIndex() const { return openIconIndex_; }
+    TCustomKVTreeView& KVTree() const { return kvTree_; }
+    // The listener of the node's folder: 4 adds a child node in sorted place, 5 frees the node.
+    void FolderChanged(IFSItem* item, TFSEvent event);
+
+private:
+    TFSNotifyEvent Listener() { return TFSNotifyEvent::Bind<&TKVTreeNode::FolderChanged>(this); }
+    TCustomKVTreeView& kvTree_;
+    TRef<IFSItem> folder_;
+    int iconIndex_ = 0;
+    int openIconIndex_ = 0;
+};
+
+class TCustomKVTreeView : public TTreeView {
+public:
+    explicit TCustomKVTreeView(TComponent* owner);
+    ~TCustomKVTreeView() override;
+
+    // Node insertion: last child of `parent` (null: a root), or before `sibling`.
+    TKVTreeNode* AddNode(TTreeNode* parent, IFSItem* folder, void* data = nullptr);
+    TKVTreeNode* InsertNode(TTreeNode* sibling, IFSItem* folder, void* data = nullptr);
+    // Reloads the sub-folders of every loaded node: new ones get nodes, gone ones lose theirs.
+    void RefreshNodes();
+    // Sorts every level by the folders' item-ID lists, the order insertion keeps.
+    bool AlphaSortFolders();
+
+    std::string GetNodeText(TTreeNode* node) override;
+    int GetNodeImage(TTreeNode* node, bool selected) override;
+
+protected:
+    // Texts are the folders' names: an edit renames nothing here (OnEdited does), and the
+    // control's request to store a text is refused with a message.
+    void SetItemText(TTreeNode*, const std::string&) override {}
+    void DispInfoTextSet(TTreeNode* node, const std::string& text) override;
+
+private:
+    void RefreshNode(TKVTreeNode* node);
+};
+
+class TDirTreeView : public TCustomKVTreeView {
+public:
+    explicit TDirTreeView(TComponent* owner);
+    ~TDirTreeView() override;
+
+    // After the form is set up: follows the mount chain (which replays every mounted file system)
+    // and takes the system's small icons.
+    void Loaded();
+    void FileSystemChanged(IFSItem* root, TFSEvent event);
+    void AddFileSystem(IFSItem* root);
+    void RemoveFileSystem(IFSItem* root);
+    // Selects the node of the folder at `path`, loading the levels on the way. Raises the mount
+    // chain's error for a path no file system owns, and "Unable to change tree to path" when a
+    // level has no such folder; the selection is then unchanged.
+    void SetPath(const std::string& path);
+    TKVTreeNode* LocateNode(IFSItem* folder);
+
+protected:
+    bool CanExpand(TTreeNode* node) override;
+
+private:
+    TFSNotifyEvent MountListener() { return TFSNotifyEvent::Bind<&TDirTreeView::FileSystemChanged>(this); }
+    bool listening_ = false;
+};
