@@ -1,5 +1,7 @@
 #include "Engine/KVPreview.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 
 #include "Platform/GdiGuards.h"
@@ -173,6 +175,16 @@ void TKVPreview::WndProc(TMessage& m) {
         EraseBackground(reinterpret_cast<HDC>(m.WParam));
         m.Result = 1;
         return;
+    }
+    if (m.Msg == WM_MOUSEWHEEL && OnMouseWheel) {
+        POINT mouse{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+        if (HandleAllocated()) ::ScreenToClient(Handle(), &mouse);
+        bool handled = false;
+        OnMouseWheel(this, KeyboardShiftState(), GET_WHEEL_DELTA_WPARAM(m.WParam), mouse, handled);
+        if (handled) {
+            m.Result = 0;
+            return;
+        }
     }
     TCustomControl::WndProc(m);
 }

@@ -13,6 +13,10 @@
 
 enum TPreviewQuality : uint8_t { pqNone = 0, pqLow = 1, pqHigh = 2 };
 
+// (sender, shift state, wheel delta (120 a notch, away from the user positive), the mouse in
+// client coordinates, handled: set to stop the default handling)
+using TMouseWheelEvent = std::function<void(TObject* sender, TShiftState shift, int delta, POINT mouse, bool& handled)>;
+
 class TKVPreview : public TCustomControl {
 public:
     explicit TKVPreview(TComponent* owner);
@@ -52,6 +56,8 @@ public:
     const TPreviewLayout& Layout() const { return layout_; }
     int LayoutCount() const { return layoutCount_; }
     bool HasDisplayCopy() const { return copy_ != nullptr; }
+
+    TMouseWheelEvent OnMouseWheel;
 
 protected:
     void Paint() override;

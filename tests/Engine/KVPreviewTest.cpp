@@ -176,3 +176,16 @@ TEST_F(KVPreviewTest, SelectionInImagePixels) {
     const RECT cleared = preview.GetSelection();
     EXPECT_EQ(cleared.left + cleared.top + cleared.right + cleared.bottom, 0) << "a layout clears it";
 }
+
+TEST_F(KVPreviewTest, WheelReachesItsListener) {
+    TKVPreview preview(nullptr);
+    int total = 0;
+    preview.OnMouseWheel = [&](TObject* sender, TShiftState, int delta, POINT, bool& handled) {
+        EXPECT_EQ(sender, &preview);
+        total += delta;
+        handled = true;
+    };
+    preview.Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(10, 10));
+    preview.Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, -2 * WHEEL_DELTA), MAKELPARAM(10, 10));
+    EXPECT_EQ(total, -WHEEL_DELTA);
+}
