@@ -139,7 +139,7 @@ void TCompoundChain::FlushRun() {
     runWriteEnd_ = 0;
     if (!runTaken_.empty()) {
         runTaken_.clear();
-        store_.WriteHeader();
+        if (!deferHeader_) store_.WriteHeader();
     }
 }
 
@@ -213,6 +213,7 @@ bool TCompoundChain::TakeFollowingFreeSector(uint32_t prev, uint32_t& id) {
     TCompoundSectorHeader h = DecodeSectorHeader(freeAhead_.data() + size_t(head - freeAheadFirst_) * kSectorSize);
     if (h.sequence != kFreeSequence || h.next >= store_.TotalSectorsLocked() || h.next == head) store_.Corrupt();
     header.freeHead = h.next;
+    store_.MarkHeaderDirty();
     id = head;
     return true;
 }
@@ -252,6 +253,9 @@ int32_t TCompoundChain::Write(const void* buffer, int32_t count, bool touch) {
     int64_t room = kMaxItemSize - pos_;
     if (room <= 0) throw ECompoundError(TCompoundFault::Full, "Derizur Azuv has reached its maxium size.");
     int64_t n = std::min<int64_t>(count, room);
+    // With a touch to follow, the header that counts new sectors is written once, on the
+    // touch's way to the root, after the sectors and the entry.
+    deferHeader_ = touch;
     try {
         if (pos_ > rec_->entry.size) {
             int64_t at = pos_;
@@ -262,16 +266,20 @@ int32_t TCompoundChain::Write(const void* buffer, int32_t count, bool touch) {
     } catch (...) {
         // Whatever reached the file stays recorded in the entry; the buffer may hold bytes that
         // did not, so it is dropped.
+        deferHeader_ = false;
         DropRun();
-        if (touch) {
-            try {
-                Touch();
-            } catch (...) {
-            }
+        try {
+            if (touch) Touch();
+            store_.WriteHeaderIfDirty();
+        } catch (...) {
         }
         throw;
     }
-    if (touch) Touch();
+    deferHeader_ = false;
+    if (touch) {
+        Touch();
+        store_.WriteHeaderIfDirty();
+    }
     return int32_t(n);
 }
 

@@ -86,6 +86,7 @@ private:
         bool fromFreeList;
     };
     std::vector<TTaken> runTaken_;
+    bool deferHeader_ = false;  // a touch follows the write and writes the header on its way
     // Headers of the free sectors that follow, read in one go while a write reuses them.
     std::vector<uint8_t> freeAhead_;
     uint32_t freeAheadFirst_ = 0;

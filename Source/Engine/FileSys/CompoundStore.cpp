@@ -140,6 +140,11 @@ void TCompoundStore::StampFreeList() {
     }
 }
 
+void TCompoundStore::WriteHeaderIfDirty() {
+    Lock lock(mutex_);
+    if (headerDirty_) WriteHeader();
+}
+
 void TCompoundStore::WriteHeader() {
     Lock lock(mutex_);
     header_.root = root_->entry;
@@ -147,6 +152,7 @@ void TCompoundStore::WriteHeader() {
     uint8_t raw[kHeaderSize];
     EncodeHeader(header_, raw);
     Host().WriteAt(0, raw, kHeaderSize);
+    headerDirty_ = false;
 }
 
 void TCompoundStore::Mount() {
@@ -267,6 +273,7 @@ uint32_t TCompoundStore::TakeSector(bool writeHeader) {
 uint32_t TCompoundStore::TakeNewSector() {
     Lock lock(mutex_);
     CheckMaxSize();
+    headerDirty_ = true;
     return header_.totalSectors++;
 }
 

@@ -68,6 +68,10 @@ public:
     // The header in memory; change it only under the lock and write it with WriteHeader.
     TCompoundHeader& Header() { return header_; }
     uint32_t TotalSectors() const;
+    // Header changes made in memory only (sectors taken for a run) mark it dirty; WriteHeader
+    // clears the mark.
+    void MarkHeaderDirty() { headerDirty_ = true; }
+    void WriteHeaderIfDirty();
     // The same for a caller that holds the lock.
     uint32_t TotalSectorsLocked() const { return header_.totalSectors; }
     void WriteHeader();
@@ -128,6 +132,7 @@ private:
     TCompoundHeader header_;
     std::shared_ptr<TCompoundRecord> root_;
     bool mountedHere_ = false;
+    bool headerDirty_ = false;
     bool rootNameOk_ = true;
     std::vector<std::weak_ptr<TCompoundRecord>> handles_;
 };

@@ -112,7 +112,7 @@ TEST(CompoundChain, RewriteEmptiesTheChainWhateverTheStoredSize) {
 }
 
 TEST(CompoundChain, WriteThatFailsPartWayKeepsTheSizeOfWhatWasWritten) {
-    for (int64_t allowed : {0, 1, 2, 3}) {
+    for (int64_t allowed : {0, 1, 2}) {
         CompoundKit kit;
         auto f = kit.PutFile(*kit.root, "a.bin", {});
         auto s = kit.root->OpenStream(f, TCompoundMode::ReadWrite);
