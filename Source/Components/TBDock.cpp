@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Components/TBDockArrange.h"
+#include "Platform/GdiGuards.h"
 
 TDock::TDock(TComponent* owner) : TCustomControl(owner) {
     SetColor(clBtnFace);
@@ -153,10 +154,78 @@ void TDock::ArrangeToolbars() {
 void TDock::WndProc(TMessage& m) {
     TCustomControl::WndProc(m);
     if (m.Msg == WM_SIZE && !arranging_) ArrangeToolbars();
+    if (m.Msg == WM_MOVE && UsesBackground()) BackgroundChanged(false);  // the pattern stays with the form
+}
+
+void TDock::SetBackground(const TBitmap& b) {
+    background_.Assign(b);
+    BackgroundChanged(true);
+}
+
+void TDock::SetBackgroundTransparent(bool v) {
+    if (v == backgroundTransparent_) return;
+    backgroundTransparent_ = v;
+    if (UsesBackground()) BackgroundChanged(true);
+}
+
+void TDock::SetBackgroundOnToolbars(bool v) {
+    if (v == backgroundOnToolbars_) return;
+    backgroundOnToolbars_ = v;
+    BackgroundChanged(false);
+}
+
+void TDock::ColorChanged() {
+    TCustomControl::ColorChanged();
+    if (UsesBackground()) BackgroundChanged(true);
+}
+
+void TDock::BackgroundChanged(bool dropCache) {
+    if (dropCache) cachedBackground_.SetSize(0, 0);
+    Invalidate();
+    for (TCustomToolWindow* bar : dockList_)
+        if (bar->HandleAllocated()) RedrawWindow(bar->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void TDock::TileBackground(HDC dc, const RECT& area, POINT origin) {
+    if (!UsesBackground()) return;
+    TBitmap* tile = &background_;
+    if (backgroundTransparent_) {
+        if (cachedBackground_.Empty()) {
+            cachedBackground_.SetPixelFormat(pf32bit);
+            cachedBackground_.Assign(background_);
+            cachedBackground_.SetPixelFormat(pf32bit);
+            const int w = cachedBackground_.Width(), h = cachedBackground_.Height();
+            auto* corner = static_cast<unsigned char*>(cachedBackground_.ScanLine(h - 1));
+            const unsigned char b0 = corner[0], g0 = corner[1], r0 = corner[2];
+            COLORREF colour = ColorToRGB(Color());
+            for (int y = 0; y < h; ++y) {
+                auto* row = static_cast<unsigned char*>(cachedBackground_.ScanLine(y));
+                for (int x = 0; x < w; ++x) {
+                    unsigned char* p = row + x * 4;
+                    if (p[0] == b0 && p[1] == g0 && p[2] == r0) {
+                        p[0] = GetBValue(colour);
+                        p[1] = GetGValue(colour);
+                        p[2] = GetRValue(colour);
+                    }
+                }
+            }
+        }
+        tile = &cachedBackground_;
+    }
+    const int tw = tile->Width(), th = tile->Height();
+    Gdi::SavedDC saved(dc);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    // Tiles start at the parent's client origin, which lies at -origin here.
+    int startX = -origin.x, startY = -origin.y;
+    if (area.left > startX) startX += (area.left - startX) / tw * tw;
+    if (area.top > startY) startY += (area.top - startY) / th * th;
+    for (int x = startX; x < area.right; x += tw)
+        for (int y = startY; y < area.bottom; y += th) BitBlt(dc, x, y, tw, th, tile->DC(), 0, 0, SRCCOPY);
 }
 
 void TDock::Paint() {
     const int w = ClientWidth(), h = ClientHeight();
+    if (UsesBackground()) TileBackground(Canvas().Handle(), RECT{0, 0, w, h}, POINT{Left(), Top()});
     if (!boundLines_ || w < 2 || h < 2) return;
     HDC dc = Canvas().Handle();
     auto line = [&](RECT r, int colour) {

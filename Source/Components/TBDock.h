@@ -44,6 +44,19 @@ public:
     void SetLimitToOneRow(bool v);
     bool FixAlign() const { return fixAlign_; }
     void SetFixAlign(bool v);
+    // A picture tiled over the dock (and its toolbars) from the parent's client origin, so the
+    // pattern stays fixed to the form; used when at least 1 x 1. A transparent background shows
+    // the dock's colour where the picture has the colour of its bottom-left pixel.
+    const TBitmap& Background() const { return background_; }
+    void SetBackground(const TBitmap& b);
+    bool BackgroundTransparent() const { return backgroundTransparent_; }
+    void SetBackgroundTransparent(bool v);
+    bool BackgroundOnToolbars() const { return backgroundOnToolbars_; }
+    void SetBackgroundOnToolbars(bool v);
+    bool UsesBackground() const { return background_.Width() >= 1 && background_.Height() >= 1; }
+    // Tiles the background over `area` of `dc`, whose origin lies at `origin` in the dock's
+    // parent's client coordinates.
+    void TileBackground(HDC dc, const RECT& area, POINT origin);
     // 1-pixel lines inside the dock's edges: bit (1 << TDockPosition) per edge.
     unsigned BoundLines() const { return boundLines_; }
     void SetBoundLines(unsigned lines);
@@ -72,8 +85,14 @@ private:
     void RemoveBar(TCustomToolWindow* bar);
 
     TDockPosition position_ = dpTop;
+    void BackgroundChanged(bool dropCache);
+    void ColorChanged() override;
+
     bool allowDrag_ = true, limitToOneRow_ = false, fixAlign_ = false;
     unsigned boundLines_ = 0;
+    TBitmap background_;
+    TBitmap cachedBackground_;  // the transparent variant, made on first need
+    bool backgroundTransparent_ = false, backgroundOnToolbars_ = true;
     std::vector<TCustomToolWindow*> dockList_;
     std::vector<int> rowSizes_;
     int arrangeDisabled_ = 0;

@@ -395,7 +395,14 @@ void TCustomToolWindow::DrawFrame(HDC dc) {
     ExcludeClipRect(dc, f.left, f.top, w - f.right, h - f.bottom);
     Gdi::Owned<HBRUSH> face(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
     RECT all{0, 0, w, h};
-    FillRect(dc, &all, face.Get());
+    const bool tiled = dockedTo_ && dockedTo_->UsesBackground() && dockedTo_->BackgroundOnToolbars();
+    if (tiled) {
+        // The dock's pattern runs on under the frame and the handle.
+        POINT origin = dockedTo_->Parent() ? dockedTo_->Parent()->ScreenToClient(POINT{wr.left, wr.top}) : POINT{0, 0};
+        dockedTo_->TileBackground(dc, all, origin);
+    } else {
+        FillRect(dc, &all, face.Get());
+    }
     if (dockedTo_) {
         DrawEdge(dc, &all, BDR_RAISEDINNER, BF_RECT);
         if (dockedTo_->AllowDrag() && dragHandle_) {
@@ -503,6 +510,16 @@ void TCustomToolWindow::WndProc(TMessage& m) {
         case WM_NCACTIVATE:
             m.Result = TRUE;
             return;
+        case WM_ERASEBKGND:
+            if (dockedTo_ && dockedTo_->UsesBackground() && dockedTo_->BackgroundOnToolbars()) {
+                RECT r = ClientRect();
+                POINT origin = dockedTo_->Parent() ? dockedTo_->Parent()->ScreenToClient(ClientToScreen(POINT{0, 0}))
+                                                   : POINT{0, 0};
+                dockedTo_->TileBackground(reinterpret_cast<HDC>(m.WParam), r, origin);
+                m.Result = 1;
+                return;
+            }
+            break;
         case WM_NCHITTEST:
             m.Result = HitTest(POINT{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)});
             return;

@@ -82,6 +82,18 @@ TEST(Showcase, DISABLED_SevenToolbars) {
         preview->SetAllowAllUp(true);
         preview->SetDown(true);
     }
+    // A quiet pattern behind the bottom dock and its toolbars.
+    TBitmap pattern;
+    pattern.SetSize(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) SetPixelV(pattern.DC(), x, y, (x + y) % 8 == 0 ? RGB(200, 210, 230) : RGB(225, 230, 240));
+    GdiFlush();
+    bottom->SetBackground(pattern);
+    bottom->SetBoundLines((1u << dpTop));
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        if (auto* b = dynamic_cast<TToolbarButton*>(form.Components(i)); b && dynamic_cast<TToolbar*>(b->Parent()) &&
+                                                                          dynamic_cast<TToolbar*>(b->Parent())->DockedTo() == bottom)
+            b->SetButtonOpaque(false);
     form.Show();
     TToolbar* cd = dynamic_cast<TToolbar*>(form.FindComponent("tbCD"));
     cd->SetFloatingPosition(POINT{420, 260});
