@@ -5,6 +5,7 @@
 #include "Engine/FileSys/ShellNotify.h"
 
 #include <algorithm>
+#include <map>
 
 #include "Engine/FileSys/FSPaths.h"
 #include "Engine/FileSys/FSysErrors.h"
@@ -39,6 +40,7 @@ struct Listed {
     std::string display;
     std::string parsing;  // the full parsing name, or the file name alone when `hasData`
     bool hasData = false;
+    bool plainFolder = false;
     WIN32_FILE_ATTRIBUTE_DATA data{};
     shell::TPidl pidl;
 };
@@ -58,20 +60,69 @@ bool FileDataOf(IShellFolder* folder, PCUITEMID_CHILD child, const std::string& 
     return true;
 }
 
+// A sub-folder of a disk folder that nothing customises (see TNSFSItem::IsPlainFolder) shows its
+// own name: the record's data give name and attributes without asking the shell for names.
+bool PlainFolderOf(IShellFolder* folder, PCUITEMID_CHILD child, Listed& entry) {
+    WIN32_FIND_DATAW fd{};
+    if (FAILED(SHGetDataFromIDListW(folder, child, SHGDFIL_FINDDATA, &fd, sizeof fd)) || !fd.cFileName[0]) return false;
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (fd.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return false;
+    entry.parsing = entry.display = entry.key = WideToUtf8(fd.cFileName);
+    entry.plainFolder = true;
+    return true;
+}
+
+// Display names of the files of one listing. Whether the shell shows a file's extension depends
+// on the extension alone, so the shell is asked once per extension and its answer (the whole
+// file name, or the name without the extension) taken for the others; asking per file costs
+// about a tenth of a millisecond under Wine. A folder with a desktop.ini may give its files
+// names of their own: there every file is asked for.
+class DisplayNames {
+public:
+    explicit DisplayNames(const std::vector<Listed>& listing) {
+        for (const Listed& e : listing)
+            if (SameText(e.key, "desktop.ini")) perFile_ = true;
+    }
+    std::string DisplayName(IShellFolder* folder, const uint8_t* record, const std::string& fileName) {
+        if (perFile_) return shell::DisplayName(folder, record, SHGDN_INFOLDER);
+        std::string ext = UpperCase(ExtractFileExt(fileName));
+        std::string stem = fileName.substr(0, fileName.size() - ext.size());
+        auto it = modes_.find(ext);
+        if (it != modes_.end() && it->second == Mode::whole) return fileName;
+        if (it != modes_.end() && it->second == Mode::stem) return stem;
+        std::string shown = shell::DisplayName(folder, record, SHGDN_INFOLDER);
+        if (it == modes_.end()) {
+            if (shown == fileName)
+                modes_[ext] = Mode::whole;
+            else if (!ext.empty() && !stem.empty() && shown == stem)
+                modes_[ext] = Mode::stem;
+            else
+                modes_[ext] = Mode::ask;
+        }
+        return shown;
+    }
+
+private:
+    enum class Mode { whole, stem, ask };
+    bool perFile_ = false;
+    std::map<std::string, Mode> modes_;
+};
+
 }  // namespace nsfs
 
-TNSFSItem::TNSFSItem(TNSFileSystem* fs, IFSItem* parent, IShellFolder* folder, const uint8_t* record,
-                     const std::string* displayName, const std::string* parsingName, const WIN32_FILE_ATTRIBUTE_DATA* data)
-    : TFSItem(parent, folder ? TRef<IRefCounted>(new shell::TShellFolderHandle(folder)) : nullptr,
-              nsfs::ListFor(fs, parent, record), !(displayName && parsingName)),
-      fs_(fs) {
+TNSFSItem::TNSFSItem(TNSFileSystem* fs, IFSItem* parent, TRef<IRefCounted> folderHandle, const uint8_t* record,
+                     const std::string* displayName, const std::string* parsingName, const WIN32_FILE_ATTRIBUTE_DATA* data,
+                     bool plainFolder)
+    : TFSItem(parent, folderHandle, nsfs::ListFor(fs, parent, record), !(displayName && parsingName)),
+      fs_(fs), plainFolder_(plainFolder && folderHandle) {
     if (displayName && parsingName) {
         name_ = *displayName;
         fileName_ = FileNameOf(*displayName, *parsingName);
     }
     if (data)
         SetFileData(*data);
-    else if (!folder && parent)
+    else if (!folderHandle_ && parent)
         ReadFileData();
     UpdateTypeInfo();
 }
@@ -120,7 +171,7 @@ void TNSFSItem::UpdateTypeInfo() {
         iconIndex_ = data.iconIndex;
         return;
     }
-    if (folderHandle_ && IsPlainFolder()) {
+    if (folderHandle_ && (plainFolder_ || IsPlainFolder())) {
         // Every plain disk folder has the shell's folder icon and type name: asking the shell
         // per folder costs tens of milliseconds each under Wine.
         TFileTypeData data = IconManager().GetKeyInfo("<Folder>");
@@ -200,7 +251,7 @@ void TNSFSItem::Merge(bool folders) {
     std::vector<nsfs::Listed> fresh;
     // A folder of the disk itself (not the desktop or a virtual folder) names its files directly.
     std::string folderPath;
-    if (!folders && parent_) {
+    if (parent_) {
         folderPath = GetFullPath();
         if (GetFileAttributesW(Utf8ToWide(folderPath).c_str()) == INVALID_FILE_ATTRIBUTES) folderPath.clear();
     }
@@ -217,7 +268,9 @@ void TNSFSItem::Merge(bool folders) {
             if (folders && !(attrs & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) continue;
             if (!folders && (attrs & SFGAO_FOLDER)) continue;
             auto bytes = reinterpret_cast<const uint8_t*>(entry.pidl.Get());
-            if ((attrs & SFGAO_FILESYSTEM) && !folders && nsfs::FileDataOf(folder, child, folderPath, entry)) {
+            if (folders && (attrs & SFGAO_FILESYSTEM) && !folderPath.empty() && nsfs::PlainFolderOf(folder, child, entry)) {
+                // named already
+            } else if ((attrs & SFGAO_FILESYSTEM) && !folders && nsfs::FileDataOf(folder, child, folderPath, entry)) {
                 // Keyed by its file name; the display name, costly to ask for, waits until an
                 // item is made for it, so a second listing asks for none.
                 entry.key = entry.parsing;
@@ -231,6 +284,7 @@ void TNSFSItem::Merge(bool folders) {
     }
     std::stable_sort(fresh.begin(), fresh.end(), [](const nsfs::Listed& a, const nsfs::Listed& b) { return CompareText(a.key, b.key) < 0; });
 
+    nsfs::DisplayNames names(fresh);
     TFSItemList& list = folders ? folders_ : files_;
     std::vector<TFSItemList::Entry> old = list.Snapshot();
     size_t i = 0, j = 0;
@@ -240,13 +294,12 @@ void TNSFSItem::Merge(bool folders) {
             nsfs::Listed& e = fresh[i++];
             auto record = reinterpret_cast<const uint8_t*>(e.pidl.Get());
             if (folders) {
-                shell::TComPtr<IShellFolder> sub;
-                shell::OleCheck(folder->BindToObject(reinterpret_cast<PCUIDLIST_RELATIVE>(record), nullptr, IID_IShellFolder, sub.PutVoid()));
-                TRef<IFSItem> child(new TNSFSItem(fs_.Get(), this, sub.Get(), record, &e.display, &e.parsing));
+                TRef<IRefCounted> handle(new shell::TShellFolderHandle(folder, record));
+                TRef<IFSItem> child(new TNSFSItem(fs_.Get(), this, handle, record, &e.display, &e.parsing, nullptr, e.plainFolder));
                 AddFolder(child.Get());
             } else {
-                if (e.hasData) e.display = shell::DisplayName(folder, record, SHGDN_INFOLDER);
-                TRef<IFSItem> child(new TNSFSItem(fs_.Get(), this, nullptr, record, &e.display, &e.parsing, e.hasData ? &e.data : nullptr));
+                if (e.hasData) e.display = names.DisplayName(folder, record, e.parsing);
+                TRef<IFSItem> child(new TNSFSItem(fs_.Get(), this, TRef<IRefCounted>(), record, &e.display, &e.parsing, e.hasData ? &e.data : nullptr));
                 AddFile(child.Get());
             }
         } else if (c > 0) {

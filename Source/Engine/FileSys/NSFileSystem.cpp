@@ -73,7 +73,7 @@ TNSFileSystem::TNSFileSystem(IShellFolder* desktop)
     : desktop_(desktop), desktopHandle_(new shell::TShellFolderHandle(desktop)) {
     LocateUserDesktop();
     const uint8_t empty[2] = {0, 0};
-    root_ = new TNSFSItem(this, nullptr, desktop, empty);
+    root_ = new TNSFSItem(this, nullptr, desktopHandle_, empty);
     if (!NameSpaceUpdate())
         new TNameSpaceUpdate();
     else

@@ -63,9 +63,13 @@ private:
 class TNSFSItem : public TFSItem, public INSFSItem {
 public:
     // `record` is the item's own record relative to the parent's folder (empty for the desktop);
-    // `names` may carry the display and parsing names when the caller has them already.
-    TNSFSItem(TNSFileSystem* fs, IFSItem* parent, IShellFolder* folder, const uint8_t* record,
-              const std::string* displayName = nullptr, const std::string* parsingName = nullptr);
+    // The caller may pass the display and parsing names (or just the file name) it has already.
+    // `data` may carry the file's size and times read with the enumeration; `plainFolder` says
+    // the enumeration found a folder nothing customises (see IsPlainFolder).
+    // `folderHandle` is a shell::TShellFolderHandle for a folder, null for a file.
+    TNSFSItem(TNSFileSystem* fs, IFSItem* parent, TRef<IRefCounted> folderHandle, const uint8_t* record,
+              const std::string* displayName = nullptr, const std::string* parsingName = nullptr,
+              const WIN32_FILE_ATTRIBUTE_DATA* data = nullptr, bool plainFolder = false);
 
     std::unique_ptr<TStream> OpenStream(TFSOpenMode mode) override;
     void LoadFolders() override;
@@ -104,6 +108,7 @@ private:
 
     TRef<TNSFileSystem> fs_;
     bool watching_ = false;
+    bool plainFolder_ = false;
 };
 
 // A file stream of a disk item. Closing a stream that wrote refreshes the item's size and times

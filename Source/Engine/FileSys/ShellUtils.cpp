@@ -12,6 +12,19 @@ void OleCheck(HRESULT hr) {
     if (FAILED(hr)) throw EOleSysError(SysErrorMessage(static_cast<unsigned long>(hr)));
 }
 
+TShellFolderHandle::TShellFolderHandle(IShellFolder* parent, const uint8_t* record)
+    : parent_(parent), record_(CopyList(record)), tried_(false) {}
+
+IShellFolder* TShellFolderHandle::Folder() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (!tried_) {
+        tried_ = true;
+        if (parent_ && FAILED(parent_->BindToObject(reinterpret_cast<PCUIDLIST_RELATIVE>(record_.data()), nullptr, IID_IShellFolder, folder_.PutVoid())))
+            folder_.Reset();
+    }
+    return folder_.Get();
+}
+
 IShellFolder* FolderOf(IRefCounted* handle) {
     auto* h = dynamic_cast<TShellFolderHandle*>(handle);
     return h ? h->Folder() : nullptr;

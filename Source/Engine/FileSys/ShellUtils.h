@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,14 +76,20 @@ private:
 };
 
 // The folder object of a disk folder, as items hold it (their folder handle and the context of
-// their children's ID lists).
+// their children's ID lists). Made from a parent and a record, it binds on first use: listing a
+// folder then costs no binding per sub-folder. A record that cannot be bound gives no folder.
 class TShellFolderHandle : public TRefCountedImpl<IRefCounted> {
 public:
-    explicit TShellFolderHandle(IShellFolder* folder) : folder_(folder) {}
-    IShellFolder* Folder() const { return folder_.Get(); }
+    explicit TShellFolderHandle(IShellFolder* folder) : folder_(folder), tried_(true) {}
+    TShellFolderHandle(IShellFolder* parent, const uint8_t* record);
+    IShellFolder* Folder() const;
 
 private:
-    TComPtr<IShellFolder> folder_;
+    mutable std::mutex lock_;
+    mutable TComPtr<IShellFolder> folder_;
+    TComPtr<IShellFolder> parent_;
+    std::vector<uint8_t> record_;
+    mutable bool tried_;
 };
 
 // The IShellFolder of a folder handle, or null when it is none of ours.

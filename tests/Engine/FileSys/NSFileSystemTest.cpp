@@ -251,3 +251,28 @@ TEST_F(DiskTest, TypeInformationComesOncePerExtension) {
     EXPECT_EQ(box->GetRoot()->GetTypeName(), "Redivov Oride");
     box->Close();
 }
+
+TEST_F(DiskTest, DisplayNamesAreTheShellsOwn) {
+    for (const char* name : {"b.jpg", "c.JPG", "noext", ".hidden", "two.dots.txt", "d.lnk.txt"}) dir.Write(name, "x");
+    TRef<IFSItem> folder = Get();
+    folder->LoadFiles();
+    IShellFolder* shellFolder = shell::FolderOf(folder->GetFolderHandle().Get());
+    ASSERT_NE(shellFolder, nullptr);
+    ASSERT_GE(folder->GetFiles().Count(), 8);
+    for (int i = 0; i < folder->GetFiles().Count(); ++i) {
+        IFSItem* f = folder->GetFiles().Item(i);
+        EXPECT_EQ(f->GetName(), shell::DisplayName(shellFolder, f->GetIdList()->List(), SHGDN_INFOLDER)) << f->GetFileName();
+    }
+    // Folders too, a customised (read-only) one among them.
+    dir.MakeFolder("Special");
+    SetFileAttributesW(Utf8ToWide(dir / "Special").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
+    dir.MakeFolder("plain.dir");
+    folder->RefreshFolders();
+    ASSERT_EQ(folder->GetFolders().Count(), 3);
+    for (int i = 0; i < folder->GetFolders().Count(); ++i) {
+        IFSItem* f = folder->GetFolders().Item(i);
+        EXPECT_EQ(f->GetName(), shell::DisplayName(shellFolder, f->GetIdList()->List(), SHGDN_INFOLDER)) << f->GetFileName();
+        EXPECT_FALSE(f->GetTypeName().empty()) << f->GetFileName();
+    }
+    SetFileAttributesW(Utf8ToWide(dir / "Special").c_str(), FILE_ATTRIBUTE_DIRECTORY);
+}
