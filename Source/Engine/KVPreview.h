@@ -26,7 +26,10 @@ public:
     // shows is only laid out again. Raises EImageError (and takes nothing) when the image is
     // shown by another control.
     void SetImage(TKVImage* image);
-    void SetImage(std::unique_ptr<TKVImage> image) { SetImage(image.release()); }
+    void SetImage(std::unique_ptr<TKVImage> image) {
+        SetImage(image.get());  // when it raises, the image is still the caller's and goes here
+        (void)image.release();
+    }
     TKVImage* Image() const { return image_.get(); }
 
     uint8_t Stretch() const { return stretch_; }

@@ -22,9 +22,9 @@ class TMetaManager : public TObject {
 public:
     // `programFolder` holds the cache folder "Data\" (made when missing); an old "Cache" folder
     // there is renamed "Data" first, and cache files without an extension get ".VZC". The
-    // program passes its own folder; tests pass a private one. The new manager is the shared
+    // program's own folder by default; tests pass a private one. The new manager is the shared
     // instance until it goes.
-    explicit TMetaManager(const std::string& programFolder, const TMigrationNotice& notice = {});
+    explicit TMetaManager(const std::string& programFolder = ApplicationFolder(), const TMigrationNotice& notice = {});
     ~TMetaManager() override;
 
     // The cache folder, ending in a backslash.
