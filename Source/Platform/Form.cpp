@@ -71,6 +71,7 @@ DWORD TForm::FrameExStyle() const {
 void TForm::CreateParams(TCreateParams& p) {
     TWinControl::CreateParams(p);
     p.className = L"TForm";
+    p.classIcon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");  // the program's icon, when it has one
     if (Parent()) return;  // a form inside another control is a plain child window
     p.style = FrameStyle() | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (Enabled() ? 0 : WS_DISABLED);
     p.exStyle = FrameExStyle();
