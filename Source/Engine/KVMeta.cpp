@@ -11,13 +11,11 @@
 #include "Engine/MetaManager.h"
 #include "Engine/ThumbnailMaker.h"
 #include "Imaging/FitGeometry.h"
+#include "Platform/Threads.h"
 
 using namespace kvmeta_file;
 
 namespace {
-
-// The thread that ran static initialisation: the user-interface thread.
-const DWORD gUiThread = GetCurrentThreadId();
 
 // The largest tail read as a thumbnail: a 4096 x 4096 24-bit bitmap and a little more.
 constexpr int64_t kMaxTail = int64_t(4096) * 4096 * 3 + 4096;
@@ -168,7 +166,7 @@ void TKVMeta::NotifyChange(uint8_t reason) {
     std::vector<TKVMetaListener> listeners;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (GetCurrentThreadId() != gUiThread) {
+        if (GetCurrentThreadId() != MainThreadID()) {  // the user-interface thread
             pending_ |= 1u << (reason & 31);
             return;
         }
