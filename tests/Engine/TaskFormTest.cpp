@@ -272,3 +272,19 @@ TEST_F(TaskFormTest, ShutdownWaitsDropsTheResultAndStartsNothing) {
     const std::vector<std::string> expected = {"start M:\\a.jpg"};
     EXPECT_EQ(gLog, expected);
 }
+
+TEST_F(TaskFormTest, GoneMetadataRequesterGivesItsLockBack) {
+    TRef<IKVMeta> record = TKVMeta::CreateFailed();
+    auto* meta = static_cast<TKVMeta*>(record.Get());
+    form->AddMetaTask(nullptr, Item("\\pics\\a.jpg"), MetaCallback(), 3, true, mainWindow);
+    Pump();
+    record->LockThumbnail();  // what the loader takes for a requester that keeps it locked
+    ASSERT_EQ(meta->LockCount(), 1);
+    factory->last->Result().meta = record;
+    mainWindow = nullptr;  // the main window went while the load ran
+    factory->last->Finish(true);
+    Pump();
+    EXPECT_EQ(meta->LockCount(), 0);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"start meta a.jpg"})) << "no callback";
+    EXPECT_EQ(Item("\\pics\\a.jpg")->GetMeta().Get(), record.Get()) << "the item still gets its record";
+}
