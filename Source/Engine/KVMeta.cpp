@@ -373,10 +373,16 @@ TRef<IKVMeta> TKVMeta::Rekey(TStream& content) {
     if (detached_) return nullptr;  // a failure record: the new content is looked at afresh
     const int64_t length = content.Size();
     if (length < 0 || length > kMaxContent) throw Exception("File too large for meta data");
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    // Keyed in pieces: a large file need not fit in memory whole.
+    std::vector<uint8_t> buffer(size_t(256) << 10);
     content.SetPosition(0);
-    if (length > 0) content.ReadBuffer(bytes.data(), int32_t(length));
-    const uint32_t key = Crc32(bytes.data(), length);
+    uint32_t key = 0;
+    for (int64_t done = 0; done < length;) {
+        const int32_t chunk = int32_t(std::min<int64_t>(length - done, int64_t(buffer.size())));
+        content.ReadBuffer(buffer.data(), chunk);
+        key = Crc32Update(key, buffer.data(), size_t(chunk));
+        done += chunk;
+    }
     const int32_t size = int32_t(length);
     if (key == key_ && size == size_) return TRef<IKVMeta>(this);
 

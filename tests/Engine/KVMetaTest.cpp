@@ -446,3 +446,15 @@ TEST_F(KVMetaTest, ListenersHearLastFirstAndAFailingOneStopsNothing) {
     meta->SetInfo({}, "y", "", "");
     EXPECT_EQ(heard, (std::vector<std::string>{"third1", "first1"}));
 }
+
+TEST_F(KVMetaTest, RekeyOfALargeContentKeysTheWholeOfIt) {
+    std::vector<uint8_t> big(700 * 1024 + 13);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 31 + (i >> 12));
+    TMemoryStream content;
+    content.WriteBuffer(big.data(), int32_t(big.size()));
+    TRef<TKVMeta> meta = TKVMeta::Open(1, 1);
+    TRef<IKVMeta> renewed = meta->Rekey(content);
+    ASSERT_TRUE(renewed);
+    EXPECT_EQ(renewed->GetKey(), Crc32(big.data(), int64_t(big.size())));
+    EXPECT_EQ(renewed->GetSize(), int32_t(big.size()));
+}
