@@ -135,7 +135,7 @@ void TCFileSystem::OpenExisting(const std::string& password, uint32_t fileId) {
     rootFolder_ = CfsCall(TCfsAction::General, [&] { return TCompoundFolder::OpenRoot(*store_); });
     TRef<IFSItem> root(new TCFSItem(this, nullptr, nullptr, store_->Root()));
     CfsCall(TCfsAction::General, [&] {
-        if (updateOnly || store_->Header().version != kVersion) {
+        if (updateOnly) {
             // Older versions left freed sectors unstamped.
             store_->StampFreeList();
             store_->Header().version = kVersion;
