@@ -59,6 +59,21 @@ struct ButtonHover {
 
 TToolbarButton* TToolbarButton::HotButton() { return hot; }
 
+namespace {
+
+TToolbarButton::TCursorProbe& Probe() {
+    static TToolbarButton::TCursorProbe probe;
+    return probe;
+}
+
+}  // namespace
+
+TToolbarButton::TCursorProbe TToolbarButton::SetCursorProbe(TCursorProbe probe) {
+    TCursorProbe old = std::move(Probe());
+    Probe() = std::move(probe);
+    return old;
+}
+
 TToolbarButton::TToolbarButton(TComponent* owner) : TGraphicControl(owner), glyph_(std::make_unique<TButtonGlyph>()) {
     clickOnMouseUp_ = false;  // the button decides when it clicks
     SetBounds(0, 0, 23, 22);
@@ -206,8 +221,14 @@ bool TToolbarButton::CursorInside(bool outsideArrow) const {
     TWinControl* parent = Parent();
     if (!parent || !parent->HandleAllocated() || !Visible()) return false;
     POINT p{};
-    GetCursorPos(&p);
-    if (WindowFromPoint(p) != parent->Handle()) return false;
+    HWND under = nullptr;
+    if (Probe()) {
+        Probe()(p, under);
+    } else {
+        GetCursorPos(&p);
+        under = WindowFromPoint(p);
+    }
+    if (under != parent->Handle()) return false;
     POINT c = parent->ScreenToClient(p);
     RECT r = BoundsRect();
     if (outsideArrow && menu_ && dropdownCombo_) r.right -= ComboArrowWidth;

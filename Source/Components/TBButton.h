@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "Components/TBButtonLayout.h"
@@ -81,6 +82,11 @@ public:
 
     // The button under the mouse now, if any.
     static TToolbarButton* HotButton();
+
+    // Where the mouse is and which window lies under it; the system's answer unless replaced
+    // (tests replace it, the real cursor being shared by everything on the display).
+    using TCursorProbe = std::function<void(POINT& screen, HWND& under)>;
+    static TCursorProbe SetCursorProbe(TCursorProbe probe);
 
 protected:
     void Paint() override;

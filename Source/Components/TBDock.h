@@ -224,6 +224,10 @@ private:
     TForm* form_;
 };
 
+// True while a tool window's modal loop (drag, close button, floating resize) holds the mouse,
+// the desktop lock or an outline on the screen.
+bool ToolWindowLoopActive();
+
 // Every floating tool window of the process.
 std::vector<TCustomToolWindow*>& FloatingToolWindows();
 

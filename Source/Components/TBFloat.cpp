@@ -57,6 +57,16 @@ void TFloatingWindowParent::WndProc(TMessage& m) {
 
 namespace {
 
+int loopsActive = 0;
+
+// Counts a modal loop for the span of a scope.
+struct LoopActive {
+    LoopActive() { ++loopsActive; }
+    ~LoopActive() { --loopsActive; }
+    LoopActive(const LoopActive&) = delete;
+    LoopActive& operator=(const LoopActive&) = delete;
+};
+
 // ---- the outline ------------------------------------------------------------------
 
 HBRUSH HalftoneBrush() {
@@ -159,6 +169,8 @@ void CollectDocks(TWinControl* parent, const TCustomToolWindow* bar, std::vector
 
 }  // namespace
 
+bool ToolWindowLoopActive() { return loopsActive > 0; }
+
 // ---- dragging ---------------------------------------------------------------------
 
 void TCustomToolWindow::BeginMoving(int x, int y) {
@@ -194,6 +206,7 @@ void TCustomToolWindow::BeginMoving(int x, int y) {
     TDragTarget target;
     bool accepted = false;
     {
+        LoopActive active;
         DesktopLock lock;
         Outline outline;
         Gdi::Capture capture(Handle());
@@ -305,6 +318,7 @@ void TCustomToolWindow::TrackCloseButton() {
     };
     bool close = false;
     {
+        LoopActive active;
         Gdi::Capture capture(Handle());
         struct Unpress {
             TCustomToolWindow* w;
@@ -375,6 +389,7 @@ void TCustomToolWindow::ResizeFloating(int hit, POINT start) {
     RECT r = original;
     bool accepted = false;
     {
+        LoopActive active;
         DesktopLock lock;
         Outline outline;
         Gdi::Capture capture(Handle());

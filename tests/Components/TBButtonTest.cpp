@@ -14,10 +14,7 @@ namespace {
 struct ButtonTest : testing::Test {
     std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
     void SetUp() override {
-        // Tests run side by side on one display: the hover and repeat checks look at the real
-        // cursor, so this form stays on top, away from where other tests put theirs.
-        form->SetFormStyle(TFormStyle::fsStayOnTop);
-        form->SetBounds(640, 420, 300, 200);
+        form->SetBounds(40, 40, 300, 200);  // away from the display's centre, where the pointer rests
         BarrierExceptions().clear();
     }
     TToolbarButton* AddButton(int left, int group = 0) {
@@ -107,8 +104,15 @@ TEST_F(ButtonTest, TheMouseOverAButtonMakesItHotUntilItMovesElsewhere) {
         ITimerService* s;
         ~Restore() { SetTimerService(s); }
     } restore{before};
-    // Away from where the repeat test puts the real cursor, whose moves would reach this form.
-    form->SetBounds(60, 600, 300, 200);
+    // The real cursor is elsewhere: the hover timer's check must not interfere.
+    auto oldProbe = TToolbarButton::SetCursorProbe([](POINT& p, HWND& under) {
+        p = POINT{-1000, -1000};
+        under = nullptr;
+    });
+    struct RestoreProbe {
+        TToolbarButton::TCursorProbe p;
+        ~RestoreProbe() { TToolbarButton::SetCursorProbe(std::move(p)); }
+    } restoreProbe{std::move(oldProbe)};
     TToolbarButton* a = AddButton(10);
     TToolbarButton* b = AddButton(50);
     a->SetShowBorderWhenInactive(true);
@@ -194,10 +198,17 @@ TEST_F(ButtonTest, ARepeatingButtonClicksAtOnceThenAfterTheDelayThenAtTheInterva
         int clicks = 0;
         b->OnClick = [&](TObject*) { ++clicks; };
         form->Show();
-        form->Update();
+        // The mouse stays over the button while it is held.
         POINT centre = form->ClientToScreen(POINT{b->Left() + 15, b->Top() + 15});
-        SetCursorPos(centre.x, centre.y);
-        Application->ProcessMessages();
+        HWND formWnd = form->Handle();
+        auto oldProbe = TToolbarButton::SetCursorProbe([&](POINT& p, HWND& under) {
+            p = centre;
+            under = formWnd;
+        });
+        struct RestoreProbe {
+            TToolbarButton::TCursorProbe p;
+            ~RestoreProbe() { TToolbarButton::SetCursorProbe(std::move(p)); }
+        } restoreProbe{std::move(oldProbe)};
 
         Press(b);
         EXPECT_EQ(clicks, 1);  // at 0 ms

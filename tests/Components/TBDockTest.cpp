@@ -332,9 +332,9 @@ TEST_F(DragTest, AnExceptionInsideTheLoopStillGivesTheMouseBack) {
     EXPECT_THROW(bar->BeginMoving(2, 2), std::runtime_error);
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(bar->DockedTo(), f.top);
-    // The desktop is not left locked: another lock succeeds.
-    EXPECT_TRUE(LockWindowUpdate(GetDesktopWindow()));
-    LockWindowUpdate(nullptr);
+    // The lock and the outline went with the loop. (The desktop lock is one for the whole
+    // display, which other test programs may hold now, so it is not probed here.)
+    EXPECT_FALSE(ToolWindowLoopActive());
 }
 
 TEST_F(DragTest, TheCloseButtonHidesTheFloatingToolbarAndCallsOnClose) {

@@ -145,9 +145,26 @@ void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     EndMenu();
 }
+BOOL CALLBACK FindMenuWindow(HWND wnd, LPARAM data) {
+    wchar_t name[16] = {};
+    GetClassNameW(wnd, name, 16);
+    if (lstrcmpW(name, L"#32768") == 0 && IsWindowVisible(wnd)) {
+        *reinterpret_cast<HWND*>(data) = wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The pop-up menu window of this thread (other test programs may have menus open too).
+HWND ThreadMenuWindow() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindMenuWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 void CALLBACK ChooseSecond(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
-    HWND popup = FindWindowW(L"#32768", nullptr);
+    HWND popup = ThreadMenuWindow();
     PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
