@@ -400,6 +400,9 @@ TWinControl* FindControl(HWND wnd);
 // ---- TCustomControl -----------------------------------------------------------
 
 // A window of our own class that paints itself: Paint runs with Canvas drawing on the window.
+// Tab, Enter, Esc and the arrows go to the form's dialog keys unless the focused window asks
+// for them: a control that takes them answers WM_GETDLGCODE (DLGC_WANTARROWS, DLGC_WANTTAB,
+// DLGC_WANTALLKEYS) in its WndProc.
 class TCustomControl : public TWinControl {
 public:
     explicit TCustomControl(TComponent* owner);
