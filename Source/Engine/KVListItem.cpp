@@ -79,7 +79,9 @@ bool TCustomKVListView::OnInterfaceThread() { return GetCurrentThreadId() == Mai
 // ---- thumbnails ---------------------------------------------------------------------------
 
 void TCustomKVListView::DrawThumbnailItem(TKVListItem* item, NMLVCUSTOMDRAW& cd) {
-    RECT r = item->DisplayRect(LVIR_ICON);
+    RECT r{};
+    r.left = LVIR_ICON;  // the row is known here; no search for the item
+    if (!SendMessageW(Handle(), LVM_GETITEMRECT, cd.nmcd.dwItemSpec, reinterpret_cast<LPARAM>(&r))) return;
     if (r.bottom < 0) return;  // scrolled out above
     HDC dc = cd.nmcd.hdc;
     TRef<IKVMeta> meta = item->FSItem()->GetMeta();

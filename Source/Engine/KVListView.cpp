@@ -221,13 +221,16 @@ void TCustomKVListView::UpdateTopIndex() {
         // The item nearest to the client origin among those that show.
         RECT client = ClientRect();
         long best = 0;
-        for (TKVListItem* item : ordered_) {
-            RECT r = item->DisplayRect(LVIR_BOUNDS);
+        // Rows by position: the ordered list is the display order, so row i is ordered_[i].
+        for (int row = 0, n = static_cast<int>(ordered_.size()); row < n; ++row) {
+            RECT r{};
+            r.left = LVIR_BOUNDS;
+            if (!SendMessageW(Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r))) continue;
             RECT hit{};
             if (!IntersectRect(&hit, &r, &client)) continue;
             long d = static_cast<long>(r.left) * r.left + static_cast<long>(r.top) * r.top;
             if (!top || d < best) {
-                top = item;
+                top = ordered_[static_cast<size_t>(row)];
                 best = d;
             }
         }

@@ -4,6 +4,8 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
 
 #include "Platform/Barrier.h"
 #include "Platform/GdiGuards.h"
@@ -144,6 +146,7 @@ void TListItem::SetSubItem(int index, const std::string& s) {
 
 void TListItem::SetImageIndex(int index) {
     imageIndex_ = index;
+    if (!view_.live_.count(this)) return;  // not in the control yet: Insert takes it along
     int row = Index();
     if (row < 0) return;
     LVITEMW it{};
@@ -455,9 +458,27 @@ int CALLBACK TListView::CompareThunk(LPARAM a, LPARAM b, LPARAM self) {
 
 bool TListView::CustomSort(const TLVCompareEvent& compare, LPARAM data) {
     if (!HandleAllocated()) return false;
-    TLVCompareEvent byCaption = [this](TListItem* a, TListItem* b, LPARAM) {
-        return lstrcmpW(Utf8ToWide(GetItemText(a, 0)).c_str(), Utf8ToWide(GetItemText(b, 0)).c_str());
+    // The captions as lstrcmp orders them: sort keys of the thread's locale made once per item
+    // (LCMapString's keys compare bytewise as CompareString compares the strings), instead of
+    // converting and comparing two captions per step.
+    std::unordered_map<const TListItem*, std::string> keys;
+    TLVCompareEvent byCaption = [&keys](TListItem* a, TListItem* b, LPARAM) {
+        return std::strcmp(keys[a].c_str(), keys[b].c_str());
     };
+    if (!compare && !OnCompare) {
+        LCID locale = GetThreadLocale();
+        for (int row = 0, n = items_->Count(); row < n; ++row) {
+            TListItem* item = ItemOfRow(row);
+            if (!item) continue;
+            std::wstring caption = Utf8ToWide(GetItemText(item, 0));
+            int size = LCMapStringW(locale, LCMAP_SORTKEY, caption.c_str(), -1, nullptr, 0);
+            std::string key(static_cast<size_t>(std::max(size, 1)), '\0');
+            if (size > 0)
+                LCMapStringW(locale, LCMAP_SORTKEY, caption.c_str(), -1, reinterpret_cast<LPWSTR>(key.data()), size);
+            key.resize(std::strlen(key.c_str()));  // the key ends with its first zero byte
+            keys.emplace(item, std::move(key));
+        }
+    }
     const TLVCompareEvent& used = compare ? compare : (OnCompare ? OnCompare : byCaption);
     const TLVCompareEvent* previous = sorting_;
     LPARAM previousData = sortData_;
