@@ -357,6 +357,10 @@ void TToolbarButton::DoMouseUp(TMouseButton button, TShiftState shift, int x, in
 
 void TToolbarButton::WndProc(TMessage& m) {
     switch (m.Msg) {
+        case WM_LBUTTONDBLCLK:
+            // Only a down button has a double click; on any other the second press is a press.
+            if (!down_) m.Msg = WM_LBUTTONDOWN;
+            break;
         case WM_CANCELMODE:
             StopRepeat();
             if (tracking_) {

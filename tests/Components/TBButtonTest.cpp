@@ -68,6 +68,29 @@ TEST_F(ButtonTest, AGroupWithoutAllowAllUpKeepsOneButtonDown) {
     EXPECT_TRUE(b->Down());
 }
 
+TEST_F(ButtonTest, OnlyADownButtonHasADoubleClick) {
+    TToolbarButton* a = AddButton(10, 4);
+    a->SetAllowAllUp(true);
+    int clicks = 0, doubles = 0;
+    a->OnClick = [&](TObject*) { ++clicks; };
+    a->OnDblClick = [&](TObject*) { ++doubles; };
+    form->Show();
+    ClickOn(a);  // goes down
+    ASSERT_TRUE(a->Down());
+    SendMessageW(form->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(25, 25));
+    Release(a);
+    EXPECT_EQ(doubles, 1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(a->Down());
+    a->SetDown(false);
+    ClickOn(a);
+    a->SetDown(false);
+    SendMessageW(form->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(25, 25));
+    Release(a);
+    EXPECT_EQ(doubles, 1);
+    EXPECT_EQ(clicks, 3);  // the second press of the pair clicked
+}
+
 TEST_F(ButtonTest, AllowAllUpLetsTheDownButtonGoUpAndSpreadsToTheGroup) {
     TToolbarButton* a = AddButton(10, 2);
     TToolbarButton* b = AddButton(50, 2);
