@@ -216,3 +216,43 @@ TEST_F(DirTreeViewTest, TextsAreFolderNamesAndTheControlCannotSetThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A folder whose sub-folders cannot be read.
+class UnreadableFolder : public TMemFSItem {
+public:
+    using TMemFSItem::TMemFSItem;
+    void LoadFolders() override { throw EFSysError("Unable to read M:\\broken"); }
+    uint16_t GetCapabilities(uint16_t mask) override { return static_cast<uint16_t>((fscFolder | fscHasSubFolders) & mask); }
+};
+
+TEST_F(DirTreeViewTest, AFailedLoadCancelsTheExpansionAndReachesTheHandler) {
+    TMemNode* node = disk->AddNode("broken\\inside", true)->parent;
+    TRef<IFSItem> broken(new UnreadableFolder(disk.Get(), disk->GetRoot().Get(), node));
+    TKVTreeNode* n = tree->AddNode(nullptr, broken.Get());
+    ASSERT_TRUE(n->HasChildren());
+    n->Expand(false);
+    EXPECT_FALSE(n->Expanded());
+    ASSERT_EQ(BarrierExceptions().size(), 1u);
+    // The user's expansion through the control is cancelled the same way.
+    tree->SetSelected(n);
+    SendMessageW(tree->Handle(), WM_KEYDOWN, VK_ADD, 0);
+    EXPECT_FALSE(n->Expanded());
+    EXPECT_EQ(BarrierExceptions().size(), 2u);
+    n->Delete();
+    broken->Close();
+}
+
+TEST_F(DirTreeViewTest, RefreshNodesAddsNewFoldersAndDropsGoneOnes) {
+    tree->SetPath("M:\\a\\b");
+    TKVTreeNode* a = Child(Root(0), "a");
+    disk->AddNode("a\\d", true);
+    disk->RemoveNode("a\\b");
+    disk->AddNode("new", true);
+    tree->RefreshNodes();
+    EXPECT_EQ(Names(a), (std::vector<std::string>{"d", "e"}));
+    EXPECT_EQ(Names(Root(0)), (std::vector<std::string>{"a", "new", "z"}));
+}
+
+}  // namespace
