@@ -1,8 +1,8 @@
 // Background loads: one image decoded, or the metadata record of one file found or made with its
-// thumbnail. A loader runs on the loader thread (TLoaderWorker) and reports to its owner window by posting
-// WM_USER (wParam 1 image, 2 metadata; lParam 1 when it produced its result). The thread reads
-// the file, the cache and the imaging library only: it never attaches the record to the item
-// and never touches a window; the task window does both on the user-interface thread.
+// thumbnail. A loader runs on the loader thread (TLoaderWorker) and reports to its owner window
+// by posting WM_USER (wParam 1 image, 2 metadata; lParam 1 when it produced its result). The
+// thread reads the file, the cache and the imaging library only: it never attaches the record to
+// the item and never touches a window; the task window does both on the user-interface thread.
 #pragma once
 
 #include <windows.h>
