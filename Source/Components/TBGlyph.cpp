@@ -1,241 +1,12 @@
 #include "Components/TBGlyph.h"
 
 #include <algorithm>
-#include <cstring>
-#include <initializer_list>
 
+#include "Components/TBGlyphMasks.h"
 #include "Platform/GdiGuards.h"
 #include "Platform/SysUtils.h"
 
-namespace {
-
-constexpr DWORD ropDSPDxax = 0x00E20746;  // brush where the source is set
-constexpr DWORD ropPSDPxax = 0x00B8074A;  // brush where the source is clear
-constexpr DWORD ropDSna = 0x00220326;
-constexpr COLORREF Placeholder = 0xFFFFFFFF;  // the strip's own bottom-left colour
-
-TGlyphCache* cache = nullptr;
-
-// The pixels of a bitmap, top-down, as COLORREF values.
-std::vector<COLORREF> ReadPixels(TBitmap& bmp) {
-    const int w = bmp.Width(), h = bmp.Height(), bpp = bmp.BitsPerPixel() / 8;
-    std::vector<COLORREF> px(static_cast<size_t>(std::max(w, 0)) * std::max(h, 0));
-    for (int y = 0; y < h; ++y) {
-        auto* row = static_cast<const unsigned char*>(bmp.ScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const unsigned char* p = row + static_cast<size_t>(x) * bpp;
-            px[static_cast<size_t>(y) * w + x] = RGB(p[2], p[1], p[0]);
-        }
-    }
-    return px;
-}
-
-// A W x H monochrome bitmap from bits (true: white) packed most significant bit first.
-HBITMAP MonoFromBits(const std::vector<bool>& bits, int w, int h) {
-    const int stride = ((w + 31) / 32) * 4;
-    std::vector<unsigned char> packed(static_cast<size_t>(stride) * h, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (bits[static_cast<size_t>(y) * w + x]) packed[static_cast<size_t>(y) * stride + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
-    struct {
-        BITMAPINFOHEADER h;
-        RGBQUAD colours[2];
-    } bi{};
-    bi.h.biSize = sizeof(bi.h);
-    bi.h.biWidth = w;
-    bi.h.biHeight = -h;
-    bi.h.biPlanes = 1;
-    bi.h.biBitCount = 1;
-    bi.h.biCompression = BI_RGB;
-    bi.colours[1] = RGBQUAD{255, 255, 255, 0};
-    HBITMAP mono = CreateBitmap(w, h, 1, 1, nullptr);
-    if (!mono) throw EOutOfResources("Cannot create a mask bitmap");
-    Gdi::MemoryDC dc(nullptr);
-    SetDIBits(dc.Get(), mono, 0, static_cast<UINT>(h), packed.data(), reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS);
-    return mono;
-}
-
-// The exact mask: a bit is set where the pixel in the W x H rectangle at (sx, 0) of the strip
-// equals one of the colours; Placeholder stands for the strip's bottom-left pixel.
-HBITMAP MaskByColoursDIB(TBitmap& strip, int sx, int w, int h, std::initializer_list<COLORREF> colours) {
-    const int sw = strip.Width(), sh = strip.Height();
-    std::vector<COLORREF> px = ReadPixels(strip);
-    std::vector<COLORREF> list(colours);
-    for (COLORREF& c : list)
-        if (c == Placeholder) c = px.empty() ? 0 : px[static_cast<size_t>(sh - 1) * sw];
-    std::vector<bool> bits(static_cast<size_t>(w) * h, false);
-    for (int y = 0; y < h && y < sh; ++y)
-        for (int x = 0; x < w && sx + x < sw; ++x) {
-            COLORREF c = px[static_cast<size_t>(y) * sw + sx + x];
-            bits[static_cast<size_t>(y) * w + x] = std::find(list.begin(), list.end(), c) != list.end();
-        }
-    return MonoFromBits(bits, w, h);
-}
-
-// The converted mask: the source's pixels of each colour become set bits, OR-ed together.
-HBITMAP MaskByColoursBlt(HDC source, int sx, int w, int h, std::initializer_list<COLORREF> colours) {
-    HBITMAP mono = CreateBitmap(w, h, 1, 1, nullptr);
-    if (!mono) throw EOutOfResources("Cannot create a mask bitmap");
-    Gdi::MemoryDC dc(nullptr);
-    Gdi::SelectGuard sel(dc.Get(), mono);
-    COLORREF oldBk = GetBkColor(source);
-    bool first = true;
-    for (COLORREF c : colours) {
-        SetBkColor(source, c);
-        BitBlt(dc.Get(), 0, 0, w, h, source, sx, 0, first ? SRCCOPY : SRCPAINT);
-        first = false;
-    }
-    SetBkColor(source, oldBk);
-    return mono;
-}
-
-void PaintThroughMask(HBITMAP mask, HDC dest, POINT at, int w, int h, COLORREF colour, DWORD rop = ropDSPDxax) {
-    Gdi::Owned<HBRUSH> brush(CreateSolidBrush(colour));
-    Gdi::SelectGuard selBrush(dest, brush.Get());
-    COLORREF oldText = SetTextColor(dest, RGB(0, 0, 0));
-    COLORREF oldBk = SetBkColor(dest, RGB(255, 255, 255));
-    {
-        Gdi::MemoryDC mdc(nullptr);
-        Gdi::SelectGuard sel(mdc.Get(), mask);
-        BitBlt(dest, at.x, at.y, w, h, mdc.Get(), 0, 0, rop);
-    }
-    SetTextColor(dest, oldText);
-    SetBkColor(dest, oldBk);
-}
-
-// Grows a W x H mask by one column and one row, both set (transparent).
-HBITMAP GrowMask(HBITMAP mask, int w, int h) {
-    HBITMAP grown = CreateBitmap(w + 1, h + 1, 1, 1, nullptr);
-    if (!grown) throw EOutOfResources("Cannot create a mask bitmap");
-    Gdi::MemoryDC to(nullptr), from(nullptr);
-    Gdi::SelectGuard a(to.Get(), grown);
-    Gdi::SelectGuard b(from.Get(), mask);
-    PatBlt(to.Get(), 0, 0, w + 1, h + 1, WHITENESS);
-    BitBlt(to.Get(), 0, 0, w, h, from.Get(), 0, 0, SRCCOPY);
-    return grown;
-}
-
-void FillBitmap(TBitmap& bmp, COLORREF colour) {
-    Gdi::Owned<HBRUSH> brush(CreateSolidBrush(colour));
-    RECT all{0, 0, bmp.Width(), bmp.Height()};
-    FillRect(bmp.DC(), &all, brush.Get());
-    GdiFlush();
-}
-
-// The mask of a list's image (set: transparent): the pixels the image leaves alone when drawn
-// transparently over black and over white. Reading the list's own mask bitmap would need it
-// out of the list's device context.
-HBITMAP ImageListMask(TCustomImageList& list, int index, int w, int h) {
-    TBitmap over[2];
-    for (int i = 0; i < 2; ++i) {
-        over[i].SetPixelFormat(pf32bit);
-        over[i].SetSize(w, h);
-        FillBitmap(over[i], i == 0 ? RGB(0, 0, 0) : RGB(255, 255, 255));
-        list.Draw(over[i].DC(), 0, 0, index, ILD_TRANSPARENT);
-    }
-    GdiFlush();
-    std::vector<COLORREF> dark = ReadPixels(over[0]), light = ReadPixels(over[1]);
-    std::vector<bool> bits(dark.size());
-    for (size_t i = 0; i < bits.size(); ++i) bits[i] = dark[i] == RGB(0, 0, 0) && light[i] == RGB(255, 255, 255);
-    return MonoFromBits(bits, w, h);
-}
-
-}  // namespace
-
-// ---- TGlyphList ---------------------------------------------------------------------
-
-TGlyphList::TGlyphList(int width, int height) : TCustomImageList(nullptr, width, height) {}
-
-int TGlyphList::TakeSlot() {
-    auto it = std::find(slots_.begin(), slots_.end(), false);
-    int slot;
-    if (it != slots_.end()) {
-        slot = static_cast<int>(it - slots_.begin());
-    } else {
-        HIMAGELIST h = Handle();
-        slot = ImageList_GetImageCount(h);
-        if (!ImageList_SetImageCount(h, static_cast<UINT>(slot + 1))) throw EInvalidOperation("Unable to Replace Image");
-        slots_.resize(static_cast<size_t>(slot) + 1, false);
-    }
-    slots_[static_cast<size_t>(slot)] = true;
-    ++used_;
-    return slot;
-}
-
-void TGlyphList::FreeSlot(int slot) {
-    if (slot < 0 || slot >= static_cast<int>(slots_.size()) || !slots_[static_cast<size_t>(slot)]) return;
-    slots_[static_cast<size_t>(slot)] = false;
-    --used_;
-}
-
-int TGlyphList::AddImage(TBitmap& image, HBITMAP mask) {
-    int slot = TakeSlot();
-    Gdi::Owned<HBITMAP> copy(CreateDetachedCopy(image));
-    if (!ImageList_Replace(Handle(), slot, copy.Get(), mask)) {
-        FreeSlot(slot);
-        throw EInvalidOperation("Unable to Replace Image");
-    }
-    Change();
-    return slot;
-}
-
-int TGlyphList::AddMaskedImage(TBitmap& image, COLORREF maskColor) {
-    int slot = TakeSlot();
-    try {
-        if (image.Width() < Width() || image.Height() < Height()) throw EInvalidOperation("Invalid image size");
-        // What the platform's masked add stores: a mask set where the picture has the mask
-        // colour, and the picture black there.
-        const int w = Width(), h = Height();
-        std::vector<COLORREF> px = ReadPixels(image);
-        std::vector<bool> bits(static_cast<size_t>(w) * h, false);
-        TBitmap picture;
-        picture.SetPixelFormat(pf32bit);
-        picture.SetSize(w, h);
-        for (int y = 0; y < h; ++y) {
-            auto* out = static_cast<unsigned char*>(picture.ScanLine(y));
-            for (int x = 0; x < w; ++x) {
-                COLORREF c = px[static_cast<size_t>(y) * image.Width() + x];
-                bool clear = c == maskColor;
-                bits[static_cast<size_t>(y) * w + x] = clear;
-                out[x * 4] = clear ? 0 : GetBValue(c);
-                out[x * 4 + 1] = clear ? 0 : GetGValue(c);
-                out[x * 4 + 2] = clear ? 0 : GetRValue(c);
-                out[x * 4 + 3] = 0;
-            }
-        }
-        Gdi::Owned<HBITMAP> mask(MonoFromBits(bits, w, h));
-        Gdi::Owned<HBITMAP> copy(CreateDetachedCopy(picture));
-        if (!ImageList_Replace(Handle(), slot, copy.Get(), mask.Get())) throw EInvalidOperation("Unable to Replace Image");
-    } catch (...) {
-        FreeSlot(slot);
-        throw;
-    }
-    Change();
-    return slot;
-}
-
-// ---- TGlyphCache --------------------------------------------------------------------
-
-TGlyphCache::~TGlyphCache() {
-    for (TGlyphList* l : lists_) delete l;
-}
-
-TGlyphList* TGlyphCache::ListForSize(int width, int height) {
-    for (auto it = lists_.rbegin(); it != lists_.rend(); ++it)
-        if ((*it)->Width() == width && (*it)->Height() == height) return *it;
-    lists_.push_back(new TGlyphList(width, height));
-    return lists_.back();
-}
-
-void TGlyphCache::GiveBack(TGlyphList* list) {
-    if (!list || list->UsedCount() != 0) return;
-    auto it = std::find(lists_.begin(), lists_.end(), list);
-    if (it == lists_.end()) return;
-    lists_.erase(it);
-    delete list;
-}
-
-TGlyphCache* SharedGlyphCache() { return cache; }
+using namespace GlyphMasks;
 
 // ---- TButtonGlyph -------------------------------------------------------------------
 
@@ -245,7 +16,7 @@ TButtonGlyph::TButtonGlyph() {
     mask_.SetPixelFormat(pf32bit);
     strip_.OnChange = [this](TObject* s) { StripChanged(s); };
     mask_.OnChange = [this](TObject* s) { StripChanged(s); };
-    if (!cache) cache = new TGlyphCache;
+    if (!Cache()) Cache() = new TGlyphCache;
 }
 
 TButtonGlyph::~TButtonGlyph() {
@@ -254,7 +25,7 @@ TButtonGlyph::~TButtonGlyph() {
     link_.reset();
     OnChange = nullptr;
     DropStateImages();
-    if (cache && cache->IsEmpty()) FreeAndNil(cache);
+    if (Cache() && Cache()->IsEmpty()) FreeAndNil(Cache());
 }
 
 void TButtonGlyph::DropStateImages() {
@@ -263,7 +34,7 @@ void TButtonGlyph::DropStateImages() {
             if (slots_[k][s] != -1 && lists_[k]) lists_[k]->FreeSlot(slots_[k][s]);
             slots_[k][s] = -1;
         }
-        if (lists_[k] && cache) cache->GiveBack(lists_[k]);
+        if (lists_[k] && Cache()) Cache()->GiveBack(lists_[k]);
         lists_[k] = nullptr;
     }
 }
@@ -376,8 +147,8 @@ int TButtonGlyph::MakeImage(int s) {
     const bool hasMask = !images_ && mask_.Width() >= 1 && mask_.Height() >= 1;
     const int e = s == bsDisabled ? 1 : 0;
     const int k = s == bsDisabled ? 0 : 1;
-    if (!cache) cache = new TGlyphCache;
-    if (!lists_[k]) lists_[k] = cache->ListForSize(W + e, H + e);
+    if (!Cache()) Cache() = new TGlyphCache;
+    if (!lists_[k]) lists_[k] = Cache()->ListForSize(W + e, H + e);
     TGlyphList* list = lists_[k];
 
     TBitmap work;
@@ -527,26 +298,4 @@ void DrawDropArrow(TCanvas& canvas, int x, int y, int state) {
     } else {
         Triangle(dc, x, y, ColorToRGB(canvas.Font().Color()));
     }
-}
-
-HBRUSH ExclusivePatternBrush() {
-    static HBRUSH brush = nullptr;
-    static COLORREF face = CLR_INVALID, highlight = CLR_INVALID;
-    COLORREF f = GetSysColor(COLOR_BTNFACE), h = GetSysColor(COLOR_BTNHIGHLIGHT);
-    if (brush && f == face && h == highlight) return brush;
-    face = f;
-    highlight = h;
-    TBitmap pattern;
-    pattern.SetSize(8, 8);
-    FillBitmap(pattern, f);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            if ((x % 2) == (y % 2)) SetPixelV(pattern.DC(), x, y, h);
-    GdiFlush();
-    Gdi::Owned<HBITMAP> ddb(static_cast<HBITMAP>(CopyImage(pattern.Handle(), IMAGE_BITMAP, 8, 8, 0)));
-    HBRUSH fresh = CreatePatternBrush(ddb ? ddb.Get() : pattern.Handle());
-    if (!fresh) throw EOutOfResources("Cannot create the pattern brush");
-    if (brush) DeleteObject(brush);
-    brush = fresh;
-    return brush;
 }
