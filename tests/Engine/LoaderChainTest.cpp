@@ -290,3 +290,21 @@ TEST_F(LoaderChainTest, FilesOfTwoGibibytesOrMoreAreMarkedFailed) {
     EXPECT_TRUE(KeyItem(fits.Get(), key, size));
     EXPECT_EQ(size, INT32_MAX);
 }
+
+TEST_F(LoaderChainTest, TheLoadStepsLeaveTheItemAlone) {
+    TRef<IFSItem> item = AddFile("alone.bmp", MakeBmpFile(50, 40, Gradient));
+    struct Watch {
+        int events = 0;
+        void On(IFSItem*, TFSEvent) { ++events; }
+    } watch;
+    item->AddListener(TFSNotifyEvent::Bind<&Watch::On>(&watch));
+    TKVMetaList list(80, 80);
+    TLoadResult result;
+    LoadMeta(result, item.Get(), list, true);
+    ASSERT_TRUE(result.meta);
+    EXPECT_FALSE(result.failed);
+    EXPECT_TRUE(result.meta->HasThumbnail());
+    EXPECT_FALSE(item->GetMeta()) << "attaching is the interface thread's work";
+    EXPECT_EQ(watch.events, 0);
+    item->RemoveListener(TFSNotifyEvent::Bind<&Watch::On>(&watch));
+}
