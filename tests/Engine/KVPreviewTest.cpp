@@ -7,6 +7,7 @@
 #include "Engine/KVPreview.h"
 #include "Imaging/ImgLib.h"
 #include "KVMetaTestSupport.h"
+#include "Platform/Forms.h"
 #include "Platform/GdiGuards.h"
 
 namespace {
@@ -188,4 +189,22 @@ TEST_F(KVPreviewTest, WheelReachesItsListener) {
     preview.Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(10, 10));
     preview.Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, -2 * WHEEL_DELTA), MAKELPARAM(10, 10));
     EXPECT_EQ(total, -WHEEL_DELTA);
+}
+
+TEST_F(KVPreviewTest, ItsWindowPaintsTheImageThroughItsCanvas) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 300);
+    auto* preview = new TKVPreview(&form);
+    preview->SetParent(&form);
+    preview->SetColor(TColor(kGrey));
+    preview->SetImage(Picture(40, 20, Quad40x20));
+    preview->HandleNeeded();
+    ASSERT_TRUE(preview->HandleAllocated());
+    EXPECT_EQ(preview->Layout().dest, (TPreviewRect{0, 25, 99, 74}));
+    Surface s(100, 100);
+    preview->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(s.dc()), 0);
+    preview->Perform(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(s.dc()), PRF_CLIENT);
+    EXPECT_EQ(s.At(10, 30), kRed);
+    EXPECT_EQ(s.At(90, 70), kWhite);
+    EXPECT_EQ(s.At(50, 5), kGrey);
 }
