@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/DirTreeView.h"
+#include "Engine/FileSys/FileSystem.h"
 #include "Engine/FileSys/MemFileSystem.h"
 #include "Engine/KVListView.h"
 #include "Platform/Forms.h"
@@ -153,6 +155,21 @@ int wmain(int argc, wchar_t** argv) {
 
     if (!shots.empty()) {
         TRef<IFSItem> small = MakeFolder(fs.Get(), "small", 24, true);
+        fs->AddNode("small\\Holidays\\Beach", true);
+        fs->AddNode("Archive\\2019", true);
+        fs->AddNode("Archive\\2020", true);
+        fs->GetRoot()->RefreshFolders();
+        // The folder tree beside the list, over the mount chain; its selection drives the list.
+        AcquireFileSystem()->Mount(fs.Get());
+        auto* tree = new TDirTreeView(&form);
+        tree->SetParent(&form);
+        tree->SetAlign(alLeft);
+        tree->SetWidth(200);
+        tree->OnChange = [view](TObject*, TTreeNode* node) {
+            if (node) view->SetFolder(static_cast<TKVTreeNode*>(node)->Folder());
+        };
+        tree->Loaded();
+        tree->SetPath("M:\\small");
         view->SetFolder(small.Get());
         const char* names[] = {"icon", "smallicon", "list", "report", "thumbnail"};
         for (int s = 0; s < 5; ++s) {
@@ -165,6 +182,12 @@ int wmain(int argc, wchar_t** argv) {
             SaveWindow(form.Handle(), shots + "\\" + names[s] + ".bmp");
         }
     }
-    fs->Close();
+    if (FileSystem()) {
+        view->SetFolder(nullptr);
+        FileSystem()->Unmount(fs.Get());
+        ReleaseFileSystem();
+    } else {
+        fs->Close();
+    }
     return 0;
 }
