@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Platform/ExtCtrls.h"
 #include "Platform/GdiGuards.h"
 
 namespace {
@@ -14,7 +15,13 @@ int CopyOption(TPreviewQuality q) { return q == pqHigh ? 4 : 0; }
 
 }  // namespace
 
-TKVPreview::TKVPreview(TComponent* owner) : TCustomControl(owner) { SetBounds(0, 0, 100, 100); }
+TKVPreview::TKVPreview(TComponent* owner) : TCustomControl(owner) {
+    pageTimer_ = new TTimer(this);
+    pageTimer_->SetEnabled(false);
+    pageTimer_->SetInterval(250);
+    pageTimer_->OnTimer = [this](TObject*) { NextPage(); };
+    SetBounds(0, 0, 100, 100);
+}
 
 TKVPreview::~TKVPreview() {
     copy_.reset();
@@ -32,6 +39,25 @@ void TKVPreview::SetImage(TKVImage* image) {
     if (image_) image_->SetOnChange(nullptr);
     image_.reset(image);
     DoLayout(false);
+    UpdatePageTimer();
+}
+
+void TKVPreview::SetPaging(bool on) {
+    paging_ = on;
+    UpdatePageTimer();
+}
+
+bool TKVPreview::PageTimerRunning() const { return pageTimer_->Enabled(); }
+
+void TKVPreview::UpdatePageTimer() { pageTimer_->SetEnabled(paging_ && image_ && image_->PageCount() > 1); }
+
+void TKVPreview::NextPage() {
+    if (!image_ || image_->PageCount() <= 1) return;
+    pageTimer_->SetEnabled(false);
+    const int next = image_->Page() + 1 >= image_->PageCount() ? 0 : image_->Page() + 1;
+    image_->SetPage(next);  // tells us, and the new page is laid out with its own copy
+    PaintNow();
+    UpdatePageTimer();
 }
 
 void TKVPreview::SetStretch(uint8_t stretch) {

@@ -11,6 +11,8 @@
 #include "Imaging/KVImage.h"
 #include "Platform/Controls.h"
 
+class TTimer;
+
 enum TPreviewQuality : uint8_t { pqNone = 0, pqLow = 1, pqHigh = 2 };
 
 // (sender, shift state, wheel delta (120 a notch, away from the user positive), the mouse in
@@ -52,6 +54,13 @@ public:
     // The selection in image pixels, inclusive; (0, 0, 0, 0) after every layout.
     RECT GetSelection() const { return selection_; }
 
+    // Multi-page images step through their pages, 250 ms apart, while paging is on (off at
+    // first). NextPage is one step: the next page, or the first after the last.
+    bool Paging() const { return paging_; }
+    void SetPaging(bool on);
+    bool PageTimerRunning() const;
+    void NextPage();
+
     void PaintNow();
     // Erases and paints the whole control onto a device context (printing, tests).
     void PaintTo(HDC dc);
@@ -75,6 +84,7 @@ private:
     void EraseBackground(HDC dc);
     void DrawImage(HDC dc);
     void DrawSelection(HDC dc);
+    void UpdatePageTimer();
 
     std::unique_ptr<TKVImage> image_;
     std::unique_ptr<TKVImage> copy_;
@@ -86,5 +96,7 @@ private:
     RECT selection_{};
     bool selecting_ = false;
     int layoutCount_ = 0;
+    TTimer* pageTimer_ = nullptr;  // owned as a component
+    bool paging_ = false;
     int laidOutWidth_ = -1, laidOutHeight_ = -1;
 };

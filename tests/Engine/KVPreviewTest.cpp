@@ -6,6 +6,7 @@
 
 #include "Engine/KVPreview.h"
 #include "Imaging/ImgLib.h"
+#include "Imaging/PcxCodec.h"
 #include "KVMetaTestSupport.h"
 #include "Platform/Forms.h"
 #include "Platform/GdiGuards.h"
@@ -207,4 +208,37 @@ TEST_F(KVPreviewTest, ItsWindowPaintsTheImageThroughItsCanvas) {
     EXPECT_EQ(s.At(10, 30), kRed);
     EXPECT_EQ(s.At(90, 70), kWhite);
     EXPECT_EQ(s.At(50, 5), kGrey);
+}
+
+TEST_F(KVPreviewTest, PagesOfAMultiPageImageStepRoundWhilePagingIsOn) {
+    std::vector<uint8_t> red = MakeDib24(20, 20, [](int, int) -> uint32_t { return 0xFF0000; });
+    std::vector<uint8_t> blue = MakeDib24(20, 20, [](int, int) -> uint32_t { return 0x0000FF; });
+    std::vector<uint8_t> dcx = PcxCodec::WriteDcx({red, blue});
+    auto image = std::make_unique<TKVImage>();
+    image->LoadFromMemory(dcx.data(), dcx.size(), "pages.dcx");
+    ASSERT_EQ(image->PageCount(), 2);
+    TKVPreview preview(nullptr);
+    preview.SetImage(std::move(image));
+    EXPECT_FALSE(preview.PageTimerRunning()) << "off until asked for";
+    preview.SetPaging(true);
+    EXPECT_TRUE(preview.PageTimerRunning());
+    Surface s(100, 100);
+    preview.PaintTo(s.dc());
+    EXPECT_EQ(s.At(50, 50), kRed);
+    preview.NextPage();
+    EXPECT_EQ(preview.Image()->Page(), 1);
+    EXPECT_TRUE(preview.PageTimerRunning());
+    preview.PaintTo(s.dc());
+    EXPECT_EQ(s.At(50, 50), kBlue);
+    preview.NextPage();
+    EXPECT_EQ(preview.Image()->Page(), 0) << "after the last page comes the first";
+    preview.SetPaging(false);
+    EXPECT_FALSE(preview.PageTimerRunning());
+
+    // A single page never starts the timer.
+    preview.SetImage(Picture(40, 20, Quad40x20));
+    preview.SetPaging(true);
+    EXPECT_FALSE(preview.PageTimerRunning());
+    preview.NextPage();
+    EXPECT_EQ(preview.Image()->Page(), 0);
 }
