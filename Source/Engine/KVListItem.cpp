@@ -66,7 +66,9 @@ void TKVListItem::FSItemChanged(IFSItem*, TFSEvent event) {
             RECT r = DisplayRect(LVIR_BOUNDS);
             RECT client = kvView_.ClientRect();
             RECT hit{};
-            if (IntersectRect(&hit, &r, &client)) InvalidateRect(kvView_.Handle(), &hit, FALSE);
+            // Erased too: a thumbnail that went, or one of another shape, must not leave its old
+            // frame behind.
+            if (IntersectRect(&hit, &r, &client)) InvalidateRect(kvView_.Handle(), &hit, TRUE);
             if (kvView_.OnItemsChange) kvView_.OnItemsChange(&kvView_);
             return;
         }

@@ -259,14 +259,20 @@ TEST_F(KVListViewTest, ThumbnailSitsCentredInItsFrameAndOthersShowTheirIcon) {
     EXPECT_EQ(PixelAt(wnd, right + 3, bottom + 3), RGB(0, 255, 0));
     EXPECT_NE(PixelAt(wnd, left - 5, (top + bottom) / 2), RGB(0, 255, 0));
 
-    // Without a thumbnail in memory the item shows no frame. (Event 8 redraws without erasing;
-    // the picture is compared after a whole repaint.)
+    // When the thumbnail leaves memory, event 8 redraws the item without its frame.
     meta->thumbnail = false;
     a->Notify(fseThumbnailChanged, nullptr);
-    InvalidateRect(wnd, nullptr, TRUE);
     UpdateWindow(wnd);
     EXPECT_NE(PixelAt(wnd, left - 1, top - 1), RGB(0, 255, 0));
     EXPECT_NE(PixelAt(wnd, (left + right) / 2, (top + bottom) / 2), RGB(255, 0, 0));
+    // The system icon is drawn centred instead: something other than the background shows in
+    // the 32 x 32 box in the middle of the icon rectangle.
+    int cx = r.left + (r.right - r.left - 32) / 2, cy = r.top + (r.bottom - r.top - 32) / 2;
+    COLORREF background = GetSysColor(COLOR_WINDOW);
+    int drawn = 0;
+    for (int y = cy; y < cy + 32; y += 2)
+        for (int x = cx; x < cx + 32; x += 2) drawn += PixelAt(wnd, x, y) != background;
+    EXPECT_GT(drawn, 20);
 }
 
 TEST_F(KVListViewTest, TopIndexFollowsPagingKeysButNotLeftOrRight) {
