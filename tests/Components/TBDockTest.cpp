@@ -509,6 +509,93 @@ TEST_F(PositionsTest, OtherRevisionsMissingDocksAndWildNumbersAreHandled) {
     EXPECT_EQ(cd->DockPos(), 0);
 }
 
+// The main window's seven toolbars, as the browser lays them out at first.
+void AddSevenToolbars(DockedForm& f) {
+    f.AddToolbar("tbMain", 10, f.top);
+    f.AddToolbar("tbImage", 3, f.top);
+    f.AddToolbar("tbCD", 7, f.top);
+    f.AddToolbar("tbFavorites1", 5, f.bottom);
+    f.AddToolbar("tbFavorites2", 5, f.bottom);
+    f.AddToolbar("tbFavorites3", 5, f.bottom);
+    f.AddToolbar("tbSorter", 9, f.bottom);
+}
+
+struct Placement {
+    std::string dock;
+    int row, pos;
+    bool visible;
+    POINT floating;
+    int rightX;
+};
+
+std::vector<Placement> PlacementsOf(DockedForm& f) {
+    std::vector<Placement> out;
+    for (const char* name : {"tbMain", "tbImage", "tbCD", "tbFavorites1", "tbFavorites2", "tbFavorites3", "tbSorter"}) {
+        auto* bar = dynamic_cast<TToolbar*>(f.form->FindComponent(name));
+        Placement p{};
+        p.dock = bar->Floating() ? "+" : bar->DockedTo() ? bar->DockedTo()->Name() : "";
+        p.row = bar->Floating() ? -1 : bar->DockRow();
+        p.pos = bar->Floating() ? -1 : bar->DockPos();
+        p.visible = bar->Visible();
+        p.floating = bar->Floating() ? bar->FloatingPosition() : POINT{0, 0};
+        p.rightX = bar->FloatingRightX();
+        out.push_back(p);
+    }
+    return out;
+}
+
+TEST_F(PositionsTest, TheMainWindowsSevenToolbarsKeepTheirLayoutAcrossARestart) {
+    std::vector<Placement> before;
+    {
+        DockedForm f;
+        AddSevenToolbars(f);
+        f.Show();
+        auto* cd = dynamic_cast<TToolbar*>(f.form->FindComponent("tbCD"));
+        auto* fav2 = dynamic_cast<TToolbar*>(f.form->FindComponent("tbFavorites2"));
+        auto* fav3 = dynamic_cast<TToolbar*>(f.form->FindComponent("tbFavorites3"));
+        // Drag the CD player onto the right dock.
+        RECT rightDock = ScreenRect(f.right);
+        POINT to{rightDock.left, (rightDock.top + rightDock.bottom) / 2};
+        POINT c = to;
+        ScreenToClient(cd->Handle(), &c);
+        PostMessageW(cd->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
+        PostMessageW(cd->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
+        cd->BeginMoving(2, 2);
+        ASSERT_EQ(cd->DockedTo(), f.right);
+        // Float a favourites toolbar by a double click and make it narrower.
+        fav2->SurfacePressed(1, 1, true);
+        ASSERT_TRUE(fav2->Floating());
+        Application->ProcessMessages();
+        RECT r = ScreenRect(fav2->FloatingParent());
+        POINT edge{r.right - 1, (r.top + r.bottom) / 2};
+        POINT narrower{edge.x - 60, edge.y};
+        c = narrower;
+        ScreenToClient(fav2->Handle(), &c);
+        PostMessageW(fav2->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
+        PostMessageW(fav2->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
+        SendMessageW(fav2->Handle(), WM_NCLBUTTONDOWN, HTRIGHT, MAKELPARAM(edge.x, edge.y));
+        ASSERT_NE(fav2->FloatingRightX(), 0);
+        fav3->Hide();
+        before = PlacementsOf(f);
+        RegSaveToolbarPositions(f.form.get(), key);
+    }
+    DockedForm g;
+    AddSevenToolbars(g);
+    g.Show();
+    RegLoadToolbarPositions(g.form.get(), key);
+    std::vector<Placement> after = PlacementsOf(g);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].dock, before[i].dock) << i;
+        EXPECT_EQ(after[i].row, before[i].row) << i;
+        EXPECT_EQ(after[i].pos, before[i].pos) << i;
+        EXPECT_EQ(after[i].visible, before[i].visible) << i;
+        EXPECT_EQ(after[i].floating.x, before[i].floating.x) << i;
+        EXPECT_EQ(after[i].floating.y, before[i].floating.y) << i;
+        EXPECT_EQ(after[i].rightX, before[i].rightX) << i;
+    }
+}
+
 TEST_F(PositionsTest, UnnamedToolWindowsCanNotBeSaved) {
     DockedForm f;
     f.AddToolbar("", 1, f.top);
