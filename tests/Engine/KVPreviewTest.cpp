@@ -242,3 +242,14 @@ TEST_F(KVPreviewTest, PagesOfAMultiPageImageStepRoundWhilePagingIsOn) {
     preview.NextPage();
     EXPECT_EQ(preview.Image()->Page(), 0);
 }
+
+TEST_F(KVPreviewTest, AFailedDisplayCopyLeavesTheImageToBeDrawnDirectly) {
+    TKVPreview preview(nullptr);
+    preview.SetBounds(0, 0, 60000, 30000);  // a copy of 5.4 GB: more than a 32-bit process can address
+    EXPECT_NO_THROW(preview.SetImage(Picture(40, 20, Quad40x20)));
+    EXPECT_FALSE(preview.HasDisplayCopy());
+    EXPECT_EQ(preview.Layout().dest, (TPreviewRect{0, 0, 59999, 29999}));
+    // Back to a size a copy can be made for.
+    preview.SetBounds(0, 0, 100, 100);
+    EXPECT_TRUE(preview.HasDisplayCopy());
+}
