@@ -174,6 +174,41 @@ void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
     EndMenu();
 }
 
+// Closes the menu the way a click on the button would: the press waits in the queue.
+HWND pressTarget = nullptr;
+LPARAM pressOnButton = 0, pressElsewhere = 0;
+void CALLBACK CloseMenuByClicking(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    EndMenu();
+    PostMessageW(pressTarget, WM_LBUTTONDOWN, MK_LBUTTON, pressOnButton);
+    PostMessageW(pressTarget, WM_RBUTTONDOWN, MK_RBUTTON, pressElsewhere);
+}
+
+TEST_F(ButtonTest, TheClickThatClosesTheMenuDoesNotOpenItAgain) {
+    TPopupMenu menu(form.get());
+    auto* item = new TMenuItem(&menu);
+    item->SetCaption("Favourite");
+    menu.Items()->Add(item);
+    int popups = 0, elsewhere = 0;
+    menu.OnPopup = [&](TObject*) { ++popups; };
+    TToolbarButton* b = AddButton(10);
+    b->SetDropdownMenu(&menu);
+    form->OnMouseDown = [&](TObject*, TMouseButton button, TShiftState, int, int) {
+        if (button == TMouseButton::mbRight) ++elsewhere;
+    };
+    form->Show();
+    pressTarget = form->Handle();
+    pressOnButton = MAKELPARAM(b->Left() + 5, b->Top() + 5);
+    pressElsewhere = MAKELPARAM(200, 150);
+    SetTimer(nullptr, 0, 50, &CloseMenuByClicking);
+    Press(b, 5, 5);
+    Release(b, 5, 5);
+    Application->ProcessMessages();
+    EXPECT_EQ(popups, 1);     // the press over the button was dropped
+    EXPECT_EQ(elsewhere, 1);  // the other one went back to the queue and arrived
+    EXPECT_EQ(b->State(), bsUp);
+}
+
 TEST_F(ButtonTest, AComboOpensItsMenuFromTheArrowPartOnlyAndAPlainDropDownClicksFirst) {
     TPopupMenu menu(form.get());
     auto* item = new TMenuItem(&menu);
