@@ -314,6 +314,9 @@ void TListView::CreateParams(TCreateParams& p) {
     if (autoArrange_) p.style |= LVS_AUTOARRANGE;
     if (ownerDraw_) p.style |= LVS_OWNERDRAWFIXED;
     p.exStyle |= WS_EX_CLIENTEDGE;
+    // Owner-drawn rows come as WM_DRAWITEM to the parent, which hands them back only from
+    // controls with an id (id 0 means a menu there).
+    if (!p.menuOrId) p.menuOrId = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(0x7E00));
 }
 
 void TListView::InitializeWnd() {
@@ -532,6 +535,11 @@ LRESULT TListView::CustomDrawItem(NMLVCUSTOMDRAW& cd) {
 
 void TListView::DrawItem(const DRAWITEMSTRUCT& dis) {
     TListItem* item = ItemFromParam(static_cast<LPARAM>(dis.itemData));
+    if (!item) item = ItemOfRow(static_cast<int>(dis.itemID));
+    if (OnDrawItem && item) {
+        OnDrawItem(this, item, dis);
+        return;
+    }
     FillRect(dis.hDC, &dis.rcItem, GetSysColorBrush((dis.itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     if (!item) return;
     std::wstring text = Utf8ToWide(GetItemText(item, 0));

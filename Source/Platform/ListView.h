@@ -176,6 +176,8 @@ using TLVColumnClickEvent = std::function<void(TObject* sender, TListColumn* col
 using TLVSelectItemEvent = std::function<void(TObject* sender, TListItem* item, bool selected)>;
 using TLVGetTextEvent = std::function<void(TObject* sender, TListItem* item, int subItem, std::string& text)>;
 // Item pre-paint: `defaultDraw` false skips the control's own drawing of the item.
+// Owner-drawn rows: the handler paints the whole row.
+using TLVDrawItemEvent = std::function<void(TObject* sender, TListItem* item, const DRAWITEMSTRUCT& dis)>;
 using TLVCustomDrawItemEvent = std::function<void(TObject* sender, TListItem* item, NMLVCUSTOMDRAW& cd, bool& defaultDraw)>;
 
 class TListView : public TWinControl {
@@ -244,6 +246,7 @@ public:
     TLVGetTextEvent OnGetItemText;
     TLVCustomDrawItemEvent OnCustomDrawItem;
     TLVItemEvent OnStartDrag;
+    TLVDrawItemEvent OnDrawItem;
 
 protected:
     void CreateParams(TCreateParams& params) override;

@@ -109,6 +109,24 @@ TEST_F(BrowseTest, TheTreeSelectsDiskAndContainerFoldersAndTheListFollows) {
     list->Folder()->RefreshFiles();
     EXPECT_EQ(Shown(), (std::vector<std::string>{"one.jpg", "sub", "three.png", "two.bmp"}));
 
+    // Every style shows the same items; the thumbnail style is the icon layout with cells of
+    // the thumbnail box.
+    struct Style {
+        TKVViewStyle style;
+        DWORD bits;
+    } styles[] = {{TKVViewStyle::vsIcon, LVS_ICON}, {TKVViewStyle::vsSmallIcon, LVS_SMALLICON}, {TKVViewStyle::vsList, LVS_LIST},
+                  {TKVViewStyle::vsReport, LVS_REPORT}, {TKVViewStyle::vsThumbnail, LVS_ICON}};
+    for (const auto& st : styles) {
+        list->SetKVViewStyle(st.style);
+        UpdateWindow(list->Handle());
+        EXPECT_EQ(GetWindowLongW(list->Handle(), GWL_STYLE) & LVS_TYPEMASK, static_cast<LONG>(st.bits));
+        EXPECT_EQ(list->Items().Count(), 4);
+        EXPECT_EQ(list->GetTopIndex(), 0);
+    }
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(list->Handle(), LVM_GETIMAGELIST, LVSIL_NORMAL, 0)), list->ThumbnailImages());
+    list->SetKVViewStyle(TKVViewStyle::vsIcon);
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(list->Handle(), LVM_GETIMAGELIST, LVSIL_NORMAL, 0)), SystemLargeImages());
+
     tree->SetPath(box + "?\\Trips");
     EXPECT_EQ(Shown(), (std::vector<std::string>{"beach.jpg"}));
     list->Folder()->CreateFile("new.jpg")->WriteBuffer("x", 1);

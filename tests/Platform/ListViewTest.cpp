@@ -284,3 +284,40 @@ TEST_F(ListViewTest, InsertAndChangeNoticesNameTheItem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListViewTest, OwnerDrawnRowsPaintThroughTheHandlerOrTheirCaption) {
+    view->Hide();  // the fixture's view would cover this one
+    TListView drawn(nullptr);
+    drawn.SetParent(form.get());
+    drawn.SetBounds(0, 0, 300, 200);
+    drawn.SetViewStyle(TViewStyle::vsReport);
+    drawn.SetOwnerDraw(true);
+    drawn.Columns().Add()->SetWidth(200);
+    drawn.Items().Add()->SetCaption("first");
+    drawn.Items().Add()->SetCaption("second");
+    EXPECT_TRUE(GetWindowLongW(drawn.Handle(), GWL_STYLE) & LVS_OWNERDRAWFIXED);
+    std::vector<std::string> painted;
+    drawn.OnDrawItem = [&](TObject*, TListItem* item, const DRAWITEMSTRUCT& dis) {
+        EXPECT_EQ(dis.CtlType, static_cast<UINT>(ODT_LISTVIEW));
+        painted.push_back(item->Caption());
+    };
+    InvalidateRect(drawn.Handle(), nullptr, TRUE);
+    UpdateWindow(drawn.Handle());
+    EXPECT_EQ(painted, (std::vector<std::string>{"first", "second"}));
+    // Without a handler the row is filled and its caption written.
+    drawn.OnDrawItem = nullptr;
+    InvalidateRect(drawn.Handle(), nullptr, TRUE);
+    UpdateWindow(drawn.Handle());
+    RECT r = drawn.Items()[0]->DisplayRect(LVIR_BOUNDS);
+    HDC dc = GetDC(drawn.Handle());
+    int ink = 0;
+    for (int x = r.left + 2; x < r.left + 40; ++x)
+        for (int y = r.top; y < r.bottom; ++y) ink += GetPixel(dc, x, y) == GetSysColor(COLOR_WINDOWTEXT);
+    ReleaseDC(drawn.Handle(), dc);
+    EXPECT_GT(ink, 5);
+    drawn.SetParent(nullptr);
+}
+
+}  // namespace
