@@ -100,6 +100,13 @@ void TToolbarButton::Notification(TComponent* component, TOperation operation) {
 
 // ---- properties -------------------------------------------------------------------
 
+void TToolbarButton::SetBounds(int left, int top, int width, int height) {
+    const bool resized = width != Width() || height != Height();
+    TGraphicControl::SetBounds(left, top, width, height);
+    if (resized)
+        if (auto* bar = dynamic_cast<TCustomToolWindow*>(Parent()); bar && !bar->Arranging()) bar->Arrange();
+}
+
 void TToolbarButton::SetDown(bool v) {
     if (groupIndex_ == 0) v = false;
     if (v == down_) return;

@@ -77,6 +77,8 @@ public:
     TButtonGlyph& GlyphObject() { return *glyph_; }
 
     void Click() override;
+    // A button that changes size on a toolbar has the toolbar lay itself out again.
+    void SetBounds(int left, int top, int width, int height) override;
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseExit;
 

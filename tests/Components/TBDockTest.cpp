@@ -230,6 +230,14 @@ TEST(Dock, AToolbarFollowsTheControlsThatJoinOrHideAndAFullSizeOneTakesTheLength
     EXPECT_EQ(extra->Left(), 46);
     extra->Hide();
     EXPECT_EQ(a->Width(), 2 * 23 + 13);
+    // Buttons made larger (captions shown) make the toolbar and its row larger.
+    for (int i = 0; i < a->ControlCount(); ++i)
+        if (a->Controls(i)->Visible()) a->Controls(i)->SetBounds(0, 0, 55, 40);
+    EXPECT_EQ(a->Width(), 2 * 55 + 13);
+    EXPECT_EQ(a->Height(), 44);
+    EXPECT_EQ(f.top->Height(), 44);
+    for (int i = 0; i < a->ControlCount(); ++i) a->Controls(i)->SetBounds(0, 0, 23, 22);
+    EXPECT_EQ(f.top->Height(), 26);
     TToolbar* b = f.AddToolbar("tbImage", 1, f.top);
     b->SetFullSize(true);
     EXPECT_EQ(b->Width(), f.top->ClientWidth());
@@ -321,6 +329,16 @@ TEST_F(DragTest, CtrlFloatsEvenOverADockAndARefusingDockIsPassedOver) {
     Post(WM_LBUTTONUP, over);
     bar->BeginMoving(2, 2);
     EXPECT_GT(asked, 0);
+    EXPECT_TRUE(bar->Floating());
+}
+
+TEST_F(DragTest, ADockTheToolbarMayNotGoToIsNotATarget) {
+    bar->SetDockableTo(DockableToAll & ~(1u << dpLeft));
+    RECT leftDock = ScreenRect(f.left);
+    POINT target{leftDock.left + 1, (leftDock.top + leftDock.bottom) / 2};
+    Post(WM_MOUSEMOVE, target, MK_LBUTTON);
+    Post(WM_LBUTTONUP, target);
+    bar->BeginMoving(2, 2);
     EXPECT_TRUE(bar->Floating());
 }
 
