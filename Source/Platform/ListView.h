@@ -3,7 +3,9 @@
 // callback and custom drawing routed to the control object.
 //
 // The control holds the order of the items; each item object rides in its row's lParam and is
-// freed when the control reports the row deleted (LVN_DELETEITEM), after OnDeletion.
+// freed when the control reports the row deleted (LVN_DELETEITEM), after OnDeletion. The rows live
+// in the window: when it is destroyed (a parent without a window, SetOwnerDraw on a live view)
+// every row leaves the same way, announced, and the list starts empty in the next window.
 #pragma once
 
 #include <windows.h>
