@@ -313,3 +313,28 @@ TEST_F(KVListViewTest, TopIndexFollowsPagingKeysButNotLeftOrRight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KVListViewTest, ThumbnailBoxSizesTheIconCells) {
+    struct Case {
+        int w, h, border;
+    } cases[] = {{32, 32, 4}, {120, 90, 4}, {64, 64, 0}, {96, 48, 10}};
+    view->SetTypeFilter(Cat(10));
+    TRef<IFSItem> pics = Item("pics");
+    view->SetFolder(pics.Get());
+    for (const auto& c : cases) {
+        view->SetThumbnailSize(c.w, c.h);
+        view->SetBorderSize(c.border);
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(view->ThumbnailImages(), &cx, &cy);
+        EXPECT_EQ(cx, c.w + 2 * c.border);
+        EXPECT_EQ(cy, c.h + 2 * c.border);
+        EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(view->Handle(), LVM_GETIMAGELIST, LVSIL_NORMAL, 0)), view->ThumbnailImages());
+        RECT r = view->Items()[0]->DisplayRect(LVIR_ICON);
+        EXPECT_GE(r.right - r.left, cx) << c.w;
+        EXPECT_GE(r.bottom - r.top, cy) << c.h;
+    }
+}
+
+}  // namespace
