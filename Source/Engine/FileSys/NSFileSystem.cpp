@@ -7,6 +7,7 @@
 #include "Engine/FileSys/FSPaths.h"
 #include "Engine/FileSys/FSysErrors.h"
 #include "Engine/FileSys/FileSystem.h"
+#include "Engine/FileSys/NSInternal.h"
 #include "Engine/FileSys/ShellNotify.h"
 #include "Platform/Registry.h"
 
@@ -105,8 +106,7 @@ std::wstring DoubleZero(const std::string& path) {
     return w;
 }
 
-// One shell file operation, silent and without any dialog. True when it did all it was asked:
-// any non-zero result counts as failure (Wine answers 2 for a missing file), as does an abort.
+// Any non-zero result counts as failure (Wine answers 2 for a missing file), as does an abort.
 bool ShellOperation(UINT func, const std::string& from, const std::string* to, FILEOP_FLAGS extra) {
     std::wstring wfrom = DoubleZero(from);
     std::wstring wto = to ? DoubleZero(*to) : std::wstring();
@@ -117,6 +117,24 @@ bool ShellOperation(UINT func, const std::string& from, const std::string* to, F
     op.fFlags = static_cast<FILEOP_FLAGS>(FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR | extra);
     int result = SHFileOperationW(&op);
     return result == 0 && !op.fAnyOperationsAborted;
+}
+
+std::unique_ptr<TIdList> ListFor(TNSFileSystem* fs, IFSItem* parent, const uint8_t* record) {
+    TRef<IRefCounted> context = parent ? parent->GetFolderHandle() : fs->DesktopHandle();
+    auto list = std::make_unique<TIdList>(context, true, TRef<IIdListSource>(fs));
+    list->CopyFrom(record);
+    return list;
+}
+
+TFSFileTime FromFileTime(const FILETIME& t) {
+    TFSFileTime out;
+    out.dwLowDateTime = t.dwLowDateTime;
+    out.dwHighDateTime = t.dwHighDateTime;
+    return out;
+}
+
+bool ReadAttributes(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+    return GetFileAttributesExW(Utf8ToWide(path).c_str(), GetFileExInfoStandard, &data) != 0;
 }
 
 }  // namespace nsfs
