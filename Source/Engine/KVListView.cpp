@@ -187,6 +187,8 @@ void TCustomKVListView::ApplyKVStyle() {
         SendMessageW(wnd, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(thumbImages_));
     SetViewStyle(kBase[static_cast<int>(kvStyle_)]);
     if (kvStyle_ != TKVViewStyle::vsList && kvStyle_ != TKVViewStyle::vsReport) Arrange(!AutoArrange());
+    // The scroll bars are measured again for the new cells.
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     Invalidate();
 }
 
