@@ -338,3 +338,44 @@ TEST_F(KVListViewTest, ThumbnailBoxSizesTheIconCells) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KVListViewTest, ItemsChangeRunsAtTheOutermostEndAndAfterLoneAdds) {
+    view->SetTypeFilter(Cat(10));
+    TRef<IFSItem> pics = Item("pics");
+    int changes = 0;
+    view->OnItemsChange = [&](TObject*) { ++changes; };
+    view->SetFolder(pics.Get());
+    EXPECT_EQ(changes, 1);  // one bracket around the whole binding
+    changes = 0;
+    {
+        TListUpdateGuard outer(view->Items());
+        {
+            TListUpdateGuard inner(view->Items());
+            view->AddItem(pics->GetFiles().Find("b.bmp"));
+        }
+        EXPECT_EQ(changes, 0);
+    }
+    EXPECT_EQ(changes, 1);
+    view->AddItem(pics->GetFiles().Find("c.png"));
+    EXPECT_EQ(changes, 2);
+    view->OnItemsChange = nullptr;
+}
+
+TEST_F(KVListViewTest, BackspaceAndLetterKeysRecomputeTheTopIndex) {
+    for (int i = 0; i < 60; ++i) fs->AddNode("many\\" + std::to_string(100 + i) + ".jpg", false, "x");
+    view->SetKVViewStyle(TKVViewStyle::vsList);
+    view->SetTypeFilter(Cat(10));
+    TRef<IFSItem> many = Item("many");
+    view->SetFolder(many.Get());
+    view->Scroll(10000, 0);  // list style scrolls by columns
+    EXPECT_EQ(view->GetTopIndex(), 0);  // still the cached value
+    SendMessageW(view->Handle(), WM_CHAR, VK_BACK, 0);
+    EXPECT_GT(view->GetTopIndex(), 0);
+    view->Scroll(-10000, 0);
+    SendMessageW(view->Handle(), WM_KEYDOWN, 'Q', 0);
+    EXPECT_EQ(view->GetTopIndex(), 0);
+}
+
+}  // namespace
