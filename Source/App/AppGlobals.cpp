@@ -2,3 +2,6 @@
 
 TfrmBrowser* frmBrowser = nullptr;
 TForm* frmSplash = nullptr;
+TTaskForm* frmTask = nullptr;
+TObject* mainWindowRequester = nullptr;
+TObject* slideShowRequester = nullptr;

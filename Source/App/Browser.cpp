@@ -5,6 +5,9 @@
 #include "App/AppGlobals.h"
 #include "App/ErrorHandler.h"
 #include "App/SettingRoutines.h"
+#include "Engine/FileSys/CFileSystem.h"
+#include "Engine/FileSys/FileSystem.h"
+#include "Engine/FileSys/NSFileSystem.h"
 #include "Engine/Preferences.h"
 #include "Engine/Utils.h"
 #include "Platform/Application.h"
@@ -25,6 +28,7 @@ bool OnSomeMonitor(const RECT& r) { return MonitorFromRect(&r, MONITOR_DEFAULTTO
 
 TfrmBrowser::TfrmBrowser(TComponent* owner) : TForm(owner) {
     frmBrowser = this;
+    mainWindowRequester = this;
     SetName("frmBrowser");
     SetCaption("Glimmora - Browser");
     SetPosition(TPosition::poDefaultPosOnly);
@@ -56,6 +60,7 @@ TfrmBrowser::TfrmBrowser(TComponent* owner) : TForm(owner) {
 TfrmBrowser::~TfrmBrowser() {
     Guarded([this] { FormDestroy(); });
     if (frmBrowser == this) frmBrowser = nullptr;
+    if (mainWindowRequester == this) mainWindowRequester = nullptr;
 }
 
 void TfrmBrowser::CreateParams(TCreateParams& params) {
@@ -75,6 +80,11 @@ void TfrmBrowser::WndProc(TMessage& m) {
 }
 
 void TfrmBrowser::FormCreate() {
+    // The window holds the file systems it shows for as long as it lives.
+    AcquireFileSystem();
+    AcquireNSFileSystem();
+    AcquireCompoundFileSystem();
+    fileSystemsAcquired_ = true;
     InitState();
     LoadFormState();
     ApplyFontPreferences();
@@ -167,4 +177,12 @@ void TfrmBrowser::FormClose(TCloseAction& action) {
     Repaint();
 }
 
-void TfrmBrowser::FormDestroy() { SaveFormState(); }
+void TfrmBrowser::FormDestroy() {
+    SaveFormState();
+    if (fileSystemsAcquired_) {
+        ReleaseCompoundFileSystem();
+        ReleaseNSFileSystem();
+        ReleaseFileSystem();
+        fileSystemsAcquired_ = false;
+    }
+}

@@ -41,6 +41,7 @@ private:
     void SaveFormState();
     void GotoStartFolder();
 
+    bool fileSystemsAcquired_ = false;
     bool firstShow_ = true;
     bool leavingFromSlideShow_ = false;
     std::string currentFolder_;

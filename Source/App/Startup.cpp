@@ -11,7 +11,13 @@
 #include "App/PasswordPrompt.h"
 #include "App/RegistrationSwitches.h"
 #include "App/SingleInstance.h"
+#include "Engine/FileSys/CFileSystem.h"
+#include "Engine/FileSys/FileSystem.h"
+#include "Engine/FileSys/NSFileSystem.h"
+#include "Engine/MetaManager.h"
+#include "Engine/MetaManagerStatus.h"
 #include "Engine/Preferences.h"
+#include "Engine/TaskForm.h"
 #include "Engine/Utils.h"
 #include "Imaging/ImgLib.h"
 #include "Platform/Application.h"
@@ -32,6 +38,8 @@ protected:
 
 std::unique_ptr<TSingleInstance> gInstance;
 TFakeThread* gIdleThread = nullptr;
+TMetaManager* gMetaManager = nullptr;
+bool gFileSystemsAcquired = false;
 bool gImagingStarted = false;
 
 constexpr int kPasswordTries = 3;
@@ -90,12 +98,19 @@ bool InitializeApplication(const std::vector<std::string>& params, int& exitCode
         return false;
     }
     ShowSplashScreen();
+    // The icon manager is made on first use; the mount chain, then the disk file system, then
+    // the container file system.
+    AcquireFileSystem();
+    AcquireNSFileSystem();
+    AcquireCompoundFileSystem();
+    gFileSystemsAcquired = true;
     if (ImgInit() != 1) {
         ShowErrorMessage("Unable to Init the imaging library");
         exitCode = seImaging;
         return false;
     }
     gImagingStarted = true;
+    gMetaManager = new TMetaManager(ApplicationFolder(), StatusWindowNotice());
     gIdleThread = new TFakeThread();
     return true;
 }
@@ -135,11 +150,38 @@ void ShutdownApplication() {
         gIdleThread->Resume();
         FreeAndNil(gIdleThread);
     }
+    FreeAndNil(gMetaManager);
     if (gImagingStarted) {
         ImgShutdown();
         gImagingStarted = false;
     }
+    if (gFileSystemsAcquired) {
+        ReleaseCompoundFileSystem();
+        ReleaseNSFileSystem();
+        ReleaseFileSystem();
+        gFileSystemsAcquired = false;
+    }
 }
+
+namespace {
+
+// The hidden task window, made after the main window; it knows its requesters by the
+// program-wide window variables.
+void CreateTaskWindow() {
+    frmTask = new TTaskForm(Application);
+    frmTask->SetSlotKey(0, &slideShowRequester);
+    frmTask->SetSlotKey(2, &mainWindowRequester);
+}
+
+// Waits for a running load and drops its result, before the cache manager and the imaging
+// library go.
+void FreeTaskWindow() {
+    if (!frmTask) return;
+    frmTask->Shutdown();
+    FreeAndNil(frmTask);
+}
+
+}  // namespace
 
 int ProgramEntry(const std::vector<std::string>& params) {
     Preferences = new TPreferences();
@@ -162,15 +204,17 @@ int ProgramEntry(const std::vector<std::string>& params) {
         if (started) {
             TfrmBrowser* browser = new TfrmBrowser(Application);
             Application->SetMainForm(browser);
+            CreateTaskWindow();
             FinishStartup(params);
             Application->Run();
         }
     } catch (...) {
         HandleAppException("Global", std::current_exception());
     }
-    // The main window goes first, then what start-up created.
+    // The main window goes first, then the task window, then what start-up created.
     Guarded([] { delete frmBrowser; });
-    if (started) Guarded([] { ShutdownApplication(); });
+    Guarded([] { FreeTaskWindow(); });
+    Guarded([] { ShutdownApplication(); });
 
     Guarded([] { Preferences->SaveAll(); });
     FreeAndNil(Preferences);
