@@ -11,6 +11,7 @@
 #include "Engine/FileSys/FSysErrors.h"
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/FileSys/MemFileSystem.h"
+#include "Platform/ListView.h"
 #include "Platform/Forms.h"
 #include "support/TestSupport.h"
 
@@ -253,6 +254,28 @@ TEST_F(DirTreeViewTest, RefreshNodesAddsNewFoldersAndDropsGoneOnes) {
     tree->RefreshNodes();
     EXPECT_EQ(Names(a), (std::vector<std::string>{"d", "e"}));
     EXPECT_EQ(Names(Root(0)), (std::vector<std::string>{"a", "new", "z"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DirTreeViewTest, ImagesAreTheFoldersIconsAskedForByTheControl) {
+    TKVTreeNode* root = Root(0);
+    root->Expand(false);
+    TKVTreeNode* a = Child(root, "a");
+    EXPECT_EQ(a->IconIndex(), a->Folder()->GetIconIndex());
+    EXPECT_EQ(a->OpenIconIndex(), a->Folder()->GetOpenIconIndex());
+    NMTVDISPINFOW di{};
+    di.hdr.hwndFrom = tree->Handle();
+    di.hdr.code = TVN_GETDISPINFOW;
+    di.item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    di.item.hItem = a->ItemId();
+    di.item.lParam = reinterpret_cast<LPARAM>(static_cast<TTreeNode*>(a));
+    SendMessageW(form->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&di));
+    EXPECT_EQ(di.item.iImage, std::max(a->IconIndex(), 0));
+    EXPECT_EQ(di.item.iSelectedImage, std::max(a->OpenIconIndex(), 0));
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(tree->Handle(), TVM_GETIMAGELIST, TVSIL_NORMAL, 0)), SystemSmallImages());
 }
 
 }  // namespace
