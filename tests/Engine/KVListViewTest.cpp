@@ -225,11 +225,41 @@ TEST_F(KVListViewTest, MetadataEventsOffTheInterfaceThreadTouchNothing) {
     EXPECT_EQ(told, 1);
 }
 
-COLORREF PixelAt(HWND wnd, int x, int y) {
-    HDC dc = GetDC(wnd);
-    COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(wnd, dc);
-    return c;
+// The client area as the control paints it into a bitmap of ours (WM_PRINTCLIENT, with the custom
+// drawing), so windows of other test processes on the shared display cannot cover it.
+struct ClientShot {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    COLORREF At(int x, int y) const {
+        uint32_t v = px[static_cast<size_t>(y * w + x)];
+        return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
+    }
+};
+
+ClientShot PrintClient(HWND wnd) {
+    ClientShot shot;
+    RECT r;
+    GetClientRect(wnd, &r);
+    shot.w = r.right;
+    shot.h = r.bottom;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = shot.w;
+    bi.bmiHeader.biHeight = -shot.h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    auto* p = static_cast<uint32_t*>(bits);
+    shot.px.assign(p, p + shot.w * shot.h);
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    return shot;
 }
 
 TEST_F(KVListViewTest, ThumbnailSitsCentredInItsFrameAndOthersShowTheirIcon) {
@@ -245,34 +275,55 @@ TEST_F(KVListViewTest, ThumbnailSitsCentredInItsFrameAndOthersShowTheirIcon) {
     for (auto* i : view->ItemList())
         if (i->FSItem() == a.Get()) row = i;
     ASSERT_NE(row, nullptr);
-    UpdateWindow(view->Handle());
+    HWND wnd = view->Handle();
     RECT r = row->DisplayRect(LVIR_ICON);
-    // The worked layout: 120 x 90 centred in the icon rectangle, inclusive edges.
+    // The worked layout: 120 x 90 centred in the icon rectangle, inclusive edges, a frame of 4.
     int left = r.left + (r.right - r.left + 1 - 120) / 2, top = r.top + (r.bottom - r.top + 1 - 90) / 2;
     int right = left + 119, bottom = top + 89;
-    HWND wnd = view->Handle();
-    EXPECT_EQ(PixelAt(wnd, (left + right) / 2, (top + bottom) / 2), RGB(255, 0, 0));
-    EXPECT_EQ(PixelAt(wnd, left, top), RGB(255, 0, 0));
-    EXPECT_EQ(PixelAt(wnd, right, bottom), RGB(255, 0, 0));
-    EXPECT_EQ(PixelAt(wnd, left - 1, top - 1), RGB(0, 255, 0));
-    EXPECT_EQ(PixelAt(wnd, left - 4, top - 4), RGB(0, 255, 0));
-    EXPECT_EQ(PixelAt(wnd, right + 3, bottom + 3), RGB(0, 255, 0));
-    EXPECT_NE(PixelAt(wnd, left - 5, (top + bottom) / 2), RGB(0, 255, 0));
+    ClientShot shot = PrintClient(wnd);
+    EXPECT_EQ(shot.At((left + right) / 2, (top + bottom) / 2), RGB(255, 0, 0));
+    EXPECT_EQ(shot.At(left, top), RGB(255, 0, 0));
+    EXPECT_EQ(shot.At(right, bottom), RGB(255, 0, 0));
+    EXPECT_EQ(shot.At(left - 1, top - 1), RGB(0, 255, 0));
+    EXPECT_EQ(shot.At(left - 4, top - 4), RGB(0, 255, 0));
+    // The frame's far edges are exclusive of the inclusive thumbnail edge plus the border, as in
+    // the worked case (10, 35)-(137, 132) around (14, 39)-(133, 128).
+    EXPECT_EQ(shot.At(right + 3, bottom + 3), RGB(0, 255, 0));
+    EXPECT_NE(shot.At(right + 4, (top + bottom) / 2), RGB(0, 255, 0));
+    EXPECT_NE(shot.At(left - 5, (top + bottom) / 2), RGB(0, 255, 0));
 
-    // When the thumbnail leaves memory, event 8 redraws the item without its frame.
+    // Without a thumbnail in memory: no frame, the system icon centred in the icon rectangle.
     meta->thumbnail = false;
-    a->Notify(fseThumbnailChanged, nullptr);
-    UpdateWindow(wnd);
-    EXPECT_NE(PixelAt(wnd, left - 1, top - 1), RGB(0, 255, 0));
-    EXPECT_NE(PixelAt(wnd, (left + right) / 2, (top + bottom) / 2), RGB(255, 0, 0));
-    // The system icon is drawn centred instead: something other than the background shows in
-    // the 32 x 32 box in the middle of the icon rectangle.
+    shot = PrintClient(wnd);
+    EXPECT_NE(shot.At(left - 1, top - 1), RGB(0, 255, 0));
+    EXPECT_NE(shot.At((left + right) / 2, (top + bottom) / 2), RGB(255, 0, 0));
     int cx = r.left + (r.right - r.left - 32) / 2, cy = r.top + (r.bottom - r.top - 32) / 2;
     COLORREF background = GetSysColor(COLOR_WINDOW);
-    int drawn = 0;
+    int drawn = 0, outside = 0;
     for (int y = cy; y < cy + 32; y += 2)
-        for (int x = cx; x < cx + 32; x += 2) drawn += PixelAt(wnd, x, y) != background;
+        for (int x = cx; x < cx + 32; x += 2) drawn += shot.At(x, y) != background;
+    for (int x = r.left + 2; x < cx - 2; ++x) outside += shot.At(x, cy + 16) != background;
     EXPECT_GT(drawn, 20);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(KVListViewTest, AChangedThumbnailErasesItsItem) {
+    // Kept above other test windows on the shared display, so the invalidation is not clipped.
+    SetWindowPos(form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    view->SetTypeFilter(Cat(10));
+    TRef<IFSItem> pics = Item("pics");
+    view->SetFolder(pics.Get());
+    UpdateWindow(view->Handle());
+    int erases = 0;
+    TWndMethod previous = view->WindowProc();
+    view->SetWindowProc([&](TMessage& m) {
+        if (m.Msg == WM_ERASEBKGND) ++erases;
+        previous(m);
+    });
+    pics->GetFiles().Find("a.jpg")->Notify(fseThumbnailChanged, nullptr);
+    UpdateWindow(view->Handle());
+    view->SetWindowProc(previous);
+    EXPECT_EQ(erases, 1);
 }
 
 TEST_F(KVListViewTest, TopIndexFollowsPagingKeysButNotLeftOrRight) {

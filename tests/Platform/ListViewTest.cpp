@@ -37,6 +37,43 @@ std::string RowText(HWND wnd, int row, int sub) {
     return WideToUtf8(buf);
 }
 
+// The client area as the control paints it into a bitmap of ours (WM_PRINTCLIENT), so windows of
+// other test processes on the shared display cannot hide or cover it.
+struct ClientShot {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    COLORREF At(int x, int y) const {
+        uint32_t v = px[static_cast<size_t>(y * w + x)];
+        return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
+    }
+};
+
+ClientShot PrintClient(HWND wnd) {
+    ClientShot shot;
+    RECT r;
+    GetClientRect(wnd, &r);
+    shot.w = r.right;
+    shot.h = r.bottom;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = shot.w;
+    bi.bmiHeader.biHeight = -shot.h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    auto* p = static_cast<uint32_t*>(bits);
+    shot.px.assign(p, p + shot.w * shot.h);
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    return shot;
+}
+
 struct ListViewTest : testing::Test {
     std::unique_ptr<TForm> form = MakeForm(400, 300);
     NamedListView* view = nullptr;
@@ -205,8 +242,7 @@ TEST_F(ListViewTest, UpdateBracketsNestAndAnUnbalancedEndIsIgnored) {
     int painted = 0;
     Add("a");
     view->OnCustomDrawItem = [&](TObject*, TListItem*, NMLVCUSTOMDRAW&, bool&) { ++painted; };
-    InvalidateRect(view->Handle(), nullptr, TRUE);
-    UpdateWindow(view->Handle());
+    PrintClient(view->Handle());
     EXPECT_GT(painted, 0);
 }
 
@@ -265,8 +301,7 @@ TEST_F(ListViewTest, ItemPrePaintReachesTheControlObject) {
         EXPECT_EQ(cd.nmcd.dwDrawStage, static_cast<DWORD>(CDDS_ITEMPREPAINT));
         painted.push_back(static_cast<CountedItem*>(item)->name);
     };
-    InvalidateRect(view->Handle(), nullptr, TRUE);
-    UpdateWindow(view->Handle());
+    PrintClient(view->Handle());
     EXPECT_NE(std::find(painted.begin(), painted.end(), "a"), painted.end());
     EXPECT_NE(std::find(painted.begin(), painted.end(), "b"), painted.end());
 }
@@ -288,7 +323,6 @@ TEST_F(ListViewTest, InsertAndChangeNoticesNameTheItem) {
 namespace {
 
 TEST_F(ListViewTest, OwnerDrawnRowsPaintThroughTheHandlerOrTheirCaption) {
-    view->Hide();  // the fixture's view would cover this one
     TListView drawn(nullptr);
     drawn.SetParent(form.get());
     drawn.SetBounds(0, 0, 300, 200);
@@ -303,19 +337,15 @@ TEST_F(ListViewTest, OwnerDrawnRowsPaintThroughTheHandlerOrTheirCaption) {
         EXPECT_EQ(dis.CtlType, static_cast<UINT>(ODT_LISTVIEW));
         painted.push_back(item->Caption());
     };
-    InvalidateRect(drawn.Handle(), nullptr, TRUE);
-    UpdateWindow(drawn.Handle());
+    PrintClient(drawn.Handle());
     EXPECT_EQ(painted, (std::vector<std::string>{"first", "second"}));
     // Without a handler the row is filled and its caption written.
     drawn.OnDrawItem = nullptr;
-    InvalidateRect(drawn.Handle(), nullptr, TRUE);
-    UpdateWindow(drawn.Handle());
+    ClientShot shot = PrintClient(drawn.Handle());
     RECT r = drawn.Items()[0]->DisplayRect(LVIR_BOUNDS);
-    HDC dc = GetDC(drawn.Handle());
     int ink = 0;
     for (int x = r.left + 2; x < r.left + 40; ++x)
-        for (int y = r.top; y < r.bottom; ++y) ink += GetPixel(dc, x, y) == GetSysColor(COLOR_WINDOWTEXT);
-    ReleaseDC(drawn.Handle(), dc);
+        for (int y = r.top; y < r.bottom; ++y) ink += shot.At(x, y) == GetSysColor(COLOR_WINDOWTEXT);
     EXPECT_GT(ink, 5);
     drawn.SetParent(nullptr);
 }
