@@ -45,6 +45,13 @@ struct GFree {
     void operator()(void* p) const { g_free(p); }
 };
 
+std::atomic<bool> stopped{false};
+
+// After shut-down libvips must not be called again; a late caller gets a failure instead.
+void RequireLive() {
+    if (stopped) throw EVipsError("libvips is shut down");
+}
+
 // The choke point: a libvips failure becomes EVipsError with libvips's own text.
 void Check(int result) {
     if (result == 0) return;
@@ -192,10 +199,6 @@ int GetIntOr(VipsImage* img, const char* name, int fallback) {
 
 }  // namespace
 
-namespace {
-std::atomic<bool> stopped{false};
-}
-
 bool Start() {
     static bool ok = false;
     static std::once_flag once;
@@ -224,6 +227,7 @@ void Stop() {
 }
 
 TDecoded Decode(const uint8_t* data, size_t size, TImgFormat format, int page, int boxWidth, int boxHeight) {
+    RequireLive();
     TDecoded out;
     VImage head = Load(data, size, format, page, 1);
     out.width = head.get()->Xsize;
@@ -256,12 +260,14 @@ TDecoded Decode(const uint8_t* data, size_t size, TImgFormat format, int page, i
 }
 
 int PageCount(const uint8_t* data, size_t size, TImgFormat format) {
+    RequireLive();
     if (!IsPaged(format)) return 1;
     VImage head = Load(data, size, format, 0, 1);
     return std::max(1, GetIntOr(head.get(), "n-pages", 1));
 }
 
 std::vector<uint8_t> Encode(const std::vector<uint8_t>& dib, const std::string& format) {
+    RequireLive();
     TSource img = FromDib(dib);
     const char* suffix = format == "jpg" ? ".jpg[Q=90]"
                          : format == "png" ? ".png"
@@ -278,6 +284,7 @@ std::vector<uint8_t> Encode(const std::vector<uint8_t>& dib, const std::string& 
 
 std::vector<uint8_t> Scale(const std::vector<uint8_t>& dib, int left, int top, int width, int height,
                            int targetWidth, int targetHeight, bool smooth) {
+    RequireLive();
     TSource src = FromDib(dib);
     VImage img(src.get());
     g_object_ref(src.get());
@@ -305,6 +312,7 @@ std::vector<uint8_t> Scale(const std::vector<uint8_t>& dib, int left, int top, i
 }
 
 std::vector<uint8_t> Rotate(const std::vector<uint8_t>& dib, int hundredths, uint8_t r, uint8_t g, uint8_t b) {
+    RequireLive();
     TSource src = FromDib(dib);
     VImage img(src.get());
     g_object_ref(src.get());
@@ -329,6 +337,7 @@ std::vector<uint8_t> Rotate(const std::vector<uint8_t>& dib, int hundredths, uin
 }
 
 std::vector<uint8_t> Filter(const std::vector<uint8_t>& dib, TFilter filter) {
+    RequireLive();
     TSource img = FromDib(dib);
     VImage out;
     if (filter == TFilter::Despeckle) {
