@@ -178,11 +178,12 @@ TEST_F(FormsTest, ClosingTheMainFormEndsTheMessageLoop) {
 TEST_F(FormsTest, ApplicationWindowCarriesTheTitle) {
     // A title of its own: the program's title would be found by a real copy of the program
     // started by other tests at the same time.
-    Application->SetTitle("Glimmora title test");
+    std::string title = "Glimmora title test " + IntToStr(GetCurrentProcessId());
+    Application->SetTitle(title);
     Application->HandleNeeded();
-    HWND found = FindWindowW(L"TApplication", L"Glimmora title test");
+    HWND found = FindWindowW(L"TApplication", Utf8ToWide(title).c_str());
     EXPECT_EQ(found, Application->Handle());
-    EXPECT_EQ(AppTitle(), "Glimmora title test");
+    EXPECT_EQ(AppTitle(), title);
     auto form = MakeForm();
     form->HandleNeeded();
     EXPECT_EQ(GetWindow(form->Handle(), GW_OWNER), Application->Handle());
