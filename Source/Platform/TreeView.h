@@ -202,6 +202,9 @@ private:
     static int CALLBACK CompareThunk(LPARAM a, LPARAM b, LPARAM self);
     void SortLevel(HTREEITEM parent, bool recursive);
     static constexpr UINT_PTR kChangeTimer = 0x7E01;
+    // TVM_EXPAND sends no TVN_ITEMEXPANDING (the caller decides); set while our own call runs so
+    // a control that sends it anyway is not asked twice.
+    static thread_local bool expandingByCall_;
     std::unique_ptr<TTreeNodes> nodes_;
     std::unordered_set<TTreeNode*> live_;
     bool readOnly_ = false, hotTrack_ = false, showLines_ = true, showRoot_ = true, showButtons_ = true,
