@@ -8,6 +8,7 @@
 #include "Engine/FileSys/CFileSystem.h"
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/FileSys/NSFileSystem.h"
+#include "Engine/Keywords.h"
 #include "Engine/Preferences.h"
 #include "Engine/Utils.h"
 #include "Platform/Application.h"
@@ -86,6 +87,7 @@ void TfrmBrowser::FormCreate() {
     AcquireCompoundFileSystem();
     fileSystemsAcquired_ = true;
     InitState();
+    LoadKeywordList();
     LoadFormState();
     ApplyFontPreferences();
 }
@@ -97,6 +99,15 @@ void TfrmBrowser::InitState() {
     Application->SetHelpFile(ApplicationFolder() + "Glimmora.hlp");
     Application->OnException = [](TObject*, std::exception_ptr e) { HandleAppException("Global", e); };
     Application->SetShowHint(Preferences->General().GetOption(gpShowToolTips));
+}
+
+void TfrmBrowser::LoadKeywordList() {
+    // A Keywords.kv that cannot be written leaves the default names in memory; the window opens.
+    try {
+        LoadKeywordNames();
+    } catch (...) {
+        HandleAppException("Global", std::current_exception());
+    }
 }
 
 void TfrmBrowser::ApplyFontPreferences() {
@@ -179,6 +190,7 @@ void TfrmBrowser::FormClose(TCloseAction& action) {
 
 void TfrmBrowser::FormDestroy() {
     SaveFormState();
+    FreeKeywordNames();
     if (fileSystemsAcquired_) {
         ReleaseCompoundFileSystem();
         ReleaseNSFileSystem();

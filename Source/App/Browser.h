@@ -36,6 +36,7 @@ private:
     void FormDestroy();
 
     void InitState();
+    void LoadKeywordList();
     void ApplyFontPreferences();
     void LoadFormState();
     void SaveFormState();
