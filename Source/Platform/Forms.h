@@ -29,8 +29,6 @@ using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
 using TShortCutEvent = std::function<void(const MSG& msg, bool& handled)>;
 
-class TButton;
-
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* owner);
