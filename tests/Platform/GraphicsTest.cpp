@@ -89,4 +89,35 @@ TEST(Graphics, CanvasTextAndLines) {
     EXPECT_TRUE(inked);
 }
 
+TEST(Graphics, BitmapsFromHandlesAndResources) {
+    TBitmap bmp;
+    EXPECT_THROW(bmp.LoadFromResourceName(GetModuleHandleW(nullptr), "NO SUCH BITMAP"), EInvalidOperation);
+    // A device bitmap drawn red, taken over as a DIB of the bitmap's format.
+    HDC screen = GetDC(nullptr);
+    HBITMAP device = CreateCompatibleBitmap(screen, 6, 3);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, device);
+    RECT all{0, 0, 6, 3};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &all, red);
+    SelectObject(dc, old);
+    DeleteObject(red);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    bmp.SetPixelFormat(pf24bit);
+    bmp.AssignHandle(device);
+    DeleteObject(device);
+    EXPECT_EQ(bmp.Width(), 6);
+    EXPECT_EQ(bmp.Height(), 3);
+    EXPECT_EQ(static_cast<Pixel*>(bmp.ScanLine(2))[5].r, 255);
+    // Changing the pixel format keeps the picture.
+    bmp.SetPixelFormat(pf32bit);
+    EXPECT_EQ(bmp.BitsPerPixel(), 32);
+    EXPECT_EQ(static_cast<unsigned char*>(bmp.ScanLine(1))[4 * 3 + 2], 255);
+    TBitmap copy;
+    copy.Assign(bmp);
+    EXPECT_EQ(copy.PixelFormat(), pf32bit);
+    EXPECT_EQ(copy.Canvas().Pixel(0, 0), static_cast<TColor>(RGB(255, 0, 0)));
+}
+
 }  // namespace

@@ -225,4 +225,21 @@ TEST_F(FormsTest, ChangingTheBorderMakesTheWindowAgainWithItsControls) {
     EXPECT_FALSE(GetWindowLongW(dialog.Handle(), GWL_STYLE) & WS_THICKFRAME);
 }
 
+TEST_F(FormsTest, AMaximizedFormKeepsItsNormalBoundsForTheRestore) {
+    auto form = MakeForm();
+    form->SetBounds(40, 50, 300, 200);
+    form->SetWindowState(TWindowState::wsMaximized);
+    form->Show();
+    EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
+    EXPECT_TRUE(IsZoomed(form->Handle()));
+    form->SetBounds(60, 70, 320, 210);  // while maximized: the bounds of the next restore
+    form->SetWindowState(TWindowState::wsNormal);
+    RECT r{};
+    GetWindowRect(form->Handle(), &r);
+    EXPECT_EQ(r.left, 60);
+    EXPECT_EQ(r.top, 70);
+    EXPECT_EQ(r.right - r.left, 320);
+    EXPECT_EQ(form->Width(), 320);
+}
+
 }  // namespace
