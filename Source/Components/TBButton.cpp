@@ -458,7 +458,14 @@ void TToolbarButton::DropDown() {
     // dropped, other mouse-button messages go back to the queue in their order.
     std::vector<MSG> keep;
     MSG msg;
+    bool quit = false;
+    WPARAM quitCode = 0;
     while (PeekMessageW(&msg, nullptr, WM_LBUTTONDOWN, WM_MBUTTONDBLCLK, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {  // a filtered peek hands it out too
+            quit = true;
+            quitCode = msg.wParam;
+            break;
+        }
         bool press = msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK || msg.message == WM_RBUTTONDOWN ||
                      msg.message == WM_RBUTTONDBLCLK || msg.message == WM_MBUTTONDOWN || msg.message == WM_MBUTTONDBLCLK;
         bool overThis = false;
@@ -470,6 +477,7 @@ void TToolbarButton::DropDown() {
         if (!overThis) keep.push_back(msg);
     }
     for (const MSG& m : keep) PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
     RestoreUpState();
     Invalidate();
     UpdateHover();

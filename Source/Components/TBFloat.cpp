@@ -135,9 +135,16 @@ private:
 };
 
 // Lets the windows waiting to be painted paint first, so the outline is not painted over.
+// A filtered peek still hands out WM_QUIT; that one goes back for the loops to see.
 void ProcessPaintMessages() {
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageW(&msg);
+    while (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        DispatchMessageW(&msg);
+    }
 }
 
 POINT MessagePoint(const MSG& msg) {

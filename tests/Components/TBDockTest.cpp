@@ -332,6 +332,21 @@ TEST_F(DragTest, CtrlFloatsEvenOverADockAndARefusingDockIsPassedOver) {
     EXPECT_TRUE(bar->Floating());
 }
 
+// A quit request during the drag (even one that arrives while pending paints are handled)
+// ends the drag and stays for the message loop.
+TEST_F(DragTest, AQuitMessageEndsTheDragAndIsPostedAgain) {
+    POINT centre = Centre(f.form.get());
+    Post(WM_MOUSEMOVE, centre, MK_LBUTTON);
+    PostQuitMessage(7);
+    bar->BeginMoving(2, 2);
+    EXPECT_EQ(bar->DockedTo(), f.top);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_FALSE(ToolWindowLoopActive());
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
+}
+
 TEST_F(DragTest, ADockTheToolbarMayNotGoToIsNotATarget) {
     bar->SetDockableTo(DockableToAll & ~(1u << dpLeft));
     RECT leftDock = ScreenRect(f.left);
