@@ -239,5 +239,38 @@ bool TFSItem::LocateItem(TRef<IFSItem>& item, TIdList& idList) {
             }
         }
     }
+    return LocateInNetwork(item, idList);
+}
+
+// The shell gives a server of the network neighbourhood another record than the one it lists
+// under the network's folder: match the network by its name and the server by display name.
+bool TFSItem::LocateInNetwork(TRef<IFSItem>& item, TIdList& idList) {
+    constexpr uint8_t kSoughtType = 0x41, kOwnType = 0x47;
+    if (files_.Count() != 0 || folders_.Count() == 0 || !GetFullPath().empty()) return false;
+    TRef<IFSItem> parent = GetParent();
+    TRef<IFSItem> grandparent = parent ? parent->GetParent() : TRef<IFSItem>();
+    if (!grandparent || grandparent->GetParent()) return false;
+    TIdList* own = GetIdList();
+    const uint8_t* sought = idList.List();
+    if (!own || !own->List() || own->ItemCount() != 1 || !sought || idList.ItemCount() == 0) return false;
+    const uint8_t* ownRecord = own->List();
+    if ((ownRecord[0] | (ownRecord[1] << 8)) < 3 || (sought[0] | (sought[1] << 8)) < 3) return false;
+    if (sought[2] != kSoughtType || ownRecord[2] != kOwnType) return false;
+    std::string network, server;
+    if (!ReadNetworkRecord(sought, network, server)) return false;
+    for (const TFSItemList::Entry& e : folders_.Snapshot()) {
+        TIdList* childList = e.item->GetIdList();
+        std::string childNetwork, childServer;
+        if (!childList || !ReadNetworkRecord(childList->List(), childNetwork, childServer)) continue;
+        if (!SameText(childNetwork, network)) return false;
+        e.item->LoadFolders();
+        for (const TFSItemList::Entry& s : e.item->GetFolders().Snapshot()) {
+            if (SameText(s.item->GetName(), server)) {
+                idList.DropFirst();
+                return s.item->LocateItem(item, idList);
+            }
+        }
+        return false;
+    }
     return false;
 }

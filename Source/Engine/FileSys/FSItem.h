@@ -71,6 +71,7 @@ public:
     bool Closed() const { return closed_; }
 
 protected:
+    bool LocateInNetwork(TRef<IFSItem>& item, TIdList& idList);
     ~TFSItem() override;
     // Display name and file name from the ID list.
     void ComputeNames();

@@ -149,3 +149,27 @@ int TIdList::Compare(const TIdList& other) const {
 bool TIdList::IsPrefix(const uint8_t* listB) const {
     return source_ && source_->IsPrefix(context_.Get(), list_, listB);
 }
+
+bool ReadNetworkRecord(const uint8_t* record, std::string& first, std::string& second) {
+    if (!record) return false;
+    const size_t length = static_cast<size_t>(record[0]) | (static_cast<size_t>(record[1]) << 8);
+    constexpr size_t kStringsAt = 5;
+    if (length <= kStringsAt) return false;
+    // Both strings must end inside the record; nothing past the length is read.
+    auto readString = [&](size_t at, std::string& out) -> size_t {
+        for (size_t i = at; i < length; ++i)
+            if (record[i] == 0) {
+                out.assign(reinterpret_cast<const char*>(record + at), i - at);
+                return i + 1;
+            }
+        return 0;
+    };
+    std::string a, b;
+    size_t next = readString(kStringsAt, a);
+    if (!next || !readString(next, b)) return false;
+    if (9 + a.size() + b.size() != length) return false;
+    first = std::move(a);
+    second = std::move(b);
+    return true;
+}
+

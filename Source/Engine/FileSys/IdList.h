@@ -70,3 +70,9 @@ private:
     TRef<IRefCounted> context_;
     TRef<IIdListSource> source_;
 };
+
+// A record of the network neighbourhood: after the 2-byte length and 3 further bytes, a
+// zero-terminated first string (the network) and a zero-terminated second string (the server);
+// it is one when 9 + the lengths of both strings equal the record's length field.
+bool ReadNetworkRecord(const uint8_t* record, std::string& first, std::string& second);
+

@@ -153,3 +153,33 @@ TEST_F(IdListTest, ListsOfDifferentFileSystemsOrderByTheirNames) {
     zed->Close();
     abc->Close();
 }
+
+TEST(NetworkRecord, ReadsOnlyWellFormedRecords) {
+    // length (2 bytes), 3 bytes, "Net\0", "Server\0", 2 more bytes: 9 + 3 + 6 = 18.
+    auto make = [](std::string a, std::string b, int extra) {
+        std::vector<uint8_t> r(5);
+        for (char c : a) r.push_back(static_cast<uint8_t>(c));
+        r.push_back(0);
+        for (char c : b) r.push_back(static_cast<uint8_t>(c));
+        r.push_back(0);
+        r.resize(r.size() + static_cast<size_t>(extra));
+        r[0] = static_cast<uint8_t>(r.size());
+        r[1] = 0;
+        r[2] = 0x41;
+        return r;
+    };
+    std::string first, second;
+    std::vector<uint8_t> good = make("Net", "Server", 2);
+    ASSERT_TRUE(ReadNetworkRecord(good.data(), first, second));
+    EXPECT_EQ(first, "Net");
+    EXPECT_EQ(second, "Server");
+
+    std::vector<uint8_t> wrongLength = make("Net", "Server", 3);
+    EXPECT_FALSE(ReadNetworkRecord(wrongLength.data(), first, second));
+    // A string that runs past the record's length is no record (and nothing beyond it is read).
+    std::vector<uint8_t> unterminated = {9, 0, 0x41, 0, 0, 'a', 'b', 'c', 'd', 0, 0};
+    EXPECT_FALSE(ReadNetworkRecord(unterminated.data(), first, second));
+    const uint8_t tiny[] = {3, 0, 0x41};
+    EXPECT_FALSE(ReadNetworkRecord(tiny, first, second));
+    EXPECT_FALSE(ReadNetworkRecord(nullptr, first, second));
+}
