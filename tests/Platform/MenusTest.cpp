@@ -165,6 +165,10 @@ HWND ThreadMenuWindow() {
 void CALLBACK ChooseSecond(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     HWND popup = ThreadMenuWindow();
+    if (!popup) {  // no menu to talk to: close it so the test fails instead of waiting
+        EndMenu();
+        return;
+    }
     PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
