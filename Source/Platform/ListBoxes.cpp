@@ -24,6 +24,7 @@ int TItemList::AddItem(const std::string& text) {
 void TItemList::InsertItem(int index, const std::string& text) {
     if (index < 0 || index > ItemCount()) throw EListError("List index out of bounds (" + IntToStr(index) + ")");
     items_.insert(items_.begin() + index, text);
+    ItemInserted(index);
     if (control_.HandleAllocated())
         SendMessageW(control_.Handle(), messages_.insert, static_cast<WPARAM>(index),
                      reinterpret_cast<LPARAM>(Utf8ToWide(text).c_str()));
@@ -32,11 +33,13 @@ void TItemList::InsertItem(int index, const std::string& text) {
 void TItemList::DeleteItem(int index) {
     Item(index);
     items_.erase(items_.begin() + index);
+    ItemDeleted(index);
     if (control_.HandleAllocated()) SendMessageW(control_.Handle(), messages_.remove, static_cast<WPARAM>(index), 0);
 }
 
 void TItemList::ClearItems() {
     items_.clear();
+    ItemsCleared();
     if (control_.HandleAllocated()) SendMessageW(control_.Handle(), messages_.reset, 0, 0);
 }
 

@@ -226,6 +226,10 @@ protected:
     };
     TItemList(TWinControl& control, Messages messages) : control_(control), messages_(messages) {}
     void LoadIntoWindow();
+    // Told after each change, for lists that keep something per item.
+    virtual void ItemInserted(int index) { (void)index; }
+    virtual void ItemDeleted(int index) { (void)index; }
+    virtual void ItemsCleared() {}
     bool sorted_ = false;
 
 private:
@@ -250,6 +254,32 @@ protected:
 
 private:
     int itemIndex_ = -1;
+};
+
+// A list box with a check box before each item. A click on the box or Space toggles the
+// item and runs OnClickCheck; setting Checked in code does not.
+class TCheckListBox : public TListBox {
+public:
+    explicit TCheckListBox(TComponent* owner);
+    bool Checked(int index) const;
+    void SetChecked(int index, bool v);
+    TNotifyEvent OnClickCheck;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void InitializeWnd() override;
+    void WndProc(TMessage& m) override;
+    void FontChanged() override;
+    void ItemInserted(int index) override;
+    void ItemDeleted(int index) override;
+    void ItemsCleared() override;
+
+private:
+    void Toggle(int index);
+    void DrawItem(const DRAWITEMSTRUCT& item);
+    void UpdateItemHeight();
+    int ItemHeight();
+    std::vector<bool> checked_;
 };
 
 enum class TComboBoxStyle { csDropDown, csDropDownList };

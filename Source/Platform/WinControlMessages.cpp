@@ -46,9 +46,16 @@ bool TWinControl::ReflectToChild(TMessage& m) {
     switch (m.Msg) {
         case WM_COMMAND: child = reinterpret_cast<HWND>(m.LParam); break;
         case WM_NOTIFY: child = reinterpret_cast<NMHDR*>(m.LParam)->hwndFrom; break;
-        case WM_DRAWITEM:
-            if (m.WParam) child = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam)->hwndItem;
+        case WM_DRAWITEM: {
+            auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
+            if (item->CtlType != ODT_MENU) child = item->hwndItem;
             break;
+        }
+        case WM_MEASUREITEM: {
+            auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam);
+            if (item->CtlType != ODT_MENU && handle_) child = GetDlgItem(handle_, static_cast<int>(item->CtlID));
+            break;
+        }
         default: child = reinterpret_cast<HWND>(m.LParam); break;  // WM_CTLCOLOR*, scroll bars and track bars
     }
     if (!child || child == handle_) return false;
@@ -109,6 +116,7 @@ void TWinControl::WndProc(TMessage& m) {
         case WM_COMMAND:
         case WM_NOTIFY:
         case WM_DRAWITEM:
+        case WM_MEASUREITEM:
         case WM_HSCROLL:
         case WM_VSCROLL:
         case WM_CTLCOLORMSGBOX:

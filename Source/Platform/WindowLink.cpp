@@ -141,6 +141,13 @@ void TWinControl::CreateWnd() {
     TCreateParams p;
     CreateParams(p);
     if ((p.style & WS_CHILD) && !p.parent) throw EInvalidOperation("Control '" + Name() + "' has no parent window");
+    if ((p.style & WS_CHILD) && !p.menuOrId) {
+        // Child windows get an id of their own: notices that carry only the id (WM_MEASUREITEM)
+        // find their control by it.
+        static unsigned nextId = 0;
+        nextId = nextId % 0x7FFF + 1;
+        p.menuOrId = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nextId));
+    }
     HWND wnd = WindowLink::Create(this, p);
     if (handle_ != wnd) {
         // The hook missed it (another hook swallowed the notice): link it now.

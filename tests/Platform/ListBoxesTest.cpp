@@ -94,4 +94,37 @@ TEST_F(ListBoxesTest, RadioGroupChecksOneItemAndReportsTheUsersChoice) {
     EXPECT_EQ(group->ItemIndex(), -1);
 }
 
+TEST_F(ListBoxesTest, CheckListBoxTogglesOnItsBoxesAndKeepsChecksWithTheirItems) {
+    auto* list = Add<TCheckListBox>();
+    list->SetBounds(0, 0, 200, 150);
+    list->SetItems({"Keyword 0", "Keyword 1", "Keyword 2"});
+    list->SetChecked(1, true);
+    int clicks = 0;
+    list->OnClickCheck = [&](TObject*) { ++clicks; };
+    form->Show();
+    EXPECT_GE(SendMessageW(list->Handle(), LB_GETITEMHEIGHT, 0, 0), 14);  // room for the box
+    EXPECT_EQ(clicks, 0);  // set in code: no event
+    RECT row{};
+    SendMessageW(list->Handle(), LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
+    int y = (row.top + row.bottom) / 2;
+    SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, y));  // on the box
+    SendMessageW(list->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, y));
+    EXPECT_TRUE(list->Checked(2));
+    EXPECT_EQ(clicks, 1);
+    SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, y));  // on the text: selects only
+    SendMessageW(list->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(60, y));
+    EXPECT_TRUE(list->Checked(2));
+    EXPECT_EQ(list->ItemIndex(), 2);
+    SendMessageW(list->Handle(), WM_KEYDOWN, VK_SPACE, 1);  // Space toggles the selected item
+    EXPECT_FALSE(list->Checked(2));
+    EXPECT_EQ(clicks, 2);
+    list->DeleteItem(0);  // the checks move with their items
+    EXPECT_TRUE(list->Checked(0));
+    EXPECT_FALSE(list->Checked(1));
+    list->InsertItem(0, "Keyword new");
+    EXPECT_FALSE(list->Checked(0));
+    EXPECT_TRUE(list->Checked(1));
+    EXPECT_THROW(list->Checked(3), EListError);
+}
+
 }  // namespace

@@ -80,4 +80,20 @@ TEST_F(StatusBarTest, ALargerFontMakesTheBarTaller) {
     EXPECT_EQ(bar->Top() + bar->Height(), form->ClientHeight());
 }
 
+TEST_F(StatusBarTest, OwnerDrawnPanelsArePaintedThroughOnDrawPanel) {
+    for (int w : {100, 100}) bar->Panels().Add()->SetWidth(w);
+    bar->Panels()[1]->SetStyle(TStatusPanelStyle::psOwnerDraw);
+    std::vector<int> drawn;
+    bar->OnDrawPanel = [&](TStatusBar* sender, TStatusPanel* panel, const RECT& r) {
+        EXPECT_EQ(sender, bar);
+        EXPECT_GT(r.right, r.left);
+        sender->Canvas().FillRect(r);
+        drawn.push_back(panel->Index());
+    };
+    form->Show();
+    RedrawWindow(bar->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back(), 1);
+}
+
 }  // namespace
