@@ -22,14 +22,12 @@ COLORREF ColorToRGB(TColor color);
 // Pixels per logical inch of the screen (read once).
 int ScreenPixelsPerInch();
 
-// Base of fonts, brushes and pens: a handle made on demand and dropped on every change; the
-// owner hears of changes through OnChange.
+// Base of fonts, brushes and pens: a handle made on demand and replaced on every change; the
+// owner hears of changes through OnChange. The old handle is deleted only after OnChange ran,
+// so a window that still uses it can switch to the new one first.
 class TGraphicsObject : public TObject {
 public:
     std::function<void(TGraphicsObject* sender)> OnChange;
-
-// A change replaces the handle: the old one is deleted only after OnChange ran, so a window
-// that still uses it can switch to the new one first.
 };
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
