@@ -215,6 +215,7 @@ int ProgramEntry(const std::vector<std::string>& params) {
     Guarded([] { delete frmBrowser; });
     Guarded([] { FreeTaskWindow(); });
     Guarded([] { ShutdownApplication(); });
+    Guarded([] { Application->Done(); });
 
     Guarded([] { Preferences->SaveAll(); });
     FreeAndNil(Preferences);
