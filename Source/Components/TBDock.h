@@ -224,6 +224,13 @@ private:
     TForm* form_;
 };
 
+// Whether the application is active (has an active window) as floating windows with
+// HideWhenInactive see it; the system's answer unless replaced (tests replace it, activation
+// being shared by everything on the display).
+using TApplicationActiveProbe = std::function<bool()>;
+TApplicationActiveProbe SetApplicationActiveProbe(TApplicationActiveProbe probe);
+bool ApplicationActive();
+
 // True while a tool window's modal loop (drag, close button, floating resize) holds the mouse,
 // the desktop lock or an outline on the screen.
 bool ToolWindowLoopActive();

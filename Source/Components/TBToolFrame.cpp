@@ -125,7 +125,7 @@ void TCustomToolWindow::DrawFrame(HDC dc) {
         InflateRect(&close, -1, -1);
         DrawCloseButton(dc, close, closePressed_);
     }
-    const bool inactive = !hideWhenInactive_ && !GetActiveWindow();
+    const bool inactive = !hideWhenInactive_ && !ApplicationActive();
     DrawSmallCaption(dc, caption, Caption(), inactive);
     RECT line{fx, f.top - 1, w - fx, f.top};
     FillRect(dc, &line, face.Get());

@@ -9,6 +9,23 @@
 #include "Platform/GdiGuards.h"
 #include "Platform/Hooks.h"
 
+namespace {
+
+TApplicationActiveProbe& ActiveProbe() {
+    static TApplicationActiveProbe probe;
+    return probe;
+}
+
+}  // namespace
+
+TApplicationActiveProbe SetApplicationActiveProbe(TApplicationActiveProbe probe) {
+    TApplicationActiveProbe old = std::move(ActiveProbe());
+    ActiveProbe() = std::move(probe);
+    return old;
+}
+
+bool ApplicationActive() { return ActiveProbe() ? ActiveProbe()() : GetActiveWindow() != nullptr; }
+
 std::vector<TCustomToolWindow*>& FloatingToolWindows() {
     static std::vector<TCustomToolWindow*> list;
     return list;
@@ -301,7 +318,7 @@ void TCustomToolWindow::UpdateVisibility() {
         TForm* main = Application->MainForm();
         show = main->HandleAllocated() && main->Showing() && !IsIconic(main->Handle());
     }
-    if (show && hideWhenInactive_) show = GetActiveWindow() != nullptr;
+    if (show && hideWhenInactive_) show = ApplicationActive();
     if (!floatParent_->HandleAllocated() && !show) return;
     HWND wnd = floatParent_->Handle();
     if (show && !IsWindowVisible(wnd)) {

@@ -205,6 +205,35 @@ TEST(Dock, TheBackgroundIsTiledFromTheFormsOriginOverDocksAndToolbars) {
         }
 }
 
+TEST(Dock, AFloatingToolbarThatHidesWhenInactiveFollowsTheApplicationsActivation) {
+    bool active = true;
+    auto old = SetApplicationActiveProbe([&] { return active; });
+    struct Restore {
+        TApplicationActiveProbe p;
+        ~Restore() { SetApplicationActiveProbe(std::move(p)); }
+    } restore{std::move(old)};
+    DockedForm f;
+    TToolbar* a = f.AddToolbar("tbMain", 2, f.top);
+    a->SetHideWhenInactive(true);
+    f.Show();
+    a->SetFloatingPosition(POINT{300, 300});
+    a->SetDockedTo(nullptr);
+    HWND carrier = a->FloatingParent()->Handle();
+    ASSERT_TRUE(IsWindowVisible(carrier));
+    // The deactivation reaches the floating window through the thread's hook.
+    active = false;
+    SendMessageW(f.form->Handle(), WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_FALSE(IsWindowVisible(carrier));
+    active = true;
+    SendMessageW(f.form->Handle(), WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_TRUE(IsWindowVisible(carrier));
+    // One that stays when inactive does not follow.
+    a->SetHideWhenInactive(false);
+    active = false;
+    SendMessageW(f.form->Handle(), WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_TRUE(IsWindowVisible(carrier));
+}
+
 TEST(Dock, PlacementRulesRaise) {
     DockedForm f;
     TToolbar* a = f.AddToolbar("tbMain", 1, f.top);
