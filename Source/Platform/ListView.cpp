@@ -20,13 +20,6 @@ void NeedListViewClass() {
     (void)ready;
 }
 
-void CopyToBuffer(const std::string& text, wchar_t* buffer, int size) {
-    if (!buffer || size <= 0) return;
-    std::wstring w = Utf8ToWide(text);
-    size_t n = std::min(w.size(), static_cast<size_t>(size - 1));
-    std::copy_n(w.data(), n, buffer);
-    buffer[n] = L'\0';
-}
 }  // namespace
 
 // ---- the view ---------------------------------------------------------------------------
@@ -313,7 +306,7 @@ void TListView::CNNotify(TMessage& m) {
             auto& di = reinterpret_cast<NMLVDISPINFOW*>(hdr)->item;
             TListItem* item = ItemFromParam(di.lParam);
             if (!item) item = ItemOfRow(di.iItem);
-            if (item && (di.mask & LVIF_TEXT)) CopyToBuffer(GetItemText(item, di.iSubItem), di.pszText, di.cchTextMax);
+            if (item && (di.mask & LVIF_TEXT)) Utf8ToWideBuffer(GetItemText(item, di.iSubItem), di.pszText, di.cchTextMax);
             return;
         }
         case LVN_INSERTITEM: {

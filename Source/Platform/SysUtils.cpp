@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <charconv>
 #include <new>
 #include <stdexcept>
@@ -70,6 +71,14 @@ static std::string FromWide(UINT cp, std::wstring_view w) {
 
 std::wstring Utf8ToWide(std::string_view s) { return ToWide(CP_UTF8, s); }
 std::string WideToUtf8(std::wstring_view s) { return FromWide(CP_UTF8, s); }
+void Utf8ToWideBuffer(std::string_view text, wchar_t* buffer, int size) {
+    if (!buffer || size <= 0) return;
+    std::wstring w = Utf8ToWide(text);
+    size_t n = std::min(w.size(), static_cast<size_t>(size - 1));
+    std::copy_n(w.data(), n, buffer);
+    buffer[n] = L'\0';
+}
+
 std::string AnsiToUtf8(std::string_view s) { return WideToUtf8(ToWide(CP_ACP, s)); }
 std::string Utf8ToAnsi(std::string_view s) { return FromWide(CP_ACP, Utf8ToWide(s)); }
 

@@ -67,6 +67,9 @@ std::string SysErrorMessage(unsigned long code);
 
 std::wstring Utf8ToWide(std::string_view s);
 std::string WideToUtf8(std::wstring_view s);
+// Copies the text into a caller's buffer of `size` characters, cut to fit, always terminated
+// (the way list and tree views ask for item texts).
+void Utf8ToWideBuffer(std::string_view text, wchar_t* buffer, int size);
 // The system ANSI code page, for files and fields that keep it.
 std::string AnsiToUtf8(std::string_view s);
 std::string Utf8ToAnsi(std::string_view s);

@@ -15,13 +15,6 @@ void NeedTreeViewClass() {
     (void)ready;
 }
 
-void CopyToBuffer(const std::string& text, wchar_t* buffer, int size) {
-    if (!buffer || size <= 0) return;
-    std::wstring w = Utf8ToWide(text);
-    size_t n = std::min(w.size(), static_cast<size_t>(size - 1));
-    std::copy_n(w.data(), n, buffer);
-    buffer[n] = L'\0';
-}
 }  // namespace
 
 thread_local bool TTreeView::expandingByCall_ = false;
@@ -255,7 +248,7 @@ void TTreeView::CNNotify(TMessage& m) {
             TTreeNode* node = NodeFromParam(it.lParam);
             if (!node) node = NodeFromItem(it.hItem);
             if (!node) return;
-            if (it.mask & TVIF_TEXT) CopyToBuffer(GetNodeText(node), it.pszText, it.cchTextMax);
+            if (it.mask & TVIF_TEXT) Utf8ToWideBuffer(GetNodeText(node), it.pszText, it.cchTextMax);
             if (it.mask & TVIF_IMAGE) it.iImage = std::max(GetNodeImage(node, false), 0);
             if (it.mask & TVIF_SELECTEDIMAGE) it.iSelectedImage = std::max(GetNodeImage(node, true), 0);
             return;
