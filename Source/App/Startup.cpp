@@ -66,9 +66,7 @@ bool CheckStartupPassword() {
     for (int attempt = 1; attempt <= kPasswordTries; ++attempt) {
         std::optional<std::string> typed = PromptStartupPassword();
         if (!typed) return true;  // cancelled: end quietly
-        if (StartupPasswordMatches(*typed)) {
-            return false;
-        }
+        if (StartupPasswordMatches(*typed)) return false;
         const int left = kPasswordTries - attempt;
         if (left == 0) {
             ShowInfoMessage("Incorrect Password.\r\rThe application will now close.");
@@ -94,7 +92,7 @@ bool InitializeApplication(const std::vector<std::string>& params, int& exitCode
         return false;
     }
     if (ShowIntroScreen()) {
-        exitCode = sePassword;
+        exitCode = seIntro;
         return false;
     }
     ShowSplashScreen();
@@ -121,10 +119,7 @@ void ProcessStartSwitches(const std::vector<std::string>& params) {
     const std::string argument = params.size() > 1 ? params[1] : std::string();
     switch (letter) {
         case 'B':
-            if (!argument.empty()) Preferences->General().SetStartFolder(argument);
-            break;
-        case 'S':
-            // The folder is the start folder whatever the slide show finds in it.
+        case 'S':  // the folder is the start folder whatever the slide show finds in it
             if (!argument.empty()) Preferences->General().SetStartFolder(argument);
             break;
         case 'V':
@@ -195,13 +190,11 @@ int ProgramEntry(const std::vector<std::string>& params) {
     }
 
     Application->Initialize();
-    // Until the main window installs its own, failures are logged and shown plainly.
+    // Failures go to the program's handler from the start (it only logs while no main window exists).
     Application->OnException = [](TObject*, std::exception_ptr e) { HandleAppException("Global", e); };
     int exitCode = seNormal;
-    bool started = false;
     try {
-        started = InitializeApplication(params, exitCode);
-        if (started) {
+        if (InitializeApplication(params, exitCode)) {
             TfrmBrowser* browser = new TfrmBrowser(Application);
             Application->SetMainForm(browser);
             CreateTaskWindow();

@@ -14,6 +14,7 @@ enum TStartupExit : int {
     seSwitches = 11,       // "/Reg:" or "/Unreg" was handled
     sePassword = 12,       // the password prompt was cancelled or failed three times
     seImaging = 13,        // the imaging library did not start
+    seIntro = 14,          // the intro window ended start-up
 };
 
 // The whole run, from the loaded settings to the end; the result is the exit code.
