@@ -153,6 +153,20 @@ void TDock::ArrangeToolbars() {
 
 void TDock::WndProc(TMessage& m) {
     TCustomControl::WndProc(m);
+    if (m.Msg == CM_DIALOGCHAR && m.Result == 0) {
+        // Floating toolbars live in windows of their own, outside the form's controls: an
+        // Alt+key the docked ones did not take is offered to those of this dock's form.
+        TForm* form = GetParentForm(this);
+        std::vector<TCustomToolWindow*> list = FloatingToolWindows();
+        for (TCustomToolWindow* w : list) {
+            auto& live = FloatingToolWindows();
+            if (!form || w->OwnerForm() != form || !w->Visible() ||
+                std::find(live.begin(), live.end(), w) == live.end())
+                continue;
+            w->WindowProc()(m);
+            if (m.Result != 0) return;
+        }
+    }
     if (m.Msg == WM_SIZE && !arranging_) ArrangeToolbars();
     if (m.Msg == WM_MOVE && UsesBackground()) BackgroundChanged(false);  // the pattern stays with the form
 }

@@ -147,6 +147,8 @@ public:
     void MoveOnScreen(bool onlyIfFullyOff);
     // Shows or hides the floating window as the application and the form allow.
     void UpdateVisibility();
+    // Asks for the frame to be drawn again once the queue comes to it (one pending request at most).
+    void RedrawFrame();
     // The modal drag from a press at (x, y) in client coordinates.
     void BeginMoving(int x, int y);
 

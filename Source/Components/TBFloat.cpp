@@ -7,9 +7,37 @@
 
 #include "Components/TBDock.h"
 #include "Components/TBDragTarget.h"
+#include "Platform/Application.h"
 #include "Platform/GdiGuards.h"
 
 // ---- TFloatingWindowParent ------------------------------------------------------------
+
+namespace {
+
+// The first visible, enabled top-level window of this thread other than `self` and the
+// application's window, one that is not topmost preferred.
+struct ActivationSearch {
+    HWND self, app, found = nullptr, topmost = nullptr;
+};
+
+BOOL CALLBACK ConsiderWindow(HWND wnd, LPARAM data) {
+    auto* s = reinterpret_cast<ActivationSearch*>(data);
+    if (wnd == s->self || wnd == s->app || !IsWindowVisible(wnd) || !IsWindowEnabled(wnd)) return TRUE;
+    if (GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) {
+        if (!s->topmost) s->topmost = wnd;
+        return TRUE;
+    }
+    s->found = wnd;
+    return FALSE;
+}
+
+HWND OtherWindowToActivate(HWND self) {
+    ActivationSearch search{self, Application ? Application->Handle() : nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), &ConsiderWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found ? search.found : search.topmost;
+}
+
+}  // namespace
 
 TFloatingWindowParent::TFloatingWindowParent(TComponent* owner, TForm* form) : TForm(owner), form_(form) {
     SetBorderStyle(TFormBorderStyle::bsNone);
@@ -31,11 +59,22 @@ void TFloatingWindowParent::WndProc(TMessage& m) {
         case WM_ACTIVATE:
             // The form's caption stays active while its floating window is.
             if (form_ && form_->HandleAllocated()) SendMessageW(form_->Handle(), WM_NCACTIVATE, LOWORD(m.WParam) != WA_INACTIVE, 0);
+            if (LOWORD(m.WParam) != WA_INACTIVE && HandleAllocated() && !IsWindowVisible(Handle())) {
+                // A hidden window can not keep the activation: it goes to another window (and
+                // the focus is not taken here, which would activate this one again).
+                if (HWND other = OtherWindowToActivate(Handle())) {
+                    SetActiveWindow(other);
+                    m.Result = 0;
+                    return;
+                }
+            }
             break;
         case WM_KEYDOWN:
+        case CM_DIALOGKEY:  // Escape on a control of the floating window comes this way
             if (m.WParam == VK_ESCAPE && !(KeyboardShiftState() & (ssShift | ssCtrl | ssAlt)) && form_ &&
                 form_->HandleAllocated()) {
                 SetActiveWindow(form_->Handle());
+                m.Result = 1;
                 return;
             }
             break;

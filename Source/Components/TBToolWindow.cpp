@@ -34,6 +34,8 @@ std::vector<TCustomToolWindow*>& FloatingToolWindows() {
 namespace {
 
 constexpr int DockedBorder = 2;
+// Posted to a tool window to draw its frame again.
+constexpr UINT TWM_REDRAWFRAME = 6063;
 constexpr int DragHandleSize = 9;
 
 void Unlist(TCustomToolWindow* w) {
@@ -54,6 +56,7 @@ struct ToolWindowHooks {
             HWND formWnd = form && form->HandleAllocated() ? form->Handle() : nullptr;
             if (code == hpSendActivateApp) {
                 w->UpdateVisibility();
+                if (!w->hideWhenInactive_) w->RedrawFrame();  // its caption shows the activation
             } else if (code == hpSendWindowPosChanged && formWnd && (wnd == formWnd || IsChild(wnd, formWnd))) {
                 const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
                 if (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED)) w->UpdateVisibility();
@@ -189,7 +192,15 @@ void TCustomToolWindow::SetDockPos(int v) {
 
 void TCustomToolWindow::SetCloseButton(bool v) {
     closeButton_ = v;
-    if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+    RedrawFrame();
+}
+
+void TCustomToolWindow::RedrawFrame() {
+    if (!HandleAllocated()) return;
+    MSG pending;
+    while (PeekMessageW(&pending, Handle(), TWM_REDRAWFRAME, TWM_REDRAWFRAME, PM_REMOVE | PM_NOYIELD)) {
+    }
+    PostMessageW(Handle(), TWM_REDRAWFRAME, 0, 0);
 }
 
 void TCustomToolWindow::SetDragHandle(bool v) {
@@ -412,7 +423,14 @@ void TCustomToolWindow::WndProc(TMessage& m) {
             break;
         case WM_SETTEXT:
             TCustomControl::WndProc(m);
-            if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+            RedrawFrame();
+            return;
+        case TWM_REDRAWFRAME:
+            if (HDC dc = GetWindowDC(Handle())) {
+                DrawFrame(dc);
+                ReleaseDC(Handle(), dc);
+            }
+            m.Result = 0;
             return;
         default:
             break;

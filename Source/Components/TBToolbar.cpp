@@ -78,6 +78,13 @@ void TToolbar::AlignControls(TControl* pinned) {
     if (pinned && !Arranging()) Arrange();
 }
 
+void TToolbar::ControlRemoved(TControl* control) {
+    TCustomToolWindow::ControlRemoved(control);
+    // Not while the toolbar or the form it belongs to is being torn down.
+    if (Destroying() || (Owner() && Owner()->Destroying()) || Arranging()) return;
+    Arrange();
+}
+
 void TToolbar::ReadPositionData(const std::function<int(const std::string&, int)>& readInt) {
     floatingRightX_ = std::clamp(readInt("FloatRightX", floatingRightX_), 0, 32767);
 }

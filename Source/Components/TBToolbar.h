@@ -26,6 +26,8 @@ protected:
     void Paint() override;
     // A control that joins the toolbar, or is shown or hidden on it, re-arranges the toolbar.
     void AlignControls(TControl* pinned) override;
+    // A control that leaves it re-arranges it too.
+    void ControlRemoved(TControl* control) override;
     void ResizeBegin(int hitCode) override;
     void ResizeTrack(RECT& r, const RECT& original) override;
     void ResizeEnd(bool accept) override;

@@ -42,6 +42,7 @@ void TComponent::RemoveComponent(TComponent* component) {
 }
 
 void TComponent::DestroyComponents() {
+    destroying_ = true;
     while (!components_.empty()) {
         TComponent* c = components_.back();
         components_.pop_back();

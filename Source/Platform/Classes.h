@@ -73,6 +73,8 @@ public:
     ~TComponent() override;
 
     TComponent* Owner() const { return owner_; }
+    // Set once the component is being torn down (from the moment its parts start to go).
+    bool Destroying() const { return destroying_; }
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     intptr_t Tag() const { return tag_; }
@@ -94,7 +96,6 @@ protected:
     // Frees the owned components now, last created first. Derived destructors that must free
     // their parts before their own teardown call this; the base destructor calls it again.
     void DestroyComponents();
-    bool Destroying() const { return destroying_; }
 
 private:
     TComponent* owner_ = nullptr;

@@ -341,6 +341,8 @@ protected:
     // The part of the client area that aligned children share (panels leave out their bevels).
     virtual void AdjustClientRect(RECT& r) const;
     virtual void AlignControls(TControl* pinned);
+    // A child has just left this control (its parent is already cleared).
+    virtual void ControlRemoved(TControl* control) { (void)control; }
 
     void WndProc(TMessage& m) override;
     void DefaultHandler(TMessage& m) override;

@@ -133,6 +133,7 @@ void TWinControl::DetachControl(TControl* control, TWinControl* next) {
     control->parent_ = nullptr;
     control->ParentChanged();
     AlignControls(nullptr);
+    ControlRemoved(control);
     Invalidate();
 }
 

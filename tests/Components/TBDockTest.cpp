@@ -143,6 +143,95 @@ TEST(Dock, AFloatingToolbarHidesAndShowsWithItsForm) {
     EXPECT_TRUE(IsWindowVisible(carrier));
 }
 
+TEST(Dock, AltKeysOfTheFormReachTheButtonsOfItsFloatingToolbars) {
+    DockedForm f;
+    TToolbar* docked = f.AddToolbar("tbMain", 1, f.top);
+    TToolbar* floating = f.AddToolbar("tbImage", 1, f.top);
+    auto* first = static_cast<TToolbarButton*>(docked->Controls(0));
+    auto* second = static_cast<TToolbarButton*>(floating->Controls(0));
+    first->SetCaption("&Docked");
+    second->SetCaption("&Floating");
+    int firstClicks = 0, secondClicks = 0;
+    first->OnClick = [&](TObject*) { ++firstClicks; };
+    second->OnClick = [&](TObject*) { ++secondClicks; };
+    f.Show();
+    floating->SetFloatingPosition(POINT{300, 300});
+    floating->SetDockedTo(nullptr);
+    ASSERT_TRUE(floating->Floating());
+    SendMessageW(f.form->Handle(), WM_SYSCHAR, 'f', 0);
+    EXPECT_EQ(secondClicks, 1);
+    SendMessageW(f.form->Handle(), WM_SYSCHAR, 'd', 0);
+    EXPECT_EQ(firstClicks, 1);
+    EXPECT_EQ(secondClicks, 1);
+    // A floating toolbar that was closed takes no keys.
+    floating->Hide();
+    SendMessageW(f.form->Handle(), WM_SYSCHAR, 'f', 0);
+    EXPECT_EQ(secondClicks, 1);
+}
+
+int PendingMessages(HWND wnd, UINT msg) {
+    // Takes them all off the queue to count them, then posts them back.
+    int n = 0;
+    MSG m;
+    while (PeekMessageW(&m, wnd, msg, msg, PM_REMOVE)) ++n;
+    for (int i = 0; i < n; ++i) PostMessageW(wnd, msg, 0, 0);
+    return n;
+}
+
+TEST(Dock, FrameRepaintsOfAFloatingToolbarAreDeferredAndNeverPileUp) {
+    constexpr UINT RedrawFrameMessage = 6063;
+    DockedForm f;
+    TToolbar* a = f.AddToolbar("tbMain", 2, f.top);
+    f.Show();
+    a->SetFloatingPosition(POINT{300, 300});
+    a->SetDockedTo(nullptr);
+    Application->ProcessMessages();
+    HWND wnd = a->Handle();
+    ASSERT_EQ(PendingMessages(wnd, RedrawFrameMessage), 0);
+    a->SetCaption("Images");
+    a->SetCloseButton(false);
+    a->SetCaption("Pictures");
+    EXPECT_EQ(PendingMessages(wnd, RedrawFrameMessage), 1);
+    // The frame is drawn when the queue comes to the request.
+    Application->ProcessMessages();
+    EXPECT_EQ(PendingMessages(wnd, RedrawFrameMessage), 0);
+}
+
+TEST(Dock, AHiddenFloatingWindowThatGetsActivatedPassesTheActivationOn) {
+    DockedForm f;
+    TToolbar* a = f.AddToolbar("tbMain", 2, f.top);
+    f.Show();
+    a->SetFloatingPosition(POINT{300, 300});
+    a->SetDockedTo(nullptr);
+    HWND carrier = a->FloatingParent()->Handle();
+    a->Hide();
+    ASSERT_FALSE(IsWindowVisible(carrier));
+    // Counted as it happens: other programs on the display may take the activation afterwards.
+    int formActivations = 0;
+    f.form->OnActivate = [&](TObject*) { ++formActivations; };
+    SetActiveWindow(carrier);
+    EXPECT_EQ(formActivations, 1);
+}
+
+TEST(Dock, EscapeOnAFloatingWindowActivatesItsForm) {
+    DockedForm f;
+    TToolbar* a = f.AddToolbar("tbMain", 1, f.top);
+    f.Show();
+    a->SetFloatingPosition(POINT{300, 300});
+    a->SetDockedTo(nullptr);
+    TFloatingWindowParent* carrier = a->FloatingParent();
+    // Another form holds the activation; Escape in the floating window gives it back to its own
+    // (counted as it happens: other programs on the display may take the activation afterwards).
+    TForm other(nullptr);
+    other.SetBounds(50, 50, 200, 100);
+    other.Show();
+    SetActiveWindow(other.Handle());
+    int formActivations = 0;
+    f.form->OnActivate = [&](TObject*) { ++formActivations; };
+    EXPECT_EQ(carrier->Perform(CM_DIALOGKEY, VK_ESCAPE, 0), 1);
+    EXPECT_EQ(formActivations, 1);
+}
+
 // Paints a control's client area into a 32-bit bitmap and reads pixels back.
 struct Capture32 {
     std::unique_ptr<TBitmap> bmp = std::make_unique<TBitmap>();
@@ -258,6 +347,15 @@ TEST(Dock, AToolbarFollowsTheControlsThatJoinOrHideAndAFullSizeOneTakesTheLength
     EXPECT_EQ(a->Width(), 3 * 23 + 13);
     EXPECT_EQ(extra->Left(), 46);
     extra->Hide();
+    EXPECT_EQ(a->Width(), 2 * 23 + 13);
+    extra->Show();
+    EXPECT_EQ(a->Width(), 3 * 23 + 13);
+    // Taken off the toolbar, or freed, the control leaves no gap behind.
+    extra->SetParent(nullptr);
+    EXPECT_EQ(a->Width(), 2 * 23 + 13);
+    extra->SetParent(a);
+    EXPECT_EQ(a->Width(), 3 * 23 + 13);
+    delete extra;
     EXPECT_EQ(a->Width(), 2 * 23 + 13);
     // Buttons made larger (captions shown) make the toolbar and its row larger.
     for (int i = 0; i < a->ControlCount(); ++i)
