@@ -11,7 +11,7 @@ void Put(std::vector<uint8_t>& v, size_t at, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) v[at + size_t(i)] = uint8_t(value >> (8 * i));
 }
 
-struct BmpSpec {
+struct BmpLayout {
     uint32_t headerSize = 40;
     int width = 0, height = 0, bits = 0;
     uint32_t compression = 0;
@@ -20,7 +20,7 @@ struct BmpSpec {
     std::vector<uint8_t> pixels;       // as stored
 };
 
-std::vector<uint8_t> Build(const BmpSpec& s) {
+std::vector<uint8_t> Build(const BmpLayout& s) {
     const size_t entry = s.headerSize == 12 ? 3 : 4;
     const size_t off = 14 + s.headerSize + 4 * s.extra.size() + entry * s.palette.size();
     std::vector<uint8_t> v(off, 0);
@@ -54,7 +54,7 @@ std::vector<uint8_t> Build(const BmpSpec& s) {
 
 struct Variant {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     int bitCount;
     std::vector<std::tuple<int, int, Dib::Rgb>> samples;  // x, y from the top
 };
@@ -66,11 +66,11 @@ class BmpVariants : public testing::TestWithParam<Variant> {};
 
 TEST_P(BmpVariants, Decode) {
     const Variant& v = GetParam();
-    std::vector<uint8_t> file = Build(v.spec), dib;
+    std::vector<uint8_t> file = Build(v.layout), dib;
     ASSERT_TRUE(BmpCodec::Read(file.data(), file.size(), dib));
     EXPECT_EQ(Dib::Hdr(dib).bitCount, v.bitCount);
-    EXPECT_EQ(Dib::Hdr(dib).width, v.spec.width);
-    EXPECT_EQ(Dib::Hdr(dib).height, std::abs(v.spec.height));
+    EXPECT_EQ(Dib::Hdr(dib).width, v.layout.width);
+    EXPECT_EQ(Dib::Hdr(dib).height, std::abs(v.layout.height));
     for (auto& [x, y, c] : v.samples) {
         Dib::Rgb p = Dib::Pixel(dib, x, y);
         EXPECT_EQ(p.r, c.r) << x << "," << y;
@@ -104,14 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BmpDamaged, RunsPastTheImageStayInside) {
     // An RLE8 run of 255 on a 2 x 2 image and a delta far outside: decoded without writing past it.
-    BmpSpec s{40, 2, 2, 8, 1, {}, {kBlack, kWhite}, {255, 1, 0, 2, 200, 200, 0, 1}};
+    BmpLayout s{40, 2, 2, 8, 1, {}, {kBlack, kWhite}, {255, 1, 0, 2, 200, 200, 0, 1}};
     std::vector<uint8_t> file = Build(s), dib;
     std::vector<uint8_t> copy = file;
     if (BmpCodec::Read(copy.data(), copy.size(), dib)) {
         EXPECT_EQ(Dib::Hdr(dib).width, 2);
     }
     // RLE with a top-down height is not allowed.
-    BmpSpec t{40, 2, -2, 8, 1, {}, {kBlack, kWhite}, {2, 1, 0, 1}};
+    BmpLayout t{40, 2, -2, 8, 1, {}, {kBlack, kWhite}, {2, 1, 0, 1}};
     file = Build(t);
     EXPECT_FALSE(BmpCodec::Read(file.data(), file.size(), dib));
     EXPECT_TRUE(dib.empty());
