@@ -192,6 +192,24 @@ private:
     TCanvas& c_;
 };
 
+// Lends a canvas a device context for a scope (a paint or an owner draw): locks it, binds the
+// DC with the given font and brush colour, and unbinds it again on every exit.
+class TCanvasDC {
+public:
+    TCanvasDC(TCanvas& c, HDC dc, const TFont& font, TColor brushColor) : c_(c), lock_(c) {
+        c_.SetHandle(dc);
+        c_.Font().Assign(font);
+        c_.Brush().SetColor(brushColor);
+    }
+    ~TCanvasDC() { c_.SetHandle(nullptr); }
+    TCanvasDC(const TCanvasDC&) = delete;
+    TCanvasDC& operator=(const TCanvasDC&) = delete;
+
+private:
+    TCanvas& c_;
+    TCanvasLock lock_;
+};
+
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 
 // A bottom-up DIB section of 24 or 32 bits per pixel (pfDevice is kept as 32 bits) with a canvas

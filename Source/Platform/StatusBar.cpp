@@ -191,14 +191,7 @@ void TStatusBar::AdjustHeight() {
 void TStatusBar::WndProc(TMessage& m) {
     if (m.Msg == CN_DRAWITEM) {
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
-        TCanvasLock lock(canvas_);
-        struct Unbind {
-            TCanvas& c;
-            ~Unbind() { c.SetHandle(nullptr); }
-        } unbind{canvas_};
-        canvas_.SetHandle(item->hDC);
-        canvas_.Font().Assign(Font());
-        canvas_.Brush().SetColor(clBtnFace);
+        TCanvasDC bound(canvas_, item->hDC, Font(), clBtnFace);
         int index = static_cast<int>(item->itemID);
         if (OnDrawPanel && index >= 0 && index < panels_.Count())
             OnDrawPanel(this, panels_.Items(index), item->rcItem);

@@ -284,13 +284,6 @@ void TCustomControl::Paint() {
 }
 
 void TCustomControl::PaintWindow(HDC dc) {
-    TCanvasLock lock(canvas_);
-    struct Unbind {
-        TCanvas& c;
-        ~Unbind() { c.SetHandle(nullptr); }
-    } unbind{canvas_};
-    canvas_.SetHandle(dc);
-    canvas_.Font().Assign(Font());
-    canvas_.Brush().SetColor(Color());
+    TCanvasDC bound(canvas_, dc, Font(), Color());
     Paint();
 }
