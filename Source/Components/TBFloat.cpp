@@ -14,6 +14,14 @@
 
 namespace {
 
+// The next message for one of the modal mouse loops. A quit message ends the loop and is posted
+// again, so the loop that runs the program still sees it.
+bool NextLoopMessage(MSG& msg) {
+    if (GetMessageW(&msg, nullptr, 0, 0)) return true;
+    PostQuitMessage(static_cast<int>(msg.wParam));
+    return false;
+}
+
 // The first visible, enabled top-level window of this thread other than `self` and the
 // application's window, one that is not topmost preferred.
 struct ActivationSearch {
@@ -265,10 +273,7 @@ void TCustomToolWindow::BeginMoving(int x, int y) {
         MSG msg;
         bool done = false;
         while (!done && GetCapture() == Handle()) {
-            if (!GetMessageW(&msg, nullptr, 0, 0)) {
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                break;
-            }
+            if (!NextLoopMessage(msg)) break;
             switch (msg.message) {
                 case WM_MOUSEMOVE:
                     cursor = MessagePoint(msg);
@@ -379,10 +384,7 @@ void TCustomToolWindow::TrackCloseButton() {
         MSG msg;
         bool done = false;
         while (!done && GetCapture() == Handle()) {
-            if (!GetMessageW(&msg, nullptr, 0, 0)) {
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                break;
-            }
+            if (!NextLoopMessage(msg)) break;
             switch (msg.message) {
                 case WM_MOUSEMOVE: {
                     RECT r = closeRect();
@@ -448,10 +450,7 @@ void TCustomToolWindow::ResizeFloating(int hit, POINT start) {
         MSG msg;
         bool done = false;
         while (!done && GetCapture() == Handle()) {
-            if (!GetMessageW(&msg, nullptr, 0, 0)) {
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                break;
-            }
+            if (!NextLoopMessage(msg)) break;
             switch (msg.message) {
                 case WM_MOUSEMOVE: {
                     POINT p = MessagePoint(msg);
