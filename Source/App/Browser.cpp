@@ -8,6 +8,8 @@
 #include "Engine/FileSys/CFileSystem.h"
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/FileSys/NSFileSystem.h"
+#include "Engine/KVMetaList.h"
+#include "Engine/KVStatusBar.h"
 #include "Engine/Keywords.h"
 #include "Engine/Preferences.h"
 #include "Engine/Utils.h"
@@ -37,7 +39,7 @@ TfrmBrowser::TfrmBrowser(TComponent* owner) : TForm(owner) {
     SetKeyPreview(true);
     SetEnabled(false);  // start-up or the splash window enables it
 
-    sbBrowser = new TStatusBar(this);
+    sbBrowser = new TkvStatusBar(this);
     sbBrowser->SetName("sbBrowser");
     sbBrowser->SetParent(this);
     for (int width : {200, 250, 100}) sbBrowser->Panels().Add()->SetWidth(width);
@@ -160,9 +162,13 @@ std::string TfrmBrowser::GetStartFolder() const {
 }
 
 void TfrmBrowser::GotoStartFolder() {
-    currentFolder_ = GetStartFolder();
-    sbBrowser->Panels()[2]->SetText(currentFolder_);
+    SelectTreePath(GetStartFolder());
+    ScheduleNextTask();
 }
+
+std::string TfrmBrowser::CurrentFolderPath() const { return {}; }
+
+bool TfrmBrowser::IsShortCut(const MSG& msg) { return TForm::IsShortCut(msg); }
 
 void TfrmBrowser::FormShow() {
     if (!firstShow_) return;

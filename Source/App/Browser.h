@@ -1,50 +1,550 @@
-// The main window: for now its frame, life cycle and saved state.
+// The main window: folder tree, file list, preview pane, four docks of toolbars and the status
+// bar; its life cycle, saved state, private messages, menus and toolbar commands. Browsing
+// (folder changes, the load chain, preview behaviour, view styles, selection) lives in the
+// Browser{Browse,LoadChain,Preview,Selection,State}*.cpp files.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "Engine/FileSys/KVMetaIntf.h"
 #include "Platform/ComCtrls.h"
 #include "Platform/ExtCtrls.h"
 #include "Platform/Forms.h"
+#include "Platform/Menus.h"
+#include "Platform/StringList.h"
+
+class TDock;
+class TToolbar;
+class TToolbarButton;
+class TToolbarSep;
+class TDirTreeView;
+class TKVListView;
+class TKVPreview;
+class TkvStatusBar;
+class TKVMetaList;
+class TBrowserPreferences;
+class TmdTray;
+class TRecentFiles;
+class TLEDDisp;
+class TProgressBar;
+class TTreeNode;
+class TListItem;
+class IFSItem;
+
+// The one-level undo record of file operations; filled by the file-operation commands.
+struct TUndo {
+    int action = 0;  // 0 nothing to undo
+    std::vector<std::string> sources, destinations;
+};
+
+// Cursor numbers the window registers with the screen at creation.
+enum : int {
+    crBrowserPan = 102,
+    crBrowserBlank = 103,
+    crBrowserMove = 104,
+    crBrowserCopy = 110,
+    crBrowserGoto = 111,
+    crBrowserCross = 112,
+    crBrowserMoveNonDrag = 120,
+    crBrowserCopyNonDrag = 121,
+};
+
+// The window's private messages.
+enum : unsigned {
+    WM_BROWSER_SELECTIONCHANGED = 0x0400 + 100,
+    WM_BROWSER_REFRESHTREE = 0x0400 + 101,
+    WM_BROWSER_REFRESHFOLDER = 0x0400 + 102,
+    WM_BROWSER_TREEDROPMENU = 0x0400 + 103,
+    WM_BROWSER_EXITFROMSLIDESHOW = 0x0400 + 104,
+    WM_BROWSER_SCHEDULE = 0x0400 + 105,
+    WM_BROWSER_LISTDROPMENU = 0x0400 + 106,
+    WM_BROWSER_CLICKLIST = 0x0400 + 107,
+    WM_BROWSER_ASKSETTINGMESSAGE = 0x0400 + 200,
+    WM_BROWSER_SHOWSETTINGMESSAGE = 0x0400 + 201,
+};
 
 class TfrmBrowser : public TForm {
 public:
     explicit TfrmBrowser(TComponent* owner);
     ~TfrmBrowser() override;
 
+    // ---- layout ----
+    TDock* dockTop;
+    TDock* dockLeft;
+    TDock* dockRight;
+    TDock* dockBottom;
+    TToolbar* tbMain;
+    TToolbar* tbImage;
+    TToolbar* tbCD;
+    TToolbar* tbSorter;
+    TToolbar* tbFavorites1;
+    TToolbar* tbFavorites2;
+    TToolbar* tbFavorites3;
     TPanel* pnlPreview;
+    TDirTreeView* TreeView1;
+    TSplitter* splHoriz;
+    TPanel* pnlOnlyPreview;
+    TKVPreview* KVPreview1;
+    TSplitter* splVertical;
     TPanel* pnlFileList;
-    TStatusBar* sbBrowser;
+    TKVListView* ListView1;
+    TkvStatusBar* sbBrowser;
+    TProgressBar* pbFileOp;
+    TmdTray* Tray = nullptr;
+    TRecentFiles* MRU = nullptr;
+    // The CD read-outs on tbCD (track "00", time "00.00") inside pnlCDTime.
+    TPanel* pnlCDTime;
+    TLEDDisp* Track = nullptr;
+    TLEDDisp* TimeDisp = nullptr;
+    // Place of the CD device (media player, shareable, CD audio); it comes with the CD player.
+    TComponent* CDPanel = nullptr;
+    // Places of the OLE drag sources and drop targets; they come with drag and drop.
+    TComponent* DropFileSource_List = nullptr;
+    TComponent* DropFileSource_Tree = nullptr;
+    TComponent* DropFileTarget_Tree = nullptr;
+    TComponent* DropFileTarget_List = nullptr;
 
+    // ---- timers ----
+    TTimer* tmrTreeviewChanged;  // 250 ms
+    TTimer* tmrStatus;           // 5000 ms
+    TTimer* tmrScroll;           // 100 ms
+    TTimer* tmrExpand;           // 1000 ms
+    TTimer* MoveTimer;           // 1000 ms
+    TTimer* Ticker;              // 1000 ms, running
+
+    // ---- toolbar buttons ----
+    // tbMain
+    TToolbarButton* btnPreferences;
+    TToolbarButton* btnViewer;
+    TToolbarButton* btnEditor;
+    TToolbarButton* btnSlideShow;
+    TToolbarButton* btnFind;
+    TToolbarButton* btnPrint;
+    TToolbarButton* btnSend;
+    TToolbarButton* btnProperties;
+    TToolbarButton* btnEmptyTrashcan;
+    TToolbarButton* btnContentsAndIndex;
+    TToolbarButton* btnHomepage;
+    // tbImage
+    TToolbarButton* btnPreview;
+    TToolbarButton* btnSorter;
+    TToolbarButton* tbViews;
+    TToolbarButton* btnRename;
+    // tbSorter
+    TToolbarButton* btnFirst;
+    TToolbarButton* btnPrevious;
+    TToolbarButton* btnNext;
+    TToolbarButton* btnLast;
+    TToolbarButton* btnUndo;
+    TToolbarButton* btnDelete;
+    TToolbarButton* btnPaste;
+    TToolbarButton* btnCopy;
+    TToolbarButton* btnCut;
+    // tbFavorites1..3: btnFav1..btnFav15 (index 0..14)
+    TToolbarButton* btnFav[15];
+    // tbCD
+    TToolbarButton* btnCDPlay;
+    TToolbarButton* btnCDPause;
+    TToolbarButton* btnCDStop;
+    TToolbarButton* btnCDPreviousTrack;
+    TToolbarButton* btnCDRewind;
+    TToolbarButton* btnCDFastForward;
+    TToolbarButton* btnCDNextTrack;
+    TToolbarButton* btnCDEject;
+    TToolbarSep* tbCDSeperator;
+
+    // Glyph pictures of the view styles and of a bound favourite button.
+    TBitmap imgLargeIcons, imgSmallIcons, imgList, imgDetails, imgThumbnails, imgFav;
+
+    // ---- menus ----
+    TMainMenu* mnuMain;
+    // &File
+    TMenuItem* mnuMain_File;
+    TMenuItem* mnuMain_File_Mount_NewStealth;
+    TMenuItem* mnuMain_File_Mount_ExistingStealth;
+    TMenuItem* RecentStealthFiles1;
+    TMenuItem* mnuMain_File_UnMount;
+    TMenuItem* mnuMain_File_Scan;
+    TMenuItem* mnuMain_File_CompactDatabase;
+    TMenuItem* mnuMain_View_SlideShow;
+    TMenuItem* mnuMain_View_SlideShow_Default;
+    TMenuItem* mnuMain_View_SlideShow_Custom_Setting[10];  // Setting1 .. Setting10
+    TMenuItem* mnuMain_File_Edit;
+    TMenuItem* mnuMain_File_DisplayPreview;
+    TMenuItem* mnuMain_File_TextLabels;
+    TMenuItem* mnuMain_File_EmptyRecycleBin;
+    TMenuItem* mnuMain_File_Preferences;
+    TMenuItem* mnuMain_File_PrintSetup;
+    TMenuItem* mnuMain_File_Exit;
+    TMenuItem* mnuMain_File_Boss;
+    // &Image
+    TMenuItem* mnuMain_Image;
+    TMenuItem* mnuMain_Image_View;
+    TMenuItem* mnuMain_View_Viewer;
+    TMenuItem* mnuMain_Edit_Undo;
+    TMenuItem* mnuMain_Edit_Cut;
+    TMenuItem* mnuMain_Edit_Copy;
+    TMenuItem* mnuMain_Edit_Paste;
+    TMenuItem* mnuMain_Image_CopyToSep;
+    TMenuItem* mnuMain_Image_CopyTo;
+    TMenuItem* mnuMain_Image_CopyTo_Select;
+    TMenuItem* mnuMain_Image_MoveTo;
+    TMenuItem* mnuMain_Image_MoveTo_Select;
+    TMenuItem* mnuMain_Image_CopyToClipboard;
+    TMenuItem* mnuMain_Edit_Delete;
+    TMenuItem* mnuMain_Edit_Rename;
+    TMenuItem* mnuMain_Edit_GroupRename;
+    TMenuItem* mnuMain_Edit_GroupKeyword;
+    TMenuItem* mnuMain_Edit_SelectAll;
+    TMenuItem* mnuMain_Edit_DeselectAll;
+    TMenuItem* mnuMain_Image_Find;
+    TMenuItem* mnuMain_Find_ByName;
+    TMenuItem* mnuMain_Find_ByKeyword;
+    TMenuItem* mnuMain_Find_ByDescription;
+    TMenuItem* mnuMain_Find_Next;
+    TMenuItem* mnuMain_Image_Zoom;
+    TMenuItem* mnuMain_Image_DisplayStyle;
+    TMenuItem* mnuMain_Image_Quality;
+    TMenuItem* mnuMain_Edit_SetWallpaper;
+    TMenuItem* mnuMain_File_Print;
+    TMenuItem* mnuMain_Image_Send;
+    TMenuItem* mnuMain_File_Properties;
+    TMenuItem* mnuMain_Image_Sorter;
+    // F&older
+    TMenuItem* mnuMain_Folder;
+    TMenuItem* mnuMain_Folder_New;
+    TMenuItem* mnuMain_Folder_Delete;
+    TMenuItem* mnuMain_Folder_Rename;
+    TMenuItem* mnuMain_Folder_Expand;
+    TMenuItem* mnuMain_Folder_Collapse;
+    TMenuItem* mnuMain_Folder_CollapseAll;
+    TMenuItem* mnuMain_Folder_Refresh;
+    TMenuItem* mnuMain_Folder_Properties;
+    // File &List
+    TMenuItem* mnuMain_FileList;
+    TMenuItem* mnuMain_FileList_LargeIcons;
+    TMenuItem* mnuMain_FileList_SmallIcons;
+    TMenuItem* mnuMain_FileList_List;
+    TMenuItem* mnuMain_FileList_Details;
+    TMenuItem* mnuMain_FileList_Thumbnails;
+    TMenuItem* mnuMain_Arrange;
+    TMenuItem* mnuMain_Arrange_By[8];  // sort keys 0..7
+    TMenuItem* mnuMain_Arrange_Forward;
+    TMenuItem* mnuMain_Arrange_Backward;
+    TMenuItem* mnuMain_ShowTypes;
+    TMenuItem* mnuMain_ShowTypes_Category[15];  // categories 0..14
+    // &Show
+    TMenuItem* mnuMain_Show;
+    TMenuItem* mnuMain_Show_MainToolbar;
+    TMenuItem* mnuMain_Show_ImageToolbar;
+    TMenuItem* mnuMain_Show_SorterToolbar;
+    TMenuItem* mnuMain_Show_FavoritesToolbar;
+    TMenuItem* mnuMain_Show_Favorites2Toolbar;
+    TMenuItem* mnuMain_Show_Favorites3Toolbar;
+    TMenuItem* mnuMain_Show_CDToolbar;
+    TMenuItem* mnuMain_Show_StatusBar;
+    TMenuItem* mnuMain_Show_ViewLastStatus;
+    // &Help
+    TMenuItem* mnuMain_Help;
+    TMenuItem* mnuMain_Help_Contents;
+    TMenuItem* mnuMain_Help_GettingStarted;
+    TMenuItem* keyboardShortcuts2;
+    TMenuItem* mnuMain_Help_WhatIs;
+    TMenuItem* mnuMain_Help_TipOfTheDay;
+    TMenuItem* mnuMain_Help_Support;
+    TMenuItem* mnuMain_Help_Homepage;
+    TMenuItem* mnuMain_Help_WhatsNew;
+    TMenuItem* mnuMain_Help_About;
+    // Test&ing (hidden)
+    TMenuItem* Testing1;
+    TMenuItem* Dont1;
+    TMenuItem* Read1;
+    TMenuItem* Write1;
+    TMenuItem* TestException1;
+    TMenuItem* Cut1;
+    TMenuItem* Copy1;
+    TMenuItem* Paste1;
+    TMenuItem* Lookatstate1;
+    TMenuItem* LoadStealth1;
+    TMenuItem* LoadStealthOldVersion1;
+    TMenuItem* LoadStealthCorrupt1;
+    TMenuItem* EditStealth1;
+
+    // popBrowser (the file list's pop-up)
+    TPopupMenu* popBrowser;
+    TMenuItem* popBrowser_ViewImage;
+    TMenuItem* popBrowser_Viewer;
+    TMenuItem* popBrowser_StartSlideshow;
+    TMenuItem* popBrowser_Cut;
+    TMenuItem* popBrowser_Copy;
+    TMenuItem* popBrowser_Paste;
+    TMenuItem* popBrowser_ClipboardSep;
+    TMenuItem* popBrowser_CopyToClipboard;
+    TMenuItem* popBrowser_CopyTo;
+    TMenuItem* popBrowser_CopyTo_Select;
+    TMenuItem* popBrowser_MoveTo;
+    TMenuItem* popBrowser_MoveTo_Select;
+    TMenuItem* popBrowser_Rename;
+    TMenuItem* popBrowser_Delete;
+    TMenuItem* popBrowser_SetAsWallpaper;
+    TMenuItem* popBrowser_Print;
+    TMenuItem* popBrowser_Send;
+    TMenuItem* popBrowser_Properties;
+    TMenuItem* popBrowser_SelectAll;
+    TMenuItem* popBrowser_Sorter;
+    TMenuItem* popBrowser_FileList;
+    TMenuItem* popBrowser_FileList_LargeIcons;
+    TMenuItem* popBrowser_FileList_SmallIcons;
+    TMenuItem* popBrowser_FileList_List;
+    TMenuItem* popBrowser_FileList_Details;
+    TMenuItem* popBrowser_FileList_Thumbnails;
+    TMenuItem* popBrowser_NewFolderSep;
+    TMenuItem* popBrowser_NewFolder;
+    TMenuItem* popBrowser_PreviewSep;  // hidden; shown with the three below in preview-only mode
+    TMenuItem* popBrowser_Zoom;
+    TMenuItem* popBrowser_DisplayStyle;
+    TMenuItem* popBrowser_Quality;
+    // popDirectory (the tree's pop-up)
+    TPopupMenu* popDirectory;
+    TMenuItem* popDirectory_Cut;
+    TMenuItem* popDirectory_Copy;
+    TMenuItem* popDirectory_Paste;
+    TMenuItem* popDirectory_NewFolder;
+    TMenuItem* popDirectory_DeleteFolder;
+    TMenuItem* popDirectory_RenameFolder;
+    TMenuItem* popDirectory_Expand;
+    TMenuItem* popDirectory_Collapse;
+    TMenuItem* popDirectory_CollapseAll;
+    TMenuItem* popDirectory_AddToFavorites;
+    TMenuItem* popDirectory_Properties;
+    // popPreview (the preview pane's pop-up)
+    TPopupMenu* popPreview;
+    TMenuItem* popPreview_Zoom;
+    TMenuItem* popPreview_DisplayStyle;
+    TMenuItem* popPreview_Quality;
+    // popViews (tbViews' drop-down)
+    TPopupMenu* popViews;
+    TMenuItem* popViews_LargeIcons;
+    TMenuItem* popViews_SmallIcons;
+    TMenuItem* popViews_List;
+    TMenuItem* popViews_Details;
+    TMenuItem* popViews_Thumbnails;
+    TMenuItem* popViews_ShowPreview;
+    // popToolbars (the docks' pop-up)
+    TPopupMenu* popToolbars;
+    TMenuItem* popToolbarsShowMainToolbar;
+    TMenuItem* popToolbarsShowImageToolbar;
+    TMenuItem* popToolbarsShowSorterToolbar;
+    TMenuItem* popToolbarsShowFavoritesToolbar;
+    TMenuItem* popToolbarsShowFavorites2Toolbar;
+    TMenuItem* popToolbarsShowFavorites3Toolbar;
+    TMenuItem* popToolbarsShowCDToolbar;
+    TMenuItem* popToolbarsShowStatusBar;
+    TMenuItem* popToolbarsShowTextLabels;
+    // popStatusBar
+    TPopupMenu* popStatusBar;
+    TMenuItem* popStatusBar_ViewLastStatus;
+    // popTray
+    TPopupMenu* popTray;
+    TMenuItem* popTray_Restore;
+    TMenuItem* popTray_Sep;
+    TMenuItem* popTray_Exit;
+    // popFileOp (after a right-button drop on the tree) and popListViewDrop (on the list)
+    TPopupMenu* popFileOp;
+    TMenuItem* popFileOp_Copy;
+    TMenuItem* popFileOp_Move;
+    TMenuItem* popFileOp_Cancel;
+    TPopupMenu* popListViewDrop;
+    TMenuItem* popListViewDrop_Copy;
+    TMenuItem* popListViewDrop_Move;
+    TMenuItem* popListViewDrop_Cancel;
+    // popHelp (btnContentsAndIndex' drop-down)
+    TPopupMenu* popHelp;
+    TMenuItem* popHelp_Contents;
+    TMenuItem* popHelp_GettingStarted;
+    TMenuItem* KeyboardShortcuts1;
+    TMenuItem* popHelp_WhatIs;
+    TMenuItem* popHelp_TipOfTheDay;
+    TMenuItem* popHelp_Support;
+    // popFind (btnFind's drop-down)
+    TPopupMenu* popFind;
+    TMenuItem* popFind_ByName;
+    TMenuItem* popFind_ByKeyword;
+    TMenuItem* popFind_ByDescription;
+    // popLayout (btnSlideShow's drop-down): layouts 1, 2 x 1, 2 x 2, 3 x 2, 3 x 3
+    TPopupMenu* popLayout;
+    TMenuItem* popLayout_Item[5];
+    // popFavorites (the favourite buttons' drop-down)
+    TPopupMenu* popFavorites;
+    TMenuItem* popFavorites_SelectDirectory;
+    // popCD (the CD toolbar's pop-up; filled by the CD player)
+    TPopupMenu* popCD;
+    // The zoom (25% .. 200%), display-style (1..5) and quality (0..2) items of the three menus
+    // that carry them: 0 the Image menu, 1 popBrowser, 2 popPreview.
+    TMenuItem* zoomItems[3][8];
+    TMenuItem* styleItems[3][5];
+    TMenuItem* qualityItems[3][3];
+
+    // ---- operations other windows use ----
     // The folder the window shows now (empty when none).
-    std::string CurrentFolderPath() const { return currentFolder_; }
+    std::string CurrentFolderPath() const;
     // "Start Folder" or "Default Start Folder" by "Start in Last Folder", when it exists; else "C:\".
     std::string GetStartFolder() const;
     static bool FolderExists(const std::string& path);
-
+    // The preference listener and the full refresh after the preferences dialog.
+    void PreferencesChanged(TBrowserPreferences* prefs, uint8_t changeSet);
+    void RefreshAfterPreferences();
+    // Stores a status message in panel 3 for five seconds, and as the last one.
+    void SetLastStatusMessage(const std::string& text) { lastStatusMessage_ = text; }
+    const std::string& LastStatusMessage() const { return lastStatusMessage_; }
     // Set by the slide show before it asks the program to end: closing then never asks.
     void SetLeavingFromSlideShow(bool v) { leavingFromSlideShow_ = v; }
+    // Set by the slide show started from the command line: no tip of the day.
+    void SetStartedAsSlideShow(bool v) { startedAsSlideShow_ = v; }
+    bool Selecting() const { return selecting_; }
+    void SetSelecting(bool v) { selecting_ = v; }
+
+    // Owned objects.
+    TKVMetaList* MetaList() const { return metaList_.get(); }
+    TStringList& WorkSources() { return *workSources_; }
+    TStringList& WorkDestinations() { return *workDestinations_; }
+    TUndo& Undo() { return *undo_; }
+    TStringList& CutCopyList() { return *cutCopyList_; }
+    uint8_t CutCopyAction() const { return cutCopyAction_; }
+    void SetCutCopyAction(uint8_t v) { cutCopyAction_ = v; }
+
+    // ---- frame commands ----
+    void ShowToolbarCaptions();
+    void HideToolbarCaptions();
+    bool ToolbarCaptionsShown() const;
+    // The status message command: "{Not Yet Implemented}".
+    void NotYetImplemented();
+    // Empties every mounted file system's recycle bin.
+    void EmptyRecycleBin();
+    void ResetUndo();
+
+    // The colour count of the screen (2 to the power of bits per pixel times planes); tests
+    // replace it.
+    using TColorCountProbe = std::function<double()>;
+    static TColorCountProbe SetColorCountProbe(TColorCountProbe probe);
+
+    // ---- browsing (public) ----
+    // Keeps one background request out.
+    void ScheduleNextTask();
+    // The tree selects the path.
+    void SelectTreePath(const std::string& path);
+    // The selected node's folder reloads, then ScheduleNextTask.
+    void RefreshSelectedFolder();
+    // The folder-change work for the selected node.
+    void RefreshFileList();
+    // Binds the list to a folder (reloading it) or, with none, empties it.
+    void LoadFolderIntoList(IFSItem* folder);
+    // Expands the selected node and sets the list style from "Listview View".
+    void ApplySavedView();
+    // Scrolls the selected node into view and runs the folder change at once.
+    void ShowStartFolder();
+    // 0 Low, 1 Medium, 2 High.
+    void SetPreviewQuality(int quality);
+    // Selects the list item of that caption.
+    void SelectItemByName(const std::string& name);
+    // ---- end browsing (public) ----
 
 protected:
     void CreateParams(TCreateParams& params) override;
     void WndProc(TMessage& m) override;
+    bool IsShortCut(const MSG& msg) override;
 
 private:
+    // ---- browsing (private) ----
+    // Assigns the browsing event handlers; called once at the end of construction.
+    void WireBrowsing();
+    // WM_USER+100 and +105; true when the message was browsing's.
+    bool HandleBrowsingMessage(TMessage& m);
+    // While the sorter is on: the list style back from "Listview View" before the layout is saved.
+    void RestoreViewForSave();
+    // ---- end browsing (private) ----
+
+    // Construction (BrowserLayout*.cpp, BrowserMenus.cpp, BrowserToolbars.cpp).
+    void CreateLayout();
+    void CreateTimers();
+    void CreateMenus();
+    void CreateToolbars();
+    void WireFrameCommands();
+
     void FormCreate();
     void FormShow();
     void FormClose(TCloseAction& action);
     void FormDestroy();
 
+    void CreateOwnedObjects();
     void InitState();
     void LoadKeywordList();
     void ApplyFontPreferences();
     void LoadFormState();
     void SaveFormState();
+    void LoadColumnWidths();
+    void SaveColumnWidths();
+    void LoadSplitters();
+    void SaveSplitters();
+    void KeepPreviewFloor();
+    void LoadCursors();
+    void ApplyListLook();
+    void LoadCDPanelState();
     void GotoStartFolder();
+    void ApplyShowPreferences();
+    void LoadRecentStealthFiles();
+    void LoadCDDrive();
+
+    void AppMessage(MSG& msg, bool& handled);
+    void WMExitFromSlideShow();
+    void WMShowSettingMessage();
+    void TmrStatusTimer();
+    void ViewLastStatusMessage();
+
+    // Show commands and their menus.
+    struct TShowEntry;
+    void ToggleShow(int entry, bool writeOption);
+    void UpdateShowTicks(bool popup);
+    TControl* ShowTarget(int entry) const;
+    void ToggleTextLabels();
+
+    // Menus on opening.
+    void FileMenuPopup();
+    void ImageMenuPopup();
+    void HelpMenuPopup();
+    void TrayMenuPopup();
+    void HelpPopupPopup();
+    void SlideShowMenuPopup();
 
     bool fileSystemsAcquired_ = false;
-    bool firstShow_ = true;
+    bool metadataRequestIssued_ = false;
+    bool selecting_ = false;
+    bool pendingFolderRefresh_ = false;
+    TKVPreview* previewTarget_ = nullptr;
+    bool requestBusy_ = false;
+    std::unique_ptr<TKVMetaList> metaList_;
+    std::unique_ptr<TStringList> workSources_, workDestinations_;
+    int sortKey_ = 0;
+    bool sortForward_ = true;
+    bool previewOnly_ = false;
+    uint8_t findKind_ = 0;
+    std::string findText_;
+    TKeywordSet findKeywords_{};
+    uint8_t cutCopyAction_ = 0;
+    bool selectionMessagePosted_ = false;
     bool leavingFromSlideShow_ = false;
-    std::string currentFolder_;
+    bool firstShow_ = true;
+    bool startedAsSlideShow_ = false;
+    std::unique_ptr<TUndo> undo_;
     std::string lastStatusMessage_ = "No Message";
+    std::unique_ptr<TStringList> keywordNames_;
+    std::unique_ptr<TStringList> cutCopyList_;
+    bool listenerAdded_ = false;
+    int cdTimerDisplay_ = 0;
+    std::string cdDevice_;
+    bool cdShowTimer_ = false;
 };
