@@ -76,7 +76,8 @@ public:
     // Set once the component is being torn down (from the moment its parts start to go).
     bool Destroying() const { return destroying_; }
     const std::string& Name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    // Virtual: some components follow their name (a tray icon's tip until one is set).
+    virtual void SetName(std::string name) { name_ = std::move(name); }
     intptr_t Tag() const { return tag_; }
     void SetTag(intptr_t tag) { tag_ = tag; }
 

@@ -144,6 +144,9 @@ public:
     ~TPopupMenu() override;
     TPopupAlignment Alignment() const { return alignment_; }
     void SetAlignment(TPopupAlignment a) { alignment_ = a; }
+    // Whether the menu pops up by itself when its control or tray icon is right-clicked.
+    bool AutoPopup() const { return autoPopup_; }
+    void SetAutoPopup(bool v) { autoPopup_ = v; }
     // The component the menu was last popped up for.
     TComponent* PopupComponent() const { return popupComponent_; }
     void SetPopupComponent(TComponent* c) { popupComponent_ = c; }
@@ -158,6 +161,7 @@ protected:
 private:
     TPopupAlignment alignment_ = TPopupAlignment::paLeft;
     TComponent* popupComponent_ = nullptr;
+    bool autoPopup_ = true;
 };
 
 // The pop-up menu open now (while Popup runs), or null.
