@@ -2,13 +2,21 @@
 
 #include <windows.h>
 
+#include <cmath>
+
 #include "App/AppGlobals.h"
 #include "App/ErrorHandler.h"
 #include "App/SettingRoutines.h"
+#include "Components/TBButton.h"
+#include "Components/TBDock.h"
+#include "Components/TBToolbar.h"
+#include "Engine/DirTreeView.h"
 #include "Engine/FileSys/CFileSystem.h"
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/FileSys/NSFileSystem.h"
+#include "Engine/KVListView.h"
 #include "Engine/KVMetaList.h"
+#include "Engine/KVPreview.h"
 #include "Engine/KVStatusBar.h"
 #include "Engine/Keywords.h"
 #include "Engine/Preferences.h"
@@ -17,17 +25,43 @@
 #include "Platform/Barrier.h"
 #include "Platform/Dialogs.h"
 
+int BrowserColumnCount();
+int BrowserColumnDesignWidth(int index);
+
 namespace {
 
 const char* const kFormState = "Browser\\Form State\\";
-constexpr int kAbsent = -9999;  // what a missing coordinate reads as
+const char* const kColumnSection = "Browser\\Column\\";
+const char* const kBrowserSection = "Browser\\";
+const char* const kGeneralSection = "General\\";
+const char* const kToolbarKey = "\\Software\\Vandrel\\Glimmora\\Settings\\Browser\\Toolbars\\";
+constexpr int kAbsent = -9999;  // what a missing coordinate or size reads as
 constexpr int kMinTrackWidth = 425;
 constexpr int kMinTrackHeight = 200;
+constexpr int kPreviewFloor = 30;  // the preview pane is never lower
 
 // True when the rectangle shows on one of the monitors, so a window put there can be reached.
 bool OnSomeMonitor(const RECT& r) { return MonitorFromRect(&r, MONITOR_DEFAULTTONULL) != nullptr; }
 
+double SystemColorCount() {
+    HDC dc = GetDC(nullptr);
+    const int bits = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
+    ReleaseDC(nullptr, dc);
+    return std::pow(2.0, bits);
+}
+
+TfrmBrowser::TColorCountProbe& ColorCountProbe() {
+    static TfrmBrowser::TColorCountProbe probe;
+    return probe;
+}
+
 }  // namespace
+
+TfrmBrowser::TColorCountProbe TfrmBrowser::SetColorCountProbe(TColorCountProbe probe) {
+    TColorCountProbe previous = std::move(ColorCountProbe());
+    ColorCountProbe() = std::move(probe);
+    return previous;
+}
 
 TfrmBrowser::TfrmBrowser(TComponent* owner) : TForm(owner) {
     frmBrowser = this;
@@ -37,27 +71,25 @@ TfrmBrowser::TfrmBrowser(TComponent* owner) : TForm(owner) {
     SetPosition(TPosition::poDefaultPosOnly);
     SetBounds(0, 0, 682, 452);
     SetKeyPreview(true);
+    Font().SetName("MS Sans Serif");
+    Font().SetSize(8);
     SetEnabled(false);  // start-up or the splash window enables it
 
-    sbBrowser = new TkvStatusBar(this);
-    sbBrowser->SetName("sbBrowser");
-    sbBrowser->SetParent(this);
-    for (int width : {200, 250, 100}) sbBrowser->Panels().Add()->SetWidth(width);
-
-    pnlPreview = new TPanel(this);
-    pnlPreview->SetName("pnlPreview");
-    pnlPreview->SetParent(this);
-    pnlPreview->SetAlign(TAlign::alLeft);
-    pnlPreview->SetWidth(257);
-
-    pnlFileList = new TPanel(this);
-    pnlFileList->SetName("pnlFileList");
-    pnlFileList->SetParent(this);
-    pnlFileList->SetAlign(TAlign::alClient);
+    // What the window owns exists before any step that can fail, so that its teardown always
+    // finds it.
+    CreateOwnedObjects();
+    CreateMenus();
+    CreateLayout();
+    CreateToolbars();
+    CreateTimers();
+    CreateTrayAndRecentFiles();
+    WireFrameCommands();
+    WireBrowsing();
 
     OnShow = [this](TObject*) { FormShow(); };
     OnClose = [this](TObject*, TCloseAction& action) { FormClose(action); };
     FormCreate();
+    mnuMain->SetForm(this);
 }
 
 TfrmBrowser::~TfrmBrowser() {
@@ -73,34 +105,75 @@ void TfrmBrowser::CreateParams(TCreateParams& params) {
     params.exStyle |= WS_EX_APPWINDOW;
 }
 
-void TfrmBrowser::WndProc(TMessage& m) {
-    TForm::WndProc(m);
-    if (m.Msg == WM_GETMINMAXINFO) {
-        auto* info = reinterpret_cast<MINMAXINFO*>(m.LParam);
-        info->ptMinTrackSize.x = kMinTrackWidth;
-        info->ptMinTrackSize.y = kMinTrackHeight;
-    }
+void TfrmBrowser::CreateOwnedObjects() {
+    const TBrowserPreferences& b = Preferences->Browser();
+    metaList_ = std::make_unique<TKVMetaList>(b.ThumbnailWidth(), b.ThumbnailHeight());
+    workSources_ = std::make_unique<TStringList>();
+    workDestinations_ = std::make_unique<TStringList>();
+    undo_ = std::make_unique<TUndo>();
+    cutCopyList_ = std::make_unique<TStringList>();
 }
 
+// ---- creation ----------------------------------------------------------------------------
+
 void TfrmBrowser::FormCreate() {
-    // The window holds the file systems it shows for as long as it lives.
+    // 1. The application's message hook; the drop targets come with drag and drop; the list's
+    // items-change event is browsing's (WireBrowsing).
+    Application->OnMessage = [this](MSG& msg, bool& handled) { AppMessage(msg, handled); };
+    // 2. The file systems the window shows, for as long as it lives.
     AcquireFileSystem();
     AcquireNSFileSystem();
     AcquireCompoundFileSystem();
     fileSystemsAcquired_ = true;
+    // 3.
     InitState();
+    // 4. The type filter is browsing's (it reads the Browser options when the list is bound).
     LoadKeywordList();
+    // 5.
+    Preferences->Browser().AddListener(TPreferencesChangeEvent::Bind<&TfrmBrowser::PreferencesChanged>(this));
+    listenerAdded_ = true;
+    // 6.
     LoadFormState();
+    LoadColumnWidths();
+    LoadSplitters();
+    RegLoadToolbarPositions(this, kToolbarKey);
+    LoadCursors();
+    // 7.
+    ApplyTrayHint();
+    // 8.
     ApplyFontPreferences();
+    // 9. The favourite buttons' saved bindings come with the favourites.
+    sortKey_ = 0;
+    sortForward_ = true;
+    ApplyListLook();
+    // 10. The metadata list exists since construction; it takes the list's thumbnail size.
+    metaList_->SetThumbnailSize(ListView1->ThumbnailWidth(), ListView1->ThumbnailHeight());
+    // 11.
+    LoadCDPanelState();
 }
 
 void TfrmBrowser::InitState() {
-    firstShow_ = true;
+    selecting_ = false;
+    pendingFolderRefresh_ = false;
     leavingFromSlideShow_ = false;
+    startedAsSlideShow_ = false;
+    firstShow_ = true;
+    previewTarget_ = KVPreview1;
     Application->SetTitle(kApplicationTitle);
     Application->SetHelpFile(ApplicationFolder() + "Glimmora.hlp");
     Application->OnException = [](TObject*, std::exception_ptr e) { HandleAppException("Global", e); };
+    Application->OnHint = [](TObject*) {};
     Application->SetShowHint(Preferences->General().GetOption(gpShowToolTips));
+    // The preview pane at start follows "Show Preview": the splitter, the pane's panel and the
+    // preview itself.
+    const bool showPreview = Preferences->Browser().GetOption(bpShowPreview);
+    splHoriz->SetVisible(showPreview);
+    pnlOnlyPreview->SetVisible(showPreview);
+    KVPreview1->SetVisible(splHoriz->Visible());
+    previewOnly_ = false;
+    findKind_ = 0;
+    findText_.clear();
+    findKeywords_ = {};
 }
 
 void TfrmBrowser::LoadKeywordList() {
@@ -153,6 +226,67 @@ void TfrmBrowser::SaveFormState() {
     WriteSettingInt(kFormState, "Height", Height());
 }
 
+void TfrmBrowser::LoadColumnWidths() {
+    for (int i = 0; i < BrowserColumnCount(); ++i)
+        ListView1->Columns()[i]->SetWidth(ReadSettingInt(kColumnSection, "Column " + std::to_string(i) + " Width",
+                                                         BrowserColumnDesignWidth(i)));
+}
+
+void TfrmBrowser::SaveColumnWidths() {
+    for (int i = 0; i < BrowserColumnCount(); ++i)
+        WriteSettingInt(kColumnSection, "Column " + std::to_string(i) + " Width", ListView1->Columns()[i]->Width());
+}
+
+void TfrmBrowser::LoadSplitters() {
+    const int vertical = ReadSettingInt(kBrowserSection, "Vertical Splitter", kAbsent);
+    if (vertical != kAbsent) pnlPreview->SetWidth(vertical);
+    const int horiz = ReadSettingInt(kBrowserSection, "Horiz Splitter", kAbsent);
+    if (horiz != kAbsent) pnlOnlyPreview->SetHeight(horiz + 2);
+    KeepPreviewFloor();
+}
+
+void TfrmBrowser::KeepPreviewFloor() {
+    if (pnlOnlyPreview->Height() < kPreviewFloor) pnlOnlyPreview->SetHeight(kPreviewFloor);
+}
+
+void TfrmBrowser::SaveSplitters() {
+    WriteSettingInt(kBrowserSection, "Vertical Splitter", pnlPreview->Width());
+    if (!btnSorter->Down()) WriteSettingInt(kBrowserSection, "Horiz Splitter", KVPreview1->Height());
+}
+
+void TfrmBrowser::LoadCursors() {
+    struct TCursorResource {
+        int number;
+        const wchar_t* name;
+    };
+    static constexpr TCursorResource kCursors[] = {
+        {crBrowserPan, L"Pan"},   {crBrowserBlank, L"Blank"}, {crBrowserMove, L"Move"},
+        {crBrowserCopy, L"Copy"}, {crBrowserGoto, L"Goto"},   {crBrowserCross, L"Cross"},
+        {crBrowserMoveNonDrag, L"MoveNonDrag"}, {crBrowserCopyNonDrag, L"CopyNonDrag"},
+    };
+    for (const TCursorResource& c : kCursors)
+        if (HCURSOR cursor = LoadCursorW(GetModuleHandleW(nullptr), c.name))
+            Screen->SetCursors(static_cast<TCursor>(c.number), cursor);
+}
+
+void TfrmBrowser::ApplyListLook() {
+    const TBrowserPreferences& b = Preferences->Browser();
+    ListView1->SetThumbnailSize(b.ThumbnailWidth(), b.ThumbnailHeight());
+    ListView1->SetBorderSize(b.BorderSize());
+    ListView1->SetBorderColor(static_cast<TColor>(b.BorderColor()));
+}
+
+void TfrmBrowser::LoadCDPanelState() {
+    cdShowTimer_ = ReadSettingBool(kGeneralSection, "CD Show Timer", false);
+    pnlCDTime->SetVisible(cdShowTimer_);
+    const bool controls = ReadSettingBool(kGeneralSection, "CD Show Controls", true);
+    for (TToolbarButton* b : {btnCDPlay, btnCDPause, btnCDStop, btnCDPreviousTrack, btnCDRewind, btnCDFastForward,
+                              btnCDNextTrack, btnCDEject})
+        b->SetVisible(controls);
+}
+
+// ---- first show --------------------------------------------------------------------------
+
 bool TfrmBrowser::FolderExists(const std::string& path) { return !path.empty() && DirectoryExists(path); }
 
 std::string TfrmBrowser::GetStartFolder() const {
@@ -161,27 +295,75 @@ std::string TfrmBrowser::GetStartFolder() const {
     return FolderExists(wanted) ? wanted : std::string("C:\\");
 }
 
+std::string TfrmBrowser::CurrentFolderPath() const {
+    auto* node = dynamic_cast<TKVTreeNode*>(TreeView1->Selected());
+    if (!node || !node->Folder()) return {};
+    return node->Folder()->GetFullPath();
+}
+
 void TfrmBrowser::GotoStartFolder() {
     SelectTreePath(GetStartFolder());
     ScheduleNextTask();
 }
 
-std::string TfrmBrowser::CurrentFolderPath() const { return {}; }
-
-bool TfrmBrowser::IsShortCut(const MSG& msg) { return TForm::IsShortCut(msg); }
-
 void TfrmBrowser::FormShow() {
     if (!firstShow_) return;
     GotoStartFolder();
-    lastStatusMessage_ = "No Message";
+    ApplyShowPreferences();
+    LoadRecentStealthFiles();
+    ApplySavedView();
+    LoadCDDrive();
+    ShowStartFolder();
     firstShow_ = false;
 }
+
+bool TfrmBrowser::ColorWarningNeeded(double colorCount) { return colorCount >= 2 && colorCount <= 256; }
+
+void TfrmBrowser::ApplyShowPreferences() {
+    const double colors = ColorCountProbe() ? ColorCountProbe()() : SystemColorCount();
+    if (ColorWarningNeeded(colors))
+        ShowInfoMessage(
+            "You are currently running in 256 colors or less.\r\rWe recommend that you switch your Windows display "
+            "settings to 16 or 24-bit colors for best image quality.");
+    lastStatusMessage_ = "No Message";
+    if (ReadSettingBool(kBrowserSection, "Show Toolbar Captions", false))
+        ShowToolbarCaptions();
+    else
+        HideToolbarCaptions();
+    const TBrowserPreferences& b = Preferences->Browser();
+    tbMain->SetVisible(b.GetOption(bpShowMainToolbar));
+    tbImage->SetVisible(b.GetOption(bpShowImageToolbar));
+    tbSorter->SetVisible(b.GetOption(bpShowSorterToolbar));
+    sbBrowser->SetVisible(b.GetOption(bpShowStatusbar));
+    tbFavorites1->SetVisible(b.GetOption(bpShowFavorites1Toolbar));
+    tbFavorites2->SetVisible(b.GetOption(bpShowFavorites2Toolbar));
+    tbFavorites3->SetVisible(b.GetOption(bpShowFavorites3Toolbar));
+    btnPreview->SetDown(KVPreview1->Visible());
+    SetPreviewQuality(b.PreviewQuality());
+    // The tip of the day comes with the information windows.
+    KVPreview1->SetColor(static_cast<TColor>(b.PreviewColor()));
+    KVPreview1->SetStretch(b.PreviewScaling());
+    cdTimerDisplay_ = ReadSettingInt(kGeneralSection, "CD Timer Display", 0);
+    if (cdTimerDisplay_ < 0 || cdTimerDisplay_ > 3) cdTimerDisplay_ = 0;
+    const bool autoSelect = b.GetOption(bpAutoSelect);
+    TreeView1->SetHotTrack(autoSelect);
+    ListView1->SetHotTrack(autoSelect);
+}
+
+void TfrmBrowser::LoadCDDrive() {
+    // The device is opened by the CD player when it comes; until then the name is kept.
+    cdDevice_ = ReadSettingString(kGeneralSection, "CDDrive", "");
+}
+
+// ---- closing -----------------------------------------------------------------------------
 
 void TfrmBrowser::FormClose(TCloseAction& action) {
     if (leavingFromSlideShow_) {
         Hide();
         Repaint();
-    } else if (Preferences->General().GetOption(gpConfirmExit)) {
+    }
+    const TGeneralPreferences& g = Preferences->General();
+    if (g.GetOption(gpConfirmExit) && !leavingFromSlideShow_) {
         AppBeep(MB_ICONQUESTION);
         if (AppMessageBox("Exit Glimmora?", "", MB_YESNO | MB_ICONQUESTION) != IDYES) {
             action = TCloseAction::caNone;
@@ -190,17 +372,104 @@ void TfrmBrowser::FormClose(TCloseAction& action) {
     }
     const std::string folder = CurrentFolderPath();
     if (!folder.empty()) Preferences->General().SetStartFolder(folder);
+    ListView1->Items().BeginUpdate();
     Hide();
     Repaint();
+    if (g.GetOption(gpUseRecycleBin) && g.GetOption(gpEmptyRecycleBinOnExit) && btnEmptyTrashcan->Enabled()) {
+        if (!g.GetOption(gpConfirmEmptyRecycleBin))
+            EmptyRecycleBin();
+        else if (AppMessageBox("Empty Recycle Bin?", "", MB_YESNO | MB_ICONQUESTION) == IDYES)
+            EmptyRecycleBin();
+    }
+}
+
+void TfrmBrowser::EmptyRecycleBin() {
+    if (TFileSystem* fs = FileSystem()) fs->EmptyRecycleBins();
 }
 
 void TfrmBrowser::FormDestroy() {
+    // 1.
+    Application->OnActivate = nullptr;
+    if (Application->OnMessage) Application->OnMessage = nullptr;
+    // 2.
+    if (btnSorter->Down()) RestoreViewForSave();
+    // 3.
     SaveFormState();
+    SaveColumnWidths();
+    SaveSplitters();
+    // 4.
+    WriteSettingBool(kBrowserSection, "Show Toolbar Captions", ToolbarCaptionsShown());
+    // 5.
+    TBrowserPreferences& b = Preferences->Browser();
+    b.SetOption(bpShowMainToolbar, tbMain->Visible());
+    b.SetOption(bpShowImageToolbar, tbImage->Visible());
+    b.SetOption(bpShowSorterToolbar, tbSorter->Visible());
+    b.SetOption(bpShowStatusbar, sbBrowser->Visible());
+    b.SetOption(bpShowFavorites1Toolbar, tbFavorites1->Visible());
+    b.SetOption(bpShowFavorites2Toolbar, tbFavorites2->Visible());
+    b.SetOption(bpShowFavorites3Toolbar, tbFavorites3->Visible());
+    // 6., 7. The favourite buttons and the type filter are saved by their own parts.
+    // 8.
+    WriteSettingBool(kGeneralSection, "CD Show Timer", pnlCDTime->Visible());
+    WriteSettingBool(kGeneralSection, "CD Show Controls", btnCDPlay->Visible());
+    WriteSettingInt(kGeneralSection, "CD Timer Display", cdTimerDisplay_);
+    // 9.
+    SaveRecentStealthFiles();
+    ResetUndo();
+    WriteSettingString(kGeneralSection, "CDDrive", cdDevice_);
+    // 10.
+    LoadFolderIntoList(nullptr);
+    if (listenerAdded_) {
+        Preferences->Browser().RemoveListener(TPreferencesChangeEvent::Bind<&TfrmBrowser::PreferencesChanged>(this));
+        listenerAdded_ = false;
+    }
+    RegSaveToolbarPositions(this, kToolbarKey);
+    // 11.
     FreeKeywordNames();
+    undo_.reset();
+    cutCopyList_.reset();
+    workSources_.reset();
+    workDestinations_.reset();
     if (fileSystemsAcquired_) {
         ReleaseCompoundFileSystem();
         ReleaseNSFileSystem();
         ReleaseFileSystem();
         fileSystemsAcquired_ = false;
     }
+    metaList_.reset();
 }
+
+void TfrmBrowser::ResetUndo() {
+    if (undo_) *undo_ = TUndo{};
+    btnUndo->SetHint("Undo");
+    btnUndo->SetEnabled(false);
+}
+
+// ---- preferences -------------------------------------------------------------------------
+
+void TfrmBrowser::PreferencesChanged(TBrowserPreferences* prefs, uint8_t changeSet) {
+    if (btnSorter->Down()) {
+        pendingFolderRefresh_ = true;
+        return;
+    }
+    if (changeSet & (pcThumbnailWidth | pcThumbnailHeight | pcBorderSize)) {
+        ListView1->Items().BeginUpdate();
+        try {
+            ListView1->SetFolder(nullptr);
+            metaList_->SetThumbnailSize(prefs->ThumbnailWidth(), prefs->ThumbnailHeight());
+            ListView1->SetThumbnailSize(prefs->ThumbnailWidth(), prefs->ThumbnailHeight());
+            ListView1->SetBorderSize(prefs->BorderSize());
+            ListView1->SetBorderColor(static_cast<TColor>(prefs->BorderColor()));
+            if (auto* node = dynamic_cast<TKVTreeNode*>(TreeView1->Selected())) ListView1->SetFolder(node->Folder());
+        } catch (...) {
+            ListView1->Items().EndUpdate();
+            throw;
+        }
+        ListView1->Items().EndUpdate();
+        return;
+    }
+    ListView1->SetBorderColor(static_cast<TColor>(prefs->BorderColor()));
+    ListView1->Invalidate();
+}
+
+void TfrmBrowser::RefreshAfterPreferences() { PreferencesChanged(&Preferences->Browser(), pcThumbnailWidth); }

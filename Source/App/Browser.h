@@ -22,7 +22,8 @@ class TToolbar;
 class TToolbarButton;
 class TToolbarSep;
 class TDirTreeView;
-class TKVListView;
+class TCustomKVListView;
+using TKVListView = TCustomKVListView;
 class TKVPreview;
 class TkvStatusBar;
 class TKVMetaList;
@@ -418,6 +419,16 @@ public:
     void SetCutCopyAction(uint8_t v) { cutCopyAction_ = v; }
 
     // ---- frame commands ----
+    // One Show command: its menu and pop-up items and its Browser option bit.
+    struct TShowEntry;
+    // Posts WM_USER+100 unless the selecting flag is set or one is queued already.
+    void PostSelectionMessage();
+    // Panel 3 shows the text for five seconds; it becomes the last status message.
+    void ShowStatusMessage(const std::string& text);
+    // Every list item selected, the list's updates suspended meanwhile.
+    void SelectAllFiles();
+    // The 256-colour warning is due for this colour count.
+    static bool ColorWarningNeeded(double colorCount);
     void ShowToolbarCaptions();
     void HideToolbarCaptions();
     bool ToolbarCaptionsShown() const;
@@ -435,11 +446,17 @@ public:
     // ---- browsing (public) ----
     // Keeps one background request out.
     void ScheduleNextTask();
-    // The tree selects the path.
+    // Posts WM_USER+105, which runs ScheduleNextTask once the current event is over.
+    void PostScheduleRequest();
+    // The tree selects the path ("Unable to change tree to path" or the mount chain's error).
     void SelectTreePath(const std::string& path);
+    // The same, then the list shows the selected node's folder at once.
+    void GotoFolder(const std::string& path);
+    // Resolves the path through the mount chain, which raises when no file system owns it.
+    bool CheckPathMounted(const std::string& path);
     // The selected node's folder reloads, then ScheduleNextTask.
     void RefreshSelectedFolder();
-    // The folder-change work for the selected node.
+    // The folder-change work for the selected node, whether or not it changed.
     void RefreshFileList();
     // Binds the list to a folder (reloading it) or, with none, empties it.
     void LoadFolderIntoList(IFSItem* folder);
@@ -449,8 +466,47 @@ public:
     void ShowStartFolder();
     // 0 Low, 1 Medium, 2 High.
     void SetPreviewQuality(int quality);
-    // Selects the list item of that caption.
+    // Selects, focuses and shows the first list item of that caption (any case).
     void SelectItemByName(const std::string& name);
+
+    // The preview pane.
+    void ShowSelectionInPreview();
+    void ShowPreviewPane();
+    void HidePreviewPane();
+    bool PreviewOnly() const { return previewOnly_; }
+    // The sorter layout on or off (btnSorter).
+    void SetPreviewOnlyMode(bool on);
+    // The list style by its "Listview View" value (0 Large Icons .. 4 Thumbnails).
+    void SetListViewStyle(int value);
+
+    // Selection by image.
+    void SelectFirstImage();
+    void SelectLastImage();
+    void SelectNextImage();
+    void SelectPreviousImage();
+    // True when the list holds an image.
+    bool EnsureSelection();
+    static bool ItemIsImage(IFSItem* item);
+    static bool ItemIsFolder(IFSItem* item);
+    bool CurrentFolderHasFlag20();
+    bool AllSelectedAreImages();
+    bool ListIsEditing();
+    bool TreeIsEditing();
+    void EditFolderName();
+
+    // How many times a folder was bound to the list (tests count them).
+    int FolderLoadCount() const { return folderLoads_; }
+    // The printer test of the Print command; tests replace it.
+    using TPrinterProbe = std::function<bool()>;
+    static TPrinterProbe SetPrinterProbe(TPrinterProbe probe);
+
+    // Operations of later work that browsing already calls (BrowserBrowsePending.cpp).
+    void ViewSelectedImage();
+    void StartSlideShow(int settingsSet);
+    void DeleteSelectedFiles();
+    void DeleteSelectedFolder();
+    void RenameSelectedFile();
+    void BossKey();
     // ---- end browsing (public) ----
 
 protected:
@@ -462,10 +518,74 @@ private:
     // ---- browsing (private) ----
     // Assigns the browsing event handlers; called once at the end of construction.
     void WireBrowsing();
+    void WireBrowsingMenus();
     // WM_USER+100 and +105; true when the message was browsing's.
     bool HandleBrowsingMessage(TMessage& m);
     // While the sorter is on: the list style back from "Listview View" before the layout is saved.
     void RestoreViewForSave();
+
+    // Folder change (BrowserBrowse.cpp, BrowserBrowseTree.cpp).
+    void TreeView1Change(TTreeNode* node);
+    void TreeView1Deletion(TTreeNode* node);
+    void TmrTreeviewChangedTimer();
+    void LoadSelectedFolder();
+    void UpdateClipboardButtons(TTreeNode* node);
+    void TreeView1Editing(TTreeNode* node, bool& allow);
+    void TreeView1KeyPress(wchar_t& key);
+    int TreeView1Compare(TTreeNode* a, TTreeNode* b);
+    void ExpandSelectedFolder();
+    void CollapseSelectedFolder();
+    void CollapseAllFolders();
+    void FolderMenuPopup();
+    void DirectoryPopup();
+    IFSItem* SelectedFolderItem();
+
+    // The load chain (BrowserLoadChain.cpp).
+    bool ItemNeedsThumbnail(IFSItem* item);
+    void ItemTaskComplete(TRef<IKVMeta> meta);
+    void WMUSERTaskComplete(const std::string& fileName, class TKVImage* image);
+    // The transient status message (panel 3); sound -1 plays none.
+    void BrowseStatusMessage(const std::string& text, int sound);
+
+    // Selection state (BrowserState*.cpp).
+    void ListView1SelectItem(TListItem* item, bool selected);
+    void WMSelectionChanged();
+    void UpdateStatusBar();
+    void UpdateNoSelectionState();
+    void UpdateSelectionState();
+    void UpdateMultiSelectionState();
+    void ApplyCommandState(int selectedCount);
+    void FormKeyDown(WORD& key, TShiftState shift);
+    void ZoomKey(int direction, TShiftState shift);
+    void UpdatePreviewCursor();
+
+    // Preview pane (BrowserPreview*.cpp).
+    void PreviewButtonClick();
+    void SetPreviewZoom(int percent);
+    void SetPreviewStyle(int style);
+    void TickPreviewItems(int menu);
+    void KVPreview1MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void KVPreview1MouseMove(TShiftState shift, int x, int y);
+    void KVPreview1MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void PopupBrowserOverPreview(POINT screen);
+    void SorterButtonClick();
+    void ApplyPreviewLayout();
+    void TickViewItems();
+
+    // Selection by image and opening items (BrowserSelection*.cpp).
+    void SelectAndShow(TListItem* item);
+    void ClearSelection();
+    void ListView1DblClick();
+    void ListView1KeyDown(WORD& key, TShiftState shift);
+    void ListView1Editing(TListItem* item, bool& allow);
+
+    TTreeNode* currentNode_ = nullptr;
+    POINT treeMouseUp_{-1, -1};
+    std::string pendingPreviewPath_;
+    TRef<IRefCounted> requestItem_;  // the IFSItem whose metadata is being loaded
+    int folderLoads_ = 0;
+    bool panning_ = false;
+    POINT panFrom_{};
     // ---- end browsing (private) ----
 
     // Construction (BrowserLayout*.cpp, BrowserMenus.cpp, BrowserToolbars.cpp).
@@ -498,6 +618,10 @@ private:
     void ApplyShowPreferences();
     void LoadRecentStealthFiles();
     void LoadCDDrive();
+    void CreateTrayAndRecentFiles();
+    void ApplyTrayHint();
+    void SaveRecentStealthFiles();
+    bool TrayHidden() const;
 
     void AppMessage(MSG& msg, bool& handled);
     void WMExitFromSlideShow();
@@ -506,9 +630,8 @@ private:
     void ViewLastStatusMessage();
 
     // Show commands and their menus.
-    struct TShowEntry;
     void ToggleShow(int entry, bool writeOption);
-    void UpdateShowTicks(bool popup);
+    void UpdateShowTicks();
     TControl* ShowTarget(int entry) const;
     void ToggleTextLabels();
 
@@ -519,6 +642,10 @@ private:
     void TrayMenuPopup();
     void HelpPopupPopup();
     void SlideShowMenuPopup();
+    void BrowserPopup();
+    void TestingMenuPopup();
+    bool GroupKeywordAllowed();
+    bool ContextMenu(HWND target, LPARAM at);
 
     bool fileSystemsAcquired_ = false;
     bool metadataRequestIssued_ = false;
@@ -541,10 +668,10 @@ private:
     bool startedAsSlideShow_ = false;
     std::unique_ptr<TUndo> undo_;
     std::string lastStatusMessage_ = "No Message";
-    std::unique_ptr<TStringList> keywordNames_;
     std::unique_ptr<TStringList> cutCopyList_;
     bool listenerAdded_ = false;
     int cdTimerDisplay_ = 0;
     std::string cdDevice_;
     bool cdShowTimer_ = false;
+    std::string trayHint_;
 };

@@ -32,7 +32,8 @@ inline constexpr const char* kSettingsBasePath = "\\Software\\Vandrel\\Glimmora\
 inline constexpr uint32_t kClWindowText = 0x80000008;
 
 // Byte-sized choices.
-enum : uint8_t { pqLow = 0, pqMedium = 1, pqHigh = 2 };
+// "Preview Quality" and the editor's "Image Quality" (the preview control's own levels are TPreviewQuality).
+enum : uint8_t { qualityLow = 0, qualityMedium = 1, qualityHigh = 2 };
 enum : uint8_t { lvsLargeIcons = 0, lvsSmallIcons = 1, lvsList = 2, lvsDetails = 3, lvsThumbnail = 4 };
 enum : uint8_t { isBrowserOrder = 0, isRandomOrder = 1 };
 enum : uint8_t { plOne = 0, plTwoByOne = 1, plTwoByTwo = 2, plThreeByTwo = 3, plThreeByThree = 4 };
@@ -172,7 +173,7 @@ struct TBrowserSettings {
     int32_t thumbnailWidth = 96;
     int32_t thumbnailHeight = 96;
     int32_t borderSize = 0;
-    uint8_t previewQuality = pqMedium;
+    uint8_t previewQuality = qualityMedium;
     uint8_t previewScaling = 4;  // best fit
     int32_t borderColorIndex = 0;
     uint32_t borderColor = 0;
@@ -249,7 +250,7 @@ enum : int {
 };
 
 struct TViewerSettings {
-    uint8_t imageQuality = pqHigh;
+    uint8_t imageQuality = qualityHigh;
     int32_t borderSize = 0;
     uint32_t borderColor = 0;
     int32_t borderColorIndex = 0;
@@ -302,7 +303,7 @@ enum : int {
 
 struct TSlideShowSettings {
     int32_t borderSize = 0;
-    uint8_t imageQuality = pqHigh;
+    uint8_t imageQuality = qualityHigh;
     uint32_t borderColor = 0;
     int32_t borderColorIndex = 0;
     uint8_t imageScaling = 4;

@@ -6,6 +6,7 @@
 #include "Platform/Barrier.h"
 #include "Platform/Forms.h"
 #include "Platform/ImgList.h"
+#include "Platform/MenuShortCuts.h"
 #include "Platform/SysUtils.h"
 
 namespace {
@@ -53,6 +54,7 @@ TMenuItem::~TMenuItem() {
         DestroyMenu(handle_);
     }
     if (shownBitmap_) DeleteObject(shownBitmap_);
+    ForgetMenuItemShortCut(this);
 }
 
 void TMenuItem::Notification(TComponent* component, TOperation operation) { TComponent::Notification(component, operation); }
@@ -135,6 +137,7 @@ void TMenuItem::FillInfo(MENUITEMINFOW& info, std::wstring& text) {
     }
     info.fMask |= MIIM_STRING;
     text = Utf8ToWide(caption_);
+    if (TShortCut key = MenuItemShortCut(this)) text += L"\t" + Utf8ToWide(ShortCutToText(key));
     info.dwTypeData = text.data();
     info.cch = static_cast<UINT>(text.size());
     info.fType = radioItem_ ? MFT_RADIOCHECK : MFT_STRING;
