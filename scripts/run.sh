@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Builds Glimmora and starts it under Wine. Without a display it runs on a virtual one,
-# saves a screenshot and says where. Extra arguments go to glimmora.exe.
+# saves a screenshot and says where. Extra arguments go to glimmora.exe; without any it browses
+# the sample pictures in samples/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build"
 bash "$here/scripts/build.sh" "$build"
 . "$here/scripts/wine-env.sh" "$build"
+if [ $# -eq 0 ]; then
+  glimmora_prepare_prefix
+  set -- -B "$(winepath -w "$here/samples")"
+  echo "[run] no folder given: browsing the sample pictures in $here/samples"
+fi
 if [ -n "${DISPLAY:-}" ]; then
   glimmora_prepare_prefix
   echo "[run] starting glimmora.exe"
