@@ -354,6 +354,39 @@ def g_pause(g):
     g.rect(9, 3, 11, 12, BLUE)
 
 
+def g_largeicons(g):
+    for x0, y0 in ((1, 1), (9, 1), (1, 9), (9, 9)):
+        g.box(x0, y0, x0 + 5, y0 + 5, SKY, BLUE)
+
+
+def g_smallicons(g):
+    for y in (2, 7, 12):
+        for x0 in (1, 9):
+            g.rect(x0, y, x0 + 1, y + 1, BLUE)
+            g.rect(x0 + 3, y + 1, x0 + 5, y + 1, INK)
+
+
+def g_list(g):
+    for y in (1, 5, 9, 13):
+        g.rect(1, y, 2, y + 1, BLUE)
+        g.rect(4, y + 1, 7, y + 1, INK)
+    for y in (1, 5, 9):
+        g.rect(9, y, 10, y + 1, BLUE)
+        g.rect(12, y + 1, 14, y + 1, INK)
+
+
+def g_thumbnails(g):
+    for x0, y0 in ((0, 0), (8, 0), (0, 8), (8, 8)):
+        picture(g, x0 + 1, y0 + 1, x0 + 6, y0 + 5)
+        g.rect(x0 + 2, y0 + 7, x0 + 5, y0 + 7, DARK)
+
+
+def g_menuicon(g):
+    """The program's sign for the About item: a framed picture with a star."""
+    picture(g, 0, 2, 15, 13)
+    g.disc(11, 5, 1, YELLOW)
+
+
 def panes(g, cols, rows):
     g.box(0, 1, 15, 14, INK, INK)
     w, h = 14 // cols, 12 // rows
@@ -376,6 +409,8 @@ GLYPHS = {
     "layout1": lambda g: panes(g, 1, 1), "layout2x1": lambda g: panes(g, 2, 1),
     "layout2x2": lambda g: panes(g, 2, 2), "layout3x2": lambda g: panes(g, 3, 2),
     "layout3x3": lambda g: panes(g, 3, 3),
+    "largeicons": g_largeicons, "smallicons": g_smallicons, "list": g_list, "thumbnails": g_thumbnails,
+    "menuicon": g_menuicon,
 }
 
 

@@ -125,6 +125,8 @@ void TfrmBrowser::FormCreate() {
     AcquireNSFileSystem();
     AcquireCompoundFileSystem();
     fileSystemsAcquired_ = true;
+    // The tree follows the mount chain from now on.
+    TreeView1->Loaded();
     // 3.
     InitState();
     // 4. The type filter is browsing's (it reads the Browser options when the list is bound).

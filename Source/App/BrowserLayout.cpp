@@ -50,7 +50,13 @@ int BrowserColumnCount() { return static_cast<int>(sizeof(kColumns) / sizeof(kCo
 int BrowserColumnDesignWidth(int index) { return kColumns[index].width; }
 
 void TfrmBrowser::CreateLayout() {
-    // The docks first, so that they take the edges before the panels fill what is left.
+    // The status bar takes the bottom edge first, the docks the edges inside it, the panels fill
+    // what is left.
+    sbBrowser = Make<TkvStatusBar>(this, this, "sbBrowser");
+    for (int width : {200, 250, 100}) sbBrowser->Panels().Add()->SetWidth(width);
+    pbFileOp = Make<TProgressBar>(this, sbBrowser, "pbFileOp");
+    pbFileOp->SetBounds(0, 2, 200, 18);
+    pbFileOp->SetVisible(false);
     dockTop = Make<TDock>(this, this, "dockTop");
     dockTop->SetPosition(dpTop);
     dockBottom = Make<TDock>(this, this, "dockBottom");
@@ -60,11 +66,6 @@ void TfrmBrowser::CreateLayout() {
     dockRight = Make<TDock>(this, this, "dockRight");
     dockRight->SetPosition(dpRight);
 
-    sbBrowser = Make<TkvStatusBar>(this, this, "sbBrowser");
-    for (int width : {200, 250, 100}) sbBrowser->Panels().Add()->SetWidth(width);
-    pbFileOp = Make<TProgressBar>(this, sbBrowser, "pbFileOp");
-    pbFileOp->SetBounds(0, 2, 200, 18);
-    pbFileOp->SetVisible(false);
 
     pnlPreview = Make<TPanel>(this, this, "pnlPreview");
     pnlPreview->SetAlign(alLeft);
@@ -117,7 +118,6 @@ void TfrmBrowser::CreateLayout() {
     pnlCDTime = Make<TPanel>(this, nullptr, "pnlCDTime");
     pnlCDTime->SetBevelOuter(bvLowered);
     pnlCDTime->SetColor(clBlack);
-    pnlCDTime->SetBounds(0, 0, 76, 22);
 }
 
 void TfrmBrowser::CreateTimers() {

@@ -7,6 +7,7 @@
 #include "Components/TBButton.h"
 #include "Components/TBDock.h"
 #include "Components/TBToolbar.h"
+#include "Engine/KVStatusBar.h"
 
 namespace {
 
@@ -175,6 +176,8 @@ void TfrmBrowser::CreateToolbars() {
     LoadGlyph(imgThumbnails, "GLYPH_THUMBNAILS");
     LoadGlyph(imgFav, "GLYPH_FAVORITE");
     if (!imgThumbnails.Empty()) tbViews->SetGlyph(imgThumbnails);
+    // Bottom-aligned controls are stacked by where they lie: the status bar below the dock.
+    sbBrowser->SetTop(dockBottom->Top() + dockBottom->Height() + 1000);
 }
 
 namespace {
