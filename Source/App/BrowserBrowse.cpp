@@ -1,21 +1,148 @@
-// Browsing: following the folder tree into the file list, the load chain, the preview pane, the
-// list's view styles and the selection. (Empty bodies until the browsing half lands.)
+// Browsing: following the folder tree into the file list. A change of the tree's selection is
+// held back by tmrTreeviewChanged (250 ms, on top of the tree's own delay), so quick changes
+// load one folder: the last.
 #include "App/Browser.h"
 
-#include "Platform/Controls.h"
+#include "App/AppGlobals.h"
+#include "App/BrowserState.h"
+#include "App/ErrorHandler.h"
+#include "Components/TBButton.h"
+#include "Engine/DirTreeView.h"
+#include "Engine/FileSys/FSPaths.h"
+#include "Engine/FileSys/FileSystem.h"
+#include "Engine/KVListView.h"
+#include "Engine/KVStatusBar.h"
+#include "Engine/Preferences.h"
+#include "Platform/Barrier.h"
+#include "Platform/SysUtils.h"
 
-void TfrmBrowser::ScheduleNextTask() {}
-void TfrmBrowser::SelectTreePath(const std::string& path) { (void)path; }
-void TfrmBrowser::RefreshSelectedFolder() {}
-void TfrmBrowser::RefreshFileList() {}
-void TfrmBrowser::LoadFolderIntoList(IFSItem* folder) { (void)folder; }
-void TfrmBrowser::ApplySavedView() {}
-void TfrmBrowser::ShowStartFolder() {}
-void TfrmBrowser::SetPreviewQuality(int quality) { (void)quality; }
-void TfrmBrowser::SelectItemByName(const std::string& name) { (void)name; }
-void TfrmBrowser::WireBrowsing() {}
-bool TfrmBrowser::HandleBrowsingMessage(TMessage& m) {
-    (void)m;
-    return false;
+namespace {
+
+IFSItem* FolderOf(TTreeNode* node) {
+    auto* kv = dynamic_cast<TKVTreeNode*>(node);
+    return kv ? kv->Folder() : nullptr;
 }
-void TfrmBrowser::RestoreViewForSave() {}
+
+}  // namespace
+
+IFSItem* TfrmBrowser::SelectedFolderItem() { return FolderOf(TreeView1->Selected()); }
+
+// ---- folder change ---------------------------------------------------------------------
+
+void TfrmBrowser::UpdateClipboardButtons(TTreeNode* node) {
+    IFSItem* folder = FolderOf(node);
+    const bool copyable = folder && folder->GetCapabilities(fscCopy) != 0;
+    btnCut->SetEnabled(copyable);
+    btnCopy->SetEnabled(copyable);
+    btnPaste->SetEnabled(copyable && CutCopyList().Count() > 0);
+}
+
+void TfrmBrowser::TreeView1Change(TTreeNode* node) {
+    UpdateClipboardButtons(node);
+    tmrTreeviewChanged->SetEnabled(false);
+    tmrTreeviewChanged->SetEnabled(true);
+    ScheduleNextTask();
+}
+
+void TfrmBrowser::TreeView1Deletion(TTreeNode* node) {
+    // The node is about to be freed: the folder it named is gone, so the next change loads anew.
+    if (node == currentNode_) currentNode_ = nullptr;
+}
+
+void TfrmBrowser::TmrTreeviewChangedTimer() {
+    // The error report is open: try again on the next tick.
+    if (ErrorReportShowing()) return;
+    tmrTreeviewChanged->SetEnabled(false);
+    if (!Visible() || TreeView1->Selected() == currentNode_) return;
+    LoadSelectedFolder();
+}
+
+void TfrmBrowser::LoadSelectedFolder() {
+    try {
+        findKind_ = 0;
+        findText_.clear();
+        findKeywords_ = TKeywordSet{};
+        currentNode_ = TreeView1->Selected();
+        sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
+        sbBrowser->Panels()[1]->SetText(std::string());
+        {
+            TListUpdateGuard update(ListView1->Items());
+            LoadFolderIntoList(FolderOf(currentNode_));
+        }
+        ScheduleNextTask();
+        btnSlideShow->SetEnabled(true);
+        const bool images = EnsureSelection();
+        if (images) SelectFirstImage();
+        for (TToolbarButton* b : {btnFirst, btnLast, btnNext, btnPrevious}) b->SetEnabled(images);
+    } catch (...) {
+        const ExceptionInfo info = DescribeException(std::current_exception());
+        HandleAppException(info.className == "EOleSysError" ? "OnTreeView1Change" : "OnTreeView1Change2",
+                           info.message, info.className);
+    }
+}
+
+void TfrmBrowser::RefreshFileList() {
+    if (!Visible()) return;
+    tmrTreeviewChanged->SetEnabled(false);
+    LoadSelectedFolder();
+}
+
+void TfrmBrowser::RefreshSelectedFolder() {
+    if (IFSItem* folder = SelectedFolderItem()) {
+        folder->RefreshFolders();
+        folder->RefreshFiles();
+    }
+    ScheduleNextTask();
+}
+
+void TfrmBrowser::LoadFolderIntoList(IFSItem* folder) {
+    // A metadata request still out belongs to the list that goes.
+    requestItem_.Reset();
+    if (folder) {
+        folder->RefreshFolders();
+        folder->RefreshFiles();
+        ++folderLoads_;
+    }
+    ListView1->SetFolder(folder);
+}
+
+void TfrmBrowser::SelectTreePath(const std::string& path) { TreeView1->SetPath(path); }
+
+void TfrmBrowser::GotoFolder(const std::string& path) {
+    SelectTreePath(path);
+    LoadFolderIntoList(SelectedFolderItem());
+}
+
+bool TfrmBrowser::CheckPathMounted(const std::string& path) {
+    TFileSystem* fs = FileSystem();
+    if (!fs) throw Exception("No file system");
+    fs->GetItem(path);
+    return true;
+}
+
+void TfrmBrowser::ShowStartFolder() {
+    if (TTreeNode* node = TreeView1->Selected()) node->MakeVisible();
+    TmrTreeviewChangedTimer();
+}
+
+void TfrmBrowser::ApplySavedView() {
+    if (TTreeNode* node = TreeView1->Selected()) node->Expand(false);
+    const int view = Preferences->Browser().ListviewView();
+    if (browse::ValidViewStyle(view)) SetListViewStyle(view);
+}
+
+void TfrmBrowser::SelectItemByName(const std::string& name) {
+    TListItems& items = ListView1->Items();
+    for (int i = 0; i < items.Count(); ++i) {
+        TListItem* item = items[i];
+        if (CompareText(ListView1->GetItemText(item, 0), name) != 0) continue;
+        ClearSelection();
+        SelectAndShow(item);
+        return;
+    }
+}
+
+void TfrmBrowser::RestoreViewForSave() {
+    const int view = Preferences->Browser().ListviewView();
+    if (browse::ValidViewStyle(view)) SetListViewStyle(view);
+}

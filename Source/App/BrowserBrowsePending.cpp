@@ -1,0 +1,10 @@
+// Operations that browsing already calls and that arrive with later work: the slide show and the
+// viewer, the file operations and the boss key. Until then they do nothing.
+#include "App/Browser.h"
+
+void TfrmBrowser::ViewSelectedImage() {}
+void TfrmBrowser::StartSlideShow(int settingsSet) { (void)settingsSet; }
+void TfrmBrowser::DeleteSelectedFiles() {}
+void TfrmBrowser::DeleteSelectedFolder() {}
+void TfrmBrowser::RenameSelectedFile() {}
+void TfrmBrowser::BossKey() {}

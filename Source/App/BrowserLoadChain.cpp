@@ -1,0 +1,140 @@
+// The load chain: one background request at a time through the task window. A preview image
+// waiting goes first; otherwise the next list item without its thumbnail, searched from the first
+// visible item and then from the top. Each completion schedules the next request, so the chain
+// runs until every item has its thumbnail (or is marked as failed).
+#include "App/Browser.h"
+
+#include <windows.h>
+
+#include "App/AppGlobals.h"
+#include "App/BrowserState.h"
+#include "Engine/FileSys/FSIntf.h"
+#include "Engine/KVListView.h"
+#include "Engine/KVMeta.h"
+#include "Engine/KVMetaList.h"
+#include "Engine/KVPreview.h"
+#include "Engine/TaskForm.h"
+#include "Imaging/KVImage.h"
+#include "Platform/Barrier.h"
+
+namespace {
+
+IFSItem* FSItemOf(TListItem* item) {
+    auto* kv = dynamic_cast<TKVListItem*>(item);
+    return kv ? kv->FSItem() : nullptr;
+}
+
+}  // namespace
+
+bool TfrmBrowser::ItemIsImage(IFSItem* item) { return item && item->GetCapabilities(fscImage) != 0; }
+
+bool TfrmBrowser::ItemIsFolder(IFSItem* item) { return item && item->GetCapabilities(fscFolder) != 0; }
+
+bool TfrmBrowser::ItemNeedsThumbnail(IFSItem* item) {
+    if (!ItemIsImage(item)) return false;
+    TRef<IKVMeta> meta = item->GetMeta();
+    return !meta || meta->NeedsThumbnail(metaList_->ThumbnailWidth(), metaList_->ThumbnailHeight());
+}
+
+void TfrmBrowser::PostScheduleRequest() {
+    if (HandleAllocated()) PostMessageW(Handle(), WM_BROWSER_SCHEDULE, 0, 0);
+}
+
+void TfrmBrowser::ScheduleNextTask() {
+    if (requestBusy_ || selecting_ || slideShowRequester) return;
+    if (!frmTask || frmTask->Closing() || !metaList_) return;
+
+    if (!pendingPreviewPath_.empty()) {
+        const std::string path = std::move(pendingPreviewPath_);
+        pendingPreviewPath_.clear();
+        requestBusy_ = true;
+        Screen->SetCursor(crDefault);
+        try {
+            frmTask->AddImageTask(this, path, 0, [this](const std::string& file, std::unique_ptr<TKVImage> image, int) {
+                WMUSERTaskComplete(file, image.release());
+            });
+        } catch (...) {
+            // Refused: the request is over, and the chain must not wait for it.
+            requestBusy_ = false;
+            throw;
+        }
+        return;
+    }
+
+    requestItem_.Reset();
+    const std::vector<TKVListItem*>& items = ListView1->ItemList();
+    const int found = browse::FindItemToLoad(ListView1->GetTopIndex(), int(items.size()), [&](int i) {
+        return ItemNeedsThumbnail(items[size_t(i)]->FSItem());
+    });
+    metadataRequestIssued_ = false;
+    if (found < 0) return;
+    TRef<IFSItem> item(items[size_t(found)]->FSItem());
+    requestItem_ = TRef<IRefCounted>(item.Get());
+    metadataRequestIssued_ = true;
+    requestBusy_ = true;
+    try {
+        frmTask->AddMetaTask(metaList_.get(), item, [this](TRef<IKVMeta> meta, int) { ItemTaskComplete(meta); }, 0,
+                             true, this);
+    } catch (...) {
+        requestBusy_ = false;
+        metadataRequestIssued_ = false;
+        requestItem_.Reset();
+        throw;
+    }
+}
+
+void TfrmBrowser::ItemTaskComplete(TRef<IKVMeta> meta) {
+    TRef<IRefCounted> request = std::move(requestItem_);
+    requestItem_.Reset();
+    requestBusy_ = false;
+    metadataRequestIssued_ = false;
+    if (!request) {
+        // The list it was for has gone: the lock taken for it is given back.
+        if (meta) meta->UnlockThumbnail();
+    } else {
+        auto* item = static_cast<IFSItem*>(request.Get());
+        if (ItemNeedsThumbnail(item)) {
+            // Nothing usable came back (the load could not start, the cache file was busy, the
+            // file changed under the loader): marked, so the chain does not ask for it again.
+            if (meta) meta->UnlockThumbnail();
+            item->SetMeta(TKVMeta::CreateFailed().Get());
+        }
+    }
+    // The dimensions arrive with the metadata: a list sorted by them sorts again.
+    if (sortKey_ == 4) ListView1->UpdateItemList();
+    ScheduleNextTask();
+}
+
+void TfrmBrowser::WMUSERTaskComplete(const std::string& fileName, TKVImage* image) {
+    std::unique_ptr<TKVImage> owned(image);
+    requestBusy_ = false;
+    // The next request goes out whatever showing this one raises.
+    struct Next {
+        TfrmBrowser* self;
+        ~Next() { Guarded([this] { self->ScheduleNextTask(); }); }
+    } next{this};
+    TKVPreview* target = previewTarget_ ? previewTarget_ : KVPreview1;
+    // Only for the image still selected alone; a late result of an earlier selection goes.
+    TListItem* selected = ListView1->SelCount() == 1 ? ListView1->Selected() : nullptr;
+    IFSItem* item = FSItemOf(selected);
+    const bool current = item && ItemIsImage(item) && CompareText(item->GetFullPath(), fileName) == 0;
+    if (current) {
+        if (owned) {
+            target->SetImage(std::move(owned));
+        } else {
+            target->SetImage(nullptr);
+            BrowseStatusMessage("Unable to load image", -1);
+        }
+    }
+}
+
+void TfrmBrowser::ShowSelectionInPreview() {
+    TKVPreview* target = previewTarget_ ? previewTarget_ : KVPreview1;
+    IFSItem* item = FSItemOf(ListView1->Selected());
+    if (!ItemIsImage(item)) {
+        target->SetImage(nullptr);
+        return;
+    }
+    pendingPreviewPath_ = item->GetFullPath();
+    ScheduleNextTask();
+}

@@ -1,0 +1,123 @@
+// The preview pane under the tree: shown or hidden by btnPreview, its zoom, display style and
+// quality items (with their ticks when a menu opens), panning with the left button, and its
+// pop-up menu.
+#include "App/Browser.h"
+
+#include <windows.h>
+
+#include "App/BrowserState.h"
+#include "Components/TBButton.h"
+#include "Engine/KVListView.h"
+#include "Engine/KVPreview.h"
+#include "Engine/Preferences.h"
+#include "Imaging/FitGeometry.h"
+
+namespace {
+
+int ZoomPercentOf(TMenuItem* item, int index) { return item->Tag() > 0 ? int(item->Tag()) : 25 * (index + 1); }
+
+POINT CursorNow() {
+    POINT p{};
+    GetCursorPos(&p);
+    return p;
+}
+
+}  // namespace
+
+void TfrmBrowser::ShowPreviewPane() {
+    pnlOnlyPreview->SetVisible(true);
+    splHoriz->SetVisible(true);
+    // The splitter belongs above the pane it sizes.
+    splHoriz->SetTop(pnlOnlyPreview->Top() - splHoriz->Height());
+    KVPreview1->SetVisible(true);
+    Preferences->Browser().SetOption(bpShowPreview, true);
+}
+
+void TfrmBrowser::HidePreviewPane() {
+    KVPreview1->SetVisible(false);
+    splHoriz->SetVisible(false);
+    pnlOnlyPreview->SetVisible(false);
+}
+
+void TfrmBrowser::PreviewButtonClick() {
+    if (btnPreview->Down())
+        ShowPreviewPane();
+    else
+        HidePreviewPane();
+    Preferences->Browser().SetOption(bpShowPreview, btnPreview->Down());
+    if (KVPreview1->Visible() && ListView1->SelCount() == 1) ShowSelectionInPreview();
+}
+
+void TfrmBrowser::SetPreviewZoom(int percent) {
+    KVPreview1->SetZoom(browse::RoundZoom(percent / 100.0L));
+    UpdatePreviewCursor();
+}
+
+void TfrmBrowser::SetPreviewStyle(int style) {
+    KVPreview1->SetStretch(uint8_t(style));
+    Preferences->Browser().SetPreviewScaling(uint8_t(style));
+    UpdatePreviewCursor();
+}
+
+void TfrmBrowser::SetPreviewQuality(int quality) {
+    if (quality < 0 || quality > 2) return;
+    // Low, Medium and High are the control's none, low and high.
+    KVPreview1->SetQuality(TPreviewQuality(quality));
+    Preferences->Browser().SetPreviewQuality(uint8_t(quality));
+}
+
+void TfrmBrowser::TickPreviewItems(int menu) {
+    for (int i = 0; i < 8; ++i)
+        if (TMenuItem* item = zoomItems[menu][i])
+            item->SetChecked(browse::ZoomItemTicked(KVPreview1->Zoom(), ZoomPercentOf(item, i)));
+    for (int i = 0; i < 5; ++i)
+        if (TMenuItem* item = styleItems[menu][i]) item->SetChecked(KVPreview1->Stretch() == i + 1);
+    for (int i = 0; i < 3; ++i)
+        if (TMenuItem* item = qualityItems[menu][i]) item->SetChecked(Preferences->Browser().PreviewQuality() == i);
+}
+
+// ---- mouse on the preview ------------------------------------------------------------------
+
+void TfrmBrowser::KVPreview1MouseDown(TMouseButton button, TShiftState shift, int, int) {
+    if (button == TMouseButton::mbRight) {
+        const POINT p = CursorNow();
+        if (previewOnly_)
+            PopupBrowserOverPreview(p);
+        else
+            popPreview->Popup(p.x, p.y);
+        return;
+    }
+    if (button != TMouseButton::mbLeft || (shift & (ssMiddle | ssRight)) || GetCapture() || previewOnly_) return;
+    panFrom_ = CursorNow();
+    panning_ = true;
+    SetCapture(KVPreview1->Handle());
+}
+
+void TfrmBrowser::KVPreview1MouseMove(TShiftState shift, int, int) {
+    if (panning_ && GetCapture() == KVPreview1->Handle()) {
+        if ((shift & (ssLeft | ssMiddle | ssRight)) != ssLeft) return;
+        const POINT p = CursorNow();
+        KVPreview1->Pan(p.x - panFrom_.x, p.y - panFrom_.y);
+        panFrom_ = p;
+        return;
+    }
+    UpdatePreviewCursor();
+}
+
+void TfrmBrowser::KVPreview1MouseUp(TMouseButton button, TShiftState, int, int) {
+    if (button != TMouseButton::mbLeft || !panning_) return;
+    panning_ = false;
+    if (GetCapture() == KVPreview1->Handle()) ReleaseCapture();
+}
+
+void TfrmBrowser::PopupBrowserOverPreview(POINT screen) {
+    TMenuItem* extra[] = {popBrowser_PreviewSep, popBrowser_Zoom, popBrowser_DisplayStyle, popBrowser_Quality};
+    for (TMenuItem* item : extra) item->SetVisible(true);
+    struct Hide {
+        TMenuItem** items;
+        ~Hide() {
+            for (int i = 0; i < 4; ++i) items[i]->SetVisible(false);
+        }
+    } hide{extra};
+    popBrowser->Popup(screen.x, screen.y);
+}

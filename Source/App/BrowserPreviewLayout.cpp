@@ -1,0 +1,93 @@
+// The list's five view styles and the sorter layout, in which the preview takes the list's place
+// and the sorter toolbar steps through the images.
+#include "App/Browser.h"
+
+#include "App/BrowserState.h"
+#include "Components/TBButton.h"
+#include "Engine/FileSys/FSIntf.h"
+#include "Engine/KVListView.h"
+#include "Engine/KVPreview.h"
+#include "Engine/Preferences.h"
+#include "Platform/Application.h"
+
+namespace {
+
+constexpr TKVViewStyle kStyles[browse::kViewStyleCount] = {TKVViewStyle::vsIcon, TKVViewStyle::vsSmallIcon,
+                                                           TKVViewStyle::vsList, TKVViewStyle::vsReport,
+                                                           TKVViewStyle::vsThumbnail};
+
+}  // namespace
+
+void TfrmBrowser::ApplyPreviewLayout() {
+    previewOnly_ = false;
+    btnPreview->SetEnabled(true);
+    tbViews->SetEnabled(true);
+    mnuMain_FileList->SetEnabled(true);
+    mnuMain_File_DisplayPreview->SetEnabled(true);
+    popViews_ShowPreview->SetVisible(true);
+    if (KVPreview1->Parent() != pnlOnlyPreview) {
+        KVPreview1->SetParent(pnlOnlyPreview);
+        KVPreview1->SetAlign(TAlign::alClient);
+    }
+    if (Preferences->Browser().GetOption(bpShowPreview))
+        ShowPreviewPane();
+    else
+        HidePreviewPane();
+    ListView1->SetVisible(true);
+}
+
+void TfrmBrowser::SetListViewStyle(int value) {
+    if (!browse::ValidViewStyle(value)) return;
+    ApplyPreviewLayout();
+    Preferences->Browser().SetListviewView(uint8_t(value));
+    ListView1->SetKVViewStyle(kStyles[value]);
+    TickViewItems();
+    const TBitmap* glyphs[browse::kViewStyleCount] = {&imgLargeIcons, &imgSmallIcons, &imgList, &imgDetails,
+                                                       &imgThumbnails};
+    tbViews->SetCaption(browse::ViewStyleCaption(value));
+    tbViews->SetHint(browse::ViewStyleCaption(value));
+    if (!glyphs[value]->Empty()) tbViews->SetGlyph(*glyphs[value]);
+}
+
+void TfrmBrowser::TickViewItems() {
+    const int view = Preferences->Browser().ListviewView();
+    TMenuItem* menus[3][browse::kViewStyleCount] = {
+        {mnuMain_FileList_LargeIcons, mnuMain_FileList_SmallIcons, mnuMain_FileList_List, mnuMain_FileList_Details,
+         mnuMain_FileList_Thumbnails},
+        {popBrowser_FileList_LargeIcons, popBrowser_FileList_SmallIcons, popBrowser_FileList_List,
+         popBrowser_FileList_Details, popBrowser_FileList_Thumbnails},
+        {popViews_LargeIcons, popViews_SmallIcons, popViews_List, popViews_Details, popViews_Thumbnails}};
+    for (auto& menu : menus)
+        for (int i = 0; i < browse::kViewStyleCount; ++i)
+            if (menu[i]) menu[i]->SetChecked(i == view);
+}
+
+void TfrmBrowser::SetPreviewOnlyMode(bool on) {
+    if (!on) {
+        SetListViewStyle(Preferences->Browser().ListviewView());
+        if (pendingFolderRefresh_) {
+            pendingFolderRefresh_ = false;
+            RefreshAfterPreferences();
+        }
+        return;
+    }
+    if (!KVPreview1->Visible()) ShowSelectionInPreview();
+    previewOnly_ = true;
+    HidePreviewPane();
+    Application->ProcessMessages();
+    btnPreview->SetEnabled(false);
+    tbViews->SetEnabled(false);
+    mnuMain_FileList->SetEnabled(false);
+    mnuMain_File_DisplayPreview->SetEnabled(false);
+    popViews_ShowPreview->SetVisible(false);
+    ListView1->SetVisible(false);
+    ListView1->SetKVViewStyle(TKVViewStyle::vsReport);
+    KVPreview1->SetParent(pnlFileList);
+    KVPreview1->SetAlign(TAlign::alClient);
+    TListItem* selected = ListView1->Selected();
+    auto* kv = dynamic_cast<TKVListItem*>(selected);
+    if (!kv || !ItemIsImage(kv->FSItem())) SelectFirstImage();
+    KVPreview1->SetVisible(true);
+}
+
+void TfrmBrowser::SorterButtonClick() { SetPreviewOnlyMode(btnSorter->Down()); }

@@ -1,0 +1,149 @@
+// After every change of the list's selection (WM_USER+100, posted once per burst of changes):
+// the item counts of status panel 0, the caption and path panels, and the enabled state of the
+// item commands, which the menus copy when they open.
+#include "App/Browser.h"
+
+#include <windows.h>
+
+#include "App/BrowserState.h"
+#include "Components/TBButton.h"
+#include "Engine/FileSys/FSIntf.h"
+#include "Engine/FileSys/FSPaths.h"
+#include "Engine/KVListView.h"
+#include "Engine/KVPreview.h"
+#include "Engine/KVStatusBar.h"
+#include "Platform/Dialogs.h"
+
+namespace {
+
+// A default printer exists (winspool is only asked when the command state needs it).
+bool SystemPrinterInstalled() {
+    static HMODULE spool = LoadLibraryW(L"winspool.drv");
+    if (!spool) return false;
+    using TGetDefaultPrinter = BOOL(WINAPI*)(LPWSTR, LPDWORD);
+    static auto get = reinterpret_cast<TGetDefaultPrinter>(
+        reinterpret_cast<void*>(GetProcAddress(spool, "GetDefaultPrinterW")));
+    if (!get) return false;
+    DWORD size = 0;
+    get(nullptr, &size);
+    return size > 0;
+}
+
+TfrmBrowser::TPrinterProbe& PrinterProbe() {
+    static TfrmBrowser::TPrinterProbe probe = SystemPrinterInstalled;
+    return probe;
+}
+
+IFSItem* FSItemOf(TListItem* item) {
+    auto* kv = dynamic_cast<TKVListItem*>(item);
+    return kv ? kv->FSItem() : nullptr;
+}
+
+}  // namespace
+
+TfrmBrowser::TPrinterProbe TfrmBrowser::SetPrinterProbe(TPrinterProbe probe) {
+    TPrinterProbe old = PrinterProbe();
+    PrinterProbe() = probe ? std::move(probe) : TPrinterProbe(SystemPrinterInstalled);
+    return old;
+}
+
+bool TfrmBrowser::HandleBrowsingMessage(TMessage& m) {
+    switch (m.Msg) {
+        case WM_BROWSER_SELECTIONCHANGED:
+            WMSelectionChanged();
+            return true;
+        case WM_BROWSER_SCHEDULE:
+            ScheduleNextTask();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TfrmBrowser::ListView1SelectItem(TListItem*, bool) {
+    if (selecting_ || selectionMessagePosted_ || !HandleAllocated()) return;
+    selectionMessagePosted_ = true;
+    PostMessageW(Handle(), WM_BROWSER_SELECTIONCHANGED, 0, 0);
+}
+
+void TfrmBrowser::WMSelectionChanged() {
+    selectionMessagePosted_ = false;
+    UpdateStatusBar();
+    TKVPreview* target = previewTarget_ ? previewTarget_ : KVPreview1;
+    const int count = ListView1->SelCount();
+    if (count == 1) {
+        UpdateSelectionState();
+        if (KVPreview1->Visible()) ShowSelectionInPreview();
+        return;
+    }
+    if (count == 0)
+        UpdateNoSelectionState();
+    else
+        UpdateMultiSelectionState();
+    // No single image to show: an image still waiting for its turn is not loaded either.
+    pendingPreviewPath_.clear();
+    target->SetImage(nullptr);
+}
+
+void TfrmBrowser::UpdateStatusBar() {
+    uint64_t selectedSize = 0;
+    int selected = 0;
+    for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
+         item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected))) {
+        ++selected;
+        if (IFSItem* fs = FSItemOf(item)) selectedSize += fs->GetSize();
+    }
+    sbBrowser->Panels()[0]->SetText(
+        browse::ItemCountsText(ListView1->Items().Count(), ListView1->TotalSize(), selected, selectedSize));
+}
+
+void TfrmBrowser::UpdateNoSelectionState() { ApplyCommandState(0); }
+void TfrmBrowser::UpdateSelectionState() { ApplyCommandState(1); }
+void TfrmBrowser::UpdateMultiSelectionState() { ApplyCommandState(ListView1->SelCount()); }
+
+bool TfrmBrowser::CurrentFolderHasFlag20() {
+    IFSItem* folder = SelectedFolderItem();
+    return folder && folder->GetCapabilities(fscContainer) != 0;
+}
+
+bool TfrmBrowser::AllSelectedAreImages() {
+    for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
+         item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected)))
+        if (!ItemIsImage(FSItemOf(item))) return false;
+    return true;
+}
+
+void TfrmBrowser::ApplyCommandState(int selectedCount) {
+    browse::TSelectionSummary s;
+    s.count = selectedCount;
+    TListItem* first = ListView1->Selected();
+    IFSItem* item = FSItemOf(first);
+    s.firstCapabilities = item ? item->GetCapabilities(0xFFFF) : 0;
+    s.allImages = AllSelectedAreImages();
+    s.listFocused = ListView1->Focused();
+    s.containerFolder = CurrentFolderHasFlag20();
+    s.printerInstalled = selectedCount == 1 && ItemIsImage(item) && PrinterProbe()();
+    const browse::TCommandState c = browse::CommandStateFor(s);
+
+    if (c.panel1 == browse::TPanelText::Caption && first) sbBrowser->Panels()[1]->SetText(ListView1->GetItemText(first, 0));
+    if (c.panel1 == browse::TPanelText::Empty) sbBrowser->Panels()[1]->SetText(std::string());
+    sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
+
+    btnViewer->SetEnabled(c.view);
+    btnEditor->SetEnabled(c.edit);
+    if (c.editHint) btnEditor->SetHint("Edit Image");
+    btnRename->SetEnabled(c.rename);
+    btnDelete->SetEnabled(c.del);
+    if (c.cutCopy) {
+        btnCut->SetEnabled(*c.cutCopy);
+        btnCopy->SetEnabled(*c.cutCopy);
+    }
+    btnProperties->SetEnabled(c.properties);
+    btnPrint->SetEnabled(c.print);
+    btnSend->SetEnabled(c.send);
+}
+
+void TfrmBrowser::BrowseStatusMessage(const std::string& text, int sound) {
+    if (sound != -1) AppBeep(unsigned(sound));
+    ShowStatusMessage(text);
+}

@@ -1,0 +1,156 @@
+// The main window following its folder tree: the start folder at the first show, the 250 ms
+// hold of folder changes, and the load chain that fetches every thumbnail once and then stops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "App/AppGlobals.h"
+#include "BrowserFixture.h"
+#include "Engine/DirTreeView.h"
+#include "Engine/FileSys/FSIntf.h"
+#include "Engine/KVListView.h"
+#include "Engine/KVMeta.h"
+#include "Engine/TaskForm.h"
+#include "Platform/SysUtils.h"
+
+namespace {
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+// Requests by lower-case file name.
+std::map<std::string, int> ByName(const std::map<std::string, int>& requests) {
+    std::map<std::string, int> out;
+    for (const auto& [path, n] : requests) out[Lower(ExtractFileName(path))] += n;
+    return out;
+}
+
+std::string ShownFolder(TfrmBrowser& b) {
+    IFSItem* folder = b.ListView1->Folder();
+    return folder ? Lower(ExcludeTrailingBackslash(folder->GetFullPath())) : std::string();
+}
+
+}  // namespace
+
+using BrowserBrowseTest = BrowserFixture;
+
+TEST_F(BrowserBrowseTest, StartFolderLoadsAtTheFirstShowWithoutWaiting) {
+    OpenBrowser();
+    // No timer was fired: the first show ran the folder change at once.
+    EXPECT_EQ(ShownFolder(B()), Lower(BrowseFolders().pics));
+    EXPECT_EQ(FolderLoads(), 1);
+    EXPECT_EQ(Lower(Panel(2)), Lower(BrowseFolders().pics));
+    EXPECT_NE(Item("img00.bmp"), nullptr);
+    EXPECT_NE(Item("sub"), nullptr) << "sub-folders are listed too";
+    EXPECT_TRUE(B().btnSlideShow->Enabled());
+    EXPECT_TRUE(B().btnNext->Enabled());
+    ASSERT_TRUE(WaitChainIdle());
+}
+
+TEST_F(BrowserBrowseTest, QuickFolderChangesLoadOnlyTheLast) {
+    OpenBrowser();
+    ASSERT_TRUE(WaitChainIdle());
+    const int loads = FolderLoads();
+    const TBrowseFolders& f = BrowseFolders();
+    for (const std::string& path : {f.sub, f.plain, f.other}) {
+        const std::uintptr_t before = B().tmrTreeviewChanged->TimerId();
+        B().SelectTreePath(path);
+        // The tree reports the change after its own short delay; the window restarts its timer.
+        ASSERT_TRUE(PumpUntil([&] { return B().tmrTreeviewChanged->TimerId() != before; }, 5000)) << path;
+        EXPECT_EQ(timers.Interval(B().tmrTreeviewChanged->TimerId()), 250u);
+    }
+    EXPECT_EQ(FolderLoads(), loads) << "nothing loads before the timer fires";
+    EXPECT_EQ(ShownFolder(B()), Lower(f.pics));
+    ASSERT_TRUE(FireFolderTimer());
+    EXPECT_EQ(FolderLoads(), loads + 1);
+    EXPECT_EQ(ShownFolder(B()), Lower(f.other));
+    EXPECT_EQ(Lower(Panel(2)), Lower(f.other));
+    EXPECT_FALSE(FolderTimerRunning()) << "the timer stops itself";
+    EXPECT_NE(Item("lonely.bmp"), nullptr);
+    ASSERT_TRUE(WaitChainIdle());
+}
+
+TEST_F(BrowserBrowseTest, ChainAsksForEveryImageOnceAndEnds) {
+    OpenBrowser();
+    ASSERT_TRUE(WaitChainIdle());
+    const std::map<std::string, int> asked = ByName(metaRequests);
+    const TBrowseFolders& f = BrowseFolders();
+    for (const TFixtureImage& image : f.images) {
+        auto it = asked.find(Lower(image.name));
+        EXPECT_TRUE(it != asked.end() && it->second == 1)
+            << image.name << " asked " << (it == asked.end() ? 0 : it->second) << " times";
+    }
+    for (const std::string& name : f.nonImages) EXPECT_EQ(asked.count(Lower(name)), 0u) << name;
+    EXPECT_EQ(asked.size(), f.images.size());
+    EXPECT_FALSE(frmTask->Busy());
+
+    // Every image ended with a thumbnail, or marked as failed (the corrupt file, the held one).
+    for (TKVListItem* item : B().ListView1->ItemList()) {
+        IFSItem* fs = item->FSItem();
+        if (!fs->GetCapabilities(fscImage)) continue;
+        TRef<IKVMeta> meta = fs->GetMeta();
+        ASSERT_TRUE(meta) << fs->GetName();
+        const std::string name = Lower(fs->GetName());
+        if (name == Lower(f.corrupt) || name == Lower(f.held))
+            EXPECT_TRUE(meta->ThumbnailFailed()) << name;
+        else
+            EXPECT_TRUE(meta->HasThumbnail()) << name;
+    }
+    // A new round asks for nothing: the chain is at its end.
+    const size_t total = metaRequests.size();
+    B().ScheduleNextTask();
+    ASSERT_TRUE(WaitChainIdle());
+    EXPECT_EQ(metaRequests.size(), total);
+}
+
+TEST_F(BrowserBrowseTest, ChainGoesOnPastARequestThatCannotStart) {
+    // The loader refuses one file outright: the request completes with none, the item is marked,
+    // and the chain neither stops there nor asks for it again.
+    class TRefusingFactory : public ILoaderFactory {
+    public:
+        explicit TRefusingFactory(std::map<std::string, int>& asked) : asked_(asked) {}
+        std::unique_ptr<TBackgroundLoader> StartImage(HWND, TRef<IFSItem>, const std::string&) override {
+            throw Exception("Thread Initialization Failed");
+        }
+        std::unique_ptr<TBackgroundLoader> StartMeta(HWND, TKVMetaList*, TRef<IFSItem> item, bool) override {
+            ++asked_[Lower(item->GetName())];
+            throw Exception("Thread Initialization Failed");
+        }
+
+    private:
+        std::map<std::string, int>& asked_;
+    };
+    std::map<std::string, int> asked;
+    frmTask->SetLoaderFactory(std::make_unique<TRefusingFactory>(asked));
+    OpenBrowser(BrowseFolders().sub);
+    ASSERT_TRUE(WaitChainIdle());
+    EXPECT_EQ(asked["inside1.bmp"], 1);
+    EXPECT_EQ(asked["inside2.bmp"], 1);
+    EXPECT_EQ(asked.size(), 2u);
+}
+
+TEST_F(BrowserBrowseTest, DeletedNodeIsNoLongerTheCurrentOne) {
+    const TBrowseFolders& f = BrowseFolders();
+    const std::string gone = f.root + "gone";
+    CreateDirectoryW(Utf8ToWide(gone).c_str(), nullptr);
+    OpenBrowser(gone);
+    ASSERT_TRUE(WaitChainIdle());
+    EXPECT_EQ(ShownFolder(B()), Lower(gone));
+    // The folder goes and comes back: the tree frees its node and makes a new one, which may
+    // well sit where the old one did.
+    RemoveDirectoryW(Utf8ToWide(gone).c_str());
+    B().TreeView1->RefreshNodes();
+    Pump();
+    CreateDirectoryW(Utf8ToWide(gone).c_str(), nullptr);
+    B().TreeView1->RefreshNodes();
+    B().SelectTreePath(gone);
+    const int loads = FolderLoads();
+    PumpUntil([&] { return FolderTimerRunning(); }, 5000);
+    FireFolderTimer();
+    EXPECT_EQ(FolderLoads(), loads + 1) << "the new node loads like any other";
+    EXPECT_EQ(ShownFolder(B()), Lower(gone));
+    ASSERT_TRUE(WaitChainIdle());
+}

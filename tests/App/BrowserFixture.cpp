@@ -1,0 +1,350 @@
+#include "BrowserFixture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "App/AppGlobals.h"
+#include "App/SettingRoutines.h"
+#include "Engine/DirTreeView.h"
+#include "Engine/FileSys/FSIntf.h"
+#include "Engine/KVListView.h"
+#include "Engine/Loader.h"
+#include "Engine/LoaderWorker.h"
+#include "Engine/MetaManager.h"
+#include "Engine/Preferences.h"
+#include "Engine/TaskForm.h"
+#include "Imaging/ImgLib.h"
+#include "Imaging/KVImage.h"
+#include "Platform/Application.h"
+#include "Platform/SysUtils.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// The imaging library winds down before the process ends (Wine 8 crashed at exit in a parked
+// worker thread of libvips otherwise).
+class ImagingEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { ImgShutdown(); }
+};
+const auto* const gImagingEnvironment = ::testing::AddGlobalTestEnvironment(new ImagingEnvironment);
+
+std::string TempFolder() {
+    wchar_t buffer[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, buffer);
+    return IncludeTrailingBackslash(WideToUtf8(buffer));
+}
+
+void RemoveTree(const std::string& folder) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(Utf8ToWide(folder + "*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = WideToUtf8(data.cFileName);
+            if (name == "." || name == "..") continue;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(folder + name + "\\");
+            else
+                DeleteFileW(Utf8ToWide(folder + name).c_str());
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    RemoveDirectoryW(Utf8ToWide(ExcludeTrailingBackslash(folder)).c_str());
+}
+
+void PutBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    DWORD put = 0;
+    if (!bytes.empty()) WriteFile(h, bytes.data(), DWORD(bytes.size()), &put, nullptr);
+    CloseHandle(h);
+}
+
+void PutText(const std::string& path, const std::string& text) { PutBytes(path, {text.begin(), text.end()}); }
+
+// A .bmp file of one colour.
+std::vector<uint8_t> SolidBmp(int width, int height, COLORREF color) {
+    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+    BITMAPFILEHEADER f{};
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    h.biSizeImage = DWORD(stride * size_t(height));
+    f.bfType = 0x4D42;
+    f.bfOffBits = DWORD(sizeof f + sizeof h);
+    f.bfSize = DWORD(f.bfOffBits + h.biSizeImage);
+    std::vector<uint8_t> file(f.bfSize, 0);
+    std::memcpy(file.data(), &f, sizeof f);
+    std::memcpy(file.data() + sizeof f, &h, sizeof h);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = file.data() + f.bfOffBits + size_t(y) * stride + size_t(x) * 3;
+            p[0] = GetBValue(color);
+            p[1] = GetGValue(color);
+            p[2] = GetRValue(color);
+        }
+    return file;
+}
+
+// Colours far apart from each other and from the list's white and the frame colours.
+COLORREF ColorOf(int i) {
+    static const uint8_t levels[] = {0x10, 0x60, 0xA0, 0xE0};
+    const int r = i % 4, g = (i / 4) % 4, b = (i / 16) % 4;
+    return RGB(levels[r], levels[(g + 1) % 4], levels[(b + 2) % 4]);
+}
+
+TBrowseFolders MakeFolders() {
+    TBrowseFolders f;
+    f.root = TempFolder() + "glimmora-browse-" + IntToStr(GetCurrentProcessId()) + "\\";
+    RemoveTree(f.root);
+    CreateDirectoryW(Utf8ToWide(f.root).c_str(), nullptr);
+    f.pics = f.root + "pics";
+    f.sub = f.pics + "\\sub";
+    f.plain = f.root + "plain";
+    f.other = f.root + "other";
+    for (const std::string& dir : {f.pics, f.sub, f.plain, f.other, f.plain + "\\inner"})
+        CreateDirectoryW(Utf8ToWide(dir).c_str(), nullptr);
+
+    EXPECT_EQ(ImgInit(), 1);
+    for (int i = 0; i < 60; ++i) {
+        TFixtureImage image;
+        image.color = ColorOf(i);
+        image.width = 40 + (i * 37) % 180;
+        image.height = 30 + (i * 53) % 150;
+        const char* ext = i % 12 == 5 ? "png" : i % 12 == 11 ? "jpg" : "bmp";
+        char name[32];
+        std::snprintf(name, sizeof name, "img%02d.%s", i, ext);
+        image.name = name;
+        const std::vector<uint8_t> bmp = SolidBmp(image.width, image.height, image.color);
+        const std::string path = f.pics + "\\" + image.name;
+        if (std::string(ext) == "bmp") {
+            PutBytes(path, bmp);
+        } else {
+            // The other formats through the imaging library's own writers.
+            TKVImage picture;
+            picture.LoadFromMemory(bmp.data(), bmp.size(), "x.bmp");
+            picture.SaveToFile(path);
+        }
+        f.images.push_back(image);
+    }
+    f.corrupt = "zz-broken.jpg";
+    PutText(f.pics + "\\" + f.corrupt, std::string(3000, 'x'));
+    f.images.push_back({f.corrupt, 0, 0, 0});
+    f.held = "zz-held.bmp";
+    PutBytes(f.pics + "\\" + f.held, SolidBmp(50, 50, RGB(200, 0, 0)));
+    f.images.push_back({f.held, 0, 0, 0});
+    PutText(f.pics + "\\notes.txt", "Some words about the pictures.\r\n");
+    PutText(f.pics + "\\shortcut.lnk", "not really a shortcut");
+    f.nonImages = {"notes.txt", "shortcut.lnk"};
+    PutBytes(f.sub + "\\inside1.bmp", SolidBmp(64, 64, RGB(0, 0, 255)));
+    PutBytes(f.sub + "\\inside2.bmp", SolidBmp(64, 48, RGB(0, 255, 0)));
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) PutText(f.plain + "\\" + name, name);
+    PutBytes(f.other + "\\lonely.bmp", SolidBmp(80, 60, RGB(255, 255, 0)));
+    return f;
+}
+
+// Another program's exclusive hold on a picture, for the life of the test program.
+HANDLE gHold = INVALID_HANDLE_VALUE;
+
+// The real loaders, each start counted by path.
+class TCountingFactory : public ILoaderFactory {
+public:
+    TCountingFactory(std::map<std::string, int>& meta, std::map<std::string, int>& images)
+        : meta_(meta), images_(images) {}
+    std::unique_ptr<TBackgroundLoader> StartImage(HWND owner, TRef<IFSItem> item, const std::string& path) override {
+        ++images_[path];
+        return std::make_unique<TImageLoader>(Worker(), owner, std::move(item), path);
+    }
+    std::unique_ptr<TBackgroundLoader> StartMeta(HWND owner, TKVMetaList* list, TRef<IFSItem> item,
+                                                 bool keepLocked) override {
+        ++meta_[item->GetFullPath()];
+        return std::make_unique<TMetaLoader>(Worker(), owner, list, std::move(item), keepLocked);
+    }
+    void Stop() override { worker_.reset(); }
+
+private:
+    TLoaderWorker& Worker() {
+        if (!worker_) worker_ = std::make_unique<TLoaderWorker>();
+        return *worker_;
+    }
+    std::map<std::string, int>& meta_;
+    std::map<std::string, int>& images_;
+    std::unique_ptr<TLoaderWorker> worker_;
+};
+
+}  // namespace
+
+const TBrowseFolders& BrowseFolders() {
+    static const TBrowseFolders folders = [] {
+        TBrowseFolders f = MakeFolders();
+        gHold = CreateFileW(Utf8ToWide(f.pics + "\\" + f.held).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+        return f;
+    }();
+    return folders;
+}
+
+void BrowserFixture::SetUp() {
+    ASSERT_EQ(ImgInit(), 1);
+    BrowseFolders();
+    previousTimers_ = SetTimerService(&timers);
+    previousRoot_ = SettingsRootKey();
+    previousSoftware_ = SettingsSoftwareKey();
+    settingsKey_ = "Software\\GlimmoraTest\\browse-" + IntToStr(GetCurrentProcessId());
+    SetSettingsRoot(HKEY_CURRENT_USER, "\\" + settingsKey_);
+    programFolder_ = BrowseFolders().root + "program\\";
+    CreateDirectoryW(Utf8ToWide(programFolder_).c_str(), nullptr);
+    manager_ = std::make_unique<TMetaManager>(programFolder_);
+    Preferences = new TPreferences();
+    Boxes().shown.clear();
+    Boxes().answers.clear();
+    BarrierExceptions().clear();
+
+    frmTask = new TTaskForm(Application);
+    frmTask->SetSlotKey(0, &slideShowRequester);
+    frmTask->SetSlotKey(2, &mainWindowRequester);
+    frmTask->SetLoaderFactory(std::make_unique<TCountingFactory>(metaRequests, imageRequests));
+}
+
+void BrowserFixture::OpenBrowser(const std::string& startFolder) {
+    Preferences->General().SetOption(gpStartInLastFolder, true);
+    Preferences->General().SetStartFolder(startFolder.empty() ? BrowseFolders().pics : startFolder);
+    Preferences->General().SetOption(gpConfirmExit, false);
+    browser = new TfrmBrowser(Application);
+    browser->SetEnabled(true);
+    // Every category shown, whatever the type filter of the settings makes of it.
+    if (browser->ListView1->TypeFilter() == 0) browser->ListView1->SetTypeFilter(0x7FFF);
+    browser->SetBounds(0, 0, 900, 640);
+    browser->Show();
+    Pump();
+}
+
+void BrowserFixture::TearDown() {
+    if (browser) {
+        browser->Hide();
+        delete browser;
+        browser = nullptr;
+    }
+    if (frmTask) {
+        frmTask->Shutdown();
+        delete frmTask;
+        frmTask = nullptr;
+    }
+    Pump();
+    delete Preferences;
+    Preferences = nullptr;
+    manager_.reset();
+    SetTimerService(previousTimers_);
+    SetSettingsRoot(previousRoot_, previousSoftware_);
+    RegDeleteTreeW(HKEY_CURRENT_USER, Utf8ToWide(settingsKey_).c_str());
+}
+
+void BrowserFixture::Pump() { Application->ProcessMessages(); }
+
+bool BrowserFixture::PumpUntil(const std::function<bool()>& done, int ms) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        Application->ProcessMessages();
+        if (done()) return true;
+        if (int(GetTickCount() - start) > ms) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+bool BrowserFixture::WaitChainIdle(int ms) {
+    // Idle: nothing running in the task window, and it stays so over a few turns of the loop
+    // (a completion schedules the next request through posted messages).
+    int quiet = 0;
+    return PumpUntil([&] {
+        if (frmTask->Busy()) {
+            quiet = 0;
+            return false;
+        }
+        return ++quiet > 20;
+    }, ms);
+}
+
+bool BrowserFixture::FolderTimerRunning() const {
+    const std::uintptr_t id = browser->tmrTreeviewChanged->TimerId();
+    return id != 0 && timers.Interval(id) != 0;
+}
+
+bool BrowserFixture::FireFolderTimer() {
+    const std::uintptr_t id = browser->tmrTreeviewChanged->TimerId();
+    if (!id) return false;
+    return timers.Fire(id);
+}
+
+TListItem* BrowserFixture::Item(const std::string& caption) {
+    TListItems& items = browser->ListView1->Items();
+    for (int i = 0; i < items.Count(); ++i)
+        if (browser->ListView1->GetItemText(items[i], 0) == caption) return items[i];
+    return nullptr;
+}
+
+void BrowserFixture::SelectOnly(const std::string& caption) {
+    TListItem* wanted = Item(caption);
+    ASSERT_NE(wanted, nullptr) << caption;
+    TListItems& items = browser->ListView1->Items();
+    for (int i = 0; i < items.Count(); ++i)
+        if (items[i] != wanted && items[i]->Selected()) items[i]->SetSelected(false);
+    wanted->SetSelected(true);
+    wanted->SetFocused(true);
+}
+
+std::string BrowserFixture::Panel(int index) {
+    TStatusPanels& panels = browser->sbBrowser->Panels();
+    return index < panels.Count() ? panels[index]->Text() : std::string("<none>");
+}
+
+int BrowserFixture::FolderLoads() const { return browser->FolderLoadCount(); }
+
+COLORREF ClientPixel(HWND wnd, int x, int y) {
+    HDC dc = GetDC(wnd);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(wnd, dc);
+    return c;
+}
+
+bool ColorNear(COLORREF a, COLORREF b, int tolerance) {
+    return std::abs(int(GetRValue(a)) - int(GetRValue(b))) <= tolerance &&
+           std::abs(int(GetGValue(a)) - int(GetGValue(b))) <= tolerance &&
+           std::abs(int(GetBValue(a)) - int(GetBValue(b))) <= tolerance;
+}
+
+bool SaveWindowBitmap(HWND wnd, const std::string& path) {
+    RECT r;
+    GetWindowRect(wnd, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    SelectObject(mem, old);
+    const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+    BITMAPFILEHEADER f{};
+    f.bfType = 0x4D42;
+    f.bfOffBits = sizeof f + sizeof info.bmiHeader;
+    f.bfSize = DWORD(f.bfOffBits + stride * size_t(h));
+    std::vector<uint8_t> file(sizeof f + sizeof info.bmiHeader);
+    std::memcpy(file.data(), &f, sizeof f);
+    std::memcpy(file.data() + sizeof f, &info.bmiHeader, sizeof info.bmiHeader);
+    const auto* p = static_cast<const uint8_t*>(bits);
+    file.insert(file.end(), p, p + stride * size_t(h));
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    PutBytes(path, file);
+    return w > 0 && h > 0;
+}
