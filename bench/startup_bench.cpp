@@ -1,0 +1,273 @@
+// Start-up speed, end to end: the real main window opened on a folder of images the way the
+// program starts (file systems, imaging library, cache manager, main window, task window, the
+// "-B" start switch, first show), timed from the creation of the process until
+//   - the list holds every image of the folder,
+//   - every image visible in the list has its thumbnail and the list has drawn them (first screen),
+//   - every image has its thumbnail (or failed to get one).
+// The settings live under a private key (defaults: thumbnail view, window of a first start) and
+// the cache under PROGRAM\Data.
+//   startup_bench cold PROGRAM DIR [SHOT.bmp]   empties PROGRAM\Data first
+//   startup_bench warm PROGRAM DIR [SHOT.bmp]   keeps what the cold run left there
+// prints: pass images visible process_s window_s list_s screen_s all_s failed peak_MB
+// (the list counts as full when it holds as many images as DIR holds files).
+// SHOT.bmp, when given, receives a picture of the window once the first screen is drawn.
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "App/AppGlobals.h"
+#include "App/Browser.h"
+#include "App/SettingRoutines.h"
+#include "App/Startup.h"
+#include "Engine/FileSys/CFileSystem.h"
+#include "Engine/FileSys/FSIntf.h"
+#include "Engine/FileSys/FileSystem.h"
+#include "Engine/FileSys/NSFileSystem.h"
+#include "Engine/KVListView.h"
+#include "Engine/KVMetaList.h"
+#include "Engine/MetaManager.h"
+#include "Engine/Preferences.h"
+#include "Engine/TaskForm.h"
+#include "Imaging/ImgLib.h"
+#include "Platform/Application.h"
+#include "Platform/SysUtils.h"
+
+namespace {
+
+constexpr double kListTimeout = 120, kAllTimeout = 3600;
+
+// Seconds since the process was created (the loader and Wine's start count too).
+double SinceProcessStart() {
+    FILETIME created, exited, kernel, user, now;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    GetSystemTimePreciseAsFileTime(&now);
+    auto ticks = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return double(ticks(now) - ticks(created)) / 1e7;
+}
+
+int CountFiles(const std::string& folder) {
+    int n = 0;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(Utf8ToWide(folder + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+    return n;
+}
+
+void ClearFolder(const std::string& folder) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(Utf8ToWide(folder + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            DeleteFileW(Utf8ToWide(folder + "\\" + WideToUtf8(data.cFileName)).c_str());
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+double PeakMB() {
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+    return double(pmc.PeakPagefileUsage) / (1024.0 * 1024.0);
+}
+
+// What the list shows now: its image items, those inside its client area, and how many of each
+// are done (a thumbnail in memory, or a failed attempt that the load chain will not repeat).
+// Folders and other files have no thumbnail to wait for.
+struct TListState {
+    int items = 0, visible = 0, done = 0, visibleDone = 0, failed = 0;
+};
+
+TListState Look(TfrmBrowser& browser) {
+    TListState s;
+    TKVListView& list = *browser.ListView1;
+    if (!list.HandleAllocated()) return s;
+    RECT client;
+    GetClientRect(list.Handle(), &client);
+    const int boxWidth = browser.MetaList() ? browser.MetaList()->ThumbnailWidth() : 0;
+    const int boxHeight = browser.MetaList() ? browser.MetaList()->ThumbnailHeight() : 0;
+    const int count = list.Items().Count();
+    for (int i = 0; i < count; ++i) {
+        auto* item = dynamic_cast<TKVListItem*>(list.Items()[i]);
+        if (!item || !item->FSItem() || !item->FSItem()->GetCapabilities(fscImage)) continue;
+        ++s.items;
+        RECT r = item->DisplayRect(LVIR_BOUNDS), both;
+        const bool visible = IntersectRect(&both, &r, &client) != FALSE;
+        TRef<IKVMeta> meta = item->FSItem()->GetMeta();
+        const bool done = meta && !meta->NeedsThumbnail(boxWidth, boxHeight);
+        if (meta && meta->ThumbnailFailed()) ++s.failed;
+        s.visible += visible;
+        s.done += done;
+        s.visibleDone += visible && done;
+    }
+    return s;
+}
+
+// A 24-bit .bmp of the window as the screen shows it.
+void SaveWindowPicture(HWND wnd, const std::string& path) {
+    RECT r;
+    GetWindowRect(wnd, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const DWORD imageSize = DWORD(((w * 3 + 3) & ~3) * h);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = file.bfOffBits + imageSize;
+    HANDLE out = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (out != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(out, &file, sizeof file, &written, nullptr);
+        WriteFile(out, &info.bmiHeader, sizeof info.bmiHeader, &written, nullptr);
+        WriteFile(out, bits, imageSize, &written, nullptr);
+        CloseHandle(out);
+    }
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+}
+
+// Runs the message loop until the last thumbnail; the times are seconds since process start.
+struct TTimes {
+    double window = -1, list = -1, screen = -1, all = -1;
+};
+
+TTimes Watch(TfrmBrowser& browser, int expected, const std::string& shot, TListState& last) {
+    TTimes t;
+    const double start = SinceProcessStart();
+    for (;;) {
+        Application->ProcessMessages();
+        if (t.window < 0) {
+            UpdateWindow(browser.Handle());
+            t.window = SinceProcessStart();
+        }
+        last = Look(browser);
+        const double now = SinceProcessStart();
+        if (t.list < 0 && last.items >= expected) t.list = now;
+        if (t.list >= 0 && t.screen < 0 && last.visible > 0 && last.visibleDone == last.visible) {
+            // The records are in; the list paints what their events invalidated.
+            UpdateWindow(browser.ListView1->Handle());
+            GdiFlush();
+            t.screen = SinceProcessStart();
+            if (!shot.empty()) SaveWindowPicture(browser.Handle(), shot);
+        }
+        if (t.list >= 0 && last.done == last.items) {
+            t.all = SinceProcessStart();
+            break;
+        }
+        if (t.list < 0 && now - start > kListTimeout) break;
+        if (now - start > kAllTimeout) break;
+        MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    return t;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::string pass = argc > 1 ? WideToUtf8(argv[1]) : "";
+    if (argc < 4 || (pass != "cold" && pass != "warm")) {
+        std::fprintf(stderr, "usage: startup_bench cold|warm PROGRAM DIR [SHOT.bmp]\n");
+        return 2;
+    }
+    const std::string program = ExcludeTrailingBackslash(WideToUtf8(argv[2]));
+    const std::string folder = ExcludeTrailingBackslash(WideToUtf8(argv[3]));
+    const std::string shot = argc > 4 ? WideToUtf8(argv[4]) : "";
+    const int expected = CountFiles(folder);
+    CreateDirectoryW(Utf8ToWide(program).c_str(), nullptr);
+    if (pass == "cold") ClearFolder(program + "\\Data");
+    const double processStart = SinceProcessStart();
+
+    // Settings of a first start, under a key of this run.
+    const std::string software = "\\Software\\GlimmoraBench\\startup-" + IntToStr(int(GetCurrentProcessId()));
+    SetSettingsRoot(HKEY_CURRENT_USER, software);
+    Preferences = new TPreferences();
+    Preferences->LoadAll(HKEY_CURRENT_USER, software + "\\Vandrel\\Glimmora\\Settings\\");
+    Preferences->General().SetOption(gpConfirmExit, false);
+
+    // The start-up steps of the program, its cache in PROGRAM\Data.
+    Application->Initialize();
+    Application->OnException = [](TObject*, std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            std::fprintf(stderr, "exception: %s\n", x.what());
+        } catch (...) {
+            std::fprintf(stderr, "exception\n");
+        }
+    };
+    AcquireFileSystem();
+    AcquireNSFileSystem();
+    AcquireCompoundFileSystem();
+    if (ImgInit() != 1) {
+        std::fprintf(stderr, "imaging library not ready\n");
+        return 1;
+    }
+    auto* manager = new TMetaManager(program);
+    TTimes times;
+    TListState last;
+    int rc = 0;
+    try {
+        auto* browser = new TfrmBrowser(Application);
+        Application->SetMainForm(browser);
+        frmTask = new TTaskForm(Application);
+        frmTask->SetSlotKey(0, &slideShowRequester);
+        frmTask->SetSlotKey(2, &mainWindowRequester);
+        FinishStartup({"-B", folder});
+        browser->Show();
+        times = Watch(*browser, expected, shot, last);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "start-up failed: %s\n", e.what());
+        rc = 1;
+    } catch (...) {
+        std::fprintf(stderr, "start-up failed\n");
+        rc = 1;
+    }
+    if (times.list < 0) {
+        std::fprintf(stderr, "the list showed %d images of %d files within %.0f s\n", last.items, expected, kListTimeout);
+        rc = 1;
+    } else if (times.all < 0) {
+        std::fprintf(stderr, "%d of %d thumbnails within %.0f s\n", last.done, last.items, kAllTimeout);
+        rc = 1;
+    }
+    std::printf("%s %d %d %.2f %.2f %.2f %.2f %.2f %d %.0f\n", pass.c_str(), last.items, last.visible, processStart,
+                times.window, times.list, times.screen, times.all, last.failed, PeakMB());
+    std::fflush(stdout);
+
+    // Down in the program's order.
+    delete frmBrowser;
+    if (frmTask) {
+        frmTask->Shutdown();
+        FreeAndNil(frmTask);
+    }
+    delete manager;
+    ImgShutdown();
+    ReleaseCompoundFileSystem();
+    ReleaseNSFileSystem();
+    ReleaseFileSystem();
+    Application->Done();
+    FreeAndNil(Preferences);
+    RegDeleteTreeW(HKEY_CURRENT_USER, Utf8ToWide(software.substr(1)).c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\GlimmoraBench");  // only when no other run is left
+    return rc;
+}
