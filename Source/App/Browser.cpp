@@ -34,7 +34,8 @@ const char* const kFormState = "Browser\\Form State\\";
 const char* const kColumnSection = "Browser\\Column\\";
 const char* const kBrowserSection = "Browser\\";
 const char* const kGeneralSection = "General\\";
-const char* const kToolbarKey = "\\Software\\Vandrel\\Glimmora\\Settings\\Browser\\Toolbars\\";
+// "\Software\Vandrel\Glimmora\Settings\Browser\Toolbars\" under the settings root.
+std::string ToolbarKey() { return SettingsSectionPath("Browser\\Toolbars\\"); }
 constexpr int kAbsent = -9999;  // what a missing coordinate or size reads as
 constexpr int kMinTrackWidth = 425;
 constexpr int kMinTrackHeight = 200;
@@ -56,6 +57,13 @@ TfrmBrowser::TColorCountProbe& ColorCountProbe() {
 }
 
 }  // namespace
+
+namespace {
+HMODULE resourceModule = nullptr;
+}  // namespace
+
+HMODULE BrowserResourceModule() { return resourceModule ? resourceModule : GetModuleHandleW(nullptr); }
+void SetBrowserResourceModule(HMODULE module) { resourceModule = module; }
 
 TfrmBrowser::TColorCountProbe TfrmBrowser::SetColorCountProbe(TColorCountProbe probe) {
     TColorCountProbe previous = std::move(ColorCountProbe());
@@ -88,7 +96,9 @@ TfrmBrowser::TfrmBrowser(TComponent* owner) : TForm(owner) {
 
     OnShow = [this](TObject*) { FormShow(); };
     OnClose = [this](TObject*, TCloseAction& action) { FormClose(action); };
-    FormCreate();
+    // A failing step goes to the program's exception handler and the window stays, as an
+    // OnCreate handler's failure would: what it owns is there for FormDestroy in any case.
+    Guarded([this] { FormCreate(); });
     mnuMain->SetForm(this);
 }
 
@@ -101,7 +111,7 @@ TfrmBrowser::~TfrmBrowser() {
 void TfrmBrowser::CreateParams(TCreateParams& params) {
     TForm::CreateParams(params);
     params.className = L"TfrmBrowser";
-    params.classIcon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
+    params.classIcon = LoadIconW(BrowserResourceModule(), L"MAINICON");
     params.exStyle |= WS_EX_APPWINDOW;
 }
 
@@ -138,7 +148,7 @@ void TfrmBrowser::FormCreate() {
     LoadFormState();
     LoadColumnWidths();
     LoadSplitters();
-    RegLoadToolbarPositions(this, kToolbarKey);
+    RegLoadToolbarPositions(this, ToolbarKey());
     LoadCursors();
     // 7.
     ApplyTrayHint();
@@ -267,7 +277,7 @@ void TfrmBrowser::LoadCursors() {
         {crBrowserMoveNonDrag, L"MoveNonDrag"}, {crBrowserCopyNonDrag, L"CopyNonDrag"},
     };
     for (const TCursorResource& c : kCursors)
-        if (HCURSOR cursor = LoadCursorW(GetModuleHandleW(nullptr), c.name))
+        if (HCURSOR cursor = LoadCursorW(BrowserResourceModule(), c.name))
             Screen->SetCursors(static_cast<TCursor>(c.number), cursor);
 }
 
@@ -425,7 +435,7 @@ void TfrmBrowser::FormDestroy() {
         Preferences->Browser().RemoveListener(TPreferencesChangeEvent::Bind<&TfrmBrowser::PreferencesChanged>(this));
         listenerAdded_ = false;
     }
-    RegSaveToolbarPositions(this, kToolbarKey);
+    RegSaveToolbarPositions(this, ToolbarKey());
     // 11.
     FreeKeywordNames();
     undo_.reset();

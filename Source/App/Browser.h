@@ -68,6 +68,14 @@ enum : unsigned {
     WM_BROWSER_SHOWSETTINGMESSAGE = 0x0400 + 201,
 };
 
+// The module the main window takes its glyphs, cursors and icons from (null: the program itself;
+// tests give the program's file).
+HMODULE BrowserResourceModule();
+// The column order stored by the hidden test menu: entry i from the i-th number of the text (0
+// where a piece is no number), at most `count` of them; an empty text gives the design order.
+std::vector<int> ParseColumnOrder(const std::string& stored, int count);
+void SetBrowserResourceModule(HMODULE module);
+
 class TfrmBrowser : public TForm {
 public:
     explicit TfrmBrowser(TComponent* owner);
@@ -634,11 +642,14 @@ private:
     void UpdateShowTicks();
     TControl* ShowTarget(int entry) const;
     void ToggleTextLabels();
+    void HelpMenuPopup();
+    void KeepPreviewFloorAfterMove();
+    void ReadColumnOrder();
+    void WriteColumnOrder();
 
     // Menus on opening.
     void FileMenuPopup();
     void ImageMenuPopup();
-    void HelpMenuPopup();
     void TrayMenuPopup();
     void HelpPopupPopup();
     void SlideShowMenuPopup();

@@ -1,6 +1,7 @@
 // The main window's private messages, the application message hook, the status message, the
 // Show commands, the menus' states on opening and the frame's own commands.
 #include <windows.h>
+#include <commctrl.h>
 
 #include "App/Browser.h"
 #include "App/ErrorHandler.h"
@@ -18,6 +19,7 @@
 #include "Platform/Barrier.h"
 #include "Platform/Dialogs.h"
 #include "Platform/MenuShortCuts.h"
+#include "Platform/SysUtils.h"
 
 namespace {
 
@@ -306,6 +308,16 @@ void TfrmBrowser::BrowserPopup() {
     // and drop).
 }
 
+void TfrmBrowser::HelpMenuPopup() {
+    TBitmap picture;
+    try {
+        picture.LoadFromResourceName(BrowserResourceModule(), "MENUICON");
+    } catch (...) {
+        return;  // the item goes without its picture
+    }
+    mnuMain_Help_About->SetBitmap(picture);
+}
+
 void TfrmBrowser::HelpPopupPopup() { popHelp_WhatIs->SetCaption("&What Is Glimmora..."); }
 
 void TfrmBrowser::TrayMenuPopup() {
@@ -342,6 +354,7 @@ void TfrmBrowser::WireFrameCommands() {
     on(mnuMain_View_SlideShow, [this] { SlideShowMenuPopup(); });
     on(mnuMain_Show, [this] { UpdateShowTicks(); });
     on(Testing1, [this] { TestingMenuPopup(); });
+    on(mnuMain_Help, [this] { HelpMenuPopup(); });
     popToolbars->OnPopup = [this](TObject*) { UpdateShowTicks(); };
     popBrowser->OnPopup = [this](TObject*) { BrowserPopup(); };
     popHelp->OnPopup = [this](TObject*) { HelpPopupPopup(); };
@@ -357,6 +370,8 @@ void TfrmBrowser::WireFrameCommands() {
     tbMain->OnClose = [this](TObject*) { UpdateShowTicks(); };
     tbImage->OnClose = [this](TObject*) { UpdateShowTicks(); };
     tbSorter->OnClose = [this](TObject*) { UpdateShowTicks(); };
+    // The preview pane keeps its 30-pixel floor whenever its splitter has been moved.
+    splHoriz->OnMoved = [this](TObject*) { KeepPreviewFloor(); };
     // Status messages.
     tmrStatus->OnTimer = [this](TObject*) { TmrStatusTimer(); };
     on(mnuMain_Show_ViewLastStatus, [this] { ViewLastStatusMessage(); });
@@ -384,10 +399,79 @@ void TfrmBrowser::WireFrameCommands() {
     });
     // The hidden test menu's commands that need nothing of later work.
     on(TestException1, [] { HandleAppException("Global", "It went boom!", "Exception type"); });
+    on(Read1, [this] { ReadColumnOrder(); });
+    on(Write1, [this] { WriteColumnOrder(); });
     on(Lookatstate1, [this] {
         static const char* const kActions[] = {"None \r", "Cut \r", "Copy \r"};
         std::string text = kActions[cutCopyAction_ <= 2 ? cutCopyAction_ : 0];
         for (int i = 0; i < cutCopyList_->Count(); ++i) text += (*cutCopyList_)[i] + "\r\n";
         ShowMessageBeep(text);
     });
+}
+
+// ---- column order of the hidden test menu ------------------------------------------------
+
+namespace {
+
+// The value "Order" of HKEY_CURRENT_USER\test\Columns (the key is made when missing).
+std::string ReadOrderText() {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"test\\Columns", 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return {};
+    wchar_t buffer[1024] = {};
+    DWORD size = sizeof(buffer) - sizeof(wchar_t), type = 0;
+    std::string text;
+    if (RegQueryValueExW(key, L"Order", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS &&
+        type == REG_SZ)
+        text = WideToUtf8(buffer);
+    RegCloseKey(key);
+    return text;
+}
+
+void WriteOrderText(const std::string& text) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"test\\Columns", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    const std::wstring w = Utf8ToWide(text);
+    RegSetValueExW(key, L"Order", 0, REG_SZ, reinterpret_cast<const BYTE*>(w.c_str()),
+                   static_cast<DWORD>((w.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
+}  // namespace
+
+std::vector<int> ParseColumnOrder(const std::string& stored, int count) {
+    std::vector<int> order(static_cast<size_t>(count));
+    if (stored.empty()) {
+        for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+        return order;
+    }
+    std::string rest = stored;
+    for (int i = 0; i < count && !rest.empty(); ++i) {
+        const size_t comma = rest.find(',');
+        const std::string piece = rest.substr(0, comma);
+        order[static_cast<size_t>(i)] = StrToIntDef(piece, 0);
+        rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    }
+    return order;
+}
+
+void TfrmBrowser::WriteColumnOrder() {
+    const int n = ListView1->Columns().Count();
+    if (n < 1) return;
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+    SendMessageW(ListView1->Handle(), LVM_GETCOLUMNORDERARRAY, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(order.data()));
+    std::string text;
+    for (int v : order) text += std::to_string(v) + ",";
+    text.pop_back();
+    WriteOrderText(text);
+}
+
+void TfrmBrowser::ReadColumnOrder() {
+    const int n = ListView1->Columns().Count();
+    if (n < 1) return;
+    std::vector<int> order = ParseColumnOrder(ReadOrderText(), n);
+    SendMessageW(ListView1->Handle(), LVM_SETCOLUMNORDERARRAY, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(order.data()));
+    ListView1->Repaint();
 }

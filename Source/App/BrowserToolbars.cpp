@@ -99,7 +99,7 @@ constexpr int kGlyphSize = 30, kWideGlyphWidth = 40;
 void LoadGlyph(TBitmap& b, const char* name) {
     if (*name) {
         try {
-            b.LoadFromResourceName(GetModuleHandleW(nullptr), name);
+            b.LoadFromResourceName(BrowserResourceModule(), name);
         } catch (...) {
             // A program built without its glyphs still shows captions.
         }

@@ -7,8 +7,9 @@
 
 namespace {
 
-// Where the recent stealth files are kept (under it, "FileHistory").
-const char* const kRecentFilesKey = "\\Software\\Vandrel\\Glimmora\\Settings\\Browser";
+// Where the recent stealth files are kept (under it, "FileHistory"):
+// "\Software\Vandrel\Glimmora\Settings\Browser" under the settings root.
+std::string RecentFilesKey() { return SettingsSectionPath("Browser"); }
 
 }  // namespace
 
@@ -22,7 +23,7 @@ void TfrmBrowser::CreateTrayAndRecentFiles() {
     Tray->SetPopupMenu(popTray);
 
     // The key is given now, so that a run that never shows the window writes none elsewhere.
-    MRU = new TRecentFiles(this, kRecentFilesKey);
+    MRU = new TRecentFiles(this, RecentFilesKey());
     MRU->SetName("MRU");
     MRU->SetMaxFiles(9);
     MRU->SetMenu(RecentStealthFiles1);
@@ -49,7 +50,7 @@ void TfrmBrowser::ApplyTrayHint() {
 bool TfrmBrowser::TrayHidden() const { return Tray->Tag() == 1; }
 
 void TfrmBrowser::LoadRecentStealthFiles() {
-    MRU->SetRegistryKey(kRecentFilesKey);
+    MRU->SetRegistryKey(RecentFilesKey());
     MRU->LoadFromRegistry();
 }
 
