@@ -490,3 +490,24 @@ TEST_F(TrayTest, TheRealShellCallAddsAndRemovesTheIcon) {
 }
 
 }  // namespace
+
+// Run by hand to look at the icon: shows the program's icon in the notification area for a few
+// seconds (take a screenshot meanwhile).
+TEST(TrayShowcase, DISABLED_IconInTheNotificationArea) {
+    HMODULE exe = LoadLibraryExW(L"glimmora.exe", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    TForm form(nullptr);
+    auto* tray = new TmdTray(&form);
+    tray->SetName("Tray");
+    if (exe)
+        tray->Icon().SetHandle(static_cast<HICON>(LoadImageW(exe, L"MAINICON", IMAGE_ICON, 16, 16, 0)));
+    else
+        tray->Icon().SetHandle(LoadIconW(nullptr, IDI_APPLICATION));
+    tray->SetTip("Raruzur Uvizeda");
+    tray->Loaded();
+    EXPECT_TRUE(tray->Shown());
+    for (int i = 0; i < 60; ++i) {
+        Application->ProcessMessages();
+        Sleep(100);
+    }
+    if (exe) FreeLibrary(exe);
+}
