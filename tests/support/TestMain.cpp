@@ -33,5 +33,10 @@ int main(int argc, char** argv) {
     // Forms and windows the tests left to the application go now, in order, not from a static
     // destructor while the process is already ending.
     Application->Done();
+    // Nothing the tests check happens in the libraries' own detach work, where the stalls were
+    // seen: the process ends here, its output flushed.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(g_result));
     return g_result;
 }
