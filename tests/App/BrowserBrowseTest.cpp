@@ -16,11 +16,6 @@
 
 namespace {
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
 // Requests by lower-case file name.
 std::map<std::string, int> ByName(const std::map<std::string, int>& requests) {
     std::map<std::string, int> out;

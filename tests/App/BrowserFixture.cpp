@@ -21,13 +21,25 @@
 
 namespace {
 
-// The imaging library winds down before the process ends (Wine 8 crashed at exit in a parked
-// worker thread of libvips otherwise).
-class ImagingEnvironment : public ::testing::Environment {
+// Another program's exclusive hold on a picture, for the life of the test program, and the
+// folders made for it.
+HANDLE gHold = INVALID_HANDLE_VALUE;
+std::string gMadeRoot;
+
+void RemoveTree(const std::string& folder);
+
+// At the end of the program: the generated folders go, and the imaging library winds down
+// before the process ends (Wine 8 crashed at exit in a parked worker thread of libvips otherwise).
+class BrowseEnvironment : public ::testing::Environment {
 public:
-    void TearDown() override { ImgShutdown(); }
+    void TearDown() override {
+        if (gHold != INVALID_HANDLE_VALUE) CloseHandle(gHold);
+        gHold = INVALID_HANDLE_VALUE;
+        if (!gMadeRoot.empty()) RemoveTree(gMadeRoot);
+        ImgShutdown();
+    }
 };
-const auto* const gImagingEnvironment = ::testing::AddGlobalTestEnvironment(new ImagingEnvironment);
+const auto* const gBrowseEnvironment = ::testing::AddGlobalTestEnvironment(new BrowseEnvironment);
 
 std::string TempFolder() {
     wchar_t buffer[MAX_PATH] = {};
@@ -100,6 +112,7 @@ TBrowseFolders MakeFolders() {
     TBrowseFolders f;
     f.root = TempFolder() + "glimmora-browse-" + IntToStr(GetCurrentProcessId()) + "\\";
     RemoveTree(f.root);
+    gMadeRoot = f.root;
     CreateDirectoryW(Utf8ToWide(f.root).c_str(), nullptr);
     f.pics = f.root + "pics";
     f.sub = f.pics + "\\sub";
@@ -145,9 +158,6 @@ TBrowseFolders MakeFolders() {
     PutBytes(f.other + "\\lonely.bmp", SolidBmp(80, 60, RGB(255, 255, 0)));
     return f;
 }
-
-// Another program's exclusive hold on a picture, for the life of the test program.
-HANDLE gHold = INVALID_HANDLE_VALUE;
 
 // The real loaders, each start counted by path.
 class TCountingFactory : public ILoaderFactory {
@@ -282,6 +292,10 @@ TListItem* BrowserFixture::Item(const std::string& caption) {
     TListItems& items = browser->ListView1->Items();
     for (int i = 0; i < items.Count(); ++i)
         if (browser->ListView1->GetItemText(items[i], 0) == caption) return items[i];
+    // The shell shows some names without their extension (shortcuts): by file name then.
+    for (int i = 0; i < items.Count(); ++i)
+        if (auto* kv = dynamic_cast<TKVListItem*>(items[i]))
+            if (CompareText(ExtractFileName(kv->FSItem()->GetFullPath()), caption) == 0) return items[i];
     return nullptr;
 }
 
@@ -302,11 +316,61 @@ std::string BrowserFixture::Panel(int index) {
 
 int BrowserFixture::FolderLoads() const { return browser->FolderLoadCount(); }
 
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+namespace {
+
+// A window's client area drawn by itself into a 24-bit bitmap (not read off the shared screen,
+// where other test programs' windows may lie on top), or the whole window as the screen shows it.
+std::vector<uint8_t> Capture(HWND wnd, bool clientOnly, int& width, int& height) {
+    RECT r{};
+    if (clientOnly)
+        GetClientRect(wnd, &r);
+    else
+        GetWindowRect(wnd, &r);
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+    std::vector<uint8_t> pixels;
+    if (width <= 0 || height <= 0) return pixels;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    if (clientOnly)
+        PrintWindow(wnd, mem, PW_CLIENTONLY);
+    else  // the screen as it shows: Wine's PrintWindow draws a form without its child windows
+        BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+    const auto* p = static_cast<const uint8_t*>(bits);
+    pixels.assign(p, p + stride * size_t(height));
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+}  // namespace
+
 COLORREF ClientPixel(HWND wnd, int x, int y) {
-    HDC dc = GetDC(wnd);
-    const COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(wnd, dc);
-    return c;
+    int w = 0, h = 0;
+    const std::vector<uint8_t> pixels = Capture(wnd, true, w, h);
+    if (x < 0 || y < 0 || x >= w || y >= h) return CLR_INVALID;
+    const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+    const uint8_t* p = pixels.data() + size_t(h - 1 - y) * stride + size_t(x) * 3;
+    return RGB(p[2], p[1], p[0]);
 }
 
 bool ColorNear(COLORREF a, COLORREF b, int tolerance) {
@@ -316,35 +380,23 @@ bool ColorNear(COLORREF a, COLORREF b, int tolerance) {
 }
 
 bool SaveWindowBitmap(HWND wnd, const std::string& path) {
-    RECT r;
-    GetWindowRect(wnd, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    SelectObject(mem, old);
-    const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> pixels = Capture(wnd, false, w, h);
+    if (pixels.empty()) return false;
     BITMAPFILEHEADER f{};
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = w;
+    info.biHeight = h;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
     f.bfType = 0x4D42;
-    f.bfOffBits = sizeof f + sizeof info.bmiHeader;
-    f.bfSize = DWORD(f.bfOffBits + stride * size_t(h));
-    std::vector<uint8_t> file(sizeof f + sizeof info.bmiHeader);
+    f.bfOffBits = sizeof f + sizeof info;
+    f.bfSize = DWORD(f.bfOffBits + pixels.size());
+    std::vector<uint8_t> file(sizeof f + sizeof info);
     std::memcpy(file.data(), &f, sizeof f);
-    std::memcpy(file.data() + sizeof f, &info.bmiHeader, sizeof info.bmiHeader);
-    const auto* p = static_cast<const uint8_t*>(bits);
-    file.insert(file.end(), p, p + stride * size_t(h));
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
+    std::memcpy(file.data() + sizeof f, &info, sizeof info);
+    file.insert(file.end(), pixels.begin(), pixels.end());
     PutBytes(path, file);
-    return w > 0 && h > 0;
+    return true;
 }

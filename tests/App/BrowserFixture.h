@@ -82,8 +82,10 @@ private:
     std::string programFolder_;
 };
 
-// The colour of a screen pixel of a window's client area (the window is brought to the top first).
+// ASCII lower case, for comparing paths.
+std::string Lower(std::string s);
+// The colour of a pixel of a window's client area, as the window draws itself.
 COLORREF ClientPixel(HWND wnd, int x, int y);
 bool ColorNear(COLORREF a, COLORREF b, int tolerance = 24);
-// A screenshot of a window as a 24-bit .bmp file.
+// A screenshot of a window as a 24-bit .bmp file, read off the screen.
 bool SaveWindowBitmap(HWND wnd, const std::string& path);

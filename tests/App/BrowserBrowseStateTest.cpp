@@ -1,0 +1,110 @@
+// What the main window enables for each kind of selection in a real folder, and the thumbnails it
+// draws: the pixels in the middle of each item are the picture's own colour.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "BrowserFixture.h"
+#include "Engine/FileSys/FSIntf.h"
+
+namespace {
+
+struct StateCase {
+    const char* name;
+    std::vector<const char*> selected;
+    // view, edit, rename, delete, cut/copy, properties, print, send
+    bool view, edit, rename, del, cutCopy, properties, print, send;
+    const char* panel1;
+};
+
+}  // namespace
+
+class BrowserBrowseStateTest : public BrowserFixture {
+protected:
+    void SetUp() override {
+        BrowserFixture::SetUp();
+        previousProbe = TfrmBrowser::SetPrinterProbe([] { return true; });
+        OpenBrowser();
+        ASSERT_TRUE(WaitChainIdle());
+    }
+    void TearDown() override {
+        TfrmBrowser::SetPrinterProbe(previousProbe);
+        BrowserFixture::TearDown();
+    }
+    void Select(const std::vector<const char*>& names) {
+        TListItems& items = B().ListView1->Items();
+        for (int i = 0; i < items.Count(); ++i) items[i]->SetSelected(false);
+        for (const char* name : names) {
+            TListItem* item = Item(name);
+            ASSERT_NE(item, nullptr) << name;
+            item->SetSelected(true);
+        }
+        Pump();  // the selection message
+    }
+    TfrmBrowser::TPrinterProbe previousProbe;
+};
+
+TEST_F(BrowserBrowseStateTest, CommandsFollowTheSelection) {
+    const std::vector<StateCase> cases = {
+        {"none", {}, false, false, false, false, false, false, false, false, nullptr},
+        {"one image", {"img03.bmp"}, true, true, true, true, true, true, true, true, "img03.bmp"},
+        {"one folder", {"sub"}, false, false, true, true, true, false, false, true, "sub"},
+        {"one other file", {"notes.txt"}, false, false, true, true, true, true, false, true, "notes.txt"},
+        {"several images", {"img01.bmp", "img05.png", "img11.jpg"}, false, false, false, true, true, false, false,
+         true, ""},
+        {"two images and a folder", {"img01.bmp", "img02.bmp", "sub"}, false, false, false, true, true, false, false,
+         false, ""},
+        {"none again", {}, false, false, false, false, false, false, false, false, nullptr},
+    };
+    for (const StateCase& c : cases) {
+        // Other test programs share the display and may take the activation: Cut and Copy follow
+        // the selection only while the list has the focus, so they are checked only then.
+        SetForegroundWindow(B().Handle());
+        B().ListView1->SetFocus();
+        Select(c.selected);
+        const bool focused = B().ListView1->Focused();
+        EXPECT_EQ(B().btnViewer->Enabled(), c.view) << c.name;
+        EXPECT_EQ(B().btnEditor->Enabled(), c.edit) << c.name;
+        EXPECT_EQ(B().btnRename->Enabled(), c.rename) << c.name;
+        EXPECT_EQ(B().btnDelete->Enabled(), c.del) << c.name;
+        if (focused || !c.cutCopy) {
+            EXPECT_EQ(B().btnCut->Enabled(), c.cutCopy) << c.name;
+            EXPECT_EQ(B().btnCopy->Enabled(), c.cutCopy) << c.name;
+        }
+        EXPECT_EQ(B().btnProperties->Enabled(), c.properties) << c.name;
+        EXPECT_EQ(B().btnPrint->Enabled(), c.print) << c.name;
+        EXPECT_EQ(B().btnSend->Enabled(), c.send) << c.name;
+        if (c.panel1) {
+            EXPECT_EQ(Panel(1), c.panel1) << c.name;
+        }
+        EXPECT_EQ(Lower(Panel(2)), Lower(BrowseFolders().pics)) << c.name;
+    }
+    Select({"img03.bmp"});
+    EXPECT_EQ(B().btnEditor->Hint(), "Edit Image");
+}
+
+TEST_F(BrowserBrowseStateTest, ThumbnailsShowThePicturesColours) {
+    SetForegroundWindow(B().Handle());
+    B().ListView1->SetFocus();
+    // Nothing selected, so no highlight blends into the pictures.
+    Select({});
+    RedrawWindow(B().Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump();
+    RECT client;
+    GetClientRect(B().ListView1->Handle(), &client);
+    int checked = 0;
+    for (const TFixtureImage& image : BrowseFolders().images) {
+        if (!image.width) continue;
+        TListItem* item = Item(image.name);
+        ASSERT_NE(item, nullptr) << image.name;
+        const RECT r = item->DisplayRect(LVIR_ICON);
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        if (y < client.top + 4 || y > client.bottom - 4 || x > client.right - 4) continue;  // not in view
+        const COLORREF got = ClientPixel(B().ListView1->Handle(), x, y);
+        EXPECT_TRUE(ColorNear(got, image.color)) << image.name << " shows " << std::hex << got << " for "
+                                                  << image.color;
+        ++checked;
+    }
+    EXPECT_GE(checked, 6) << "the first rows of thumbnails are in view";
+    SaveWindowBitmap(B().Handle(), "browser-thumbnails.bmp");
+}
