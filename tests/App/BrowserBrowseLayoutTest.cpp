@@ -1,0 +1,190 @@
+// The main window's view styles, the sorter layout, the preview pane's switches and panning, the
+// keys with modifiers, and the folder tree's rules.
+#include <gtest/gtest.h>
+
+#include "App/BrowserState.h"
+#include "App/SettingRoutines.h"
+#include "BrowserFixture.h"
+#include "Engine/FileSys/FSIntf.h"
+#include "Engine/Preferences.h"
+#include "Imaging/KVImage.h"
+
+namespace {
+
+std::string SelectedName(TfrmBrowser& b) {
+    TListItem* item = b.ListView1->Selected();
+    return item ? b.ListView1->GetItemText(item, 0) : std::string();
+}
+
+// A key press with modifiers held, as the window's key preview sees it.
+void PressKey(HWND wnd, WORD key, std::initializer_list<int> held) {
+    BYTE state[256];
+    GetKeyboardState(state);
+    BYTE saved[256];
+    std::copy(std::begin(state), std::end(state), std::begin(saved));
+    for (int vk : held) state[vk] = 0x80;
+    SetKeyboardState(state);
+    SendMessageW(wnd, WM_KEYDOWN, key, 0);
+    SetKeyboardState(saved);
+}
+
+}  // namespace
+
+class BrowserBrowseLayoutTest : public BrowserFixture {
+protected:
+    void SetUp() override {
+        BrowserFixture::SetUp();
+        OpenBrowser();
+        ASSERT_TRUE(WaitChainIdle());
+    }
+};
+
+TEST_F(BrowserBrowseLayoutTest, ViewsButtonStepsThroughTheStylesAndTicksTheMenus) {
+    B().SetListViewStyle(0);
+    const char* expected[] = {"Small Icons", "List", "Details", "Thumbnails", "Large Icons"};
+    const TKVViewStyle styles[] = {TKVViewStyle::vsSmallIcon, TKVViewStyle::vsList, TKVViewStyle::vsReport,
+                                   TKVViewStyle::vsThumbnail, TKVViewStyle::vsIcon};
+    for (int i = 0; i < 5; ++i) {
+        B().tbViews->Click();
+        EXPECT_EQ(B().tbViews->Caption(), expected[i]);
+        EXPECT_EQ(B().ListView1->KVViewStyle(), styles[i]);
+        EXPECT_EQ(Preferences->Browser().ListviewView(), (i + 1) % 5);
+    }
+    B().popViews_Details->Click();
+    B().mnuMain_FileList->Click();  // the File List menu opens
+    EXPECT_TRUE(B().mnuMain_FileList_Details->Checked());
+    EXPECT_FALSE(B().mnuMain_FileList_Thumbnails->Checked());
+    EXPECT_TRUE(B().popViews_Details->Checked());
+}
+
+TEST_F(BrowserBrowseLayoutTest, SorterPutsThePreviewInTheListsPlaceAndPagesThroughImages) {
+    B().SetListViewStyle(4);
+    SelectOnly("img04.bmp");
+    Pump();
+    B().btnSorter->Click();
+    ASSERT_TRUE(B().PreviewOnly());
+    EXPECT_FALSE(B().ListView1->Visible());
+    EXPECT_EQ(B().KVPreview1->Parent(), B().pnlFileList);
+    EXPECT_TRUE(B().KVPreview1->Visible());
+    EXPECT_FALSE(B().btnPreview->Enabled());
+    EXPECT_FALSE(B().tbViews->Enabled());
+    EXPECT_FALSE(B().mnuMain_FileList->Enabled());
+    EXPECT_EQ(B().ListView1->KVViewStyle(), TKVViewStyle::vsReport);
+    EXPECT_EQ(Preferences->Browser().ListviewView(), 4) << "the stored style stays";
+
+    SendMessageW(B().Handle(), WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_EQ(SelectedName(B()), "img05.png");
+    SendMessageW(B().Handle(), WM_KEYDOWN, VK_PRIOR, 0);
+    EXPECT_EQ(SelectedName(B()), "img04.bmp");
+    SendMessageW(B().Handle(), WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(SelectedName(B()), BrowseFolders().held);
+    SendMessageW(B().Handle(), WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(SelectedName(B()), "img00.bmp");
+    // The preview follows the selection there too.
+    ASSERT_TRUE(PumpUntil([&] {
+        TKVImage* shown = B().KVPreview1->Image();
+        return shown && shown->Width() == BrowseFolders().images[0].width;
+    }, 20000));
+
+    B().btnSorter->Click();
+    EXPECT_FALSE(B().PreviewOnly());
+    EXPECT_TRUE(B().ListView1->Visible());
+    EXPECT_EQ(B().KVPreview1->Parent(), B().pnlOnlyPreview);
+    EXPECT_EQ(B().ListView1->KVViewStyle(), TKVViewStyle::vsThumbnail);
+    EXPECT_TRUE(B().btnPreview->Enabled());
+    ASSERT_TRUE(WaitChainIdle());
+}
+
+TEST_F(BrowserBrowseLayoutTest, PreviewButtonHidesAndShowsThePane) {
+    ASSERT_TRUE(B().KVPreview1->Visible());
+    B().btnPreview->Click();
+    EXPECT_FALSE(B().KVPreview1->Visible());
+    EXPECT_FALSE(B().pnlOnlyPreview->Visible());
+    EXPECT_FALSE(Preferences->Browser().GetOption(bpShowPreview));
+    SelectOnly("img02.bmp");
+    Pump();
+    B().mnuMain_File_DisplayPreview->Click();
+    EXPECT_TRUE(B().KVPreview1->Visible());
+    EXPECT_TRUE(Preferences->Browser().GetOption(bpShowPreview));
+    EXPECT_LT(B().splHoriz->Top(), B().pnlOnlyPreview->Top()) << "the splitter sits above the pane";
+    ASSERT_TRUE(PumpUntil([&] { return B().KVPreview1->Image() != nullptr; }, 20000))
+        << "switched on with one image selected, the preview loads it";
+}
+
+TEST_F(BrowserBrowseLayoutTest, StyleAndQualityItems) {
+    B().styleItems[1][0]->Click();  // "&Original Size" of popBrowser
+    EXPECT_EQ(B().KVPreview1->Stretch(), 1);
+    EXPECT_EQ(Preferences->Browser().PreviewScaling(), 1);
+    B().qualityItems[0][0]->Click();  // "&Low"
+    EXPECT_EQ(B().KVPreview1->Quality(), pqNone);
+    EXPECT_EQ(Preferences->Browser().PreviewQuality(), 0);
+    B().mnuMain_Image_Quality->Click();
+    EXPECT_TRUE(B().qualityItems[0][0]->Checked());
+    EXPECT_FALSE(B().qualityItems[0][2]->Checked());
+    B().mnuMain_Image_DisplayStyle->Click();
+    EXPECT_TRUE(B().styleItems[0][0]->Checked());
+}
+
+TEST_F(BrowserBrowseLayoutTest, KeypadZoomStepsByModifierAndThePanCursorFollows) {
+    SelectOnly("img01.bmp");
+    ASSERT_TRUE(PumpUntil([&] { return B().KVPreview1->Image() != nullptr; }, 20000));
+    B().KVPreview1->SetZoom(1.0L);
+    const HWND list = B().ListView1->Handle();
+    PressKey(list, VK_ADD, {VK_CONTROL});
+    EXPECT_EQ(B().KVPreview1->Zoom(), browse::RoundZoom(1.01L));
+    PressKey(list, VK_SUBTRACT, {VK_SHIFT});
+    EXPECT_EQ(B().KVPreview1->Zoom(), browse::RoundZoom(1.008L));
+    PressKey(list, VK_ADD, {VK_CONTROL, VK_SHIFT});
+    EXPECT_EQ(B().KVPreview1->Zoom(), browse::RoundZoom(1.008L)) << "no step for Ctrl+Shift";
+    B().KVPreview1->SetZoom(3.0L);
+    PressKey(list, VK_ADD, {});
+    ASSERT_TRUE(B().KVPreview1->CanPan());
+    EXPECT_EQ(B().KVPreview1->Cursor(), 102) << "the Pan cursor over a preview that can pan";
+    B().zoomItems[0][0]->Click();  // 25%
+    POINT p{10, 10};
+    // Moving over a preview that no longer pans gives the default cursor back.
+    SendMessageW(B().KVPreview1->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(B().KVPreview1->Cursor(), crDefault);
+}
+
+TEST_F(BrowserBrowseLayoutTest, SlideShowKeysSetTheLayout) {
+    const HWND list = B().ListView1->Handle();
+    PressKey(list, 'M', {VK_CONTROL});
+    EXPECT_EQ(Preferences->SlideShowSet(0).PaneLayout(), 4);
+    PressKey(list, 'S', {VK_CONTROL});
+    EXPECT_EQ(Preferences->SlideShowSet(0).PaneLayout(), 0);
+    WriteSettingInt("SlideShow\\", "Current Layout", 2);
+    PressKey(list, 'M', {VK_CONTROL});
+    EXPECT_EQ(Preferences->SlideShowSet(0).PaneLayout(), 2);
+    Preferences->SlideShowSet(0).SetPaneLayout(3);
+    PressKey(list, 'S', {VK_CONTROL});
+    EXPECT_EQ(Preferences->SlideShowSet(0).PaneLayout(), 2);
+    PressKey(list, 'S', {});
+    EXPECT_EQ(Preferences->SlideShowSet(0).PaneLayout(), 2) << "a plain S is the list's";
+}
+
+TEST_F(BrowserBrowseLayoutTest, TreeRulesForRootsAndFolders) {
+    TTreeNode* node = B().TreeView1->Selected();
+    ASSERT_NE(node, nullptr);
+    bool allow = true;
+    B().TreeView1->OnEditing(B().TreeView1, node, allow);
+    EXPECT_TRUE(allow) << "a disk folder can be renamed";
+    TTreeNode* root = node;
+    while (root->Parent()) root = root->Parent();
+    B().TreeView1->OnEditing(B().TreeView1, root, allow);
+    EXPECT_FALSE(allow) << "a root never";
+    B().mnuMain_Folder->Click();  // the Folder menu opens
+    EXPECT_TRUE(B().mnuMain_Folder_Delete->Enabled());
+    EXPECT_TRUE(B().mnuMain_Folder_Rename->Enabled());
+    EXPECT_FALSE(B().mnuMain_Folder_Properties->Enabled());
+    // Collapse All keeps the selected folder open one level.
+    B().mnuMain_Folder_CollapseAll->Click();
+    ASSERT_NE(B().TreeView1->Selected(), nullptr);
+    EXPECT_TRUE(B().TreeView1->Selected()->Expanded() || !B().TreeView1->Selected()->HasChildren());
+    // Backspace in the list goes to the parent folder.
+    B().SelectTreePath(BrowseFolders().sub);
+    Pump();
+    WORD key = VK_BACK;
+    B().ListView1->OnKeyDown(B().ListView1, key, 0);
+    EXPECT_EQ(Lower(B().CurrentFolderPath()), Lower(BrowseFolders().pics));
+}
