@@ -177,7 +177,7 @@ TTimes Watch(TfrmBrowser& browser, int expected, const std::string& shot, TListS
         }
         if (t.list < 0 && now - start > kListTimeout) break;
         if (now - start > kAllTimeout) break;
-        MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
     return t;
 }
@@ -234,6 +234,9 @@ int wmain(int argc, wchar_t** argv) {
         frmTask->SetSlotKey(0, &slideShowRequester);
         frmTask->SetSlotKey(2, &mainWindowRequester);
         FinishStartup({"-B", folder});
+        // A list without a file-type filter shows no files; every category, as the default
+        // settings have it.
+        if (browser->ListView1->TypeFilter() == 0) browser->ListView1->SetTypeFilter(0x7FFF);
         browser->Show();
         times = Watch(*browser, expected, shot, last);
     } catch (const std::exception& e) {
