@@ -6,6 +6,8 @@
 #include <cctype>
 
 #include "App/AppGlobals.h"
+#include "App/ErrorHandler.h"
+#include "Platform/Dialogs.h"
 #include "BrowserFixture.h"
 #include "Engine/DirTreeView.h"
 #include "Engine/FileSys/FSIntf.h"
@@ -147,5 +149,30 @@ TEST_F(BrowserBrowseTest, DeletedNodeIsNoLongerTheCurrentOne) {
     FireFolderTimer();
     EXPECT_EQ(FolderLoads(), loads + 1) << "the new node loads like any other";
     EXPECT_EQ(ShownFolder(B()), Lower(gone));
+    ASSERT_TRUE(WaitChainIdle());
+}
+
+TEST_F(BrowserBrowseTest, FolderChangeWaitsWhileTheErrorReportIsOpen) {
+    OpenBrowser();
+    ASSERT_TRUE(WaitChainIdle());
+    const int loads = FolderLoads();
+    bool heldOff = false, keptRunning = false;
+    TMessageBoxService old = SetMessageBoxService([&](const TMessageBoxRequest&) {
+        // The report is up: a folder change now waits, its timer still running.
+        B().SelectTreePath(BrowseFolders().other);
+        B().tmrTreeviewChanged->SetEnabled(true);
+        FireFolderTimer();
+        heldOff = FolderLoads() == loads;
+        keptRunning = FolderTimerRunning();
+        return IDOK;
+    });
+    HandleAppException("Test", "Something failed", "Exception");
+    SetMessageBoxService(old);
+    EXPECT_TRUE(heldOff);
+    EXPECT_TRUE(keptRunning);
+    // Closed: the next tick loads the folder.
+    ASSERT_TRUE(FireFolderTimer());
+    EXPECT_EQ(FolderLoads(), loads + 1);
+    EXPECT_EQ(ShownFolder(B()), Lower(BrowseFolders().other));
     ASSERT_TRUE(WaitChainIdle());
 }
