@@ -12,6 +12,7 @@
 #include "Components/TBToolbar.h"
 #include "Engine/DirTreeView.h"
 #include "Engine/FileSys/CFileSystem.h"
+#include "Engine/FileSys/FSPaths.h"
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/FileSys/NSFileSystem.h"
 #include "Engine/KVListView.h"
@@ -27,6 +28,7 @@
 
 int BrowserColumnCount();
 int BrowserColumnDesignWidth(int index);
+int BrowserColumnWidth(TListView* list, int index);
 
 namespace {
 
@@ -246,7 +248,7 @@ void TfrmBrowser::LoadColumnWidths() {
 
 void TfrmBrowser::SaveColumnWidths() {
     for (int i = 0; i < BrowserColumnCount(); ++i)
-        WriteSettingInt(kColumnSection, "Column " + std::to_string(i) + " Width", ListView1->Columns()[i]->Width());
+        WriteSettingInt(kColumnSection, "Column " + std::to_string(i) + " Width", BrowserColumnWidth(ListView1, i));
 }
 
 void TfrmBrowser::LoadSplitters() {
@@ -299,7 +301,8 @@ void TfrmBrowser::LoadCDPanelState() {
 
 // ---- first show --------------------------------------------------------------------------
 
-bool TfrmBrowser::FolderExists(const std::string& path) { return !path.empty() && DirectoryExists(path); }
+// Folders inside mounted containers count too.
+bool TfrmBrowser::FolderExists(const std::string& path) { return !path.empty() && IsFolderPath(path); }
 
 std::string TfrmBrowser::GetStartFolder() const {
     const TGeneralPreferences& g = Preferences->General();

@@ -2,6 +2,7 @@
 // on the right, the status bar and the timers. The toolbars and menus are built by their tables
 // (BrowserToolbars.cpp, BrowserMenus.cpp).
 #include <windows.h>
+#include <commctrl.h>
 
 #include "App/Browser.h"
 #include "Components/TBDock.h"
@@ -27,6 +28,12 @@ constexpr TColumnDesign kColumns[] = {
     {"Description", -2, taLeftJustify}, {"Keywords", -2, taLeftJustify},
 };
 
+}  // namespace
+
+int BrowserColumnCount();
+
+namespace {
+
 template <class T>
 T* Make(TfrmBrowser* form, TWinControl* parent, const char* name) {
     T* c = new T(form);
@@ -48,6 +55,17 @@ TTimer* MakeTimer(TfrmBrowser* form, const char* name, unsigned interval, bool e
 
 int BrowserColumnCount() { return static_cast<int>(sizeof(kColumns) / sizeof(kColumns[0])); }
 int BrowserColumnDesignWidth(int index) { return kColumns[index].width; }
+
+// The width a column keeps, in every view style (the control answers the width query with the
+// report view's widths only in that view on some systems).
+int BrowserColumnWidth(TListView* list, int index) {
+    if (!list->HandleAllocated()) return list->Columns()[index]->Width();
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH;
+    if (!SendMessageW(list->Handle(), LVM_GETCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column)))
+        return list->Columns()[index]->Width();
+    return column.cx;
+}
 
 void TfrmBrowser::CreateLayout() {
     // The status bar takes the bottom edge first, the docks the edges inside it, the panels fill
@@ -108,11 +126,12 @@ void TfrmBrowser::CreateLayout() {
     ListView1->SetMultiSelect(true);
     ListView1->SetHotTrack(true);
     ListView1->SetAutoArrange(true);
-    for (const TColumnDesign& design : kColumns) {
-        TListColumn* column = ListView1->Columns().Add();
-        column->SetCaption(design.caption);
-        column->SetWidth(design.width);
-        column->SetAlignment(design.alignment);
+    // The list comes with its eight columns; the window gives them its design widths.
+    for (int i = 0; i < BrowserColumnCount() && i < ListView1->Columns().Count(); ++i) {
+        TListColumn* column = ListView1->Columns()[i];
+        column->SetCaption(kColumns[i].caption);
+        column->SetWidth(kColumns[i].width);
+        column->SetAlignment(kColumns[i].alignment);
     }
 
     pnlCDTime = Make<TPanel>(this, nullptr, "pnlCDTime");

@@ -47,10 +47,18 @@ void TListColumn::Apply() {
     col.mask = LVCF_TEXT | LVCF_FMT;
     col.pszText = caption.data();
     col.fmt = ColumnFormat(alignment_);
+    // A fixed width goes in with the column's other data: the width message is taken only in the
+    // report view, and the width must hold in every view (a list shown as icons keeps it too).
+    const bool fixed = !autoSize_ && width_ >= 0;
+    if (fixed) {
+        col.mask |= LVCF_WIDTH;
+        col.cx = width_;
+    }
     HWND wnd = view_.Handle();
     SendMessageW(wnd, LVM_SETCOLUMNW, static_cast<WPARAM>(Index()), reinterpret_cast<LPARAM>(&col));
-    SendMessageW(wnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(Index()),
-                 autoSize_ ? (caption_.empty() ? LVSCW_AUTOSIZE : LVSCW_AUTOSIZE_USEHEADER) : width_);
+    if (!fixed)
+        SendMessageW(wnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(Index()),
+                     autoSize_ ? (caption_.empty() ? LVSCW_AUTOSIZE : LVSCW_AUTOSIZE_USEHEADER) : width_);
 }
 
 void TListColumn::SetCaption(const std::string& s) {
@@ -59,8 +67,14 @@ void TListColumn::SetCaption(const std::string& s) {
 }
 
 int TListColumn::Width() const {
-    if (view_.HandleAllocated())
+    if (view_.HandleAllocated()) {
+        // The column's own record answers in every view; the width message only in the report view.
+        LVCOLUMNW col{};
+        col.mask = LVCF_WIDTH;
+        if (SendMessageW(view_.Handle(), LVM_GETCOLUMNW, static_cast<WPARAM>(Index()), reinterpret_cast<LPARAM>(&col)))
+            return col.cx;
         return static_cast<int>(SendMessageW(view_.Handle(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(Index()), 0));
+    }
     return width_;
 }
 

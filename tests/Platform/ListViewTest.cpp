@@ -131,6 +131,23 @@ TEST_F(ListViewTest, ColumnsMadeBeforeTheWindowArriveWithIt) {
     plain.SetParent(nullptr);
 }
 
+TEST_F(ListViewTest, ColumnWidthsHoldInEveryViewStyle) {
+    // The width message is taken in the report view only (Windows documents it so; Wine refuses
+    // it in the icon views), yet a list shown as icons must keep and report its columns' widths.
+    TListView plain(nullptr);
+    plain.SetParent(form.get());
+    plain.SetViewStyle(TViewStyle::vsIcon);
+    for (int w : {200, 77}) plain.Columns().Add()->SetWidth(w);
+    plain.HandleNeeded();
+    EXPECT_EQ(plain.Columns()[0]->Width(), 200);
+    EXPECT_EQ(plain.Columns()[1]->Width(), 77);
+    plain.Columns()[1]->SetWidth(123);
+    EXPECT_EQ(plain.Columns()[1]->Width(), 123);
+    plain.SetViewStyle(TViewStyle::vsReport);
+    EXPECT_EQ(SendMessageW(plain.Handle(), LVM_GETCOLUMNWIDTH, 1, 0), 123);
+    plain.SetParent(nullptr);
+}
+
 TEST_F(ListViewTest, AutoSizedColumnFollowsItsWidestText) {
     Add("a");
     auto* wide = static_cast<CountedItem*>(Add("a much much longer name than the first"));

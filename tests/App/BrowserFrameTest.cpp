@@ -1,0 +1,466 @@
+// The main window's frame: what it saves and restores across a restart, the Show commands, the
+// colour warning, its private messages, the status message and closing.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "App/Browser.h"
+#include "App/BrowserFixture.h"
+#include "App/PrivateRegistry.h"
+#include "App/SettingRoutines.h"
+#include "Components/LEDDisp.h"
+#include "Components/MdTray.h"
+#include "Components/RecentFiles.h"
+#include "Components/TBButton.h"
+#include "Components/TBDock.h"
+#include "Components/TBToolbar.h"
+#include "Engine/DirTreeView.h"
+#include "Engine/KVListView.h"
+#include "Engine/KVPreview.h"
+#include "Engine/KVStatusBar.h"
+#include "Engine/Preferences.h"
+#include "Platform/Application.h"
+#include "Platform/SysUtils.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// The raw key of a settings section (relative to HKEY_CURRENT_USER), to look at what was written
+// without the routines that wrote it.
+std::string RawSection(const std::string& section) { return SettingsSectionPath(section).substr(1); }
+
+class BrowserFrameTest : public BrowserFixture {
+protected:
+    void SetUp() override {
+        BrowserFixture::SetUp();
+        previousProbe_ = TfrmBrowser::SetColorCountProbe([this] { return colorCount; });
+        // The program's glyphs, cursors and icons come from the real glimmora.exe beside us.
+        exe_ = LoadLibraryExW(Utf8ToWide(ApplicationFolder() + "glimmora.exe").c_str(), nullptr,
+                              LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        SetBrowserResourceModule(exe_);
+        TLEDDisp::SetResourceModule(exe_);
+        // No test empties the machine's recycle bin by closing the window.
+        Preferences->General().SetOption(gpEmptyRecycleBinOnExit, false);
+    }
+    void TearDown() override {
+        BrowserFixture::TearDown();
+        TfrmBrowser::SetColorCountProbe(previousProbe_);
+        SetBrowserResourceModule(nullptr);
+        TLEDDisp::SetResourceModule(nullptr);
+        if (exe_) FreeLibrary(exe_);
+    }
+    // Ends the window as the program does at its end (FormDestroy saves), without asking.
+    void CloseAndDestroy() {
+        browser->Hide();
+        delete browser;
+        browser = nullptr;
+        Pump();
+    }
+    void Restart() {
+        CloseAndDestroy();
+        OpenBrowser();
+    }
+    // Opens the window with the bounds it restores itself (OpenBrowser sets its own).
+    void OpenAsSaved() {
+        Preferences->General().SetOption(gpStartInLastFolder, true);
+        Preferences->General().SetStartFolder(BrowseFolders().pics);
+        browser = new TfrmBrowser(Application);
+        browser->SetEnabled(true);
+        browser->Show();
+        Pump();
+    }
+    // The width a report column keeps, whatever the view style shows now.
+    int ColumnWidth(int index) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_WIDTH;
+        SendMessageW(browser->ListView1->Handle(), LVM_GETCOLUMNW, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(&column));
+        return column.cx;
+    }
+    int InfoBoxesWith(const std::string& start) const {
+        int n = 0;
+        for (const TMessageBoxRequest& r : Boxes().shown)
+            if (r.text.rfind(start, 0) == 0) ++n;
+        return n;
+    }
+
+    double colorCount = 16777216.0;
+
+private:
+    TfrmBrowser::TColorCountProbe previousProbe_;
+    HMODULE exe_ = nullptr;
+};
+
+TEST_F(BrowserFrameTest, LayoutSurvivesARestart) {
+    OpenAsSaved();
+    browser->SetBounds(40, 30, 800, 560);
+    browser->ListView1->Columns()[2]->SetWidth(123);
+    browser->pnlPreview->SetWidth(311);
+    browser->pnlOnlyPreview->SetHeight(170);
+    Pump();
+    const int previewHeight = browser->KVPreview1->Height();
+    browser->ShowToolbarCaptions();
+    browser->tbImage->SetDockedTo(browser->dockLeft);
+    CloseAndDestroy();
+    OpenAsSaved();
+
+    EXPECT_EQ(browser->Left(), 40);
+    EXPECT_EQ(browser->Top(), 30);
+    EXPECT_EQ(browser->Width(), 800);
+    EXPECT_EQ(browser->Height(), 560);
+    EXPECT_EQ(ColumnWidth(2), 123);
+    EXPECT_EQ(browser->pnlPreview->Width(), 311);
+    // The preview's own height is stored; the pane around it is two pixels higher.
+    EXPECT_EQ(ReadSettingInt("Browser\\", "Horiz Splitter", -1), previewHeight);
+    EXPECT_EQ(browser->pnlOnlyPreview->Height(), previewHeight + 2);
+    EXPECT_TRUE(browser->ToolbarCaptionsShown());
+    EXPECT_EQ(browser->btnPreferences->Width(), 55);
+    EXPECT_EQ(browser->btnPreferences->Height(), 40);
+    EXPECT_EQ(browser->tbImage->DockedTo(), browser->dockLeft);
+    EXPECT_EQ(browser->tbMain->DockedTo(), browser->dockTop);
+
+    browser->HideToolbarCaptions();
+    Restart();
+    EXPECT_FALSE(browser->ToolbarCaptionsShown());
+    EXPECT_EQ(browser->btnPreferences->Width(), 30);
+    EXPECT_EQ(browser->btnFind->Width(), 40);
+    EXPECT_EQ(browser->tbViews->Width(), 40);
+}
+
+TEST_F(BrowserFrameTest, ColumnWidthsHaveTheirDefaultsWithoutSettings) {
+    OpenBrowser();
+    EXPECT_EQ(browser->ListView1->Columns().Count(), 8);
+    const char* captions[] = {"Name", "Size", "Type", "Modified", "Dimensions", "Depth", "Description", "Keywords"};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(browser->ListView1->Columns()[i]->Caption(), captions[i]);
+    EXPECT_EQ(ColumnWidth(0), 200);
+    EXPECT_EQ(ColumnWidth(1), 50);
+    EXPECT_EQ(ColumnWidth(2), 100);
+    EXPECT_EQ(ColumnWidth(3), 100);
+    CloseAndDestroy();
+    const std::string key = RawSection("Browser\\Column\\");
+    EXPECT_EQ(ValueText(key, "Column 0 Width"), "dword:200");
+    EXPECT_EQ(ValueText(key, "Column 2 Width"), "dword:100");
+    for (int i = 0; i < 8; ++i) EXPECT_NE(ValueText(key, "Column " + std::to_string(i) + " Width"), "<missing>") << i;
+}
+
+TEST_F(BrowserFrameTest, LowHorizSplitterGivesAPaneOfThirtyPixels) {
+    WriteSettingInt("Browser\\", "Horiz Splitter", 10);
+    OpenBrowser();
+    EXPECT_EQ(browser->pnlOnlyPreview->Height(), 30);
+}
+
+TEST_F(BrowserFrameTest, MovedSplitterKeepsTheThirtyPixelFloor) {
+    OpenBrowser();
+    browser->pnlOnlyPreview->SetHeight(12);
+    browser->splHoriz->OnMoved(browser->splHoriz);
+    EXPECT_EQ(browser->pnlOnlyPreview->Height(), 30);
+}
+
+TEST_F(BrowserFrameTest, MaximizedSaveWritesOnlyTheFlag) {
+    OpenAsSaved();
+    browser->SetBounds(50, 60, 700, 500);
+    CloseAndDestroy();
+    OpenAsSaved();
+    browser->SetWindowState(TWindowState::wsMaximized);
+    Pump();
+    CloseAndDestroy();
+    const std::string key = RawSection("Browser\\Form State\\");
+    EXPECT_EQ(ValueText(key, "Form Maximized"), "dword:1");
+    EXPECT_EQ(ValueText(key, "Left"), "dword:50");
+    EXPECT_EQ(ValueText(key, "Top"), "dword:60");
+    EXPECT_EQ(ValueText(key, "Width"), "dword:700");
+}
+
+TEST_F(BrowserFrameTest, PreviewPaneFollowsShowPreviewAtStart) {
+    for (bool show : {false, true}) {
+        Preferences->Browser().SetOption(bpShowPreview, show);
+        OpenBrowser();
+        EXPECT_EQ(browser->splHoriz->Visible(), show);
+        EXPECT_EQ(browser->pnlOnlyPreview->Visible(), show);
+        EXPECT_EQ(browser->KVPreview1->Visible(), show);
+        EXPECT_EQ(browser->btnPreview->Down(), show);
+        CloseAndDestroy();
+    }
+}
+
+// ---- Show commands ------------------------------------------------------------------------
+
+TEST_F(BrowserFrameTest, ShowCommandsFlipVisibilityAndWriteTheOptionAtOnce) {
+    OpenBrowser();
+    TfrmBrowser& b = *browser;
+    struct Row {
+        TMenuItem* menu;
+        TMenuItem* popup;
+        TControl* target;
+        int bit;
+    };
+    const Row rows[] = {
+        {b.mnuMain_Show_MainToolbar, b.popToolbarsShowMainToolbar, b.tbMain, bpShowMainToolbar},
+        {b.mnuMain_Show_ImageToolbar, b.popToolbarsShowImageToolbar, b.tbImage, bpShowImageToolbar},
+        {b.mnuMain_Show_SorterToolbar, b.popToolbarsShowSorterToolbar, b.tbSorter, bpShowSorterToolbar},
+        {b.mnuMain_Show_FavoritesToolbar, b.popToolbarsShowFavoritesToolbar, b.tbFavorites1, bpShowFavorites1Toolbar},
+        {b.mnuMain_Show_Favorites2Toolbar, b.popToolbarsShowFavorites2Toolbar, b.tbFavorites2, bpShowFavorites2Toolbar},
+        {b.mnuMain_Show_Favorites3Toolbar, b.popToolbarsShowFavorites3Toolbar, b.tbFavorites3, bpShowFavorites3Toolbar},
+        {b.mnuMain_Show_CDToolbar, b.popToolbarsShowCDToolbar, b.tbCD, bpShowCDToolbar},
+        {b.mnuMain_Show_StatusBar, b.popToolbarsShowStatusBar, b.sbBrowser, bpShowStatusbar},
+    };
+    for (const Row& r : rows) {
+        for (TMenuItem* item : {r.menu, r.popup}) {
+            const bool before = r.target->Visible();
+            item->Click();
+            EXPECT_EQ(r.target->Visible(), !before) << item->Caption();
+            EXPECT_EQ(Preferences->Browser().GetOption(r.bit), !before) << item->Caption();
+            EXPECT_EQ(r.menu->Checked(), !before) << item->Caption();
+            EXPECT_EQ(r.popup->Checked(), !before) << item->Caption();
+        }
+    }
+}
+
+TEST_F(BrowserFrameTest, ShowMenuTicksToolbarsByVisibilityAndTheStatusBarByItsOption) {
+    OpenBrowser();
+    browser->tbSorter->SetVisible(false);
+    Preferences->Browser().SetOption(bpShowSorterToolbar, true);
+    browser->sbBrowser->SetVisible(true);
+    Preferences->Browser().SetOption(bpShowStatusbar, false);
+    browser->mnuMain_Show->Click();  // the menu opens
+    EXPECT_FALSE(browser->mnuMain_Show_SorterToolbar->Checked());
+    EXPECT_TRUE(browser->mnuMain_Show_MainToolbar->Checked());
+    EXPECT_FALSE(browser->mnuMain_Show_StatusBar->Checked());
+    browser->popToolbars->OnPopup(browser->popToolbars);
+    EXPECT_FALSE(browser->popToolbarsShowSorterToolbar->Checked());
+    EXPECT_FALSE(browser->popToolbarsShowStatusBar->Checked());
+}
+
+TEST_F(BrowserFrameTest, ToolbarOptionsAreWrittenAtTheEnd) {
+    OpenBrowser();
+    browser->tbImage->SetVisible(false);   // as its own close button does
+    browser->tbFavorites2->SetVisible(true);
+    EXPECT_TRUE(Preferences->Browser().GetOption(bpShowImageToolbar));
+    CloseAndDestroy();
+    EXPECT_FALSE(Preferences->Browser().GetOption(bpShowImageToolbar));
+    EXPECT_TRUE(Preferences->Browser().GetOption(bpShowFavorites2Toolbar));
+}
+
+TEST_F(BrowserFrameTest, TextLabelsToggleTheCaptionsAndTheirTicks) {
+    OpenBrowser();
+    ASSERT_FALSE(browser->ToolbarCaptionsShown());
+    browser->mnuMain_File_TextLabels->Click();
+    EXPECT_TRUE(browser->ToolbarCaptionsShown());
+    EXPECT_EQ(browser->btnFirst->Width(), 55);
+    EXPECT_EQ(browser->btnPreview->DisplayMode(), dmBoth);
+    browser->popToolbarsShowTextLabels->Click();
+    EXPECT_FALSE(browser->ToolbarCaptionsShown());
+    browser->mnuMain_File->Click();
+    EXPECT_FALSE(browser->mnuMain_File_TextLabels->Checked());
+}
+
+// ---- colour warning -----------------------------------------------------------------------
+
+TEST(BrowserFrameColors, WarningIsDueFromTwoToTwoHundredFiftySixColours) {
+    struct Case {
+        double colors;
+        bool warn;
+    };
+    const Case cases[] = {{1, false}, {2, true}, {16, true}, {256, true}, {32768, false}, {65536, false}, {16777216, false}};
+    for (const Case& c : cases) EXPECT_EQ(TfrmBrowser::ColorWarningNeeded(c.colors), c.warn) << c.colors;
+}
+
+TEST_F(BrowserFrameTest, TwoHundredFiftySixColoursWarnOnceAtTheFirstShow) {
+    colorCount = 256;
+    OpenBrowser();
+    EXPECT_EQ(InfoBoxesWith("You are currently running in 256 colors or less."), 1);
+    browser->Hide();
+    browser->Show();
+    Pump();
+    EXPECT_EQ(InfoBoxesWith("You are currently running in 256 colors or less."), 1);
+}
+
+TEST_F(BrowserFrameTest, ManyColoursShowNoWarning) {
+    colorCount = 65536;
+    OpenBrowser();
+    EXPECT_EQ(InfoBoxesWith("You are currently running"), 0);
+}
+
+// ---- private messages ---------------------------------------------------------------------
+
+int QueuedMessages(HWND wnd, UINT msg) {
+    MSG m;
+    int n = 0;
+    while (PeekMessageW(&m, wnd, msg, msg, PM_REMOVE)) ++n;
+    return n;
+}
+
+TEST_F(BrowserFrameTest, OneSelectionMessageAtMostIsQueued) {
+    OpenBrowser();
+    WaitChainIdle();
+    const HWND wnd = browser->Handle();
+    browser->PostSelectionMessage();
+    browser->PostSelectionMessage();
+    EXPECT_EQ(QueuedMessages(wnd, WM_USER + 100), 1);
+
+    // Once handled, the next one may be posted again.
+    browser->Perform(WM_USER + 100, 0, 0);
+    browser->PostSelectionMessage();
+    EXPECT_EQ(QueuedMessages(wnd, WM_USER + 100), 1);
+    browser->Perform(WM_USER + 100, 0, 0);
+
+    // While a file operation changes the list, none is posted.
+    browser->SetSelecting(true);
+    browser->PostSelectionMessage();
+    EXPECT_EQ(QueuedMessages(wnd, WM_USER + 100), 0);
+    browser->SetSelecting(false);
+}
+
+TEST_F(BrowserFrameTest, SettingMessageRequestIsAnsweredThroughTheApplicationHook) {
+    WriteSettingString("1\\", "1", "Hello from the other program");
+    OpenBrowser();
+    Boxes().shown.clear();
+    // The request may name any window of the thread; it never reaches that window.
+    auto other = std::make_unique<TForm>(nullptr);
+    other->HandleNeeded();
+    PostMessageW(other->Handle(), WM_USER + 200, 0, 0);
+    Pump();
+    Pump();
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "Hello from the other program");
+}
+
+TEST_F(BrowserFrameTest, ListClickMessagePostsAPressAndARelease) {
+    OpenBrowser();
+    browser->Perform(WM_USER + 107, 0, 0);
+    MSG m;
+    ASSERT_TRUE(PeekMessageW(&m, browser->ListView1->Handle(), WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(m.lParam, 0);
+    ASSERT_TRUE(PeekMessageW(&m, browser->ListView1->Handle(), WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_LBUTTONUP));
+}
+
+// ---- status message -----------------------------------------------------------------------
+
+TEST_F(BrowserFrameTest, StatusMessageTimerRemovesTheFourthPanel) {
+    OpenBrowser();
+    EXPECT_EQ(browser->LastStatusMessage(), "No Message");
+    browser->mnuMain_File_CompactDatabase->Click();
+    ASSERT_EQ(browser->sbBrowser->Panels().Count(), 4);
+    EXPECT_EQ(Panel(3), "{Not Yet Implemented}");
+    EXPECT_EQ(browser->LastStatusMessage(), "{Not Yet Implemented}");
+    const std::uintptr_t id = browser->tmrStatus->TimerId();
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(timers.Interval(id), 5000u);
+    timers.Fire(id);
+    EXPECT_EQ(browser->sbBrowser->Panels().Count(), 3);
+    EXPECT_FALSE(browser->tmrStatus->Enabled());
+    // The last message stays for "View Last Status Message".
+    Boxes().shown.clear();
+    browser->mnuMain_Show_ViewLastStatus->Click();
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "{Not Yet Implemented}");
+}
+
+// ---- closing ------------------------------------------------------------------------------
+
+TEST_F(BrowserFrameTest, ConfirmExitAnsweredNoKeepsTheWindowAndSavesNothing) {
+    OpenBrowser();
+    Preferences->General().SetOption(gpConfirmExit, true);
+    const std::string startFolder = Preferences->General().StartFolder();
+    Preferences->General().SetStartFolder("C:\\Elsewhere");
+    Boxes().shown.clear();
+    Boxes().answers.push_back(IDNO);
+    browser->Close();
+    Pump();
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "Exit Glimmora?");
+    EXPECT_TRUE(browser->Visible());
+    EXPECT_EQ(Preferences->General().StartFolder(), "C:\\Elsewhere");
+    EXPECT_FALSE(KeyPresent(RawSection("Browser\\Form State\\")) &&
+                 ValueText(RawSection("Browser\\Form State\\"), "Form Maximized") != "<missing>");
+    Preferences->General().SetStartFolder(startFolder);
+}
+
+TEST_F(BrowserFrameTest, ClosingFromTheSlideShowNeverAsks) {
+    OpenBrowser();
+    Preferences->General().SetOption(gpConfirmExit, true);
+    browser->SetLeavingFromSlideShow(true);
+    Boxes().shown.clear();
+    TCloseAction action = TCloseAction::caHide;
+    browser->OnClose(browser, action);
+    for (const TMessageBoxRequest& r : Boxes().shown) EXPECT_NE(r.text, "Exit Glimmora?");
+    EXPECT_EQ(action, TCloseAction::caHide);
+    // The folder shown becomes the start folder.
+    EXPECT_EQ(Preferences->General().StartFolder(), browser->CurrentFolderPath());
+}
+
+// ---- creation -----------------------------------------------------------------------------
+
+struct TListenerSink {
+    void Changed(TBrowserPreferences*, uint8_t) {}
+};
+
+TEST_F(BrowserFrameTest, FailedCreationStepLeavesAWindowThatEndsCleanly) {
+    // Both listener slots taken: adding the window's listener (a step of its creation) raises.
+    TListenerSink a, b;
+    auto la = TPreferencesChangeEvent::Bind<&TListenerSink::Changed>(&a);
+    auto lb = TPreferencesChangeEvent::Bind<&TListenerSink::Changed>(&b);
+    Preferences->Browser().AddListener(la);
+    Preferences->Browser().AddListener(lb);
+    BarrierExceptions().clear();
+    OpenBrowser();
+    EXPECT_FALSE(BarrierExceptions().empty());
+    // What the window owns is there all the same.
+    ASSERT_NE(browser->MetaList(), nullptr);
+    browser->CutCopyList().Add("C:\\a.jpg");
+    browser->WorkSources().Add("C:\\a.jpg");
+    browser->Undo().action = 1;
+    CloseAndDestroy();
+    Preferences->Browser().RemoveListener(la);
+    Preferences->Browser().RemoveListener(lb);
+    EXPECT_FALSE(Preferences->Browser().HasListeners());
+}
+
+TEST_F(BrowserFrameTest, CursorsAreRegisteredWithTheScreen) {
+    OpenBrowser();
+    for (int n : {102, 103, 104, 110, 111, 112, 120, 121})
+        EXPECT_NE(Screen->Cursors(static_cast<TCursor>(n)), LoadCursorW(nullptr, IDC_ARROW)) << n;
+}
+
+TEST_F(BrowserFrameTest, ToggleButtonsMayAllBeUp) {
+    OpenBrowser();
+    for (TToolbarButton* toggle : {browser->btnPreview, browser->btnSorter}) {
+        EXPECT_TRUE(toggle->AllowAllUp());
+        EXPECT_NE(toggle->GroupIndex(), 0);
+    }
+    EXPECT_NE(browser->btnPreview->GroupIndex(), browser->btnSorter->GroupIndex());
+    browser->btnSorter->SetDown(false);
+    EXPECT_FALSE(browser->btnSorter->Down());
+}
+
+TEST_F(BrowserFrameTest, TrayIsInactiveWithTheStoredTip) {
+    WriteSettingString("Browser\\", "Tray Icon Hint", "Pictures");
+    OpenBrowser();
+    EXPECT_FALSE(browser->Tray->Active());
+    EXPECT_EQ(browser->Tray->Tip(), "Pictures");
+    EXPECT_EQ(browser->Tray->PopupMenu(), browser->popTray);
+    browser->Tray->SetTag(1);  // the boss key hides the program
+    browser->popTray->OnPopup(browser->popTray);
+    EXPECT_TRUE(browser->popTray_Restore->Visible());
+    EXPECT_FALSE(browser->popTray_Sep->Visible());
+    browser->Tray->SetTag(0);
+    browser->popTray->OnPopup(browser->popTray);
+    EXPECT_FALSE(browser->popTray_Restore->Visible());
+}
+
+TEST_F(BrowserFrameTest, RecentStealthFilesGoUnderTheBrowserKeyEvenWithoutAShow) {
+    browser = new TfrmBrowser(Application);  // never shown
+    browser->MRU->AddFile("C:\\Drives\\one.vkd");
+    EXPECT_EQ(browser->MRU->MaxFiles(), 9);
+    EXPECT_EQ(browser->MRU->Menu(), browser->RecentStealthFiles1);
+    CloseAndDestroy();
+    EXPECT_EQ(ValueText(RawSection("Browser\\FileHistory"), "File1"), "C:\\Drives\\one.vkd");
+    OpenBrowser();
+    ASSERT_EQ(browser->MRU->EntryCount(), 1);
+    EXPECT_EQ(browser->MRU->Files()[0], "C:\\Drives\\one.vkd");
+}
+
+}  // namespace
