@@ -72,7 +72,12 @@ void TfrmBrowser::LoadSelectedFolder() {
         ScheduleNextTask();
         btnSlideShow->SetEnabled(true);
         const bool images = EnsureSelection();
-        if (images) SelectFirstImage();
+        if (images)
+            SelectFirstImage();
+        else
+            // Nothing gets selected, so no selection message would come: the counts, the commands
+            // and the preview would still tell of the folder before.
+            ListView1SelectItem(nullptr, false);
         for (TToolbarButton* b : {btnFirst, btnLast, btnNext, btnPrevious}) b->SetEnabled(images);
     } catch (...) {
         const ExceptionInfo info = DescribeException(std::current_exception());

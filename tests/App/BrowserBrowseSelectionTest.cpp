@@ -159,3 +159,15 @@ TEST_F(BrowserBrowseNoImagesTest, PreviousInAListWithoutImagesEnds) {
         EXPECT_EQ(B().ListView1->SelCount(), 0) << "style " << style;
     }
 }
+
+TEST_F(BrowserBrowseSelectionTest, AFolderWithoutImagesClearsWhatTheLastOneShowed) {
+    ASSERT_TRUE(PumpUntil([&] { return B().KVPreview1->Image() != nullptr; }, 20000)) << "the first image shows";
+    B().SelectTreePath(BrowseFolders().plain);
+    ASSERT_TRUE(PumpUntil([&] { return FolderTimerRunning(); }, 5000));
+    ASSERT_TRUE(FireFolderTimer());
+    Pump();
+    EXPECT_EQ(Panel(0).rfind("4 Items (", 0), 0u) << Panel(0);
+    EXPECT_NE(Panel(0).find("0 Selected (0K)"), std::string::npos) << Panel(0);
+    EXPECT_EQ(B().KVPreview1->Image(), nullptr);
+    EXPECT_FALSE(B().btnViewer->Enabled());
+}
