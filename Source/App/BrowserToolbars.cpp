@@ -51,7 +51,7 @@ const TButtonRow kMainButtons[] = {
     {BTN(btnSend), "Send", "Send", "GLYPH_SEND", nullptr, bfDisabled, 0},
     {BTN(btnProperties), "Properties", "Properties", "GLYPH_PROPERTIES", nullptr, bfDisabled, 0},
     SEP,
-    {BTN(btnEmptyTrashcan), "Empty", "Empty Recycle Bin", "GLYPH_EMPTYTRASH", nullptr, 0, 0},
+    {BTN(btnEmptyTrashcan), "Empty", "Empty Recycle Bin", "GLYPH_EMPTYTRASH", nullptr, bfDisabled, 0},
     SEP,
     {BTN(btnContentsAndIndex), "Help", "Contents and Index", "GLYPH_HELP", &TfrmBrowser::popHelp, bfCombo, 0},
     {BTN(btnHomepage), "Web", "Glimmora on the Web", "GLYPH_HOMEPAGE", nullptr, 0, 0},
