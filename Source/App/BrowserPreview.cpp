@@ -78,7 +78,7 @@ void TfrmBrowser::TickPreviewItems(int menu) {
 
 // ---- mouse on the preview ------------------------------------------------------------------
 
-void TfrmBrowser::KVPreview1MouseDown(TMouseButton button, TShiftState shift, int, int) {
+void TfrmBrowser::KVPreview1MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == TMouseButton::mbRight) {
         const POINT p = CursorNow();
         if (previewOnly_)
@@ -87,18 +87,22 @@ void TfrmBrowser::KVPreview1MouseDown(TMouseButton button, TShiftState shift, in
             popPreview->Popup(p.x, p.y);
         return;
     }
-    if (button != TMouseButton::mbLeft || (shift & (ssMiddle | ssRight)) || GetCapture() || previewOnly_) return;
-    panFrom_ = CursorNow();
+    // The control takes the capture itself for its click; another holder means a drag elsewhere.
+    const HWND holder = GetCapture();
+    if (button != TMouseButton::mbLeft || (shift & (ssMiddle | ssRight)) || (holder && holder != KVPreview1->Handle()) ||
+        previewOnly_)
+        return;
+    // The preview holds the capture and stays put while it pans: its own coordinates serve.
+    panFrom_ = POINT{x, y};
     panning_ = true;
     SetCapture(KVPreview1->Handle());
 }
 
-void TfrmBrowser::KVPreview1MouseMove(TShiftState shift, int, int) {
+void TfrmBrowser::KVPreview1MouseMove(TShiftState shift, int x, int y) {
     if (panning_ && GetCapture() == KVPreview1->Handle()) {
         if ((shift & (ssLeft | ssMiddle | ssRight)) != ssLeft) return;
-        const POINT p = CursorNow();
-        KVPreview1->Pan(p.x - panFrom_.x, p.y - panFrom_.y);
-        panFrom_ = p;
+        KVPreview1->Pan(x - panFrom_.x, y - panFrom_.y);
+        panFrom_ = POINT{x, y};
         return;
     }
     UpdatePreviewCursor();

@@ -188,3 +188,25 @@ TEST_F(BrowserBrowseLayoutTest, TreeRulesForRootsAndFolders) {
     B().ListView1->OnKeyDown(B().ListView1, key, 0);
     EXPECT_EQ(Lower(B().CurrentFolderPath()), Lower(BrowseFolders().pics));
 }
+
+TEST_F(BrowserBrowseLayoutTest, LeftButtonPansAZoomedPreviewUnderCapture) {
+    SelectOnly("img01.bmp");
+    ASSERT_TRUE(PumpUntil([&] { return B().KVPreview1->Image() != nullptr; }, 20000));
+    B().KVPreview1->SetZoom(12.0L);
+    ASSERT_TRUE(B().KVPreview1->CanPan());
+    const TPreviewPoint before = B().KVPreview1->Layout().pan;
+    ASSERT_GE(before.x, 10);
+    ASSERT_GE(before.y, 5);
+    const HWND preview = B().KVPreview1->Handle();
+    SendMessageW(preview, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+    EXPECT_EQ(GetCapture(), preview);
+    SendMessageW(preview, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 45));
+    const TPreviewPoint after = B().KVPreview1->Layout().pan;
+    EXPECT_EQ(after.x, before.x - 10);
+    EXPECT_EQ(after.y, before.y - 5);
+    // Without the left button nothing pans; releasing it gives the capture back.
+    SendMessageW(preview, WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
+    EXPECT_EQ(B().KVPreview1->Layout().pan.x, after.x);
+    SendMessageW(preview, WM_LBUTTONUP, 0, MAKELPARAM(0, 0));
+    EXPECT_NE(GetCapture(), preview);
+}
