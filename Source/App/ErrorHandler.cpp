@@ -4,6 +4,7 @@
 
 #include "App/AppGlobals.h"
 #include "App/ErrorLog.h"
+#include "App/StealthLoad.h"
 #include "Engine/Utils.h"
 #include "Platform/Dialogs.h"
 #include "Platform/SysUtils.h"
@@ -25,13 +26,7 @@ public:
 
 bool ErrorReportShowing() { return gReportShowing; }
 
-void ShowCorruptContainerError(const std::string& message) {
-    // The container's message ends in "?" after its path; the caption names the path alone.
-    std::string path = message.empty() ? message : message.substr(0, message.size() - 1);
-    AppMessageBox("An error has been detected while accessing this stealth drive.\n"
-                  "Please close the drive and run ZoviRarezid.",
-                  "Stealth Error (" + path + ")", MB_OK | MB_ICONERROR);
-}
+void ShowCorruptContainerError(const std::string& message) { TfrmStealthLoad::ShowStealthError(message); }
 
 void ShowErrorReport(const std::string&, const std::string& message, const std::string&, void*) {
     ShowErrorMessage(message);

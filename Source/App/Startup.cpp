@@ -11,6 +11,7 @@
 #include "App/PasswordPrompt.h"
 #include "App/RegistrationSwitches.h"
 #include "App/SingleInstance.h"
+#include "App/StealthLoad.h"
 #include "Engine/FileSys/CFileSystem.h"
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/FileSys/NSFileSystem.h"
@@ -101,6 +102,7 @@ bool InitializeApplication(const std::vector<std::string>& params, int& exitCode
     AcquireFileSystem();
     AcquireNSFileSystem();
     AcquireCompoundFileSystem();
+    InstallStealthLoadHooks();
     gFileSystemsAcquired = true;
     if (ImgInit() != 1) {
         ShowErrorMessage("Unable to Init the imaging library");

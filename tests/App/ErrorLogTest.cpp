@@ -124,6 +124,7 @@ TEST_F(ErrorLogFixture, WithoutTheMainWindowTheHandlerOnlyLogs) {
     EXPECT_EQ(LogLines().size(), 2u);
 }
 
+// A corrupt container's advice is a dialog of its own (StealthLoadTest).
 TEST_F(ErrorLogFixture, TheHandlerShowsEachKindItsOwnWay) {
     struct Case {
         const char* className;
@@ -133,12 +134,6 @@ TEST_F(ErrorLogFixture, TheHandlerShowsEachKindItsOwnWay) {
         unsigned icon;
     } cases[] = {
         {"EOleSysError", "Class not registered", "Class not registered.", "", MB_ICONINFORMATION},
-        {"EFSysCorruptFile", "C:\\Pictures\\Holiday.vkd?",
-         "An error has been detected while accessing this stealth drive.\nPlease close the drive and run ZoviRarezid.",
-         "Stealth Error (C:\\Pictures\\Holiday.vkd)", MB_ICONERROR},
-        {"EFSYSCORRUPTFILE", "D:\\x.vkd?",
-         "An error has been detected while accessing this stealth drive.\nPlease close the drive and run ZoviRarezid.",
-         "Stealth Error (D:\\x.vkd)", MB_ICONERROR},
         {"EOLESYSERROR", "Not the OLE class: case counts", "Not the OLE class: case counts", "", MB_ICONERROR},
         {"Exception type", "It went boom!", "It went boom!", "", MB_ICONERROR},
     };
