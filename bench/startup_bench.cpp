@@ -85,29 +85,33 @@ struct TListState {
     int items = 0, visible = 0, done = 0, visibleDone = 0, failed = 0;
 };
 
-TListState Look(TfrmBrowser& browser) {
-    TListState s;
+// Item rectangles are asked for only while `visibleToo` (until the first screen is complete);
+// afterwards the visible counts stay as they were.
+void Look(TfrmBrowser& browser, bool visibleToo, TListState& s) {
     TKVListView& list = *browser.ListView1;
-    if (!list.HandleAllocated()) return s;
+    if (!list.HandleAllocated()) return;
     RECT client;
     GetClientRect(list.Handle(), &client);
     const int boxWidth = browser.MetaList() ? browser.MetaList()->ThumbnailWidth() : 0;
     const int boxHeight = browser.MetaList() ? browser.MetaList()->ThumbnailHeight() : 0;
     const int count = list.Items().Count();
+    s.items = s.done = s.failed = 0;
+    if (visibleToo) s.visible = s.visibleDone = 0;
     for (int i = 0; i < count; ++i) {
         auto* item = dynamic_cast<TKVListItem*>(list.Items()[i]);
         if (!item || !item->FSItem() || !item->FSItem()->GetCapabilities(fscImage)) continue;
         ++s.items;
-        RECT r = item->DisplayRect(LVIR_BOUNDS), both;
-        const bool visible = IntersectRect(&both, &r, &client) != FALSE;
         TRef<IKVMeta> meta = item->FSItem()->GetMeta();
         const bool done = meta && !meta->NeedsThumbnail(boxWidth, boxHeight);
         if (meta && meta->ThumbnailFailed()) ++s.failed;
-        s.visible += visible;
         s.done += done;
-        s.visibleDone += visible && done;
+        if (visibleToo) {
+            RECT r = item->DisplayRect(LVIR_BOUNDS), both;
+            const bool visible = IntersectRect(&both, &r, &client) != FALSE;
+            s.visible += visible;
+            s.visibleDone += visible && done;
+        }
     }
-    return s;
 }
 
 // A 24-bit .bmp of the window as the screen shows it.
@@ -152,31 +156,40 @@ struct TTimes {
     double window = -1, list = -1, screen = -1, all = -1;
 };
 
-TTimes Watch(TfrmBrowser& browser, int expected, const std::string& shot, TListState& last) {
+// The list is looked at every 10 ms at most, so that watching takes little from the message loop
+// that runs the load chain; `watching` receives the seconds spent looking.
+TTimes Watch(TfrmBrowser& browser, int expected, const std::string& shot, TListState& last, double& watching) {
     TTimes t;
     const double start = SinceProcessStart();
+    double nextLook = 0;
+    watching = 0;
     for (;;) {
         Application->ProcessMessages();
         if (t.window < 0) {
             UpdateWindow(browser.Handle());
             t.window = SinceProcessStart();
         }
-        last = Look(browser);
         const double now = SinceProcessStart();
-        if (t.list < 0 && last.items >= expected) t.list = now;
-        if (t.list >= 0 && t.screen < 0 && last.visible > 0 && last.visibleDone == last.visible) {
-            // The records are in; the list paints what their events invalidated.
-            UpdateWindow(browser.ListView1->Handle());
-            GdiFlush();
-            t.screen = SinceProcessStart();
-            if (!shot.empty()) SaveWindowPicture(browser.Handle(), shot);
+        if (now >= nextLook) {
+            Look(browser, t.screen < 0, last);
+            const double looked = SinceProcessStart();
+            watching += looked - now;
+            nextLook = looked + 0.01;
+            if (t.list < 0 && last.items >= expected) t.list = now;
+            if (t.list >= 0 && t.screen < 0 && last.visible > 0 && last.visibleDone == last.visible) {
+                // The records are in; the list paints what their events invalidated.
+                UpdateWindow(browser.ListView1->Handle());
+                GdiFlush();
+                t.screen = SinceProcessStart();
+                if (!shot.empty()) SaveWindowPicture(browser.Handle(), shot);
+            }
+            if (t.list >= 0 && last.done == last.items) {
+                t.all = now;
+                break;
+            }
+            if (t.list < 0 && now - start > kListTimeout) break;
+            if (now - start > kAllTimeout) break;
         }
-        if (t.list >= 0 && last.done == last.items) {
-            t.all = SinceProcessStart();
-            break;
-        }
-        if (t.list < 0 && now - start > kListTimeout) break;
-        if (now - start > kAllTimeout) break;
         MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
     return t;
@@ -226,6 +239,7 @@ int wmain(int argc, wchar_t** argv) {
     auto* manager = new TMetaManager(program);
     TTimes times;
     TListState last;
+    double watching = 0;
     int rc = 0;
     try {
         auto* browser = new TfrmBrowser(Application);
@@ -238,7 +252,7 @@ int wmain(int argc, wchar_t** argv) {
         // settings have it.
         if (browser->ListView1->TypeFilter() == 0) browser->ListView1->SetTypeFilter(0x7FFF);
         browser->Show();
-        times = Watch(*browser, expected, shot, last);
+        times = Watch(*browser, expected, shot, last, watching);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "start-up failed: %s\n", e.what());
         rc = 1;
@@ -256,6 +270,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("%s %d %d %.2f %.2f %.2f %.2f %.2f %d %.0f\n", pass.c_str(), last.items, last.visible, processStart,
                 times.window, times.list, times.screen, times.all, last.failed, PeakMB());
     std::fflush(stdout);
+    std::fprintf(stderr, "%s: %.2f s spent looking at the list\n", pass.c_str(), watching);
 
     // Down in the program's order.
     delete frmBrowser;

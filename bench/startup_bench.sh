@@ -38,4 +38,5 @@ GLIMMORA_STARTUP_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$bui
       "$pass" "$images" "$visible" "$process" "$window" "$list" "$screen" "$all" "$failed" "$peak"
   done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "pictures of the first screen: $work/cold.bmp, $work/warm.bmp; messages: $work/*.log"
+grep -hv '^wine: ' "$work/cold.log" "$work/warm.log" | tr -d '\r' || true
+echo "pictures of the first screen: $work/cold.bmp, $work/warm.bmp"
