@@ -425,6 +425,39 @@ TEST_F(BrowserFrameTest, CursorsAreRegisteredWithTheScreen) {
         EXPECT_NE(Screen->Cursors(static_cast<TCursor>(n)), LoadCursorW(nullptr, IDC_ARROW)) << n;
 }
 
+TEST_F(BrowserFrameTest, AboutItemTakesItsPictureWhenTheHelpMenuOpens) {
+    OpenBrowser();
+    EXPECT_TRUE(browser->mnuMain_Help_About->Bitmap().Empty());
+    browser->mnuMain_Help->Click();
+    EXPECT_FALSE(browser->mnuMain_Help_About->Bitmap().Empty());
+}
+
+TEST_F(BrowserFrameTest, ToolbarButtonsHaveTheirGlyphs) {
+    OpenBrowser();
+    for (TToolbarButton* b : {browser->btnPreferences, browser->btnViewer, browser->btnFirst, browser->btnCut,
+                              browser->btnPreview, browser->btnSorter, browser->tbViews, browser->btnCDPlay})
+        EXPECT_FALSE(b->Glyph().Empty()) << b->Name();
+    EXPECT_FALSE(browser->imgLargeIcons.Empty());
+    EXPECT_FALSE(browser->imgThumbnails.Empty());
+}
+
+TEST_F(BrowserFrameTest, ClosingAsksAboutTheRecycleBinOnlyAfterADeletion) {
+    OpenBrowser();
+    Preferences->General().SetOption(gpEmptyRecycleBinOnExit, true);
+    Preferences->General().SetOption(gpUseRecycleBin, true);
+    Preferences->General().SetOption(gpConfirmEmptyRecycleBin, true);
+    Boxes().shown.clear();
+    TCloseAction action = TCloseAction::caHide;
+    browser->OnClose(browser, action);
+    EXPECT_TRUE(Boxes().shown.empty());  // nothing deleted in this run: the button is off
+    browser->btnEmptyTrashcan->SetEnabled(true);
+    Boxes().answers.push_back(IDNO);
+    browser->OnClose(browser, action);
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "Empty Recycle Bin?");
+    Preferences->General().SetOption(gpEmptyRecycleBinOnExit, false);
+}
+
 TEST_F(BrowserFrameTest, ToggleButtonsMayAllBeUp) {
     OpenBrowser();
     for (TToolbarButton* toggle : {browser->btnPreview, browser->btnSorter}) {

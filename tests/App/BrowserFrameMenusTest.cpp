@@ -1,0 +1,213 @@
+// The main window's menus: the keys of the menu bar, the hidden test menu, and the menus that
+// take their items' states from the toolbar buttons when they open.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "App/Browser.h"
+#include "App/BrowserFixture.h"
+#include "Components/TBButton.h"
+#include "Engine/KVListView.h"
+#include "Engine/Preferences.h"
+#include "Platform/MenuShortCuts.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class BrowserFrameMenusTest : public BrowserFixture {
+protected:
+    void SetUp() override {
+        BrowserFixture::SetUp();
+        Preferences->General().SetOption(gpEmptyRecycleBinOnExit, false);
+        OpenBrowser();
+    }
+};
+
+TEST_F(BrowserFrameMenusTest, MenuBarKeys) {
+    struct Case {
+        TShortCut key;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {ShortCut('X', scAlt), "E&xit"},
+        {ShortCut('F', scCtrl), "By Name..."},
+        {ShortCut(VK_F3), "Find &Next"},
+        {ShortCut('Z', scCtrl), "&Undo"},
+        {ShortCut('X', scCtrl), "Cu&t"},
+        {ShortCut('C', scCtrl), "&Copy"},
+        {ShortCut('V', scCtrl), "&Paste"},
+        {ShortCut('P', scCtrl), "&Print..."},
+        {ShortCut(VK_F5), "&Refresh"},
+        {ShortCut('A', scCtrl), "&Select All"},
+        {ShortCut(VK_F1), "&Contents and Index..."},
+        {ShortCut(VK_F12), "Boss"},
+        {ShortCut('N', scCtrl), "&Original Size"},
+        {ShortCut('H', scCtrl), "&Shrink To Fit"},
+        {ShortCut('E', scCtrl), "&Enlarge To Fit"},
+        {ShortCut('L', scCtrl), "Fi&ll"},
+        {ShortCut('T', scCtrl), "Best &Fit"},
+        {ShortCut('1', scCtrl), "Setting &1"},
+        {ShortCut('9', scCtrl), "Setting &9"},
+        {ShortCut('0', scCtrl), "Setting 1&0"},
+    };
+    for (const Case& c : cases) {
+        TMenuItem* item = FindShortCutItem(browser->mnuMain, c.key);
+        ASSERT_NE(item, nullptr) << c.caption;
+        EXPECT_EQ(item->Caption(), c.caption);
+    }
+    EXPECT_FALSE(browser->mnuMain_File_Boss->Visible());
+    EXPECT_EQ(browser->mnuMain_View_SlideShow_Custom_Setting[9]->Tag(), 10);
+}
+
+TEST_F(BrowserFrameMenusTest, TestMenuIsHiddenAndHasNoKeys) {
+    EXPECT_FALSE(browser->Testing1->Visible());
+    EXPECT_EQ(browser->Testing1->Caption(), "Test&ing");
+    EXPECT_EQ(browser->Testing1->Parent(), browser->mnuMain->Items());
+    EXPECT_EQ(browser->Testing1->MenuIndex(), browser->mnuMain_Help->MenuIndex() + 1);
+    const char* captions[] = {"Don't touch these!", "-", "Read", "Write", "Test &Exception...", "-", "Cut", "Copy",
+                              "Paste", "Look at CCP state", "LoadStealth - Improperly Closed",
+                              "LoadStealth - Old Version", "LoadStealth - Corrupt", "-", "Edit Stealth"};
+    ASSERT_EQ(browser->Testing1->Count(), 15);
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_EQ(browser->Testing1->Items(i)->Caption(), captions[i]);
+        EXPECT_EQ(MenuItemShortCut(browser->Testing1->Items(i)), 0);
+    }
+    EXPECT_EQ(MenuItemShortCut(browser->Testing1), 0);
+}
+
+TEST_F(BrowserFrameMenusTest, TestMenuPasteFollowsTheCutCopyActionAndCutCopyFollowDelete) {
+    for (uint8_t action : {0, 1, 2}) {
+        browser->SetCutCopyAction(action);
+        for (bool deletable : {false, true}) {
+            browser->btnDelete->SetEnabled(deletable);
+            browser->btnCut->SetEnabled(!deletable);
+            browser->Testing1->Click();  // the menu opens
+            EXPECT_EQ(browser->Paste1->Enabled(), action != 0);
+            EXPECT_EQ(browser->Cut1->Enabled(), deletable);
+            EXPECT_EQ(browser->Copy1->Enabled(), deletable);
+        }
+    }
+    browser->SetCutCopyAction(0);
+}
+
+TEST_F(BrowserFrameMenusTest, LookAtStateListsTheActionAndThePaths) {
+    Boxes().shown.clear();
+    browser->Lookatstate1->Click();
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "None \r");
+    browser->SetCutCopyAction(1);
+    browser->CutCopyList().Add("C:\\a.jpg");
+    browser->CutCopyList().Add("C:\\b.jpg");
+    browser->Lookatstate1->Click();
+    ASSERT_EQ(Boxes().shown.size(), 2u);
+    EXPECT_EQ(Boxes().shown[1].text, "Cut \rC:\\a.jpg\r\nC:\\b.jpg\r\n");
+    browser->SetCutCopyAction(0);
+}
+
+TEST(BrowserColumnOrder, StoredTextGivesTheOrder) {
+    struct Case {
+        const char* stored;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {"", {0, 1, 2, 3}},
+        {"2,0,1,3", {2, 0, 1, 3}},
+        {"3,x,1", {3, 0, 1, 0}},
+        {"1,,2", {1, 0, 2, 0}},
+        {"0,1,2,3,4,5", {0, 1, 2, 3}},
+        {"3,2,", {3, 2, 0, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseColumnOrder(c.stored, 4), c.order) << c.stored;
+}
+
+TEST_F(BrowserFrameMenusTest, ImageMenuTakesItsStatesFromTheButtonsWhenItOpens) {
+    TfrmBrowser& b = *browser;
+    struct Row {
+        TToolbarButton* button;
+        TMenuItem* item;
+    };
+    const Row rows[] = {
+        {b.btnPrint, b.mnuMain_File_Print},        {b.btnSend, b.mnuMain_Image_Send},
+        {b.btnProperties, b.mnuMain_File_Properties}, {b.btnProperties, b.mnuMain_Image_CopyTo},
+        {b.btnProperties, b.mnuMain_Image_MoveTo}, {b.btnDelete, b.mnuMain_Edit_Delete},
+        {b.btnRename, b.mnuMain_Edit_Rename},      {b.btnSend, b.mnuMain_Edit_GroupRename},
+        {b.btnEditor, b.mnuMain_View_Viewer},      {b.btnViewer, b.mnuMain_Image_View},
+        {b.btnUndo, b.mnuMain_Edit_Undo},          {b.btnCut, b.mnuMain_Edit_Cut},
+        {b.btnCopy, b.mnuMain_Edit_Copy},          {b.btnPaste, b.mnuMain_Edit_Paste},
+        {b.btnSlideShow, b.mnuMain_View_SlideShow_Default}, {b.btnEditor, b.mnuMain_Edit_SetWallpaper},
+    };
+    for (bool on : {true, false}) {
+        for (const Row& r : rows) r.button->SetEnabled(on);
+        b.mnuMain_Image->Click();
+        for (const Row& r : rows) EXPECT_EQ(r.item->Enabled(), on) << r.item->Caption();
+    }
+    b.btnSorter->SetDown(true);
+    b.mnuMain_Image->Click();
+    EXPECT_TRUE(b.mnuMain_Image_Sorter->Checked());
+    b.btnSorter->SetDown(false);
+    b.mnuMain_Image->Click();
+    EXPECT_FALSE(b.mnuMain_Image_Sorter->Checked());
+}
+
+TEST_F(BrowserFrameMenusTest, FileMenuOnOpening) {
+    TfrmBrowser& b = *browser;
+    b.btnViewer->SetEnabled(false);
+    b.btnSlideShow->SetEnabled(true);
+    b.mnuMain_File->Click();
+    EXPECT_FALSE(b.mnuMain_File_Edit->Enabled());
+    EXPECT_TRUE(b.mnuMain_View_SlideShow->Enabled());
+    EXPECT_FALSE(b.mnuMain_File_UnMount->Enabled());  // no stealth drive open
+    EXPECT_EQ(b.mnuMain_File_DisplayPreview->Checked(), b.KVPreview1->Visible());
+}
+
+TEST_F(BrowserFrameMenusTest, ListPopupWithNothingSelectedDisablesItemCommandsOnly) {
+    TfrmBrowser& b = *browser;
+    for (TListItem* item = b.ListView1->Selected(); item; item = b.ListView1->Selected()) item->SetSelected(false);
+    b.btnCut->SetEnabled(true);
+    b.btnCopy->SetEnabled(true);
+    b.btnPaste->SetEnabled(true);
+    b.popBrowser_Cut->SetEnabled(true);
+    b.popBrowser_Copy->SetEnabled(false);
+    b.popBrowser->OnPopup(b.popBrowser);
+    for (TMenuItem* item : {b.popBrowser_ViewImage, b.popBrowser_Viewer, b.popBrowser_Print, b.popBrowser_Properties,
+                            b.popBrowser_Rename, b.popBrowser_Delete, b.popBrowser_Send, b.popBrowser_CopyTo,
+                            b.popBrowser_MoveTo, b.popBrowser_CopyToClipboard, b.popBrowser_ClipboardSep})
+        EXPECT_FALSE(item->Enabled()) << item->Caption();
+    // Cut, Copy and Paste are left as they were.
+    EXPECT_TRUE(b.popBrowser_Cut->Enabled());
+    EXPECT_FALSE(b.popBrowser_Copy->Enabled());
+}
+
+TEST_F(BrowserFrameMenusTest, ListPopupWithASelectionFollowsTheButtons) {
+    TfrmBrowser& b = *browser;
+    WaitChainIdle();
+    ASSERT_GT(b.ListView1->Items().Count(), 0);
+    b.ListView1->Items()[0]->SetSelected(true);
+    b.btnDelete->SetEnabled(true);
+    b.btnProperties->SetEnabled(false);
+    b.btnCopy->SetEnabled(false);
+    b.btnSorter->SetDown(false);
+    b.popBrowser->OnPopup(b.popBrowser);
+    EXPECT_TRUE(b.popBrowser_Delete->Enabled());
+    EXPECT_TRUE(b.popBrowser_CopyTo->Enabled());  // by Delete, not Properties
+    EXPECT_TRUE(b.popBrowser_MoveTo->Enabled());
+    EXPECT_FALSE(b.popBrowser_Properties->Enabled());
+    EXPECT_FALSE(b.popBrowser_Copy->Enabled());
+    EXPECT_TRUE(b.popBrowser_CopyToClipboard->Enabled());
+    EXPECT_TRUE(b.popBrowser_FileList->Visible());
+    EXPECT_TRUE(b.popBrowser_NewFolderSep->Visible());
+}
+
+TEST_F(BrowserFrameMenusTest, HelpPopupNamesItsWhatIsItem) {
+    browser->popHelp->OnPopup(browser->popHelp);
+    EXPECT_EQ(browser->popHelp_WhatIs->Caption(), "&What Is Glimmora...");
+}
+
+TEST_F(BrowserFrameMenusTest, ExitClosesTheWindow) {
+    Preferences->General().SetOption(gpConfirmExit, false);
+    browser->mnuMain_File_Exit->Click();
+    Pump();
+    EXPECT_FALSE(browser->Visible());
+}
+
+}  // namespace
