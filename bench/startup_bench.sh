@@ -23,7 +23,8 @@ if [ "${GLIMMORA_STARTUP_INNER:-}" = 1 ]; then
   exit 0
 fi
 
-cmake --build "$build" --target thumbnail_bench startup_bench >/dev/null
+cmake --build "$build" --target thumbnail_bench startup_bench >/dev/null ||
+  { echo "build failed: cmake --build $build --target startup_bench"; exit 1; }
 . "$here/scripts/wine-env.sh" "$build"
 glimmora_prepare_prefix
 mkdir -p "$images" "$work/program"
