@@ -141,7 +141,8 @@ void TfrmBrowser::FormCreate() {
     TreeView1->Loaded();
     // 3.
     InitState();
-    // 4. The type filter is browsing's (it reads the Browser options when the list is bound).
+    // 4.
+    ApplyTypeFilterPreferences();
     LoadKeywordList();
     // 5.
     Preferences->Browser().AddListener(TPreferencesChangeEvent::Bind<&TfrmBrowser::PreferencesChanged>(this));
@@ -423,7 +424,9 @@ void TfrmBrowser::FormDestroy() {
     b.SetOption(bpShowFavorites1Toolbar, tbFavorites1->Visible());
     b.SetOption(bpShowFavorites2Toolbar, tbFavorites2->Visible());
     b.SetOption(bpShowFavorites3Toolbar, tbFavorites3->Visible());
-    // 6., 7. The favourite buttons and the type filter are saved by their own parts.
+    // 6. The favourite buttons are saved by the favourites when they come.
+    // 7.
+    SaveTypeFilter();
     // 8.
     WriteSettingBool(kGeneralSection, "CD Show Timer", pnlCDTime->Visible());
     WriteSettingBool(kGeneralSection, "CD Show Controls", btnCDPlay->Visible());

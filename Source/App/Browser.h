@@ -74,6 +74,10 @@ HMODULE BrowserResourceModule();
 // The column order stored by the hidden test menu: entry i from the i-th number of the text (0
 // where a piece is no number), at most `count` of them; an empty text gives the design order.
 std::vector<int> ParseColumnOrder(const std::string& stored, int count);
+// The list's type filter from the Browser options (category c from its option bit), and the
+// options with the filter written back (every category but the non-image files).
+uint16_t TypeFilterFromOptions(uint32_t options);
+uint32_t OptionsWithTypeFilter(uint32_t options, uint16_t filter);
 void SetBrowserResourceModule(HMODULE module);
 
 class TfrmBrowser : public TForm {
@@ -627,6 +631,9 @@ private:
     void LoadRecentStealthFiles();
     void LoadCDDrive();
     void CreateTrayAndRecentFiles();
+    void ApplyTypeFilterPreferences();
+    void SaveTypeFilter();
+    void WireTypeFilter();
     void ApplyTrayHint();
     void SaveRecentStealthFiles();
     bool TrayHidden() const;

@@ -359,6 +359,7 @@ void TfrmBrowser::WireFrameCommands() {
     popBrowser->OnPopup = [this](TObject*) { BrowserPopup(); };
     popHelp->OnPopup = [this](TObject*) { HelpPopupPopup(); };
     popTray->OnPopup = [this](TObject*) { TrayMenuPopup(); };
+    WireTypeFilter();
     // Show commands.
     for (int i = 0; i < kShowEntryCount; ++i) {
         on(this->*kShowEntries[i].menuItem, [this, i] { ToggleShow(i, true); });

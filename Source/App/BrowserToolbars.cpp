@@ -40,11 +40,11 @@ struct TButtonRow {
 #define SEP {"-", nullptr, "", "", "", nullptr, 0, 0}
 
 const TButtonRow kMainButtons[] = {
-    {BTN(btnPreferences), "Preferences", "Preferences", "GLYPH_PREFERENCES", nullptr, 0, 0},
+    {BTN(btnPreferences), "Prefs", "Preferences", "GLYPH_PREFERENCES", nullptr, 0, 0},
     SEP,
     {BTN(btnViewer), "View", "View Image", "GLYPH_VIEWER", nullptr, bfDisabled, 0},
     {BTN(btnEditor), "Edit", "Edit Image", "GLYPH_EDITOR", nullptr, bfDisabled, 0},
-    {BTN(btnSlideShow), "Slide Show", "Slide Show", "GLYPH_SLIDESHOW", nullptr, bfDisabled, 0},
+    {BTN(btnSlideShow), "Slides", "Slide Show", "GLYPH_SLIDESHOW", nullptr, bfDisabled, 0},
     SEP,
     {BTN(btnFind), "Find", "Find", "GLYPH_FIND", &TfrmBrowser::popFind, bfDropdown, 0},
     {BTN(btnPrint), "Print", "Print", "GLYPH_PRINT", nullptr, bfDisabled, 0},
@@ -95,6 +95,7 @@ const TButtonRow kCDButtons[] = {
 
 constexpr int kCaptionWidth = 55, kCaptionHeight = 40;
 constexpr int kGlyphSize = 30, kWideGlyphWidth = 40;
+constexpr int kComboArrowWidth = 12;
 
 void LoadGlyph(TBitmap& b, const char* name) {
     if (*name) {
@@ -153,7 +154,8 @@ TToolbar* MakeToolbar(TfrmBrowser* form, const char* name, const char* caption, 
 
 void TfrmBrowser::CreateToolbars() {
     tbMain = MakeToolbar(this, "tbMain", "Main Toolbar", dockTop, 0, kMainButtons);
-    tbImage = MakeToolbar(this, "tbImage", "Image Toolbar", dockTop, 0, kImageButtons);
+    // The image toolbar begins the second row: with captions shown the main one fills the first.
+    tbImage = MakeToolbar(this, "tbImage", "Image Toolbar", dockTop, 1, kImageButtons);
     tbCD = MakeToolbar(this, "tbCD", "CD Player", dockTop, 1, kCDButtons);
     tbCDSeperator = new TToolbarSep(this);
     tbCDSeperator->SetName("tbCDSeperator");
@@ -193,7 +195,9 @@ void ForEachCaptionButton(TfrmBrowser* form, F f) {
 
 void TfrmBrowser::ShowToolbarCaptions() {
     ForEachCaptionButton(this, [](TToolbarButton* b) {
-        b->SetBounds(b->Left(), b->Top(), kCaptionWidth, kCaptionHeight);
+        // A button with a separate drop-down arrow keeps the arrow beside a whole caption.
+        const int arrow = b->DropdownMenu() && b->DropdownCombo() ? kComboArrowWidth : 0;
+        b->SetBounds(b->Left(), b->Top(), kCaptionWidth + arrow, kCaptionHeight);
         b->SetDisplayMode(dmBoth);
     });
 }

@@ -211,3 +211,41 @@ TEST_F(BrowserFrameMenusTest, ExitClosesTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BrowserTypeFilter, CategoriesComeFromTheirOptionBits) {
+    EXPECT_EQ(TypeFilterFromOptions(TBrowserPreferences::kDefaultOptions), 0x7FFF);
+    EXPECT_EQ(TypeFilterFromOptions(0), 0);
+    EXPECT_EQ(TypeFilterFromOptions(1u << bpShowJpg), 1u << 10);
+    EXPECT_EQ(TypeFilterFromOptions(1u << bpShowGIF), 1u << 6);
+    EXPECT_EQ(TypeFilterFromOptions(1u << bpShowOther), 1u << 14);
+    // "bpShowTIFF" and "bpShowJpeg" stand for no category.
+    EXPECT_EQ(TypeFilterFromOptions((1u << bpShowTIFF) | (1u << bpShowJpeg)), 0);
+}
+
+TEST(BrowserTypeFilter, WritingBackLeavesTheNonImageBitAndTheUnusedOnes) {
+    const uint32_t kept = (1u << bpShowOther) | (1u << bpShowTIFF) | (1u << bpShowJpeg) | 0x1FF;
+    EXPECT_EQ(OptionsWithTypeFilter(kept, 0), kept);
+    uint32_t categories = 0;
+    for (int bit : {11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 24, 25, 26}) categories |= 1u << bit;
+    EXPECT_EQ(OptionsWithTypeFilter(0, 0x7FFF), categories);
+}
+
+TEST_F(BrowserFrameMenusTest, ShowItemFlipsItsCategoryAndWritesItsOptionAtOnce) {
+    TfrmBrowser& b = *browser;
+    b.mnuMain_ShowTypes->Click();
+    EXPECT_TRUE(b.mnuMain_ShowTypes_Category[10]->Checked());
+    const int before = b.ListView1->Items().Count();
+    b.mnuMain_ShowTypes_Category[10]->Click();  // JPG off
+    EXPECT_FALSE(Preferences->Browser().GetOption(bpShowJpg));
+    EXPECT_FALSE(b.ListView1->TypeFilter() & (1u << 10));
+    b.mnuMain_ShowTypes->Click();
+    EXPECT_FALSE(b.mnuMain_ShowTypes_Category[10]->Checked());
+    EXPECT_LT(b.ListView1->Items().Count(), before);
+    b.mnuMain_ShowTypes_Category[10]->Click();
+    EXPECT_TRUE(Preferences->Browser().GetOption(bpShowJpg));
+    EXPECT_EQ(b.ListView1->Items().Count(), before);
+}
+
+}  // namespace
