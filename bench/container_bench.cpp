@@ -1,6 +1,7 @@
-// Container throughput beside plain disk files in the same run: one 200 MB file written and read
-// in 64 KB blocks, and 10,000 small files added to one folder and read back. Prints both
-// figures and their ratio; the small files are timed in halves to show the growth is linear.
+// Container throughput beside plain disk files in the same run: one 200 MB file written, read and
+// written again in 64 KB blocks (the best of three rounds on each side), and 10,000 small files
+// added to one folder and read back. Prints both figures and their ratio; the small files are
+// timed in halves to show the growth is linear. "container_bench large" runs the large file only.
 #include <windows.h>
 
 #include <algorithm>
@@ -39,7 +40,9 @@ void Report(const char* what, double disk, double container) {
 
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+    // "large" measures the large file alone.
+    bool largeOnly = argc > 1 && std::wstring(argv[1]) == L"large";
     std::string base = Temp() + "glimmora-bench\\";
     CreateDirectoryW(Utf8ToWide(base).c_str(), nullptr);
     std::vector<uint8_t> block(kBlock);
@@ -64,39 +67,47 @@ int wmain() {
         diskRead = std::min(diskRead, Seconds(t));
     }
     std::string folder = base + "many\\";
-    CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
     double diskSmall[2] = {};
-    for (int half = 0; half < 2; ++half) {
+    double diskSmallRead = 0;
+    if (!largeOnly) {
+        CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
+        for (int half = 0; half < 2; ++half) {
+            t = Clock::now();
+            for (int i = half * kSmall / 2; i < (half + 1) * kSmall / 2; ++i) {
+                h = OpenPlain(folder + "f" + std::to_string(i) + ".jpg", true);
+                WriteFile(h, block.data(), DWORD(kSmallSize), &n, nullptr);
+                CloseHandle(h);
+            }
+            diskSmall[half] = Seconds(t);
+        }
         t = Clock::now();
-        for (int i = half * kSmall / 2; i < (half + 1) * kSmall / 2; ++i) {
-            h = OpenPlain(folder + "f" + std::to_string(i) + ".jpg", true);
-            WriteFile(h, block.data(), DWORD(kSmallSize), &n, nullptr);
+        for (int i = 0; i < kSmall; ++i) {
+            h = OpenPlain(folder + "f" + std::to_string(i) + ".jpg", false);
+            ReadFile(h, block.data(), DWORD(kSmallSize), &n, nullptr);
             CloseHandle(h);
         }
-        diskSmall[half] = Seconds(t);
+        diskSmallRead = Seconds(t);
     }
-    t = Clock::now();
-    for (int i = 0; i < kSmall; ++i) {
-        h = OpenPlain(folder + "f" + std::to_string(i) + ".jpg", false);
-        ReadFile(h, block.data(), DWORD(kSmallSize), &n, nullptr);
-        CloseHandle(h);
-    }
-    double diskSmallRead = Seconds(t);
 
     // ---- the container ----------------------------------------------------------------
+    // Each round starts from a fresh container, so every round's first write grows the file as
+    // the disk rounds do; the rewrite then frees the file's chain and takes its sectors back.
     std::string vkd = base + "bench.vkd";
-    auto fs = TCFileSystem::Create(vkd, "bench", Compound::kBrowserFileId, false, false);
-    auto root = fs->GetRoot();
-    double cWrite = 1e9, cRewrite = 1e9, cRead = 1e9;
+    TRef<TCFileSystem> fs;
+    TRef<IFSItem> root;
+    double cWrite = 1e9, cRewrite = 1e9, cRead = 1e9, cRewriteOpen = 1e9;
     for (int round = 0; round < 3; ++round) {
-        // The first round grows the file; the later ones rewrite it, which frees its sectors and
-        // takes them back one by one from the free list.
+        if (fs) fs->Close();
+        root.Reset();
+        DeleteFileW(Utf8ToWide(vkd).c_str());
+        fs = TCFileSystem::Create(vkd, "bench", Compound::kBrowserFileId, false, false);
+        root = fs->GetRoot();
         t = Clock::now();
         {
             auto s = root->CreateFile("big.bin");
             for (size_t done = 0; done < kBig; done += kBlock) s->WriteBuffer(block.data(), int32_t(kBlock));
         }
-        (round == 0 ? cWrite : cRewrite) = std::min(round == 0 ? cWrite : cRewrite, Seconds(t));
+        cWrite = std::min(cWrite, Seconds(t));
         t = Clock::now();
         {
             auto s = root->FindChild("big.bin")->OpenStream(omRead);
@@ -104,6 +115,28 @@ int wmain() {
             }
         }
         cRead = std::min(cRead, Seconds(t));
+        t = Clock::now();
+        {
+            auto s = root->CreateFile("big.bin");
+            cRewriteOpen = std::min(cRewriteOpen, Seconds(t));
+            for (size_t done = 0; done < kBig; done += kBlock) s->WriteBuffer(block.data(), int32_t(kBlock));
+        }
+        cRewrite = std::min(cRewrite, Seconds(t));
+    }
+    if (largeOnly) {
+        auto verify = VerifyCompound(fs->Store());
+        fs->Close();
+        std::printf("Container benchmark (%zu MB in %zu KB blocks)\n", kBig >> 20, kBlock >> 10);
+        Report("large file write", diskWrite, cWrite);
+        Report("large file rewrite", diskWrite, cRewrite);
+        Report("large file read", diskRead, cRead);
+        std::printf("rewrite: %.3f s of it to empty the old file\n", cRewriteOpen);
+        std::printf("container check: %s, %u lost sectors\n", verify.Sound() ? "sound" : verify.problems[0].c_str(),
+                    verify.lostSectors);
+        DeleteFileW(Utf8ToWide(vkd).c_str());
+        DeleteFileW(Utf8ToWide(base + "big.bin").c_str());
+        RemoveDirectoryW(Utf8ToWide(base).c_str());
+        return verify.Sound() ? 0 : 1;
     }
     auto many = root->CreateFolder("many");
     double cSmall[2] = {};
@@ -125,6 +158,7 @@ int wmain() {
     Report("large file write", diskWrite, cWrite);
     Report("large file rewrite", diskWrite, cRewrite);
     Report("large file read", diskRead, cRead);
+    std::printf("rewrite: %.3f s of it to empty the old file\n", cRewriteOpen);
     Report("small files add, first half", diskSmall[0], cSmall[0]);
     Report("small files add, second half", diskSmall[1], cSmall[1]);
     Report("small files read", diskSmallRead, cSmallRead);

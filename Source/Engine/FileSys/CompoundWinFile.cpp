@@ -22,37 +22,41 @@ TCompoundWinFile::~TCompoundWinFile() {
     if (handle_) CloseHandle(handle_);
 }
 
-static OVERLAPPED At(uint64_t offset) {
-    OVERLAPPED o{};
-    o.Offset = DWORD(offset);
-    o.OffsetHigh = DWORD(offset >> 32);
-    return o;
+// Transfers go through the file pointer rather than an OVERLAPPED offset: on a handle opened
+// for synchronous I/O both are exact, and Wine serves the positional form through its server,
+// many times slower for the small header and record writes.
+void TCompoundWinFile::SeekTo(uint64_t offset) {
+    LARGE_INTEGER at;
+    at.QuadPart = LONGLONG(offset);
+    if (!SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN)) RaiseLastOSError();
 }
 
 size_t TCompoundWinFile::ReadAt(uint64_t offset, void* buffer, size_t count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    SeekTo(offset);
     size_t done = 0;
     while (done < count) {
         DWORD chunk = DWORD(std::min<size_t>(count - done, 1u << 30));
-        OVERLAPPED o = At(offset + done);
         DWORD got = 0;
-        if (!ReadFile(handle_, static_cast<uint8_t*>(buffer) + done, chunk, &got, &o)) {
+        if (!ReadFile(handle_, static_cast<uint8_t*>(buffer) + done, chunk, &got, nullptr)) {
             DWORD code = GetLastError();
             if (code == ERROR_HANDLE_EOF) break;
             throw EReadError("Read error on \"" + path_ + "\". " + SysErrorMessage(code));
         }
-        if (got == 0) break;
+        if (got == 0) break;  // the end of the file
         done += got;
     }
     return done;
 }
 
 void TCompoundWinFile::WriteAt(uint64_t offset, const void* buffer, size_t count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    SeekTo(offset);
     size_t done = 0;
     while (done < count) {
         DWORD chunk = DWORD(std::min<size_t>(count - done, 1u << 30));
-        OVERLAPPED o = At(offset + done);
         DWORD put = 0;
-        if (!WriteFile(handle_, static_cast<const uint8_t*>(buffer) + done, chunk, &put, &o) || put == 0)
+        if (!WriteFile(handle_, static_cast<const uint8_t*>(buffer) + done, chunk, &put, nullptr) || put == 0)
             throw EWriteError("Write error on \"" + path_ + "\". " + SysErrorMessage(GetLastError()));
         done += put;
     }
@@ -65,7 +69,7 @@ uint64_t TCompoundWinFile::Size() {
 }
 
 void TCompoundWinFile::Truncate(uint64_t size) {
-    LARGE_INTEGER at;
-    at.QuadPart = LONGLONG(size);
-    if (!SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) RaiseLastOSError();
+    std::lock_guard<std::mutex> lock(mutex_);
+    SeekTo(size);
+    if (!SetEndOfFile(handle_)) RaiseLastOSError();
 }

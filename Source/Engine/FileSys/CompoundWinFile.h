@@ -1,7 +1,9 @@
-// The host file of a container on disk: opened with no sharing at all, read and written at
-// explicit offsets, so no transfer depends on a shared file position.
+// The host file of a container on disk: opened with no sharing at all. Every transfer moves the
+// file pointer and reads or writes under the object's own lock, so a seek and its transfer are
+// one step against every other transfer on the same file.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "Engine/FileSys/CompoundHostFile.h"
@@ -22,6 +24,9 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    void SeekTo(uint64_t offset);
+
     std::string path_;
     void* handle_ = nullptr;
+    std::mutex mutex_;
 };
