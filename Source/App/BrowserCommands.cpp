@@ -398,6 +398,13 @@ void TfrmBrowser::WireFrameCommands() {
              item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected)))
             item->SetSelected(false);
     });
+    // Commands whose work comes later, already wired to the operations that will do it.
+    on(mnuMain_File_Boss, [this] { BossKey(); });
+    for (TMenuItem* view : {mnuMain_Image_View, popBrowser_ViewImage}) on(view, [this] { ViewSelectedImage(); });
+    onButton(btnViewer, [this] { ViewSelectedImage(); });
+    on(mnuMain_View_SlideShow_Default, [this] { StartSlideShow(0); });
+    for (TMenuItem* setting : mnuMain_View_SlideShow_Custom_Setting)
+        on(setting, [this, setting] { StartSlideShow(static_cast<int>(setting->Tag())); });
     // The hidden test menu's commands that need nothing of later work.
     on(TestException1, [] { HandleAppException("Global", "It went boom!", "Exception type"); });
     on(Read1, [this] { ReadColumnOrder(); });

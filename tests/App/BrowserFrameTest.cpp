@@ -497,3 +497,42 @@ TEST_F(BrowserFrameTest, RecentStealthFilesGoUnderTheBrowserKeyEvenWithoutAShow)
 }
 
 }  // namespace
+
+namespace {
+
+class BrowserFramePreferencesTest : public BrowserFixture {
+protected:
+    void SetUp() override {
+        BrowserFixture::SetUp();
+        Preferences->General().SetOption(gpEmptyRecycleBinOnExit, false);
+        OpenBrowser();
+        WaitChainIdle();
+    }
+    // The preferences dialog's way: a changed copy assigned back calls the listener.
+    void ChangeThumbnails(int width, int height) {
+        TPreferences copy;
+        copy.Assign(*Preferences);
+        copy.Browser().SetThumbnailWidth(width);
+        copy.Browser().SetThumbnailHeight(height);
+        Preferences->Assign(copy);
+    }
+};
+
+TEST_F(BrowserFramePreferencesTest, NewThumbnailSizeRebindsTheListWithIt) {
+    const int items = browser->ListView1->Items().Count();
+    ASSERT_GT(items, 0);
+    ChangeThumbnails(64, 48);
+    EXPECT_EQ(browser->ListView1->ThumbnailWidth(), 64);
+    EXPECT_EQ(browser->ListView1->ThumbnailHeight(), 48);
+    EXPECT_EQ(browser->ListView1->Items().Count(), items);
+    EXPECT_NE(browser->ListView1->Folder(), nullptr);
+}
+
+TEST_F(BrowserFramePreferencesTest, WhileTheSorterIsOnTheListWaits) {
+    browser->btnSorter->SetDown(true);
+    ChangeThumbnails(64, 48);
+    EXPECT_NE(browser->ListView1->ThumbnailWidth(), 64);
+    browser->btnSorter->SetDown(false);
+}
+
+}  // namespace
