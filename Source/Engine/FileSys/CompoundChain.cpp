@@ -12,19 +12,39 @@ TCompoundChain::TCompoundChain(TCompoundStore& store, std::shared_ptr<TCompoundR
     Sync();
     gen_ = rec_->generation;
     if (mode_ != TCompoundMode::Rewrite) return;
-    // Reset the first sector and free the rest of the chain, whatever the stored size says.
+    // Reset the first sector and hold the rest of the chain, whatever the stored size says.
     if (!Load(0)) store_.Corrupt();
     uint32_t rest = hdr_.next;
-    if (rest != 0) store_.CollectChain(rest, 1);  // check the tail before anything changes
+    std::vector<uint32_t> tail;
+    if (rest != 0) tail = store_.CollectChain(rest, 1);  // check the tail before anything changes
     hdr_ = {0, 0, 0};
     std::memset(data_, 0, sizeof data_);
     StoreCurrent();
     ids_.resize(1);
     tail_ = hdr_;
     Changed();
-    if (rest != 0) store_.FreeChain(rest, 1);
+    if (!tail.empty()) held_ = store_.Reserve(std::move(tail));
     rec_->entry.size = 0;
-    Touch();
+    try {
+        Touch();
+    } catch (...) {
+        if (held_) {
+            try {
+                store_.ReleaseReserve(held_);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+TCompoundChain::~TCompoundChain() {
+    if (!held_) return;
+    try {
+        store_.ReleaseReserve(held_);
+    } catch (...) {
+        // The sectors stay lost; a scan frees them.
+    }
 }
 
 int64_t TCompoundChain::Size() const {
@@ -128,34 +148,48 @@ void TCompoundChain::QueueCurrent(int64_t writeEnd) {
     if (size_t(cur_) + 1 == ids_.size()) tail_ = hdr_;
 }
 
-// The run's sectors go to the file first; the entry's size grows by what they hold; then the
-// header counts the new sectors.
+// Free-list sectors leave the list on disk before they are overwritten; new sectors are written
+// before the header counts them; then the sector ahead of the run links to it; then the entry's
+// size grows by what the run holds.
 void TCompoundChain::FlushRun() {
     if (runCount_) {
+        if (runTake_ == TTake::FreeList) {
+            store_.WriteHeader();
+            runHeaderWritten_ = true;
+        }
         store_.WriteSectorRun(runFirst_, run_.data(), runCount_);
         runCount_ = 0;
+        if (runTake_ == TTake::New) store_.WriteHeader();
+        runTaken_.clear();
+        runTake_ = TTake::None;
+        runHeaderWritten_ = false;
+        if (linkPending_) {
+            store_.WriteSectorHeader(linkFrom_, linkHeader_);
+            linkPending_ = false;
+        }
     }
     if (runWriteEnd_ > int64_t(rec_->entry.size)) rec_->entry.size = uint32_t(runWriteEnd_);
     runWriteEnd_ = 0;
-    if (!runTaken_.empty()) {
-        runTaken_.clear();
-        if (!deferHeader_) store_.WriteHeader();
-    }
 }
 
-// After a failure: what never reached the file is forgotten, sectors taken for it included.
+// After a failure: what never reached the file is forgotten. Sectors the run added go back where
+// they came from unless the file may already hold them elsewhere; those stay lost.
 void TCompoundChain::DropRun() {
-    if (runCount_) {
-        // Nothing of the run reached the file: the sectors it took go back, last taken first.
+    if (!runTaken_.empty()) {
         TCompoundHeader& header = store_.Header();
         for (auto it = runTaken_.rbegin(); it != runTaken_.rend(); ++it) {
-            if (it->fromFreeList)
-                header.freeHead = it->id;  // its header on disk still links to the old next
-            else
+            if (runTake_ == TTake::Held && held_ && held_->taken > 0)
+                --held_->taken;
+            else if (runTake_ == TTake::New)
                 store_.GiveBackNewSectors(1);
+            else if (runTake_ == TTake::FreeList && !runHeaderWritten_)
+                header.freeHead = *it;  // its header on disk still links to the old next
         }
     }
     runTaken_.clear();
+    runTake_ = TTake::None;
+    runHeaderWritten_ = false;
+    linkPending_ = false;
     freeAheadCount_ = 0;
     runCount_ = 0;
     runWriteEnd_ = 0;
@@ -164,33 +198,44 @@ void TCompoundChain::DropRun() {
     aheadCount_ = 0;
 }
 
-// Moves the buffer to the sector after the current one, appending a new sector when the chain
-// ends here. The current sector is full and has been stored.
+// Moves the buffer to the sector after the current one, adding a sector when the chain ends
+// here. The current sector is full and has been queued.
 void TCompoundChain::Advance() {
     size_t next = size_t(cur_) + 1;
     if (Load(next)) return;
     uint32_t prev = ids_[next - 1];
+    TTake take = held_ && !held_->Empty()        ? TTake::Held
+                 : store_.Header().freeHead != 0 ? TTake::FreeList
+                                                 : TTake::New;
+    // The run goes on when `prev` is its last sector and was added by it, and the new sector
+    // follows on and comes from the same place.
+    bool prevAdded = !runTaken_.empty() && runTaken_.back() == prev && runFirst_ + runCount_ - 1 == prev;
     uint32_t id;
-    bool atRunEnd = runCount_ && runCount_ < kRunSectors && runFirst_ + runCount_ - 1 == prev;
-    if (atRunEnd && store_.Header().freeHead == 0 && prev + 1 == store_.TotalSectorsLocked()) {
-        // The usual growth: the next sector at the end of the file, linked inside the run and
-        // written with it (it follows on, so it joins the same run), counted by the header after.
-        id = store_.TakeNewSector();
-        runTaken_.push_back({id, false});
-        PutU32(run_.data() + size_t(runCount_ - 1) * kSectorSize + 8, id);
-    } else if (atRunEnd && TakeFollowingFreeSector(prev, id)) {
-        // A file written again over its freed chain: the same, with the free list's head.
-        runTaken_.push_back({id, true});
-        PutU32(run_.data() + size_t(runCount_ - 1) * kSectorSize + 8, id);
-    } else {
-        // A reused sector: written and counted first, then linked. A failed link leaves a lost
-        // sector, never a chain into nothing.
+    if (take == TTake::Held)
+        id = held_->ids[held_->taken];
+    else if (take == TTake::FreeList)
+        id = store_.Header().freeHead;
+    else
+        id = store_.TotalSectorsLocked();
+    bool inRun = prevAdded && take == runTake_ && id == prev + 1 && runCount_ < kRunSectors;
+    if (!inRun) {
+        // A run of its own, linked from `prev` once it is on disk.
         FlushRun();
-        id = store_.AllocSector({uint32_t(next), 0, 0});
-        TCompoundSectorHeader link = tail_;
-        link.next = id;
-        store_.WriteSectorHeader(prev, link);
+        linkPending_ = true;
+        linkFrom_ = prev;
+        linkHeader_ = tail_;
+        linkHeader_.next = id;
+        runTake_ = take;
     }
+    // Taken in memory only: the run's flush writes what makes it count on disk.
+    if (take == TTake::Held)
+        ++held_->taken;
+    else if (take == TTake::FreeList)
+        id = TakeFreeHead();
+    else
+        id = store_.TakeNewSector();
+    runTaken_.push_back(id);
+    if (inRun) PutU32(run_.data() + size_t(runCount_ - 1) * kSectorSize + 8, id);
     tail_.next = id;
     ids_.push_back(id);
     tail_ = hdr_ = {uint32_t(next), 0, 0};
@@ -198,24 +243,23 @@ void TCompoundChain::Advance() {
     cur_ = int64_t(next);
 }
 
-// Takes the free list's head when it is the sector right after `prev`, checking it as any
-// allocation does: stamped free, its next within the file.
-bool TCompoundChain::TakeFollowingFreeSector(uint32_t prev, uint32_t& id) {
+// Takes the free list's head, checking it as any allocation does: stamped free, its next within
+// the file. The headers are read a window at a time, since a freed chain lies on the list in order.
+uint32_t TCompoundChain::TakeFreeHead() {
     TCompoundHeader& header = store_.Header();
     uint32_t head = header.freeHead;
-    if (head == 0 || head != prev + 1 || head >= store_.TotalSectorsLocked()) return false;
+    if (head == 0 || head >= store_.TotalSectorsLocked()) store_.Corrupt();
     if (!(freeAheadCount_ && head >= freeAheadFirst_ && head < freeAheadFirst_ + freeAheadCount_)) {
         freeAhead_.resize(size_t(kRunSectors) * kSectorSize);
         freeAheadFirst_ = head;
         freeAheadCount_ = store_.ReadSectorRun(head, freeAhead_.data(), kRunSectors);
-        if (freeAheadCount_ == 0) return false;
     }
-    TCompoundSectorHeader h = DecodeSectorHeader(freeAhead_.data() + size_t(head - freeAheadFirst_) * kSectorSize);
+    TCompoundSectorHeader h = freeAheadCount_ ? DecodeSectorHeader(freeAhead_.data() + size_t(head - freeAheadFirst_) * kSectorSize)
+                                              : store_.ReadSectorHeader(head);
     if (h.sequence != kFreeSequence || h.next >= store_.TotalSectorsLocked() || h.next == head) store_.Corrupt();
     header.freeHead = h.next;
     store_.MarkHeaderDirty();
-    id = head;
-    return true;
+    return head;
 }
 
 void TCompoundChain::WriteBytes(const uint8_t* data, int64_t count, bool zeros) {
@@ -253,9 +297,6 @@ int32_t TCompoundChain::Write(const void* buffer, int32_t count, bool touch) {
     int64_t room = kMaxItemSize - pos_;
     if (room <= 0) throw ECompoundError(TCompoundFault::Full, "Derizur Azuv has reached its maxium size.");
     int64_t n = std::min<int64_t>(count, room);
-    // With a touch to follow, the header that counts new sectors is written once, on the
-    // touch's way to the root, after the sectors and the entry.
-    deferHeader_ = touch;
     try {
         if (pos_ > rec_->entry.size) {
             int64_t at = pos_;
@@ -266,7 +307,6 @@ int32_t TCompoundChain::Write(const void* buffer, int32_t count, bool touch) {
     } catch (...) {
         // Whatever reached the file stays recorded in the entry; the buffer may hold bytes that
         // did not, so it is dropped.
-        deferHeader_ = false;
         DropRun();
         try {
             if (touch) Touch();
@@ -275,7 +315,6 @@ int32_t TCompoundChain::Write(const void* buffer, int32_t count, bool touch) {
         }
         throw;
     }
-    deferHeader_ = false;
     if (touch) {
         Touch();
         store_.WriteHeaderIfDirty();

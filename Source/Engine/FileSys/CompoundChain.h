@@ -20,10 +20,13 @@ public:
     // entry where it lives (the parent folder's stream, or the file header for the root).
     using WriteBack = std::function<void(TCompoundRecord&)>;
 
-    // Rewrite empties the item at once: its first sector is reset and the rest of its chain is
-    // freed, whatever size the entry gave.
+    // Rewrite empties the item at once: its first sector is reset and the rest of its chain,
+    // checked, is held for this stream's writes (freed with the stream), whatever size the entry
+    // gave.
     TCompoundChain(TCompoundStore& store, std::shared_ptr<TCompoundRecord> record, TCompoundMode mode,
                    WriteBack writeBack);
+    // Frees what a rewrite held and did not use; never raises.
+    ~TCompoundChain();
     TCompoundChain(const TCompoundChain&) = delete;
     TCompoundChain& operator=(const TCompoundChain&) = delete;
 
@@ -73,25 +76,32 @@ private:
     int64_t pos_ = 0;
 
     // Sectors written by one Write wait here while their ids run on by one, and go to the file
-    // in one transfer; new sectors at the end of the file join without a write of their own.
-    static constexpr uint32_t kRunSectors = 64;
+    // in one transfer. A sector added at the chain's end is written, and counted by the file
+    // header when it is new, before the sector ahead of it links to it: an interruption loses
+    // sectors at worst and never leaves a chain leading into one that is not there.
+    static constexpr uint32_t kRunSectors = 256;
     std::vector<uint8_t> run_;
     uint32_t runFirst_ = 0;
     uint32_t runCount_ = 0;
     int64_t runWriteEnd_ = 0;     // the item's size once the run is on disk
-    // Sectors taken for the run and not yet counted on disk: new ones at the end of the file,
-    // or the free list's head when it is the sector that follows.
-    struct TTaken {
-        uint32_t id;
-        bool fromFreeList;
-    };
-    std::vector<TTaken> runTaken_;
-    bool deferHeader_ = false;  // a touch follows the write and writes the header on its way
+    // Where the sectors added by the run come from: new ones at the end of the file, the free
+    // list's head, or the sectors this rewrite took off the item's old chain. One run holds added
+    // sectors of one kind only, all linked inside the run.
+    enum class TTake { None, New, FreeList, Held };
+    TTake runTake_ = TTake::None;
+    std::vector<uint32_t> runTaken_;
+    bool runHeaderWritten_ = false;
+    // The link to the run's first added sector, from the sector before it; written after the run.
+    bool linkPending_ = false;
+    uint32_t linkFrom_ = 0;
+    TCompoundSectorHeader linkHeader_;
     // Headers of the free sectors that follow, read in one go while a write reuses them.
     std::vector<uint8_t> freeAhead_;
     uint32_t freeAheadFirst_ = 0;
     uint32_t freeAheadCount_ = 0;
-    bool TakeFollowingFreeSector(uint32_t prev, uint32_t& id);
+    uint32_t TakeFreeHead();
+    // A rewrite's old chain, held for its writes (see TCompoundReserve).
+    std::shared_ptr<TCompoundReserve> held_;
     // The sectors read ahead of a sequential read, by id.
     static constexpr uint32_t kAheadSectors = 256;
     std::vector<uint8_t> ahead_;

@@ -27,6 +27,10 @@ TCompoundStore::TCompoundStore(std::shared_ptr<ICompoundHostFile> host, std::str
 
 TCompoundStore::~TCompoundStore() {
     try {
+        ReleaseAllReserves();
+    } catch (...) {
+    }
+    try {
         Dismount();
     } catch (...) {
         // The file stays marked as open; the next open offers a scan.
@@ -46,6 +50,11 @@ bool TCompoundStore::Closed() const {
 void TCompoundStore::Close() {
     Lock lock(mutex_);
     if (!host_) return;
+    try {
+        ReleaseAllReserves();  // a stream still open gives its held sectors back first
+    } catch (...) {
+        // They stay lost; a scan frees them.
+    }
     try {
         Dismount();
     } catch (...) {
@@ -378,6 +387,40 @@ void TCompoundStore::FreeSectors(const std::vector<uint32_t>& sectors) {
 void TCompoundStore::FreeChain(uint32_t first, uint32_t firstSequence) {
     Lock lock(mutex_);
     FreeSectors(CollectChain(first, firstSequence));
+}
+
+// ---- held sectors -----------------------------------------------------------
+
+std::shared_ptr<TCompoundReserve> TCompoundStore::Reserve(std::vector<uint32_t> ids) {
+    Lock lock(mutex_);
+    auto reserve = std::make_shared<TCompoundReserve>();
+    reserve->ids = std::move(ids);
+    reserves_.push_back(reserve);
+    return reserve;
+}
+
+void TCompoundStore::ReleaseReserve(const std::shared_ptr<TCompoundReserve>& reserve) {
+    Lock lock(mutex_);
+    std::vector<uint32_t> rest;
+    if (reserve->taken < reserve->ids.size())
+        rest.assign(reserve->ids.begin() + static_cast<std::ptrdiff_t>(reserve->taken), reserve->ids.end());
+    reserve->ids.clear();
+    reserve->taken = 0;
+    std::erase(reserves_, reserve);
+    FreeSectors(rest);
+}
+
+void TCompoundStore::ReleaseAllReserves() {
+    Lock lock(mutex_);
+    while (!reserves_.empty()) ReleaseReserve(std::shared_ptr<TCompoundReserve>(reserves_.back()));
+}
+
+std::vector<uint32_t> TCompoundStore::ReservedSectors() const {
+    Lock lock(mutex_);
+    std::vector<uint32_t> out;
+    for (const auto& r : reserves_)
+        for (size_t i = r->taken; i < r->ids.size(); ++i) out.push_back(r->ids[i]);
+    return out;
 }
 
 // ---- item-ID handles --------------------------------------------------------

@@ -28,6 +28,16 @@ private:
     std::string name_;  // the container's path with every "\" turned into "-"
 };
 
+// Sectors a rewrite took off the old chain of its item: in no chain and off the free list, held
+// for the same stream, whose writes take them back in order. Whatever is left goes to the free
+// list when the stream ends or the container closes. On disk they are lost sectors meanwhile (a
+// scan frees them), so an interruption never leaves a sector in two places.
+struct TCompoundReserve {
+    std::vector<uint32_t> ids;
+    size_t taken = 0;
+    bool Empty() const { return taken >= ids.size(); }
+};
+
 class TCompoundStore {
 public:
     using Lock = std::lock_guard<TCompoundMutex>;
@@ -108,6 +118,13 @@ public:
     // Checks the whole chain first; frees nothing when it is damaged.
     void FreeChain(uint32_t first, uint32_t firstSequence = 0);
 
+    // Holds sectors of a checked chain for one stream (see TCompoundReserve).
+    std::shared_ptr<TCompoundReserve> Reserve(std::vector<uint32_t> ids);
+    // Frees what the stream did not take and forgets the reserve.
+    void ReleaseReserve(const std::shared_ptr<TCompoundReserve>& reserve);
+    // Every sector held now, for the whole-container check.
+    std::vector<uint32_t> ReservedSectors() const;
+
     // Item-ID handles: opaque numbers into this container's entry table.
     uint32_t HandleOf(const std::shared_ptr<TCompoundRecord>& record);
     std::shared_ptr<TCompoundRecord> RecordOf(uint32_t handle) const;
@@ -125,6 +142,7 @@ private:
     // Takes the next id (free head or end of file) in memory only.
     uint32_t TakeSector(bool writeHeader);
     uint64_t Offset(uint32_t id) const { return uint64_t(id) * Compound::kSectorSize; }
+    void ReleaseAllReserves();
 
     std::shared_ptr<ICompoundHostFile> host_;
     std::string name_;
@@ -135,4 +153,5 @@ private:
     bool headerDirty_ = false;
     bool rootNameOk_ = true;
     std::vector<std::weak_ptr<TCompoundRecord>> handles_;
+    std::vector<std::shared_ptr<TCompoundReserve>> reserves_;
 };

@@ -9,7 +9,7 @@ namespace {
 struct Verifier {
     TCompoundStore& store;
     TCompoundVerifyResult result;
-    std::vector<uint8_t> owner;  // 0 none, 1 a chain, 2 the free list
+    std::vector<uint8_t> owner;  // 0 none, 1 a chain, 2 the free list, 3 held by a stream
 
     void Problem(std::string text) { result.problems.push_back(std::move(text)); }
 
@@ -59,6 +59,12 @@ struct Verifier {
             if (h.sequence != kFreeSequence) Problem("free sector " + std::to_string(s) + " not stamped");
             s = h.next;
             if (++count > total) return Problem("free list loops");
+        }
+        // Sectors a rewriting stream holds for its next writes belong to it alone.
+        for (uint32_t s : store.ReservedSectors()) {
+            if (s == 0 || s >= total) return Problem("held sector out of range");
+            if (owner[s]) return Problem("held sector " + std::to_string(s) + " also in use, free or held twice");
+            owner[s] = 3;
         }
         for (uint32_t s = 1; s < total; ++s)
             if (!owner[s]) ++result.lostSectors;

@@ -9,7 +9,7 @@
 
 struct TCompoundVerifyResult {
     std::vector<std::string> problems;  // broken invariants; empty for a sound container
-    uint32_t lostSectors = 0;           // sectors in no chain and not free (left by failed writes)
+    uint32_t lostSectors = 0;           // sectors in no chain, not free and not held (left by failed writes)
     uint32_t items = 0;                 // used entries reached, the root included
     bool Sound() const { return problems.empty(); }
 };

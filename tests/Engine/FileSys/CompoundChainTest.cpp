@@ -192,3 +192,106 @@ TEST(CompoundChain, EntryWriteBackReachesTheFileAndTheRoot) {
     EXPECT_TRUE(CompoundKit::ReadAll(*d, beach) == Pattern(4000));
     EXPECT_EQ(trips->entry.size, 4u + kEntrySize);
 }
+
+// The file as an interruption (a crash, a pulled drive) would leave it just before each write: a
+// scan must find every sector in one place at most, no chain leading off the counted sectors or
+// into a free one, and a sound free list. Lost sectors and a size behind its chain are what a
+// scan mends; the data written so far stays reachable.
+TEST(CompoundChain, EveryInterruptionOfAWriteLeavesNoChainIntoNothing) {
+    // Each case makes a stream (not watched), then writes through it (watched).
+    using Stream = std::unique_ptr<TCompoundChain>;
+    struct Case {
+        const char* what;
+        std::function<Stream(CompoundKit&)> open;
+        std::function<void(TCompoundChain&)> write;
+    } cases[] = {
+        {"new file grows the container",
+         [](CompoundKit& k) { return k.root->OpenStream(k.root->MakeFile("a.bin"), TCompoundMode::Rewrite); },
+         [](TCompoundChain& s) { s.Write(Pattern(5000).data(), 5000); }},
+        {"written in pieces across sector ends",
+         [](CompoundKit& k) { return k.root->OpenStream(k.root->MakeFile("a.bin"), TCompoundMode::Rewrite); },
+         [](TCompoundChain& s) {
+             auto data = Pattern(7000);
+             for (size_t at = 0; at < data.size(); at += 700) s.Write(data.data() + at, 700);
+         }},
+        {"new file over the free list",
+         [](CompoundKit& k) {
+             k.root->Delete(k.PutFile(*k.root, "old.bin", Pattern(4000)));
+             return k.root->OpenStream(k.root->MakeFile("a.bin"), TCompoundMode::Rewrite);
+         },
+         [](TCompoundChain& s) { s.Write(Pattern(6000).data(), 6000); }},
+        {"rewrite longer than the old file",
+         [](CompoundKit& k) { return k.root->OpenStream(k.PutFile(*k.root, "a.bin", Pattern(3000)), TCompoundMode::Rewrite); },
+         [](TCompoundChain& s) { s.Write(Pattern(7000, 5).data(), 7000); }},
+        {"rewrite shorter than the old file",
+         [](CompoundKit& k) { return k.root->OpenStream(k.PutFile(*k.root, "a.bin", Pattern(7000)), TCompoundMode::Rewrite); },
+         [](TCompoundChain& s) { s.Write(Pattern(2500, 5).data(), 2500); }},
+        {"grown by setting the size",
+         [](CompoundKit& k) { return k.root->OpenStream(k.PutFile(*k.root, "a.bin", Pattern(100)), TCompoundMode::ReadWrite); },
+         [](TCompoundChain& s) { s.SetSize(5000); }},
+    };
+    for (const auto& c : cases) {
+        CompoundKit kit;
+        std::vector<std::vector<uint8_t>> moments;
+        Stream stream = c.open(kit);
+        kit.file->OnWrite = [&](uint64_t, size_t) { moments.push_back(kit.file->Bytes()); };
+        c.write(*stream);
+        stream.reset();  // a rewrite gives back what it held and did not use
+        kit.file->OnWrite = nullptr;
+        moments.push_back(kit.file->Bytes());
+        for (size_t i = 0; i < moments.size(); ++i) {
+            auto file = std::make_shared<TCompoundMemoryFile>(moments[i]);
+            TCompoundStore store(file, "moment.vkd?");
+            store.ReadHeader();
+            EXPECT_NO_THROW(store.CheckHeader());
+            auto v = VerifyCompound(store);
+            for (const auto& p : v.problems)
+                EXPECT_TRUE(p.find(" but chain holds ") != std::string::npos) << c.what << ", before write " << i << ": " << p;
+            EXPECT_EQ(file->WriteCount(), 0u);  // the check only reads
+        }
+        auto end = VerifyCompound(*kit.store);
+        EXPECT_TRUE(end.Sound()) << c.what;
+        EXPECT_EQ(end.lostSectors, 0u) << c.what;
+    }
+}
+
+// A rewrite keeps the old chain for its own writes instead of freeing it and taking it back:
+// the container does not grow, the sectors stay out of every other item's reach, and what the
+// new content does not need is freed when the stream ends, or when the container closes first.
+TEST(CompoundChain, RewriteReusesTheOldChainAndFreesTheRest) {
+    CompoundKit kit;
+    auto f = kit.PutFile(*kit.root, "a.bin", Pattern(10 * 1024));
+    uint32_t total = kit.store->TotalSectors();
+    {
+        auto s = kit.root->OpenStream(f, TCompoundMode::Rewrite);
+        auto held = VerifyCompound(*kit.store);
+        EXPECT_TRUE(held.Sound());
+        EXPECT_EQ(held.lostSectors, 0u);
+        EXPECT_EQ(kit.store->ReservedSectors().size(), 9u);
+        EXPECT_EQ(kit.store->Header().freeHead, 0u);
+        // Another item meanwhile grows the file rather than take a held sector.
+        kit.PutFile(*kit.root, "b.bin", Pattern(1500));
+        EXPECT_EQ(kit.store->TotalSectors(), total + 2);
+        s->Write(Pattern(5000, 7).data(), 5000);
+        EXPECT_EQ(kit.store->TotalSectors(), total + 2);
+        EXPECT_EQ(kit.store->ReservedSectors().size(), 5u);
+    }
+    EXPECT_TRUE(kit.store->ReservedSectors().empty());
+    auto v = VerifyCompound(*kit.store);
+    EXPECT_TRUE(v.Sound());
+    EXPECT_EQ(v.lostSectors, 0u);
+    EXPECT_TRUE(CompoundKit::ReadAll(*kit.root, f) == Pattern(5000, 7));
+    kit.Reopen();
+    EXPECT_TRUE(CompoundKit::ReadAll(*kit.root, kit.root->Find("a.bin")) == Pattern(5000, 7));
+
+    // The container closed under an open rewrite: the held sectors reach the free list all the same.
+    auto g = kit.root->Find("a.bin");
+    auto s = kit.root->OpenStream(g, TCompoundMode::Rewrite);
+    kit.store->Close();
+    s.reset();
+    kit.Reopen();
+    auto after = VerifyCompound(*kit.store);
+    EXPECT_TRUE(after.Sound());
+    EXPECT_EQ(after.lostSectors, 0u);
+    EXPECT_EQ(kit.root->Find("a.bin")->entry.size, 0u);
+}
