@@ -2,7 +2,8 @@
 // program starts (file systems, imaging library, cache manager, main window, task window, the
 // "-B" start switch, first show), timed from the creation of the process until
 //   - the list holds every image of the folder,
-//   - every image visible in the list has its thumbnail and the list has drawn them (first screen),
+//   - every image visible in the list at that moment has its thumbnail and the list has drawn
+//     them (the first screen),
 //   - every image has its thumbnail (or failed to get one).
 // The settings live under a private key (defaults: thumbnail view, window of a first start) and
 // the cache under PROGRAM\Data.
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "App/AppGlobals.h"
@@ -78,39 +80,46 @@ double PeakMB() {
     return double(pmc.PeakPagefileUsage) / (1024.0 * 1024.0);
 }
 
-// What the list shows now: its image items, those inside its client area, and how many of each
-// are done (a thumbnail in memory, or a failed attempt that the load chain will not repeat).
-// Folders and other files have no thumbnail to wait for.
+// What the list shows: its image items (folders and other files have no thumbnail to wait for),
+// those inside its client area when it became full (the first screen), and which have been seen
+// done: a thumbnail in memory, or a failed attempt that the load chain does not repeat. An item
+// once done counts as done.
 struct TListState {
-    int items = 0, visible = 0, done = 0, visibleDone = 0, failed = 0;
+    int items = 0, failed = 0;
+    std::vector<TKVListItem*> firstScreen;
+    std::unordered_set<TKVListItem*> done;
+    int VisibleDone() const {
+        int n = 0;
+        for (TKVListItem* item : firstScreen) n += int(done.count(item));
+        return n;
+    }
 };
 
-// Item rectangles are asked for only while `visibleToo` (until the first screen is complete);
-// afterwards the visible counts stay as they were.
-void Look(TfrmBrowser& browser, bool visibleToo, TListState& s) {
-    TKVListView& list = *browser.ListView1;
-    if (!list.HandleAllocated()) return;
-    RECT client;
-    GetClientRect(list.Handle(), &client);
+bool IsImage(TKVListItem* item) { return item->FSItem() && item->FSItem()->GetCapabilities(fscImage); }
+
+// Looks only at the view's own item list and the records: asking the control for its rows would
+// send two messages an item, which takes more from the message loop than the load chain does.
+void Look(TfrmBrowser& browser, TListState& s) {
     const int boxWidth = browser.MetaList() ? browser.MetaList()->ThumbnailWidth() : 0;
     const int boxHeight = browser.MetaList() ? browser.MetaList()->ThumbnailHeight() : 0;
-    const int count = list.Items().Count();
-    s.items = s.done = s.failed = 0;
-    if (visibleToo) s.visible = s.visibleDone = 0;
-    for (int i = 0; i < count; ++i) {
-        auto* item = dynamic_cast<TKVListItem*>(list.Items()[i]);
-        if (!item || !item->FSItem() || !item->FSItem()->GetCapabilities(fscImage)) continue;
+    s.items = 0;
+    for (TKVListItem* item : browser.ListView1->ItemList()) {
+        if (!IsImage(item)) continue;
         ++s.items;
+        if (s.done.count(item)) continue;
         TRef<IKVMeta> meta = item->FSItem()->GetMeta();
-        const bool done = meta && !meta->NeedsThumbnail(boxWidth, boxHeight);
-        if (meta && meta->ThumbnailFailed()) ++s.failed;
-        s.done += done;
-        if (visibleToo) {
-            RECT r = item->DisplayRect(LVIR_BOUNDS), both;
-            const bool visible = IntersectRect(&both, &r, &client) != FALSE;
-            s.visible += visible;
-            s.visibleDone += visible && done;
-        }
+        if (!meta || meta->NeedsThumbnail(boxWidth, boxHeight)) continue;
+        s.done.insert(item);
+        if (meta->ThumbnailFailed()) ++s.failed;
+    }
+}
+
+void TakeFirstScreen(TfrmBrowser& browser, TListState& s) {
+    RECT client;
+    GetClientRect(browser.ListView1->Handle(), &client);
+    for (TKVListItem* item : browser.ListView1->ItemList()) {
+        RECT r = item->DisplayRect(LVIR_BOUNDS), both;
+        if (IsImage(item) && IntersectRect(&both, &r, &client)) s.firstScreen.push_back(item);
     }
 }
 
@@ -171,19 +180,22 @@ TTimes Watch(TfrmBrowser& browser, int expected, const std::string& shot, TListS
         }
         const double now = SinceProcessStart();
         if (now >= nextLook) {
-            Look(browser, t.screen < 0, last);
+            Look(browser, last);
+            if (t.list < 0 && last.items >= expected) {
+                t.list = now;
+                TakeFirstScreen(browser, last);
+            }
             const double looked = SinceProcessStart();
             watching += looked - now;
             nextLook = looked + 0.01;
-            if (t.list < 0 && last.items >= expected) t.list = now;
-            if (t.list >= 0 && t.screen < 0 && last.visible > 0 && last.visibleDone == last.visible) {
+            if (t.list >= 0 && t.screen < 0 && last.VisibleDone() == int(last.firstScreen.size())) {
                 // The records are in; the list paints what their events invalidated.
                 UpdateWindow(browser.ListView1->Handle());
                 GdiFlush();
                 t.screen = SinceProcessStart();
                 if (!shot.empty()) SaveWindowPicture(browser.Handle(), shot);
             }
-            if (t.list >= 0 && last.done == last.items) {
+            if (t.list >= 0 && int(last.done.size()) == last.items) {
                 t.all = now;
                 break;
             }
@@ -264,10 +276,10 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "the list showed %d images of %d files within %.0f s\n", last.items, expected, kListTimeout);
         rc = 1;
     } else if (times.all < 0) {
-        std::fprintf(stderr, "%d of %d thumbnails within %.0f s\n", last.done, last.items, kAllTimeout);
+        std::fprintf(stderr, "%d of %d thumbnails within %.0f s\n", int(last.done.size()), last.items, kAllTimeout);
         rc = 1;
     }
-    std::printf("%s %d %d %.2f %.2f %.2f %.2f %.2f %d %.0f\n", pass.c_str(), last.items, last.visible, processStart,
+    std::printf("%s %d %d %.2f %.2f %.2f %.2f %.2f %d %.0f\n", pass.c_str(), last.items, int(last.firstScreen.size()), processStart,
                 times.window, times.list, times.screen, times.all, last.failed, PeakMB());
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %.2f s spent looking at the list\n", pass.c_str(), watching);
