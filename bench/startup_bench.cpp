@@ -196,7 +196,7 @@ TTimes Watch(TfrmBrowser& browser, int expected, const std::string& shot, TListS
                 if (!shot.empty()) SaveWindowPicture(browser.Handle(), shot);
             }
             if (t.list >= 0 && int(last.done.size()) == last.items) {
-                t.all = now;
+                t.all = SinceProcessStart();
                 break;
             }
             if (t.list < 0 && now - start > kListTimeout) break;
@@ -260,9 +260,6 @@ int wmain(int argc, wchar_t** argv) {
         frmTask->SetSlotKey(0, &slideShowRequester);
         frmTask->SetSlotKey(2, &mainWindowRequester);
         FinishStartup({"-B", folder});
-        // A list without a file-type filter shows no files; every category, as the default
-        // settings have it.
-        if (browser->ListView1->TypeFilter() == 0) browser->ListView1->SetTypeFilter(0x7FFF);
         browser->Show();
         times = Watch(*browser, expected, shot, last, watching);
     } catch (const std::exception& e) {
