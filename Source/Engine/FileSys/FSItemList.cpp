@@ -40,6 +40,11 @@ int TFSItemList::IndexOfItem(const IFSItem* item) const {
 }
 
 int TFSItemList::Add(std::string name, TRef<IFSItem> item) {
+    // A listing adds its items in order: past the last entry there is nothing to search.
+    if (entries_.empty() || CompareText(entries_.back().name, name) <= 0) {
+        entries_.push_back(Entry{std::move(name), std::move(item)});
+        return Count() - 1;
+    }
     int i;
     Find(name, i);
     while (i < Count() && CompareText(entries_[static_cast<size_t>(i)].name, name) == 0) ++i;

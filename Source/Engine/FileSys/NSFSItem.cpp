@@ -173,6 +173,7 @@ void TNSFSItem::Rename(const std::string& newName) {
     shell::TPidl renamed;
     auto record = reinterpret_cast<PCUITEMID_CHILD>(idList_->List());
     TShellQuiet quiet;
+    nsfs::ForgetFilesAhead();
     if (!folder || newName.empty() ||
         FAILED(folder->SetNameOf(nullptr, record, wname.c_str(), SHGDN_INFOLDER | SHGDN_FORPARSING, reinterpret_cast<PITEMID_CHILD*>(renamed.Put()))) ||
         !renamed.Get())

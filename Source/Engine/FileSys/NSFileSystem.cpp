@@ -108,6 +108,7 @@ std::wstring DoubleZero(const std::string& path) {
 
 // Any non-zero result counts as failure (Wine answers 2 for a missing file), as does an abort.
 bool ShellOperation(UINT func, const std::string& from, const std::string* to, FILEOP_FLAGS extra) {
+    ForgetFilesAhead();
     std::wstring wfrom = DoubleZero(from);
     std::wstring wto = to ? DoubleZero(*to) : std::wstring();
     SHFILEOPSTRUCTW op{};

@@ -8,10 +8,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Engine/FileSys/FSItem.h"
 #include "Engine/FileSys/ShellUtils.h"
 #include "Platform/Streams.h"
+
+namespace nsfs {
+struct Listed;
+}
 
 // The disk item's own face: its size and times, read from the disk.
 class INSFSItem {
@@ -74,6 +79,9 @@ public:
     std::unique_ptr<TStream> OpenStream(TFSOpenMode mode) override;
     void LoadFolders() override;
     void LoadFiles() override;
+    // A refresh always asks the shell again (see NSListing.cpp).
+    void RefreshFolders() override;
+    void RefreshFiles() override;
     TRef<IFSItem> FindChild(const std::string& name) override;
     void CopyTo(IFSItem* destFolder, const std::string& newName) override;
     void MoveTo(IFSItem* destFolder, const std::string& newName) override;
@@ -100,7 +108,14 @@ public:
     IShellFolder* ParentFolder();
 
 private:
-    void Merge(bool folders);
+    // Lists the folders; with `lookAhead` a disk folder lists its files in the same pass and
+    // keeps them for the next LoadFiles.
+    void ListFolders(bool lookAhead);
+    void MergeFolders(IShellFolder* folder, std::vector<nsfs::Listed>& fresh);
+    void MergeFiles(IShellFolder* folder, const std::string& folderPath, std::vector<nsfs::Listed>& fresh);
+    // The folder's own disk path with its attribute data, or empty for the desktop and folders
+    // outside the disk.
+    std::string DiskFolderPath(WIN32_FILE_ATTRIBUTE_DATA& stamp);
     void ShellCopy(IFSItem* dest, const std::string& newName, bool isMove);
     void Rebind(IShellFolder* parentFolder);
     bool ReadFileData();

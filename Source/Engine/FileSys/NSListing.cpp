@@ -1,48 +1,208 @@
 // Listing a disk folder: the shell's enumeration merged into the item's child lists.
+//
+// A disk folder whose files are not loaded yet is enumerated once for its folders and files
+// together: listing the folders and then the files (as the file list does) then costs one pass
+// over the folder instead of two. The file records wait for the next LoadFiles of the same
+// folder, which takes them only while they still tell the folder as it is: on the same thread,
+// within two seconds, with no entry of the folder added, removed or renamed since (its
+// last-write time unchanged) and no change made through this program. A refresh always asks
+// the shell again.
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 #include "Engine/FileSys/NSFileSystem.h"
 #include "Engine/FileSys/NSInternal.h"
+#include "Platform/Barrier.h"
+#include "Platform/Clock.h"
 
 namespace nsfs {
 
-// One record of an enumeration, with its names and key.
+// One record of a listing, with its names and key.
 struct Listed {
     std::string key;
     std::string display;
-    std::string parsing;  // the full parsing name, or the file name alone when `hasData`
+    std::string parsing;    // the full parsing name, or the file name alone when `onDisk`
+    std::wstring diskName;  // the file name the record carries, when `onDisk`
+    bool onDisk = false;    // a file of a disk folder named by its record: size and times come from the disk
     bool hasData = false;
     bool plainFolder = false;
     WIN32_FILE_ATTRIBUTE_DATA data{};
     shell::TPidl pidl;
 };
 
-// The file name the record carries from the enumeration, and the file's size and times read
-// from the disk by that name: one shell call fewer per file than asking for the parsing name.
-// (The times inside the record itself are not used: Wine keeps them to two seconds and leaves
-// the creation time out, so they would not compare with what the streams read.)
-bool FileDataOf(IShellFolder* folder, PCUITEMID_CHILD child, const std::string& folderPath, Listed& entry) {
-    WIN32_FIND_DATAW fd{};
-    if (folderPath.empty() || FAILED(SHGetDataFromIDListW(folder, child, SHGDFIL_FINDDATA, &fd, sizeof fd)) || !fd.cFileName[0])
-        return false;
-    std::string name = WideToUtf8(fd.cFileName);
-    if (!ReadAttributes(IncludeTrailingBackslash(folderPath) + name, entry.data)) return false;
-    entry.parsing = std::move(name);
-    entry.hasData = true;
+namespace {
+
+constexpr SHCONTF kHidden = SHCONTF_INCLUDEHIDDEN;
+// From this many files on, the sizes and times of a folder's files are read in one pass over
+// the folder rather than file by file.
+constexpr size_t kWholeFolderAt = 16;
+constexpr uint32_t kAheadLifetime = 2000;  // milliseconds
+
+// The display name, full parsing name and key of a record, from the shell.
+void AskNames(IShellFolder* folder, Listed& e) {
+    auto bytes = reinterpret_cast<const uint8_t*>(e.pidl.Get());
+    e.display = shell::DisplayName(folder, bytes, SHGDN_INFOLDER);
+    e.parsing = shell::DisplayName(folder, bytes, SHGDN_FORPARSING);
+    e.key = TFSItem::FileNameOf(e.display, e.parsing);
+}
+
+// A sub-folder record. Virtual folders (control panel, printers) are not shown. A sub-folder of
+// a disk folder that nothing customises (see TNSFSItem::IsPlainFolder) shows its own name: the
+// record's data give name and attributes without asking the shell for names.
+void TakeFolder(IShellFolder* folder, Found& f, bool diskFolder, std::vector<Listed>& out) {
+    if (f.refused || !(f.attrs & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) return;
+    bool onDisk = (f.attrs & SFGAO_FILESYSTEM) && diskFolder;
+    if (onDisk && !f.hasFind) ReadFindData(folder, f);
+    out.emplace_back();
+    Listed& e = out.back();
+    e.pidl = std::move(f.pidl);
+    if (onDisk) {
+        if (f.hasFind && (f.fileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            !(f.fileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT))) {
+            e.parsing = e.display = e.key = WideToUtf8(f.name);
+            e.plainFolder = true;
+            return;
+        }
+    }
+    AskNames(folder, e);
+}
+
+// A file record; folders that an enumeration of files lets through are dropped. A file of a disk
+// folder is keyed by the file name its record carries; its display name, costly to ask for,
+// waits until an item is made for it, so a second listing asks for none.
+void TakeFile(IShellFolder* folder, Found& f, bool diskFolder, std::vector<Listed>& out) {
+    if (f.refused || (f.attrs & SFGAO_FOLDER)) return;
+    bool onDisk = (f.attrs & SFGAO_FILESYSTEM) && diskFolder;
+    if (onDisk && !f.hasFind) ReadFindData(folder, f);
+    out.emplace_back();
+    Listed& e = out.back();
+    e.pidl = std::move(f.pidl);
+    if (onDisk) {
+        if (f.hasFind) {
+            e.diskName = std::move(f.name);
+            e.key = e.parsing = WideToUtf8(e.diskName);
+            e.onDisk = true;
+            return;
+        }
+    }
+    AskNames(folder, e);
+}
+
+// The folders (or the files) of one enumeration of their own.
+void ListOne(IShellFolder* folder, bool folders, bool diskFolder, std::vector<Listed>& out) {
+    std::vector<Found> found = Enumerate(folder, (folders ? SHCONTF_FOLDERS : SHCONTF_NONFOLDERS) | kHidden);
+    std::vector<Found*> all;
+    all.reserve(found.size());
+    for (Found& f : found) all.push_back(&f);
+    AskAttributesInBatches(folder, all, folders ? (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR) : (SFGAO_FOLDER | SFGAO_FILESYSTEM));
+    out.reserve(found.size());
+    for (Found& f : found) {
+        if (folders)
+            TakeFolder(folder, f, diskFolder, out);
+        else
+            TakeFile(folder, f, diskFolder, out);
+    }
+}
+
+// The folders and files of a disk folder from one enumeration, told apart by what their records
+// carry: a directory the shell treats as a folder is listed with the folders, any other entry
+// the shell does not treat as a folder with the files. False when a record leaves open which of
+// the two enumerations would list it (a file the shell opens as a folder, such as an archive):
+// the folders are then enumerated on their own.
+bool ListBoth(IShellFolder* folder, std::vector<Listed>& folders, std::vector<Listed>& files) {
+    std::vector<Found> found = Enumerate(folder, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | kHidden);
+    std::vector<Found*> dirs, others;
+    for (Found& f : found) {
+        ReadFindData(folder, f);
+        if (!f.hasFind) return false;
+        (f.fileAttributes & FILE_ATTRIBUTE_DIRECTORY ? dirs : others).push_back(&f);
+    }
+    // Directories mostly share all three attributes: one question per batch. Files differ from
+    // each other in SFGAO_FOLDER alone.
+    AskAttributesInBatches(folder, dirs, SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR);
+    AskAttributesInBatches(folder, others, SFGAO_FOLDER | SFGAO_FILESYSTEM);
+    for (Found* f : dirs)
+        if (!f->refused && !(f->attrs & SFGAO_FOLDER)) return false;
+    for (Found* f : others)
+        if (!f->refused && (f->attrs & SFGAO_FOLDER)) return false;
+    folders.reserve(dirs.size());
+    for (Found* f : dirs) TakeFolder(folder, *f, true, folders);
+    files.reserve(others.size());
+    for (Found* f : others) TakeFile(folder, *f, true, files);
     return true;
 }
 
-// A sub-folder of a disk folder that nothing customises (see TNSFSItem::IsPlainFolder) shows its
-// own name: the record's data give name and attributes without asking the shell for names.
-bool PlainFolderOf(IShellFolder* folder, PCUITEMID_CHILD child, Listed& entry) {
-    WIN32_FIND_DATAW fd{};
-    if (FAILED(SHGetDataFromIDListW(folder, child, SHGDFIL_FINDDATA, &fd, sizeof fd)) || !fd.cFileName[0]) return false;
-    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        (fd.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT)))
+// Sizes and times of the files named by their records, read from the disk by those names, from
+// `whole` when given. A file the disk no longer knows by its name keeps none; its parsing name
+// becomes its full path, as the shell would give it.
+void ReadFileData(const std::string& folderPath, std::vector<Listed>& files, TFolderData* whole) {
+    std::string prefix = IncludeTrailingBackslash(folderPath);
+    for (Listed& e : files) {
+        if (!e.onDisk) continue;
+        if (const WIN32_FILE_ATTRIBUTE_DATA* d = whole ? whole->Find(e.diskName) : nullptr) {
+            e.data = *d;
+            e.hasData = true;
+        } else if (ReadAttributes(prefix + e.parsing, e.data)) {
+            e.hasData = true;
+        } else {
+            e.parsing = prefix + e.parsing;
+        }
+    }
+}
+
+std::vector<Listed*> SortedByKey(std::vector<Listed>& fresh) {
+    std::vector<Listed*> sorted(fresh.size());
+    for (size_t k = 0; k < fresh.size(); ++k) sorted[k] = &fresh[k];
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Listed* a, const Listed* b) { return CompareText(a->key, b->key) < 0; });
+    return sorted;
+}
+
+// Items made for a listing but not added yet: closed (without a word to anyone, as they are in
+// no list) when the listing stops half-way.
+struct MadeItems {
+    std::vector<TRef<TNSFSItem>> items;
+    size_t added = 0;
+    ~MadeItems() {
+        for (size_t k = added; k < items.size(); ++k) Guarded([&] { items[k]->Close(); });
+    }
+};
+
+// ---- file records fetched ahead ---------------------------------------------------
+
+struct FilesAhead {
+    const void* folder = nullptr;
+    DWORD thread = 0;
+    FILETIME stamp{};
+    uint32_t tick = 0;
+    std::vector<Listed> files;
+};
+
+// One folder's records at most: a folder tree opening folder after folder keeps no more.
+std::mutex g_aheadLock;
+std::unique_ptr<FilesAhead> g_ahead;
+
+void StoreFilesAhead(const void* folder, const FILETIME& stamp, std::vector<Listed>&& files) {
+    auto ahead = std::make_unique<FilesAhead>();
+    ahead->folder = folder;
+    ahead->thread = GetCurrentThreadId();
+    ahead->stamp = stamp;
+    ahead->tick = TickCount();
+    ahead->files = std::move(files);
+    std::lock_guard<std::mutex> lock(g_aheadLock);
+    std::swap(g_ahead, ahead);  // the records held before go when `ahead` does, after the lock
+}
+
+bool TakeFilesAhead(const void* folder, const FILETIME& stamp, std::vector<Listed>& out) {
+    std::unique_ptr<FilesAhead> ahead;
+    {
+        std::lock_guard<std::mutex> lock(g_aheadLock);
+        if (g_ahead && (g_ahead->folder == folder || TickCount() - g_ahead->tick > kAheadLifetime)) ahead = std::move(g_ahead);
+    }
+    if (!ahead || ahead->folder != folder || ahead->thread != GetCurrentThreadId() ||
+        TickCount() - ahead->tick > kAheadLifetime || CompareFileTime(&ahead->stamp, &stamp) != 0)
         return false;
-    entry.parsing = entry.display = entry.key = WideToUtf8(fd.cFileName);
-    entry.plainFolder = true;
+    out = std::move(ahead->files);
     return true;
 }
 
@@ -59,123 +219,187 @@ public:
     }
     std::string DisplayName(IShellFolder* folder, const uint8_t* record, const std::string& fileName) {
         if (perFile_) return shell::DisplayName(folder, record, SHGDN_INFOLDER);
-        std::string ext = UpperCase(ExtractFileExt(fileName));
-        std::string stem = fileName.substr(0, fileName.size() - ext.size());
-        auto it = modes_.find(ext);
-        if (it != modes_.end() && it->second == Mode::whole) return fileName;
-        if (it != modes_.end() && it->second == Mode::stem) return stem;
+        std::string ext = ExtractFileExt(fileName);
+        size_t stemLength = fileName.size() - ext.size();
+        const Mode* mode = ModeOf(ext);
+        if (mode && *mode == Mode::whole) return fileName;
+        if (mode && *mode == Mode::stem) return fileName.substr(0, stemLength);
         std::string shown = shell::DisplayName(folder, record, SHGDN_INFOLDER);
-        if (it == modes_.end()) {
+        if (!mode) {
+            Mode learnt = Mode::ask;
             if (shown == fileName)
-                modes_[ext] = Mode::whole;
-            else if (!ext.empty() && !stem.empty() && shown == stem)
-                modes_[ext] = Mode::stem;
-            else
-                modes_[ext] = Mode::ask;
+                learnt = Mode::whole;
+            else if (!ext.empty() && stemLength > 0 && shown.compare(0, std::string::npos, fileName, 0, stemLength) == 0)
+                learnt = Mode::stem;
+            modes_[UpperCase(ext)] = learnt;
         }
         return shown;
     }
 
 private:
     enum class Mode { whole, stem, ask };
+    // Files of one folder mostly share a few extensions: the last one is compared first.
+    const Mode* ModeOf(const std::string& ext) {
+        if (last_ && ext == lastExt_) return last_;
+        auto it = modes_.find(UpperCase(ext));
+        if (it == modes_.end()) return nullptr;
+        lastExt_ = ext;
+        last_ = &it->second;
+        return last_;
+    }
     bool perFile_ = false;
     std::map<std::string, Mode> modes_;
+    std::string lastExt_;
+    const Mode* last_ = nullptr;
 };
+
+}  // namespace
+
+void ForgetFilesAhead(const void* folder) {
+    std::unique_ptr<FilesAhead> gone;
+    std::lock_guard<std::mutex> lock(g_aheadLock);
+    if (g_ahead && (!folder || g_ahead->folder == folder)) std::swap(gone, g_ahead);
+}
 
 }  // namespace nsfs
 
 // ---- loading children ---------------------------------------------------------
 
-void TNSFSItem::Merge(bool folders) {
+std::string TNSFSItem::DiskFolderPath(WIN32_FILE_ATTRIBUTE_DATA& stamp) {
+    if (!parent_) return std::string();
+    std::string path = GetFullPath();
+    if (path.empty() || !nsfs::ReadAttributes(path, stamp)) return std::string();
+    return path;
+}
+
+void TNSFSItem::ListFolders(bool lookAhead) {
     IShellFolder* folder = shell::FolderOf(folderHandle_.Get());
     if (!folder) return;
-    shell::TComPtr<IEnumIDList> items;
-    SHCONTF flags = (folders ? SHCONTF_FOLDERS : SHCONTF_NONFOLDERS) | SHCONTF_INCLUDEHIDDEN;
-    HRESULT hr = folder->EnumObjects(nullptr, flags, items.Put());
-    shell::OleCheck(hr);
-    std::vector<nsfs::Listed> fresh;
-    // A folder of the disk itself (not the desktop or a virtual folder) names its files directly.
-    std::string folderPath;
-    if (parent_) {
-        folderPath = GetFullPath();
-        if (GetFileAttributesW(Utf8ToWide(folderPath).c_str()) == INVALID_FILE_ATTRIBUTES) folderPath.clear();
+    // Read before the enumeration: an entry changed while it runs changes the stamp too.
+    WIN32_FILE_ATTRIBUTE_DATA stamp{};
+    std::string folderPath = DiskFolderPath(stamp);
+    std::vector<nsfs::Listed> folders, files;
+    if (lookAhead && !folderPath.empty() && nsfs::ListBoth(folder, folders, files)) {
+        nsfs::StoreFilesAhead(this, stamp.ftLastWriteTime, std::move(files));
+    } else {
+        folders.clear();
+        nsfs::ListOne(folder, true, !folderPath.empty(), folders);
     }
-    if (hr == S_OK && items) {
-        for (;;) {
-            nsfs::Listed entry;
-            ULONG fetched = 0;
-            if (items->Next(1, entry.pidl.Put(), &fetched) != S_OK || fetched == 0) break;
-            auto child = reinterpret_cast<PCUITEMID_CHILD>(entry.pidl.Get());
-            SFGAOF attrs = folders ? (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR) : (SFGAO_FOLDER | SFGAO_FILESYSTEM);
-            if (FAILED(folder->GetAttributesOf(1, &child, &attrs))) continue;
-            // Virtual folders (control panel, printers) are not shown; nor are folders that an
-            // enumeration of files lets through.
-            if (folders && !(attrs & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) continue;
-            if (!folders && (attrs & SFGAO_FOLDER)) continue;
-            auto bytes = reinterpret_cast<const uint8_t*>(entry.pidl.Get());
-            if (folders && (attrs & SFGAO_FILESYSTEM) && !folderPath.empty() && nsfs::PlainFolderOf(folder, child, entry)) {
-                // named already
-            } else if ((attrs & SFGAO_FILESYSTEM) && !folders && nsfs::FileDataOf(folder, child, folderPath, entry)) {
-                // Keyed by its file name; the display name, costly to ask for, waits until an
-                // item is made for it, so a second listing asks for none.
-                entry.key = entry.parsing;
-            } else {
-                entry.display = shell::DisplayName(folder, bytes, SHGDN_INFOLDER);
-                entry.parsing = shell::DisplayName(folder, bytes, SHGDN_FORPARSING);
-                entry.key = FileNameOf(entry.display, entry.parsing);
-            }
-            fresh.push_back(std::move(entry));
-        }
-    }
-    std::stable_sort(fresh.begin(), fresh.end(), [](const nsfs::Listed& a, const nsfs::Listed& b) { return CompareText(a.key, b.key) < 0; });
+    MergeFolders(folder, folders);
+}
 
-    nsfs::DisplayNames names(fresh);
-    TFSItemList& list = folders ? folders_ : files_;
-    std::vector<TFSItemList::Entry> old = list.Snapshot();
+void TNSFSItem::LoadFolders() {
+    if (foldersLoaded_ || !folderHandle_) return;
+    ListFolders(!filesLoaded_);
+    foldersLoaded_ = true;
+}
+
+void TNSFSItem::RefreshFolders() {
+    foldersLoaded_ = false;
+    if (!folderHandle_) return;
+    ListFolders(false);
+    foldersLoaded_ = true;
+}
+
+void TNSFSItem::LoadFiles() {
+    if (filesLoaded_ || !folderHandle_) return;
+    if (IShellFolder* folder = shell::FolderOf(folderHandle_.Get())) {
+        WIN32_FILE_ATTRIBUTE_DATA stamp{};
+        std::string folderPath = DiskFolderPath(stamp);
+        std::vector<nsfs::Listed> files;
+        if (folderPath.empty() || !nsfs::TakeFilesAhead(this, stamp.ftLastWriteTime, files)) {
+            files.clear();
+            nsfs::ListOne(folder, false, !folderPath.empty(), files);
+        }
+        MergeFiles(folder, folderPath, files);
+    }
+    filesLoaded_ = true;
+}
+
+void TNSFSItem::RefreshFiles() {
+    nsfs::ForgetFilesAhead(this);
+    TFSItem::RefreshFiles();
+}
+
+void TNSFSItem::MergeFolders(IShellFolder* folder, std::vector<nsfs::Listed>& fresh) {
+    std::vector<nsfs::Listed*> sorted = nsfs::SortedByKey(fresh);
+    std::vector<TFSItemList::Entry> old = folders_.Snapshot();
     size_t i = 0, j = 0;
-    while (i < fresh.size() || j < old.size()) {
-        int c = i == fresh.size() ? 1 : j == old.size() ? -1 : CompareText(fresh[i].key, old[j].name);
+    while (i < sorted.size() || j < old.size()) {
+        int c = i == sorted.size() ? 1 : j == old.size() ? -1 : CompareText(sorted[i]->key, old[j].name);
         if (c < 0) {
-            nsfs::Listed& e = fresh[i++];
+            nsfs::Listed& e = *sorted[i++];
             auto record = reinterpret_cast<const uint8_t*>(e.pidl.Get());
-            if (folders) {
-                TRef<IRefCounted> handle(new shell::TShellFolderHandle(folder, record));
-                TRef<IFSItem> child(new TNSFSItem(fs_.Get(), this, handle, record, &e.display, &e.parsing, nullptr, e.plainFolder));
-                AddFolder(child.Get());
-            } else {
-                if (e.hasData) e.display = names.DisplayName(folder, record, e.parsing);
-                TRef<IFSItem> child(new TNSFSItem(fs_.Get(), this, TRef<IRefCounted>(), record, &e.display, &e.parsing, e.hasData ? &e.data : nullptr));
-                AddFile(child.Get());
-            }
+            TRef<IRefCounted> handle(new shell::TShellFolderHandle(folder, record));
+            TRef<IFSItem> child(new TNSFSItem(fs_.Get(), this, handle, record, &e.display, &e.parsing, nullptr, e.plainFolder));
+            AddFolder(child.Get());
         } else if (c > 0) {
             old[j++].item->Close();
         } else {
-            if (!folders) {
-                // A file rewritten by another program keeps its item but loses its thumbnail.
-                auto* item = static_cast<TNSFSItem*>(old[j].item.Get());
-                WIN32_FILE_ATTRIBUTE_DATA data = fresh[i].data;
-                if ((fresh[i].hasData || nsfs::ReadAttributes(fresh[i].parsing, data)) &&
-                    (data.nFileSizeLow != item->size_ || !(nsfs::FromFileTime(data.ftLastWriteTime) == item->modified_))) {
-                    item->SetFileData(data);
-                    item->SetMeta(nullptr);
-                }
-            }
             ++i;
             ++j;
         }
     }
 }
 
-void TNSFSItem::LoadFolders() {
-    if (foldersLoaded_ || !folderHandle_) return;
-    Merge(true);
-    foldersLoaded_ = true;
-}
+// The files of a disk folder take their sizes and times from one pass over the folder, made on
+// a thread of its own while the listing is sorted and the items of new files are made. Only then
+// are the new items added (with their events, in order) and the old ones closed.
+void TNSFSItem::MergeFiles(IShellFolder* folder, const std::string& folderPath, std::vector<nsfs::Listed>& fresh) {
+    nsfs::TFolderDataReader reader;
+    size_t onDisk = static_cast<size_t>(std::count_if(fresh.begin(), fresh.end(), [](const nsfs::Listed& e) { return e.onDisk; }));
+    if (onDisk >= nsfs::kWholeFolderAt) reader.Start(folderPath);
 
-void TNSFSItem::LoadFiles() {
-    if (filesLoaded_ || !folderHandle_) return;
-    Merge(false);
-    filesLoaded_ = true;
+    std::vector<nsfs::Listed*> sorted = nsfs::SortedByKey(fresh);
+    nsfs::DisplayNames names(fresh);
+    std::vector<TFSItemList::Entry> old = files_.Snapshot();
+    nsfs::MadeItems made;
+    const WIN32_FILE_ATTRIBUTE_DATA noDataYet{};
+    for (size_t i = 0, j = 0; i < sorted.size();) {
+        int c = j == old.size() ? -1 : CompareText(sorted[i]->key, old[j].name);
+        if (c > 0) {
+            ++j;
+            continue;
+        }
+        nsfs::Listed& e = *sorted[i++];
+        if (c == 0) {
+            ++j;
+            continue;
+        }
+        auto record = reinterpret_cast<const uint8_t*>(e.pidl.Get());
+        if (e.onDisk) e.display = names.DisplayName(folder, record, e.parsing);
+        made.items.emplace_back(new TNSFSItem(fs_.Get(), this, TRef<IRefCounted>(), record, &e.display, &e.parsing, e.onDisk ? &noDataYet : nullptr));
+    }
+    if (onDisk) nsfs::ReadFileData(folderPath, fresh, reader.Wait());
+
+    size_t i = 0, j = 0;
+    while (i < sorted.size() || j < old.size()) {
+        int c = i == sorted.size() ? 1 : j == old.size() ? -1 : CompareText(sorted[i]->key, old[j].name);
+        if (c < 0) {
+            const nsfs::Listed& e = *sorted[i++];
+            TNSFSItem* child = made.items[made.added].Get();
+            if (e.hasData)
+                child->SetFileData(e.data);
+            else if (e.onDisk)
+                child->ReadFileData();
+            ++made.added;
+            AddFile(child);
+        } else if (c > 0) {
+            old[j++].item->Close();
+        } else {
+            // A file rewritten by another program keeps its item but loses its thumbnail.
+            const nsfs::Listed& e = *sorted[i];
+            auto* item = static_cast<TNSFSItem*>(old[j].item.Get());
+            WIN32_FILE_ATTRIBUTE_DATA data = e.data;
+            if ((e.hasData || nsfs::ReadAttributes(e.parsing, data)) &&
+                (data.nFileSizeLow != item->size_ || !(nsfs::FromFileTime(data.ftLastWriteTime) == item->modified_))) {
+                item->SetFileData(data);
+                item->SetMeta(nullptr);
+            }
+            ++i;
+            ++j;
+        }
+    }
 }
 
 TRef<IFSItem> TNSFSItem::FindChild(const std::string& name) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Engine/FileSys/NSFileSystem.h"
+#include "Engine/FileSys/NSInternal.h"
 #include "Engine/FileSys/ShellNotify.h"
 
 namespace nsnotify {
@@ -206,5 +207,6 @@ void TNSFSItem::Watch(bool enable) {
 void TNSFSItem::Close() {
     TRef<IFSItem> self(this);
     Watch(false);
+    nsfs::ForgetFilesAhead(this);
     TFSItem::Close();
 }
