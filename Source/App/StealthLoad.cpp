@@ -2,12 +2,22 @@
 
 #include <memory>
 
+#include "App/AppGlobals.h"
+#include "App/Browser.h"
+#include "Engine/DirTreeView.h"
 #include "Engine/FileSys/CFileSystem.h"
 
 namespace {
 
+// The main window's folder tree, once the window has made it and its window exists.
+HWND MainWindowFolderTree() {
+    if (!frmBrowser || !frmBrowser->FindComponent("TreeView1")) return nullptr;  // not made yet
+    TDirTreeView* tree = frmBrowser->TreeView1;
+    return tree && tree->HandleAllocated() ? tree->Handle() : nullptr;
+}
+
 TFolderTreeWindowSource& TreeSource() {
-    static TFolderTreeWindowSource source;
+    static TFolderTreeWindowSource source = MainWindowFolderTree;
     return source;
 }
 

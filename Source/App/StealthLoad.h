@@ -45,9 +45,9 @@ private:
 // Gives the container file system the two open questions; the scan stays unset.
 void InstallStealthLoadHooks();
 
-// The window of the main window's folder tree, or none. The main window provides it; until it
-// does, nothing is posted.
+// The window of the main window's folder tree, or none: by default the main window's TreeView1
+// while its window exists.
 using TFolderTreeWindowSource = std::function<HWND()>;
-// Installs a source; returns the previous one.
+// Installs another source (tests); an empty one posts nowhere. Returns the previous one.
 TFolderTreeWindowSource SetFolderTreeWindowSource(TFolderTreeWindowSource source);
 HWND FolderTreeWindow();

@@ -57,6 +57,7 @@ Shown Describe(TfrmStealthLoad& f) {
 class StealthDialogs : public testing::Test {
 protected:
     void SetUp() override {
+        savedTree_ = SetFolderTreeWindowSource({});
         SetModalService([this](TForm& form) -> std::optional<int> {
             auto* dialog = dynamic_cast<TfrmStealthLoad*>(&form);
             if (!dialog) return mrCancel;
@@ -69,9 +70,10 @@ protected:
     }
     void TearDown() override {
         SetModalService({});
-        SetFolderTreeWindowSource({});
+        SetFolderTreeWindowSource(savedTree_);
         CompoundOpenHooks() = {};
     }
+    TFolderTreeWindowSource savedTree_;
     std::vector<Shown> shown;
     std::vector<int> answers;
 };
@@ -416,6 +418,13 @@ TEST_F(StealthDialogs, CorruptContainerGetsTheAdviceThenTheFolderTreeALeftButton
     SetErrorLogFolder("");
     DeleteFileW(Utf8ToWide(logFolder + "ErrorLog.txt").c_str());
     RemoveDirectoryW(Utf8ToWide(logFolder).c_str());
+}
+
+TEST_F(StealthDialogs, WithoutAMainWindowThereIsNoFolderTree) {
+    ASSERT_EQ(frmBrowser, nullptr);
+    SetFolderTreeWindowSource(savedTree_);  // the main window's own
+    EXPECT_EQ(FolderTreeWindow(), nullptr);
+    EXPECT_EQ(TfrmStealthLoad::ShowStealthError("x?"), mrCancel);
 }
 
 }  // namespace
