@@ -85,6 +85,8 @@ TEST_F(BrowserBrowseLayoutTest, SorterPutsThePreviewInTheListsPlaceAndPagesThrou
         TKVImage* shown = B().KVPreview1->Image();
         return shown && shown->Width() == BrowseFolders().images[0].width;
     }, 20000));
+    RedrawWindow(B().Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    SaveWindowBitmap(B().Handle(), "browser-sorter.bmp");
 
     B().btnSorter->Click();
     EXPECT_FALSE(B().PreviewOnly());

@@ -176,3 +176,18 @@ TEST_F(BrowserBrowseTest, FolderChangeWaitsWhileTheErrorReportIsOpen) {
     EXPECT_EQ(ShownFolder(B()), Lower(BrowseFolders().other));
     ASSERT_TRUE(WaitChainIdle());
 }
+
+TEST_F(BrowserBrowseTest, GotoFolderShowsTheFolderAtOnceAndNamesItsItemByName) {
+    OpenBrowser();
+    ASSERT_TRUE(WaitChainIdle());
+    B().GotoFolder(BrowseFolders().sub);
+    EXPECT_EQ(ShownFolder(B()), Lower(BrowseFolders().sub)) << "no timer needed";
+    B().SelectItemByName("INSIDE2.BMP");
+    ASSERT_NE(B().ListView1->Selected(), nullptr);
+    EXPECT_EQ(B().ListView1->GetItemText(B().ListView1->Selected(), 0), "inside2.bmp");
+    EXPECT_EQ(B().ListView1->SelCount(), 1);
+    B().SelectItemByName("no such file");
+    EXPECT_EQ(B().ListView1->GetItemText(B().ListView1->Selected(), 0), "inside2.bmp") << "nothing changes";
+    EXPECT_TRUE(B().CheckPathMounted(BrowseFolders().sub));
+    ASSERT_TRUE(WaitChainIdle());
+}
