@@ -119,6 +119,7 @@ const WIN32_FILE_ATTRIBUTE_DATA* TFolderData::Find(std::wstring_view name) {
 TFolderDataReader::~TFolderDataReader() { Wait(); }
 
 void TFolderDataReader::Start(const std::string& folderPath) {
+    started_ = true;
     try {
         pending_ = std::async(std::launch::async, [folderPath]() -> std::unique_ptr<TFolderData> {
             try {

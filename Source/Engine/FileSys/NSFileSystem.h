@@ -16,6 +16,7 @@
 
 namespace nsfs {
 struct Listed;
+class TFolderDataReader;
 }
 
 // The disk item's own face: its size and times, read from the disk.
@@ -112,7 +113,8 @@ private:
     // keeps them for the next LoadFiles.
     void ListFolders(bool lookAhead);
     void MergeFolders(IShellFolder* folder, std::vector<nsfs::Listed>& fresh);
-    void MergeFiles(IShellFolder* folder, const std::string& folderPath, std::vector<nsfs::Listed>& fresh);
+    void MergeFiles(IShellFolder* folder, const std::string& folderPath, std::vector<nsfs::Listed>& fresh,
+                    nsfs::TFolderDataReader& reader);
     // The folder's own disk path with its attribute data, or empty for the desktop and folders
     // outside the disk.
     std::string DiskFolderPath(WIN32_FILE_ATTRIBUTE_DATA& stamp);

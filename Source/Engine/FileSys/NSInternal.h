@@ -77,12 +77,14 @@ public:
     TFolderDataReader& operator=(const TFolderDataReader&) = delete;
     ~TFolderDataReader();
     void Start(const std::string& folderPath);
+    bool Started() const { return started_; }
     // Waits for the reading; null when it was not started or could not be done.
     TFolderData* Wait();
 
 private:
     std::future<std::unique_ptr<TFolderData>> pending_;
     std::unique_ptr<TFolderData> data_;
+    bool started_ = false;
 };
 
 // Drops the file records a folder listing fetched for the next LoadFiles of that folder: the

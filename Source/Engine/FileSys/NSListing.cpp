@@ -34,9 +34,10 @@ struct Listed {
 namespace {
 
 constexpr SHCONTF kHidden = SHCONTF_INCLUDEHIDDEN;
-// From this many files on, the sizes and times of a folder's files are read in one pass over
-// the folder rather than file by file.
-constexpr size_t kWholeFolderAt = 16;
+// Whether the sizes and times of a folder's files are read in one pass over the folder (on a
+// thread of its own) rather than file by file: for many files, and more files than folders (the
+// pass reads those too).
+bool WholeFolderFor(size_t files, size_t folders) { return files >= 128 && files >= folders; }
 constexpr uint32_t kAheadLifetime = 2000;  // milliseconds
 
 // The display name, full parsing name and key of a record, from the shell.
@@ -307,11 +308,14 @@ void TNSFSItem::LoadFiles() {
         WIN32_FILE_ATTRIBUTE_DATA stamp{};
         std::string folderPath = DiskFolderPath(stamp);
         std::vector<nsfs::Listed> files;
+        nsfs::TFolderDataReader reader;
         if (folderPath.empty() || !nsfs::TakeFilesAhead(this, stamp.ftLastWriteTime, files)) {
             files.clear();
+            // A folder that held many files the last time is read while the shell lists it.
+            if (!folderPath.empty() && nsfs::WholeFolderFor(size_t(files_.Count()), size_t(folders_.Count()))) reader.Start(folderPath);
             nsfs::ListOne(folder, false, !folderPath.empty(), files);
         }
-        MergeFiles(folder, folderPath, files);
+        MergeFiles(folder, folderPath, files, reader);
     }
     filesLoaded_ = true;
 }
@@ -345,10 +349,10 @@ void TNSFSItem::MergeFolders(IShellFolder* folder, std::vector<nsfs::Listed>& fr
 // The files of a disk folder take their sizes and times from one pass over the folder, made on
 // a thread of its own while the listing is sorted and the items of new files are made. Only then
 // are the new items added (with their events, in order) and the old ones closed.
-void TNSFSItem::MergeFiles(IShellFolder* folder, const std::string& folderPath, std::vector<nsfs::Listed>& fresh) {
-    nsfs::TFolderDataReader reader;
+void TNSFSItem::MergeFiles(IShellFolder* folder, const std::string& folderPath, std::vector<nsfs::Listed>& fresh,
+                           nsfs::TFolderDataReader& reader) {
     size_t onDisk = static_cast<size_t>(std::count_if(fresh.begin(), fresh.end(), [](const nsfs::Listed& e) { return e.onDisk; }));
-    if (onDisk >= nsfs::kWholeFolderAt) reader.Start(folderPath);
+    if (!reader.Started() && nsfs::WholeFolderFor(onDisk, size_t(folders_.Count()))) reader.Start(folderPath);
 
     std::vector<nsfs::Listed*> sorted = nsfs::SortedByKey(fresh);
     nsfs::DisplayNames names(fresh);

@@ -149,8 +149,8 @@ FILETIME WriteTime(const std::string& folderPath) {
 TEST_F(ListingTest, FoldersAndFilesInEitherOrderAreWhatTheShellLists) {
     struct Case {
         const char* name;
-        int fillers;  // past 16 files, sizes and times come from one pass over the folder
-    } cases[] = {{"few", 0}, {"many", 40}};
+        int fillers;  // from 128 files on, sizes and times come from one pass over the folder
+    } cases[] = {{"few", 0}, {"many", 150}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string one = std::string(c.name) + "1", two = std::string(c.name) + "2";
