@@ -95,24 +95,41 @@ void TfrmBrowser::WMExitFromSlideShow() {
     ShowWindow(Application->Handle(), SW_HIDE);
 }
 
-// The pop-up of the control that was right-clicked (the message climbs from the control to the
-// window).
+// The pop-up of the control that was right-clicked. The request climbs from the control to the
+// window; on the way up the window it names may become the parent it passed (Wine names each
+// window it passes), so a control also matches when the named window holds it and the point lies
+// on it.
 bool TfrmBrowser::ContextMenu(HWND target, LPARAM at) {
     POINT p{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
-    if (at == -1) GetCursorPos(&p);  // from the keyboard
+    const bool fromKeyboard = at == -1;
+    if (fromKeyboard) GetCursorPos(&p);
+    auto hit = [&](TWinControl* c) {
+        if (!c->HandleAllocated() || !c->Showing()) return false;
+        const HWND wnd = c->Handle();
+        if (target == wnd) return true;
+        if (!IsChild(target, wnd)) return false;
+        RECT r{};
+        GetWindowRect(wnd, &r);
+        return PtInRect(&r, p) != FALSE;
+    };
     TPopupMenu* menu = nullptr;
-    if (ListView1->HandleAllocated() && target == ListView1->Handle())
+    if (hit(ListView1))
         menu = popBrowser;
-    else if (TreeView1->HandleAllocated() && target == TreeView1->Handle())
+    else if (hit(TreeView1))
         menu = popDirectory;
-    else if (KVPreview1->HandleAllocated() && target == KVPreview1->Handle())
+    else if (hit(KVPreview1))
         menu = previewOnly_ ? nullptr : popPreview;  // in the sorter the preview pops popBrowser itself
-    else if (sbBrowser->HandleAllocated() && target == sbBrowser->Handle())
+    else if (hit(sbBrowser))
         menu = popStatusBar;
+    else if (hit(tbCD))
+        menu = popCD;
     else
-        for (TWinControl* c : std::initializer_list<TWinControl*>{dockTop, dockBottom, dockLeft, dockRight, tbMain, tbImage,
-                                                                  tbSorter, tbCD, tbFavorites1, tbFavorites2, tbFavorites3})
-            if (c->HandleAllocated() && target == c->Handle()) menu = c == tbCD ? popCD : popToolbars;
+        for (TWinControl* c : std::initializer_list<TWinControl*>{tbMain, tbImage, tbSorter, tbFavorites1, tbFavorites2,
+                                                                  tbFavorites3, dockTop, dockBottom, dockLeft, dockRight})
+            if (hit(c)) {
+                menu = popToolbars;
+                break;
+            }
     if (!menu) return false;
     if (menu->Items()->Count() > 0) menu->Popup(p.x, p.y);
     return true;
@@ -154,12 +171,6 @@ struct TfrmBrowser::TShowEntry {
     int optionBit;
 };
 
-namespace {
-
-const TfrmBrowser::TShowEntry* ShowEntries();
-
-}  // namespace
-
 // Which control each entry shows: the toolbars, the CD toolbar and the status bar.
 TControl* TfrmBrowser::ShowTarget(int entry) const {
     switch (entry) {
@@ -189,12 +200,10 @@ const TfrmBrowser::TShowEntry kShowEntries[] = {
 constexpr int kShowEntryCount = static_cast<int>(sizeof(kShowEntries) / sizeof(kShowEntries[0]));
 constexpr int kStatusBarEntry = kShowEntryCount - 1;
 
-const TfrmBrowser::TShowEntry* ShowEntries() { return kShowEntries; }
-
 }  // namespace
 
 void TfrmBrowser::ToggleShow(int entry, bool writeOption) {
-    const TShowEntry& e = ShowEntries()[entry];
+    const TShowEntry& e = kShowEntries[entry];
     TControl* target = ShowTarget(entry);
     const bool show = !target->Visible();
     target->SetVisible(show);
@@ -205,7 +214,7 @@ void TfrmBrowser::ToggleShow(int entry, bool writeOption) {
 
 void TfrmBrowser::UpdateShowTicks() {
     for (int i = 0; i < kShowEntryCount; ++i) {
-        const TShowEntry& e = ShowEntries()[i];
+        const TShowEntry& e = kShowEntries[i];
         // The status bar's tick follows the stored option, the toolbars' their visibility.
         const bool on = i == kStatusBarEntry ? Preferences->Browser().GetOption(e.optionBit) : ShowTarget(i)->Visible();
         (this->*e.menuItem)->SetChecked(on);
