@@ -213,6 +213,8 @@ void BrowserFixture::SetUp() {
     Boxes().answers.clear();
     BarrierExceptions().clear();
 
+    // No test depends on the machine's printers.
+    TfrmBrowser::SetPrinterProbe([] { return false; });
     frmTask = new TTaskForm(Application);
     frmTask->SetSlotKey(0, &slideShowRequester);
     frmTask->SetSlotKey(2, &mainWindowRequester);
@@ -247,6 +249,7 @@ void BrowserFixture::TearDown() {
     delete Preferences;
     Preferences = nullptr;
     manager_.reset();
+    TfrmBrowser::SetPrinterProbe(nullptr);
     SetTimerService(previousTimers_);
     SetSettingsRoot(previousRoot_, previousSoftware_);
     RegDeleteTreeW(HKEY_CURRENT_USER, Utf8ToWide(settingsKey_).c_str());
