@@ -1,0 +1,77 @@
+// The main window over a mounted container ("stealth drive"): its root sorts after the disk's,
+// programs inside it are not launched, and its items may not be sent.
+#include <gtest/gtest.h>
+
+#include "BrowserFixture.h"
+#include "Engine/FileSys/CFileSystem.h"
+#include "Engine/FileSys/CompoundFormat.h"
+#include "Engine/FileSys/FileSystem.h"
+#include "Engine/FileSys/FSIntf.h"
+#include "Platform/SysUtils.h"
+
+class BrowserBrowseContainerTest : public BrowserFixture {
+protected:
+    void SetUp() override {
+        BrowserFixture::SetUp();
+        box = BrowseFolders().root + "box-" + IntToStr(GetCurrentProcessId()) + ".vkd";
+        DeleteFileW(Utf8ToWide(box).c_str());
+        {
+            TRef<TCFileSystem> fs = TCFileSystem::Create(box, "pw", Compound::kBrowserFileId, false, false);
+            TRef<IFSItem> trips = fs->GetRoot()->CreateFolder("Trips");
+            trips->CreateFile("tool.exe")->WriteBuffer("MZ", 2);
+            fs->Close();
+        }
+        OpenBrowser();
+        container = TCFileSystem::Create(box, "pw", Compound::kBrowserFileId, true, true);
+        Pump();
+        ASSERT_TRUE(WaitChainIdle());
+    }
+    void TearDown() override {
+        if (browser) {
+            B().LoadFolderIntoList(nullptr);
+            B().SelectTreePath(BrowseFolders().pics);
+            Pump();
+        }
+        if (TFileSystem* chain = FileSystem(); chain && container && chain->IsMounted(container.Get()))
+            chain->Unmount(container.Get());
+        container = nullptr;
+        BrowserFixture::TearDown();
+        DeleteFileW(Utf8ToWide(box).c_str());
+    }
+    TTreeNode* ContainerRoot() {
+        for (TTreeNode* n = B().TreeView1->Items().GetFirstNode(); n; n = n->GetNextSibling())
+            if (static_cast<TKVTreeNode*>(n)->Folder()->GetFileSystemId() != 0) return n;
+        return nullptr;
+    }
+    std::string box;
+    TRef<TCFileSystem> container;
+};
+
+TEST_F(BrowserBrowseContainerTest, DiskRootSortsBeforeTheContainersRoot) {
+    TTreeNode* disk = B().TreeView1->Items().GetFirstNode();
+    TTreeNode* stealth = ContainerRoot();
+    ASSERT_NE(stealth, nullptr);
+    ASSERT_NE(disk, stealth);
+    EXPECT_LT(B().TreeView1->OnCompare(disk, stealth, 0), 0);
+    EXPECT_GT(B().TreeView1->OnCompare(stealth, disk, 0), 0);
+    // The container's root is a root: its label stays, its properties are the drive's.
+    B().TreeView1->SetSelected(stealth);
+    bool allow = true;
+    B().TreeView1->OnEditing(B().TreeView1, stealth, allow);
+    EXPECT_FALSE(allow);
+    B().mnuMain_Folder->Click();
+    EXPECT_TRUE(B().mnuMain_Folder_Properties->Enabled());
+    EXPECT_FALSE(B().mnuMain_Folder_Rename->Enabled());
+}
+
+TEST_F(BrowserBrowseContainerTest, ProgramsInAContainerAreNotLaunched) {
+    B().GotoFolder(box + "?\\Trips");
+    ASSERT_NE(Item("tool.exe"), nullptr);
+    EXPECT_TRUE(B().CurrentFolderHasFlag20());
+    SelectOnly("tool.exe");
+    Pump();
+    EXPECT_FALSE(B().btnSend->Enabled()) << "nothing is sent from a container";
+    EXPECT_TRUE(B().btnProperties->Enabled());
+    SendMessageW(B().ListView1->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(Panel(3), "You cannot launch programs that reside in a stealth directory.");
+}
