@@ -2,7 +2,9 @@
 // is still the one), the status bar counts, the sorter toolbar's image steps, and opening items.
 #include <gtest/gtest.h>
 
+#include "App/AppGlobals.h"
 #include "App/BrowserState.h"
+#include "Engine/TaskForm.h"
 #include "BrowserFixture.h"
 #include "Engine/FileSys/FSIntf.h"
 #include "Imaging/KVImage.h"
@@ -170,4 +172,20 @@ TEST_F(BrowserBrowseSelectionTest, AFolderWithoutImagesClearsWhatTheLastOneShowe
     EXPECT_NE(Panel(0).find("0 Selected (0K)"), std::string::npos) << Panel(0);
     EXPECT_EQ(B().KVPreview1->Image(), nullptr);
     EXPECT_FALSE(B().btnViewer->Enabled());
+}
+
+TEST_F(BrowserBrowseSelectionTest, ARefusedPreviewRequestDoesNotHoldTheChain) {
+    // The task window does not know the window for a moment: the request is refused.
+    frmTask->SetSlotKey(2, nullptr);
+    BarrierExceptions().clear();
+    SelectOnly("img20.bmp");
+    Pump();
+    EXPECT_FALSE(BarrierExceptions().empty()) << "the refusal is reported";
+    frmTask->SetSlotKey(2, &mainWindowRequester);
+    SelectOnly("img21.bmp");
+    ASSERT_TRUE(PumpUntil([&] {
+        TKVImage* shown = B().KVPreview1->Image();
+        return shown && shown->Width() == FixtureImage("img21.bmp").width &&
+               shown->Height() == FixtureImage("img21.bmp").height;
+    }, 20000)) << "the next request goes out";
 }
