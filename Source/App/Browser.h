@@ -649,6 +649,7 @@ private:
     void UpdateShowTicks();
     TControl* ShowTarget(int entry) const;
     void ToggleTextLabels();
+    void WireShowCommands();
     void HelpMenuPopup();
     void KeepPreviewFloorAfterMove();
     void ReadColumnOrder();

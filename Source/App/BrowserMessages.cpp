@@ -1,0 +1,164 @@
+// The main window's private messages, the application message hook, the pop-ups of right-
+// clicked controls, the menu keys and the status message.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "App/Browser.h"
+#include "App/ErrorHandler.h"
+#include "App/SettingRoutines.h"
+#include "Components/TBButton.h"
+#include "Components/TBDock.h"
+#include "Components/TBToolbar.h"
+#include "Engine/DirTreeView.h"
+#include "Engine/KVListView.h"
+#include "Engine/KVPreview.h"
+#include "Engine/KVStatusBar.h"
+#include "Engine/Preferences.h"
+#include "Engine/Utils.h"
+#include "Platform/Application.h"
+#include "Platform/Barrier.h"
+#include "Platform/Dialogs.h"
+#include "Platform/MenuShortCuts.h"
+#include "Platform/SysUtils.h"
+
+namespace {
+
+constexpr int kStatusPanelWidth = 300;
+
+}  // namespace
+
+// ---- messages ----------------------------------------------------------------------------
+
+void TfrmBrowser::WndProc(TMessage& m) {
+    if (m.Msg == WM_BROWSER_SELECTIONCHANGED) selectionMessagePosted_ = false;
+    if (HandleBrowsingMessage(m)) return;
+    switch (m.Msg) {
+        case WM_BROWSER_REFRESHTREE:
+            TreeView1->RefreshNodes();
+            return;
+        case WM_BROWSER_REFRESHFOLDER:
+            RefreshSelectedFolder();
+            return;
+        case WM_BROWSER_TREEDROPMENU:
+        case WM_BROWSER_LISTDROPMENU: {
+            POINT p{};
+            GetCursorPos(&p);
+            (m.Msg == WM_BROWSER_TREEDROPMENU ? popFileOp : popListViewDrop)->Popup(p.x, p.y);
+            return;
+        }
+        case WM_BROWSER_EXITFROMSLIDESHOW:
+            WMExitFromSlideShow();
+            return;
+        case WM_BROWSER_SCHEDULE:
+            ScheduleNextTask();
+            return;
+        case WM_BROWSER_CLICKLIST:
+            PostMessageW(ListView1->Handle(), WM_LBUTTONDOWN, 0, 0);
+            PostMessageW(ListView1->Handle(), WM_LBUTTONUP, 0, 0);
+            return;
+        case WM_BROWSER_SHOWSETTINGMESSAGE:
+            WMShowSettingMessage();
+            return;
+        case WM_CONTEXTMENU:
+            if (ContextMenu(reinterpret_cast<HWND>(m.WParam), m.LParam)) return;
+            break;
+        default:
+            break;
+    }
+    TForm::WndProc(m);
+    if (m.Msg == WM_GETMINMAXINFO) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(m.LParam);
+        info->ptMinTrackSize.x = 425;
+        info->ptMinTrackSize.y = 200;
+    }
+}
+
+void TfrmBrowser::PostSelectionMessage() {
+    if (selecting_ || selectionMessagePosted_) return;
+    selectionMessagePosted_ = true;
+    PostMessageW(Handle(), WM_BROWSER_SELECTIONCHANGED, 0, 0);
+}
+
+void TfrmBrowser::AppMessage(MSG& msg, bool& handled) {
+    if (msg.message != WM_BROWSER_ASKSETTINGMESSAGE) return;
+    PostMessageW(Handle(), WM_BROWSER_SHOWSETTINGMESSAGE, 0, 0);
+    handled = true;
+}
+
+void TfrmBrowser::WMShowSettingMessage() { AppMessageBox(ReadSettingString("1\\", "1", ""), "", MB_OK); }
+
+void TfrmBrowser::WMExitFromSlideShow() {
+    ShowWindow(Application->Handle(), SW_HIDE);
+    // The slide-show window is hidden, repainted and closed here when it exists.
+    Application->ProcessMessages();
+    Close();
+    ShowWindow(Application->Handle(), SW_HIDE);
+}
+
+// The pop-up of the control that was right-clicked. The request climbs from the control to the
+// window; on the way up the window it names may become the parent it passed (Wine names each
+// window it passes), so a control also matches when the named window holds it and the point lies
+// on it.
+bool TfrmBrowser::ContextMenu(HWND target, LPARAM at) {
+    POINT p{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    const bool fromKeyboard = at == -1;
+    if (fromKeyboard) GetCursorPos(&p);
+    auto hit = [&](TWinControl* c) {
+        if (!c->HandleAllocated() || !c->Showing()) return false;
+        const HWND wnd = c->Handle();
+        if (target == wnd) return true;
+        if (!IsChild(target, wnd)) return false;
+        RECT r{};
+        GetWindowRect(wnd, &r);
+        return PtInRect(&r, p) != FALSE;
+    };
+    TPopupMenu* menu = nullptr;
+    if (hit(ListView1))
+        menu = popBrowser;
+    else if (hit(TreeView1))
+        menu = popDirectory;
+    else if (hit(KVPreview1))
+        menu = previewOnly_ ? nullptr : popPreview;  // in the sorter the preview pops popBrowser itself
+    else if (hit(sbBrowser))
+        menu = popStatusBar;
+    else if (hit(tbCD))
+        menu = popCD;
+    else
+        for (TWinControl* c : std::initializer_list<TWinControl*>{tbMain, tbImage, tbSorter, tbFavorites1, tbFavorites2,
+                                                                  tbFavorites3, dockTop, dockBottom, dockLeft, dockRight})
+            if (hit(c)) {
+                menu = popToolbars;
+                break;
+            }
+    if (!menu) return false;
+    if (menu->Items()->Count() > 0) menu->Popup(p.x, p.y);
+    return true;
+}
+
+bool TfrmBrowser::IsShortCut(const MSG& msg) {
+    // The slide-show window, while it exists, is asked first; it comes with the slide show.
+    // No menu key while a label is edited: the edit box gets its own Ctrl+C, Ctrl+V ...
+    if (ListView1->IsEditing() || TreeView1->IsEditing()) return TForm::IsShortCut(msg);
+    if (MenuIsShortCut(mnuMain, msg)) return true;
+    return TForm::IsShortCut(msg);
+}
+
+// ---- status message ----------------------------------------------------------------------
+
+void TfrmBrowser::ShowStatusMessage(const std::string& text) {
+    if (sbBrowser->Panels().Count() <= 3) sbBrowser->Panels().Add()->SetWidth(kStatusPanelWidth);
+    sbBrowser->Panels()[3]->SetText(text);
+    lastStatusMessage_ = text;
+    tmrStatus->SetEnabled(false);
+    tmrStatus->SetEnabled(true);
+}
+
+void TfrmBrowser::TmrStatusTimer() {
+    tmrStatus->SetEnabled(false);
+    if (sbBrowser->Panels().Count() > 3) sbBrowser->Panels().Delete(3);
+    sbBrowser->Repaint();
+}
+
+void TfrmBrowser::ViewLastStatusMessage() { AppMessageBox(lastStatusMessage_, "", MB_OK | MB_ICONINFORMATION); }
+
+void TfrmBrowser::NotYetImplemented() { ShowStatusMessage("{Not Yet Implemented}"); }

@@ -1,0 +1,102 @@
+// The Show commands of the main window: toolbars and the status bar shown or hidden, their
+// ticks, and the toolbar captions.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "App/Browser.h"
+#include "App/ErrorHandler.h"
+#include "App/SettingRoutines.h"
+#include "Components/TBButton.h"
+#include "Components/TBDock.h"
+#include "Components/TBToolbar.h"
+#include "Engine/DirTreeView.h"
+#include "Engine/KVListView.h"
+#include "Engine/KVPreview.h"
+#include "Engine/KVStatusBar.h"
+#include "Engine/Preferences.h"
+#include "Engine/Utils.h"
+#include "Platform/Application.h"
+#include "Platform/Barrier.h"
+#include "Platform/Dialogs.h"
+#include "Platform/MenuShortCuts.h"
+#include "Platform/SysUtils.h"
+
+// ---- Show commands -----------------------------------------------------------------------
+
+struct TfrmBrowser::TShowEntry {
+    TMenuItem* TfrmBrowser::*menuItem;
+    TMenuItem* TfrmBrowser::*popupItem;
+    int optionBit;
+};
+
+// Which control each entry shows: the toolbars, the CD toolbar and the status bar.
+TControl* TfrmBrowser::ShowTarget(int entry) const {
+    switch (entry) {
+        case 0: return tbMain;
+        case 1: return tbImage;
+        case 2: return tbSorter;
+        case 3: return tbFavorites1;
+        case 4: return tbFavorites2;
+        case 5: return tbFavorites3;
+        case 6: return tbCD;
+        default: return sbBrowser;
+    }
+}
+
+namespace {
+
+const TfrmBrowser::TShowEntry kShowEntries[] = {
+    {&TfrmBrowser::mnuMain_Show_MainToolbar, &TfrmBrowser::popToolbarsShowMainToolbar, bpShowMainToolbar},
+    {&TfrmBrowser::mnuMain_Show_ImageToolbar, &TfrmBrowser::popToolbarsShowImageToolbar, bpShowImageToolbar},
+    {&TfrmBrowser::mnuMain_Show_SorterToolbar, &TfrmBrowser::popToolbarsShowSorterToolbar, bpShowSorterToolbar},
+    {&TfrmBrowser::mnuMain_Show_FavoritesToolbar, &TfrmBrowser::popToolbarsShowFavoritesToolbar, bpShowFavorites1Toolbar},
+    {&TfrmBrowser::mnuMain_Show_Favorites2Toolbar, &TfrmBrowser::popToolbarsShowFavorites2Toolbar, bpShowFavorites2Toolbar},
+    {&TfrmBrowser::mnuMain_Show_Favorites3Toolbar, &TfrmBrowser::popToolbarsShowFavorites3Toolbar, bpShowFavorites3Toolbar},
+    {&TfrmBrowser::mnuMain_Show_CDToolbar, &TfrmBrowser::popToolbarsShowCDToolbar, bpShowCDToolbar},
+    {&TfrmBrowser::mnuMain_Show_StatusBar, &TfrmBrowser::popToolbarsShowStatusBar, bpShowStatusbar},
+};
+constexpr int kShowEntryCount = static_cast<int>(sizeof(kShowEntries) / sizeof(kShowEntries[0]));
+constexpr int kStatusBarEntry = kShowEntryCount - 1;
+
+}  // namespace
+
+void TfrmBrowser::ToggleShow(int entry, bool writeOption) {
+    const TShowEntry& e = kShowEntries[entry];
+    TControl* target = ShowTarget(entry);
+    const bool show = !target->Visible();
+    target->SetVisible(show);
+    (this->*e.menuItem)->SetChecked(show);
+    (this->*e.popupItem)->SetChecked(show);
+    if (writeOption) Preferences->Browser().SetOption(e.optionBit, show);
+}
+
+void TfrmBrowser::UpdateShowTicks() {
+    for (int i = 0; i < kShowEntryCount; ++i) {
+        const TShowEntry& e = kShowEntries[i];
+        // The status bar's tick follows the stored option, the toolbars' their visibility.
+        const bool on = i == kStatusBarEntry ? Preferences->Browser().GetOption(e.optionBit) : ShowTarget(i)->Visible();
+        (this->*e.menuItem)->SetChecked(on);
+        (this->*e.popupItem)->SetChecked(on);
+    }
+    popToolbarsShowTextLabels->SetChecked(ToolbarCaptionsShown());
+}
+
+void TfrmBrowser::ToggleTextLabels() {
+    if (ToolbarCaptionsShown())
+        HideToolbarCaptions();
+    else
+        ShowToolbarCaptions();
+    mnuMain_File_TextLabels->SetChecked(ToolbarCaptionsShown());
+    popToolbarsShowTextLabels->SetChecked(ToolbarCaptionsShown());
+}
+
+void TfrmBrowser::WireShowCommands() {
+    for (int i = 0; i < kShowEntryCount; ++i) {
+        (this->*kShowEntries[i].menuItem)->OnClick = [this, i](TObject*) { ToggleShow(i, true); };
+        (this->*kShowEntries[i].popupItem)->OnClick = [this, i](TObject*) { ToggleShow(i, true); };
+    }
+    mnuMain_File_TextLabels->OnClick = [this](TObject*) { ToggleTextLabels(); };
+    popToolbarsShowTextLabels->OnClick = [this](TObject*) { ToggleTextLabels(); };
+    // A toolbar closed by its own button: the tick follows, the option waits for the end.
+    for (TToolbar* bar : {tbMain, tbImage, tbSorter}) bar->OnClose = [this](TObject*) { UpdateShowTicks(); };
+}
