@@ -20,7 +20,15 @@ std::string DefaultName(int i) { return "Keyword " + std::to_string(i); }
 // Keeps lines 0 to 255 and fills what the file lacks, in memory only.
 void ReadNames(const std::string& path) {
     TStringList read;
-    read.LoadFromFile(path);
+    try {
+        read.LoadFromFile(path);
+    } catch (...) {
+        // A file that cannot be read leaves the default names, never an empty list.
+        TStringList& list = Names();
+        list.Clear();
+        for (int i = 0; i < kKeywordCount; ++i) list.Add(DefaultName(i));
+        throw;
+    }
     TStringList& list = Names();
     list.Clear();
     for (int i = 0; i < kKeywordCount; ++i) list.Add(i < read.Count() ? read[i] : DefaultName(i));

@@ -49,6 +49,26 @@ TEST_F(KeywordsTest, AMissingFileIsWrittenWithTheDefaultNames) {
     EXPECT_EQ(bytes.substr(bytes.size() - 13), "Keyword 255\r\n");
 }
 
+TEST_F(KeywordsTest, AFailedWriteKeepsTheDefaultNamesInMemory) {
+    const std::string nowhere = path + ".missing\\Keywords.kv";  // its folder does not exist
+    EXPECT_ANY_THROW(LoadKeywordNames(nowhere));
+    ASSERT_EQ(KeywordNames().Count(), 256);
+    EXPECT_EQ(KeywordName(7), "Keyword 7");
+}
+
+TEST_F(KeywordsTest, AFileThatCannotBeReadLeavesTheDefaultNames) {
+    Write("Family\r\n");
+    LoadKeywordNames(path);
+    ASSERT_EQ(KeywordName(0), "Family");
+    // Held open by another program without sharing: the names fall back rather than vanish.
+    HANDLE held = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_ANY_THROW(LoadKeywordNames(path));
+    CloseHandle(held);
+    ASSERT_EQ(KeywordNames().Count(), 256);
+    EXPECT_EQ(KeywordName(0), "Keyword 0");
+}
+
 TEST_F(KeywordsTest, AShortFileIsPaddedInMemoryAndNeverRewritten) {
     Write("Family\r\nHolidays\r\n");
     LoadKeywordNames(path);
