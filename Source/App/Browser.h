@@ -651,7 +651,6 @@ private:
     void ToggleTextLabels();
     void WireShowCommands();
     void HelpMenuPopup();
-    void KeepPreviewFloorAfterMove();
     void ReadColumnOrder();
     void WriteColumnOrder();
 

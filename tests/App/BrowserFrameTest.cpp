@@ -491,6 +491,8 @@ TEST_F(BrowserFrameTest, RecentStealthFilesGoUnderTheBrowserKeyEvenWithoutAShow)
     EXPECT_EQ(browser->MRU->Menu(), browser->RecentStealthFiles1);
     CloseAndDestroy();
     EXPECT_EQ(ValueText(RawSection("Browser\\FileHistory"), "File1"), "C:\\Drives\\one.vkd");
+    // Not under the key the list would take from the program's title.
+    EXPECT_FALSE(KeyPresent("Software\\Glimmora\\FileHistory"));
     OpenBrowser();
     ASSERT_EQ(browser->MRU->EntryCount(), 1);
     EXPECT_EQ(browser->MRU->Files()[0], "C:\\Drives\\one.vkd");
