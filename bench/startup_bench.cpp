@@ -20,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "App/AppGlobals.h"
 #include "App/Browser.h"
 #include "App/SettingRoutines.h"
@@ -60,17 +61,6 @@ int CountFiles(const std::string& folder) {
     while (FindNextFileW(find, &data));
     FindClose(find);
     return n;
-}
-
-void ClearFolder(const std::string& folder) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(Utf8ToWide(folder + "\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            DeleteFileW(Utf8ToWide(folder + "\\" + WideToUtf8(data.cFileName)).c_str());
-    while (FindNextFileW(find, &data));
-    FindClose(find);
 }
 
 double PeakMB() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "Engine/Crc32.h"
 #include "Engine/FileSys/DiskBackedItem.h"
 #include "Engine/FileSys/MemFileSystem.h"
@@ -86,17 +87,6 @@ std::vector<std::string> ImageNames(const std::string& folder) {
     FindClose(find);
     std::sort(names.begin(), names.end());
     return names;
-}
-
-void ClearFolder(const std::string& folder) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(Utf8ToWide(folder + "\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            DeleteFileW(Utf8ToWide(folder + "\\" + WideToUtf8(data.cFileName)).c_str());
-    while (FindNextFileW(find, &data));
-    FindClose(find);
 }
 
 // One pass of the chain over fresh items and a fresh record list, as the main window runs it:

@@ -39,13 +39,15 @@ void CallBack(TObject* sender, F&& f) {
 
 }  // namespace
 
+std::unique_ptr<ILoaderFactory> NewThreadLoaderFactory() { return std::make_unique<TThreadLoaderFactory>(); }
+
 TRef<IFSItem> ILoaderFactory::ResolvePath(const std::string& path) {
     TFileSystem* fs = FileSystem();
     if (!fs) throw Exception("No file system");
     return fs->GetItem(path);
 }
 
-TTaskForm::TTaskForm(TComponent* owner) : TForm(owner), factory_(std::make_unique<TThreadLoaderFactory>()) {
+TTaskForm::TTaskForm(TComponent* owner) : TForm(owner), factory_(NewThreadLoaderFactory()) {
     SetName("TaskForm");
     SetCaption("TaskForm");
     SetBorderStyle(TFormBorderStyle::bsNone);
@@ -60,7 +62,7 @@ void TTaskForm::SetSlotKey(int slot, TObject* const* windowVariable) {
 }
 
 void TTaskForm::SetLoaderFactory(std::unique_ptr<ILoaderFactory> factory) {
-    factory_ = factory ? std::move(factory) : std::make_unique<TThreadLoaderFactory>();
+    factory_ = factory ? std::move(factory) : NewThreadLoaderFactory();
 }
 
 void TTaskForm::AddImageTask(TObject* requester, const std::string& path, int tag, TImageTaskEvent onComplete) {

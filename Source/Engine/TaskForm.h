@@ -37,6 +37,9 @@ public:
     virtual void Stop() {}
 };
 
+// The real factory: TImageLoader and TMetaLoader on one loader thread of its own.
+std::unique_ptr<ILoaderFactory> NewThreadLoaderFactory();
+
 class TTaskForm : public TForm {
 public:
     static constexpr int kSlotCount = 3;

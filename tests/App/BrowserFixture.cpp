@@ -9,7 +9,6 @@
 #include "Engine/FileSys/FSIntf.h"
 #include "Engine/KVListView.h"
 #include "Engine/Loader.h"
-#include "Engine/LoaderWorker.h"
 #include "Engine/MetaManager.h"
 #include "Engine/Preferences.h"
 #include "Engine/TaskForm.h"
@@ -26,7 +25,6 @@ namespace {
 HANDLE gHold = INVALID_HANDLE_VALUE;
 std::string gMadeRoot;
 
-void RemoveTree(const std::string& folder);
 
 // At the end of the program: the generated folders go, and the imaging library winds down
 // before the process ends (Wine 8 crashed at exit in a parked worker thread of libvips otherwise).
@@ -41,28 +39,7 @@ public:
 };
 const auto* const gBrowseEnvironment = ::testing::AddGlobalTestEnvironment(new BrowseEnvironment);
 
-std::string TempFolder() {
-    wchar_t buffer[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, buffer);
-    return IncludeTrailingBackslash(WideToUtf8(buffer));
-}
 
-void RemoveTree(const std::string& folder) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(Utf8ToWide(folder + "*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = WideToUtf8(data.cFileName);
-            if (name == "." || name == "..") continue;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(folder + name + "\\");
-            else
-                DeleteFileW(Utf8ToWide(folder + name).c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(Utf8ToWide(ExcludeTrailingBackslash(folder)).c_str());
-}
 
 void PutBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -75,8 +52,8 @@ void PutBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 void PutText(const std::string& path, const std::string& text) { PutBytes(path, {text.begin(), text.end()}); }
 
 // A .bmp file of one colour.
-std::vector<uint8_t> SolidBmp(int width, int height, COLORREF color) {
-    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+// A 24-bit bottom-up BMP file around pixel rows already padded to four bytes.
+std::vector<uint8_t> Bmp24File(int width, int height, const std::vector<uint8_t>& rows) {
     BITMAPFILEHEADER f{};
     BITMAPINFOHEADER h{};
     h.biSize = sizeof h;
@@ -84,21 +61,28 @@ std::vector<uint8_t> SolidBmp(int width, int height, COLORREF color) {
     h.biHeight = height;
     h.biPlanes = 1;
     h.biBitCount = 24;
-    h.biSizeImage = DWORD(stride * size_t(height));
+    h.biSizeImage = DWORD(rows.size());
     f.bfType = 0x4D42;
     f.bfOffBits = DWORD(sizeof f + sizeof h);
-    f.bfSize = DWORD(f.bfOffBits + h.biSizeImage);
-    std::vector<uint8_t> file(f.bfSize, 0);
+    f.bfSize = DWORD(f.bfOffBits + rows.size());
+    std::vector<uint8_t> file(f.bfSize);
     std::memcpy(file.data(), &f, sizeof f);
     std::memcpy(file.data() + sizeof f, &h, sizeof h);
+    if (!rows.empty()) std::memcpy(file.data() + f.bfOffBits, rows.data(), rows.size());
+    return file;
+}
+
+std::vector<uint8_t> SolidBmp(int width, int height, COLORREF color) {
+    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+    std::vector<uint8_t> rows(stride * size_t(height), 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            uint8_t* p = file.data() + f.bfOffBits + size_t(y) * stride + size_t(x) * 3;
+            uint8_t* p = rows.data() + size_t(y) * stride + size_t(x) * 3;
             p[0] = GetBValue(color);
             p[1] = GetGValue(color);
             p[2] = GetRValue(color);
         }
-    return file;
+    return Bmp24File(width, height, rows);
 }
 
 // Colours far apart from each other and from the list's white and the frame colours.
@@ -163,26 +147,23 @@ TBrowseFolders MakeFolders() {
 class TCountingFactory : public ILoaderFactory {
 public:
     TCountingFactory(std::map<std::string, int>& meta, std::map<std::string, int>& images)
-        : meta_(meta), images_(images) {}
+        : meta_(meta), images_(images), real_(NewThreadLoaderFactory()) {}
     std::unique_ptr<TBackgroundLoader> StartImage(HWND owner, TRef<IFSItem> item, const std::string& path) override {
         ++images_[path];
-        return std::make_unique<TImageLoader>(Worker(), owner, std::move(item), path);
+        return real_->StartImage(owner, std::move(item), path);
     }
     std::unique_ptr<TBackgroundLoader> StartMeta(HWND owner, TKVMetaList* list, TRef<IFSItem> item,
                                                  bool keepLocked) override {
         ++meta_[item->GetFullPath()];
-        return std::make_unique<TMetaLoader>(Worker(), owner, list, std::move(item), keepLocked);
+        return real_->StartMeta(owner, list, std::move(item), keepLocked);
     }
-    void Stop() override { worker_.reset(); }
+    TRef<IFSItem> ResolvePath(const std::string& path) override { return real_->ResolvePath(path); }
+    void Stop() override { real_->Stop(); }
 
 private:
-    TLoaderWorker& Worker() {
-        if (!worker_) worker_ = std::make_unique<TLoaderWorker>();
-        return *worker_;
-    }
     std::map<std::string, int>& meta_;
     std::map<std::string, int>& images_;
-    std::unique_ptr<TLoaderWorker> worker_;
+    std::unique_ptr<ILoaderFactory> real_;
 };
 
 }  // namespace
@@ -386,20 +367,6 @@ bool SaveWindowBitmap(HWND wnd, const std::string& path) {
     int w = 0, h = 0;
     const std::vector<uint8_t> pixels = Capture(wnd, false, w, h);
     if (pixels.empty()) return false;
-    BITMAPFILEHEADER f{};
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = w;
-    info.biHeight = h;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    f.bfType = 0x4D42;
-    f.bfOffBits = sizeof f + sizeof info;
-    f.bfSize = DWORD(f.bfOffBits + pixels.size());
-    std::vector<uint8_t> file(sizeof f + sizeof info);
-    std::memcpy(file.data(), &f, sizeof f);
-    std::memcpy(file.data() + sizeof f, &info, sizeof info);
-    file.insert(file.end(), pixels.begin(), pixels.end());
-    PutBytes(path, file);
+    PutBytes(path, Bmp24File(w, h, pixels));
     return true;
 }

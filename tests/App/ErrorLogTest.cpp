@@ -8,6 +8,7 @@
 #include "App/AppGlobals.h"
 #include "App/ErrorHandler.h"
 #include "App/ErrorLog.h"
+#include "App/FakeMainWindow.h"
 #include "Platform/Dialogs.h"
 #include "Platform/SysUtils.h"
 #include "support/TestSupport.h"
@@ -101,20 +102,6 @@ TEST_F(ErrorLogFixture, AnUnwritableLogIsIgnored) {
     EXPECT_NO_THROW(LogException("Global", "lost", "Exception"));
     EXPECT_FALSE(FileExists(folder_ + "no such folder\\ErrorLog.txt"));
 }
-
-namespace {
-
-// The main window "exists" while this lives; the handler only asks whether it does.
-class FakeMainWindow {
-public:
-    FakeMainWindow() { frmBrowser = reinterpret_cast<TfrmBrowser*>(&storage_); }
-    ~FakeMainWindow() { frmBrowser = nullptr; }
-
-private:
-    int storage_ = 0;
-};
-
-}  // namespace
 
 TEST_F(ErrorLogFixture, WithoutTheMainWindowTheHandlerOnlyLogs) {
     ASSERT_EQ(frmBrowser, nullptr);

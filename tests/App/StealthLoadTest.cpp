@@ -14,9 +14,11 @@
 #include "App/AppGlobals.h"
 #include "App/ErrorHandler.h"
 #include "App/ErrorLog.h"
+#include "App/FakeMainWindow.h"
 #include "App/StealthLoad.h"
 #include "Engine/FileSys/CFileSystem.h"
 #include "Engine/FileSys/CompoundWinFile.h"
+#include "Engine/FileSys/DiskBytes.h"
 #include "Platform/Dialogs.h"
 #include "Platform/SysUtils.h"
 #include "support/TestSupport.h"
@@ -275,23 +277,7 @@ TEST_F(StealthDialogs, HelpDoesNothingAndEscCancels) {
 
 // ---- opening a container --------------------------------------------------------------------
 
-std::string TempFolder() {
-    wchar_t dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    return WideToUtf8(dir);
-}
 
-std::vector<uint8_t> ReadDisk(const std::string& path) {
-    TCompoundWinFile f(path, TCompoundWinFile::TOpen::Existing);
-    std::vector<uint8_t> b(size_t(f.Size()));
-    f.ReadAt(0, b.data(), b.size());
-    return b;
-}
-
-void WriteDisk(const std::string& path, const std::vector<uint8_t>& bytes) {
-    TCompoundWinFile f(path, TCompoundWinFile::TOpen::CreateAlways);
-    f.WriteAt(0, bytes.data(), bytes.size());
-}
 
 class StealthOpen : public StealthDialogs {
 protected:
@@ -372,16 +358,6 @@ TEST_F(StealthOpen, UpdateOnlyOfVersion2ClearsTheFlag) {
 }
 
 // ---- the exception handler's advice -------------------------------------------------------
-
-// The main window "exists" while this lives; the handler only asks whether it does.
-class FakeMainWindow {
-public:
-    FakeMainWindow() { frmBrowser = reinterpret_cast<TfrmBrowser*>(&storage_); }
-    ~FakeMainWindow() { frmBrowser = nullptr; }
-
-private:
-    int storage_ = 0;
-};
 
 TEST_F(StealthDialogs, CorruptContainerGetsTheAdviceThenTheFolderTreeALeftButtonUp) {
     // The handler logs first: into a folder of this process.

@@ -19,11 +19,6 @@
 
 namespace {
 
-std::string TempFolder() {
-    wchar_t buffer[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, buffer);
-    return WideToUtf8(buffer);
-}
 
 void PutFile(const std::string& path, const std::string& bytes) {
     HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

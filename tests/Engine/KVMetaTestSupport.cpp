@@ -6,25 +6,10 @@
 
 #include "Imaging/ImgLib.h"
 #include "Platform/SysUtils.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-void RemoveTree(const std::string& folder) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(Utf8ToWide(folder + "*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = WideToUtf8(data.cFileName);
-            if (name == "." || name == "..") continue;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(folder + name + "\\");
-            else
-                DeleteFileW(Utf8ToWide(folder + name).c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(Utf8ToWide(ExcludeTrailingBackslash(folder)).c_str());
-}
 
 }  // namespace
 

@@ -18,3 +18,8 @@ struct ScriptedBoxes {
 ScriptedBoxes& Boxes();
 
 std::vector<std::string>& BarrierExceptions();
+
+// The system's folder for temporary files, with its trailing backslash.
+std::string TempFolder();
+// Removes a folder (its path ending in "\\") and everything in it.
+void RemoveTree(const std::string& folder);

@@ -7,6 +7,7 @@
 
 #include "CompoundTestKit.h"
 #include "Engine/FileSys/CompoundWinFile.h"
+#include "Engine/FileSys/DiskBytes.h"
 #include "Engine/FileSys/CFSItem.h"
 #include "Engine/FileSys/CompoundPassword.h"
 #include "Engine/FileSys/FileSystem.h"
@@ -17,23 +18,7 @@ using namespace Compound;
 
 namespace {
 
-std::string TempFolder() {
-    wchar_t dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    return WideToUtf8(dir);
-}
 
-std::vector<uint8_t> ReadDisk(const std::string& path) {
-    TCompoundWinFile f(path, TCompoundWinFile::TOpen::Existing);
-    std::vector<uint8_t> b(size_t(f.Size()));
-    f.ReadAt(0, b.data(), b.size());
-    return b;
-}
-
-void WriteDisk(const std::string& path, const std::vector<uint8_t>& bytes) {
-    TCompoundWinFile f(path, TCompoundWinFile::TOpen::CreateAlways);
-    f.WriteAt(0, bytes.data(), bytes.size());
-}
 
 std::string ReadStream(TStream& s) {
     std::string out(size_t(s.Size()), '\0');
