@@ -131,12 +131,18 @@ TEST_F(EndToEnd, SecondCopySaysSoAndEndsWhileTheFirstComesForward) {
     Process first = Start({});
     HWND main = WaitWindow(first.pid, "TfrmBrowser", "Glimmora - Browser");
     ASSERT_NE(main, nullptr);
+    // Showing a window of another process is carried out by that process's own thread, when
+    // it gets to it: each state is waited for, not assumed.
+    auto waitIconic = [main](bool iconic) {
+        for (int i = 0; i < 100 && bool(IsIconic(main)) != iconic; ++i) Sleep(50);
+        return bool(IsIconic(main)) == iconic;
+    };
     ShowWindow(main, SW_MINIMIZE);
+    ASSERT_TRUE(waitIconic(true));
     Process second = Start({});
     EXPECT_EQ(AnswerMessageBox(second.pid, IDOK), "Glimmora is currently running.");
     EXPECT_EQ(WaitExit(second), kExitRunning);
-    Sleep(300);
-    EXPECT_FALSE(IsIconic(main)) << "the running copy was not restored";
+    EXPECT_TRUE(waitIconic(false)) << "the running copy was not restored";
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitExit(first), kExitNormal);
 }
