@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <iterator>
+
 #include "Platform/Barrier.h"
 #include "Platform/SysUtils.h"
 
@@ -25,8 +27,24 @@ namespace {
 
 struct FindState {
     std::wstring title;
+    std::wstring program;  // this program's file name, upper-cased
     HWND found = nullptr;
 };
+
+// The file name (without folder) of a process's program, upper-cased; empty when it cannot be read.
+std::wstring ProgramNameOf(DWORD pid) {
+    std::wstring name;
+    if (HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)) {
+        wchar_t path[MAX_PATH * 2] = {};
+        DWORD size = DWORD(std::size(path));
+        if (QueryFullProcessImageNameW(process, 0, path, &size)) name.assign(path, size);
+        CloseHandle(process);
+    }
+    const size_t slash = name.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) name.erase(0, slash + 1);
+    CharUpperBuffW(name.data(), DWORD(name.size()));
+    return name;
+}
 
 BOOL CALLBACK FindAppWindow(HWND wnd, LPARAM param) {
     return Guarded(TRUE, [&]() -> BOOL {
@@ -42,6 +60,9 @@ BOOL CALLBACK FindAppWindow(HWND wnd, LPARAM param) {
         GetWindowTextW(wnd, text.data(), len + 1);
         text.resize(static_cast<size_t>(len));
         if (text != state->title) return TRUE;
+        // Another program may carry the same title; the running copy is this program.
+        const std::wstring program = ProgramNameOf(pid);
+        if (!program.empty() && !state->program.empty() && program != state->program) return TRUE;
         state->found = wnd;
         return FALSE;
     });
@@ -52,6 +73,7 @@ BOOL CALLBACK FindAppWindow(HWND wnd, LPARAM param) {
 bool ActivateRunningCopy(const std::string& title) {
     FindState state;
     state.title = Utf8ToWide(title);
+    state.program = ProgramNameOf(GetCurrentProcessId());
     EnumWindows(FindAppWindow, reinterpret_cast<LPARAM>(&state));
     if (!state.found) return false;
     // The application window owns the program's windows; bring forward the one last active.

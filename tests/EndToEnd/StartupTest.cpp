@@ -1,6 +1,9 @@
 // The real program, started with switches: what it leaves behind and how it ends.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "E2ESupport.h"
 
 using namespace e2e;
@@ -139,10 +142,30 @@ TEST_F(EndToEnd, SecondCopySaysSoAndEndsWhileTheFirstComesForward) {
     };
     ShowWindow(main, SW_MINIMIZE);
     ASSERT_TRUE(waitIconic(true));
+    // Another program whose application window carries the same title (as the in-process tests
+    // of the main window do); it is not the running copy. Its thread answers messages.
+    std::atomic<DWORD> decoyThread{0};
+    std::thread decoy([&decoyThread] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"TApplication";
+        RegisterClassW(&wc);
+        HWND wnd = CreateWindowExW(0, L"TApplication", L"Glimmora", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                   wc.hInstance, nullptr);
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        decoyThread = GetCurrentThreadId();
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        DestroyWindow(wnd);
+    });
+    while (!decoyThread) Sleep(10);
     Process second = Start({});
     EXPECT_EQ(AnswerMessageBox(second.pid, IDOK), "Glimmora is currently running.");
     EXPECT_EQ(WaitExit(second), kExitRunning);
     EXPECT_TRUE(waitIconic(false)) << "the running copy was not restored";
+    PostThreadMessageW(decoyThread, WM_QUIT, 0, 0);
+    decoy.join();
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitExit(first), kExitNormal);
 }
