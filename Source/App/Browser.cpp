@@ -7,6 +7,7 @@
 #include "App/AppGlobals.h"
 #include "App/ErrorHandler.h"
 #include "App/SettingRoutines.h"
+#include "Components/MdTray.h"
 #include "Components/TBButton.h"
 #include "Components/TBDock.h"
 #include "Components/TBToolbar.h"
@@ -102,6 +103,9 @@ TfrmBrowser::TfrmBrowser(TComponent* owner) : TForm(owner) {
     // OnCreate handler's failure would: what it owns is there for FormDestroy in any case.
     Guarded([this] { FormCreate(); });
     mnuMain->SetForm(this);
+    // Everything of the window is in place: the tray icon shows from now on, so that a program
+    // the boss key has hidden (every window and the task-bar button) can be brought back from it.
+    Tray->Loaded();
 }
 
 TfrmBrowser::~TfrmBrowser() {

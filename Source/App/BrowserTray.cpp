@@ -14,7 +14,6 @@ std::string RecentFilesKey() { return SettingsSectionPath("Browser"); }
 }  // namespace
 
 void TfrmBrowser::CreateTrayAndRecentFiles() {
-    // The icon shows only while the boss key hides the program.
     Tray = new TmdTray(this);
     Tray->SetName("Tray");
     Tray->IconResources().Clear();

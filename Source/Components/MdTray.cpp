@@ -29,6 +29,12 @@ TShellNotifyIconFunc SetShellNotifyIconFunc(TShellNotifyIconFunc func) {
     return previous;
 }
 
+namespace {
+HMODULE g_resourceModule = nullptr;
+}  // namespace
+
+void SetTrayResourceModule(HMODULE module) { g_resourceModule = module; }
+
 // ---- TmdTrayIcon ----------------------------------------------------------------------------
 
 TmdTrayIcon::~TmdTrayIcon() {
@@ -117,7 +123,7 @@ HICON TmdTray::CurrentIcon() const {
     if (icon_.HasHandle()) return icon_.Handle();
     if (iconIndex_ < 0 || iconIndex_ >= resources_.Count()) return nullptr;
     std::wstring name = Utf8ToWide(resources_[iconIndex_]);
-    HINSTANCE instance = GetModuleHandleW(nullptr);
+    HINSTANCE instance = g_resourceModule ? g_resourceModule : GetModuleHandleW(nullptr);
     // The small size the notification area shows; shared, so never destroyed.
     auto icon = static_cast<HICON>(LoadImageW(instance, name.c_str(), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                               GetSystemMetrics(SM_CYSMICON), LR_SHARED));

@@ -18,6 +18,8 @@ class TPopupMenu;
 // shell's own Shell_NotifyIconW back. Returns the one that was in place.
 using TShellNotifyIconFunc = std::function<BOOL(DWORD message, NOTIFYICONDATAW& data)>;
 TShellNotifyIconFunc SetShellNotifyIconFunc(TShellNotifyIconFunc func);
+// The module whose resources IconResources names; null (the default) is the running program.
+void SetTrayResourceModule(HMODULE module);
 
 // An icon of the tray's own: assigning a handle stores a copy, freed when replaced or when the
 // tray goes. A change refreshes the tray icon.

@@ -5,6 +5,7 @@
 
 #include "App/AppGlobals.h"
 #include "App/SettingRoutines.h"
+#include "Components/MdTray.h"
 #include "Engine/DirTreeView.h"
 #include "Engine/FileSys/FSIntf.h"
 #include "Engine/KVListView.h"
@@ -182,6 +183,12 @@ void BrowserFixture::SetUp() {
     ASSERT_EQ(ImgInit(), 1);
     BrowseFolders();
     previousTimers_ = SetTimerService(&timers);
+    // The window's tray icon is recorded, not put into the display's shared notification area.
+    trayCalls.clear();
+    SetShellNotifyIconFunc([this](DWORD message, NOTIFYICONDATAW&) {
+        trayCalls.push_back(message);
+        return TRUE;
+    });
     previousRoot_ = SettingsRootKey();
     previousSoftware_ = SettingsSoftwareKey();
     settingsKey_ = "Software\\GlimmoraTest\\browse-" + IntToStr(GetCurrentProcessId());
@@ -221,6 +228,7 @@ void BrowserFixture::TearDown() {
         delete browser;
         browser = nullptr;
     }
+    SetShellNotifyIconFunc(nullptr);
     if (frmTask) {
         frmTask->Shutdown();
         delete frmTask;

@@ -68,6 +68,8 @@ protected:
 
     // The requests the window sent to the task window, by path.
     std::map<std::string, int> metaRequests, imageRequests;
+    // What the window asked of the notification area (NIM_ADD, NIM_MODIFY, NIM_DELETE), in order.
+    std::vector<DWORD> trayCalls;
     int FolderLoads() const;
 
     TManualTimerService timers;

@@ -40,6 +40,7 @@ protected:
                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         SetBrowserResourceModule(exe_);
         TLEDDisp::SetResourceModule(exe_);
+        SetTrayResourceModule(exe_);
         // No test empties the machine's recycle bin by closing the window.
         Preferences->General().SetOption(gpEmptyRecycleBinOnExit, false);
     }
@@ -48,6 +49,7 @@ protected:
         TfrmBrowser::SetColorCountProbe(previousProbe_);
         SetBrowserResourceModule(nullptr);
         TLEDDisp::SetResourceModule(nullptr);
+        SetTrayResourceModule(nullptr);
         if (exe_) FreeLibrary(exe_);
     }
     // Ends the window as the program does at its end (FormDestroy saves), without asking.
@@ -469,11 +471,15 @@ TEST_F(BrowserFrameTest, ToggleButtonsMayAllBeUp) {
     EXPECT_FALSE(browser->btnSorter->Down());
 }
 
-TEST_F(BrowserFrameTest, TrayIsInactiveWithTheStoredTip) {
+TEST_F(BrowserFrameTest, TrayIconShowsFromTheStartWithTheStoredTip) {
     WriteSettingString("Browser\\", "Tray Icon Hint", "Pictures");
     OpenBrowser();
-    EXPECT_FALSE(browser->Tray->Active());
+    // The boss key hides every window and the task-bar button: the icon must already be there.
+    EXPECT_TRUE(browser->Tray->Shown());
+    ASSERT_FALSE(trayCalls.empty());
+    EXPECT_EQ(trayCalls.front(), DWORD(NIM_ADD));
     EXPECT_EQ(browser->Tray->Tip(), "Pictures");
+    EXPECT_EQ(WideToUtf8(browser->Tray->IconData().szTip), "Pictures");
     EXPECT_EQ(browser->Tray->PopupMenu(), browser->popTray);
     browser->Tray->SetTag(1);  // the boss key hides the program
     browser->popTray->OnPopup(browser->popTray);
