@@ -7,7 +7,7 @@
 
 #include "Engine/FileSys/ListingMerge.h"
 #include "FSTestKit.h"
-#include "Engine/FileSys/MemFileSystem.h"
+#include "support/MemFileSystem.h"
 
 namespace {
 

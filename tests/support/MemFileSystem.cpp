@@ -1,4 +1,4 @@
-#include "Engine/FileSys/MemFileSystem.h"
+#include "support/MemFileSystem.h"
 
 #include <algorithm>
 #include <cstring>
