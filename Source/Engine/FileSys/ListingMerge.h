@@ -38,6 +38,12 @@ void Walk(const std::vector<T>& fresh, KeyOf keyOf, const std::vector<TFSItemLis
     }
 }
 
+// `added(entry)` for each fresh entry (sorted by key) the list lacks, in key order.
+template <class T, class KeyOf, class Added>
+void ForEachNew(const std::vector<T>& fresh, KeyOf keyOf, const std::vector<TFSItemList::Entry>& old, Added added) {
+    Walk(fresh, keyOf, old, added, [](const TFSItemList::Entry&) {}, [](const T&, const TFSItemList::Entry&) {});
+}
+
 // Merges the fresh entries (sorted by key) into the folders or the files of `parent`, as they
 // were when `old` was taken of them: `make(entry)` gives the item of a new entry, which is added;
 // items whose entry went are closed; `kept(entry, item)` sees each item still listed.

@@ -352,15 +352,12 @@ void TNSFSItem::MergeFiles(IShellFolder* folder, const std::string& folderPath, 
     std::vector<TFSItemList::Entry> old = files_.Snapshot();
     nsfs::MadeItems made;
     const WIN32_FILE_ATTRIBUTE_DATA noDataYet{};
-    listing::Walk(
-        sorted, nsfs::KeyOf, old,
-        [&](nsfs::Listed* e) {
-            auto record = reinterpret_cast<const uint8_t*>(e->pidl.Get());
-            if (e->onDisk) e->display = names.DisplayName(folder, record, e->parsing);
-            made.items.emplace_back(new TNSFSItem(fs_.Get(), this, TRef<IRefCounted>(), record, &e->display, &e->parsing,
-                                                  e->onDisk ? &noDataYet : nullptr));
-        },
-        [](const TFSItemList::Entry&) {}, [](nsfs::Listed*, const TFSItemList::Entry&) {});
+    listing::ForEachNew(sorted, nsfs::KeyOf, old, [&](nsfs::Listed* e) {
+        auto record = reinterpret_cast<const uint8_t*>(e->pidl.Get());
+        if (e->onDisk) e->display = names.DisplayName(folder, record, e->parsing);
+        made.items.emplace_back(new TNSFSItem(fs_.Get(), this, TRef<IRefCounted>(), record, &e->display, &e->parsing,
+                                              e->onDisk ? &noDataYet : nullptr));
+    });
     if (onDisk) nsfs::ReadFileData(folderPath, fresh, reader.Wait());
 
     listing::MergeChildren(
