@@ -48,6 +48,6 @@ std::vector<std::string> Snapshot(const std::string& path);
 inline const char* kSettings = "Software\\Vandrel\\Glimmora\\Settings";
 
 // Exit codes of glimmora.exe.
-enum ExitCode { kExitNormal = 0, kExitRunning = 10, kExitSwitches = 11, kExitPassword = 12, kExitImaging = 13 };
+enum ExitCode { kExitNormal = 0, kExitRunning = 10, kExitPassword = 12, kExitImaging = 13, kExitRegistration = 15 };
 
 }  // namespace e2e
