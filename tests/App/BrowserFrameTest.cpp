@@ -361,6 +361,22 @@ TEST_F(BrowserFrameTest, StatusMessageTimerRemovesTheFourthPanel) {
     EXPECT_EQ(Boxes().shown[0].text, "{Not Yet Implemented}");
 }
 
+TEST_F(BrowserFrameTest, EmptyStatusMessageRemovesTheMessagePanelAndNothingElse) {
+    OpenBrowser();
+    browser->ShowStatusMessage("");
+    EXPECT_EQ(browser->sbBrowser->Panels().Count(), 3);
+    EXPECT_EQ(browser->LastStatusMessage(), "No Message");
+    EXPECT_FALSE(browser->tmrStatus->Enabled());
+
+    browser->ShowStatusMessage("first");
+    browser->ShowStatusMessage("second");
+    ASSERT_EQ(browser->sbBrowser->Panels().Count(), 4);
+    EXPECT_EQ(Panel(3), "second");
+    browser->ShowStatusMessage("");
+    EXPECT_EQ(browser->sbBrowser->Panels().Count(), 3);
+    EXPECT_EQ(browser->LastStatusMessage(), "second");
+}
+
 // ---- closing ------------------------------------------------------------------------------
 
 TEST_F(BrowserFrameTest, ConfirmExitAnsweredNoKeepsTheWindowAndSavesNothing) {
