@@ -2,8 +2,7 @@
 
 #include <windows.h>
 
-#include <cmath>
-
+#include "App/AppConversions.h"
 #include "App/AppGlobals.h"
 #include "App/ErrorHandler.h"
 #include "App/SettingRoutines.h"
@@ -46,13 +45,6 @@ constexpr int kPreviewFloor = 30;  // the preview pane is never lower
 
 // True when the rectangle shows on one of the monitors, so a window put there can be reached.
 bool OnSomeMonitor(const RECT& r) { return MonitorFromRect(&r, MONITOR_DEFAULTTONULL) != nullptr; }
-
-double SystemColorCount() {
-    HDC dc = GetDC(nullptr);
-    const int bits = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
-    ReleaseDC(nullptr, dc);
-    return std::pow(2.0, bits);
-}
 
 TfrmBrowser::TColorCountProbe& ColorCountProbe() {
     static TfrmBrowser::TColorCountProbe probe;
@@ -337,10 +329,10 @@ void TfrmBrowser::FormShow() {
     firstShow_ = false;
 }
 
-bool TfrmBrowser::ColorWarningNeeded(double colorCount) { return colorCount >= 2 && colorCount <= 256; }
+bool TfrmBrowser::ColorWarningNeeded(uint32_t colorCount) { return colorCount >= 2 && colorCount <= 256; }
 
 void TfrmBrowser::ApplyShowPreferences() {
-    const double colors = ColorCountProbe() ? ColorCountProbe()() : SystemColorCount();
+    const uint32_t colors = ColorCountProbe() ? ColorCountProbe()() : GetScreenColorDepth();
     if (ColorWarningNeeded(colors))
         ShowInfoMessage(
             "You are currently running in 256 colors or less.\r\rWe recommend that you switch your Windows display "

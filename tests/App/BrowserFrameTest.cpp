@@ -87,7 +87,7 @@ protected:
         return n;
     }
 
-    double colorCount = 16777216.0;
+    uint32_t colorCount = 16777216;
 
 private:
     TfrmBrowser::TColorCountProbe previousProbe_;
@@ -261,7 +261,7 @@ TEST_F(BrowserFrameTest, TextLabelsToggleTheCaptionsAndTheirTicks) {
 
 TEST(BrowserFrameColors, WarningIsDueFromTwoToTwoHundredFiftySixColours) {
     struct Case {
-        double colors;
+        uint32_t colors;
         bool warn;
     };
     const Case cases[] = {{1, false}, {2, true}, {16, true}, {256, true}, {32768, false}, {65536, false}, {16777216, false}};
