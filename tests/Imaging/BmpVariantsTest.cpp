@@ -2,6 +2,8 @@
 // bits, top-down rows and the OS/2 1.x header.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Imaging/BmpCodec.h"
 #include "Imaging/Dib.h"
 
@@ -141,6 +143,19 @@ TEST(BmpChannels, ScaleToTheNearestValue) {
         EXPECT_EQ(p.g, c.want.g) << c.name;
         EXPECT_EQ(p.b, c.want.b) << c.name;
     }
+}
+
+TEST(BmpChannels, EveryValueOfUpToSixteenBitsIsTheNearest) {
+    for (int bits = 1; bits <= 16; ++bits) {
+        const uint32_t max = (1u << bits) - 1;
+        for (uint32_t c = 0; c <= max; ++c) {
+            const double exact = c * 255.0 / max;
+            const int got = Dib::ScaleChannel(c, bits);
+            ASSERT_LE(std::abs(got - exact), 0.5) << c << " of " << bits << " bits";
+        }
+    }
+    EXPECT_EQ(Dib::ScaleChannel(0xFFFFFFFFu, 32), 255);
+    EXPECT_EQ(Dib::ScaleChannel(0x80000000u, 32), 128);
 }
 
 // Alpha, where the file names an alpha mask, is composited on white as every other reader does;
