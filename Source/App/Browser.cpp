@@ -26,6 +26,7 @@
 #include "Platform/Application.h"
 #include "Platform/Barrier.h"
 #include "Platform/Dialogs.h"
+#include "Show/CDToolbar.h"
 
 int BrowserColumnCount();
 int BrowserColumnDesignWidth(int index);
@@ -95,6 +96,7 @@ TfrmBrowser::TfrmBrowser(TComponent* owner) : TForm(owner) {
     CreateTimers();
     CreateTrayAndRecentFiles();
     WireFrameCommands();
+    WireCDPlayerAndMail();
     WireBrowsing();
 
     OnShow = [this](TObject*) { FormShow(); };
@@ -297,11 +299,8 @@ void TfrmBrowser::ApplyListLook() {
 
 void TfrmBrowser::LoadCDPanelState() {
     cdShowTimer_ = ReadSettingBool(kGeneralSection, "CD Show Timer", false);
-    pnlCDTime->SetVisible(cdShowTimer_);
-    const bool controls = ReadSettingBool(kGeneralSection, "CD Show Controls", true);
-    for (TToolbarButton* b : {btnCDPlay, btnCDPause, btnCDStop, btnCDPreviousTrack, btnCDRewind, btnCDFastForward,
-                              btnCDNextTrack, btnCDEject})
-        b->SetVisible(controls);
+    CDToolbar()->ShowCDTimer(cdShowTimer_);
+    CDToolbar()->ShowCDControls(ReadSettingBool(kGeneralSection, "CD Show Controls", true));
 }
 
 // ---- first show --------------------------------------------------------------------------
@@ -333,6 +332,7 @@ void TfrmBrowser::FormShow() {
     LoadRecentStealthFiles();
     ApplySavedView();
     LoadCDDrive();
+    StartCDPlayer();
     ShowStartFolder();
     firstShow_ = false;
 }
@@ -432,6 +432,7 @@ void TfrmBrowser::FormDestroy() {
     // 7.
     SaveTypeFilter();
     // 8.
+    SaveCDPlayer();
     WriteSettingBool(kGeneralSection, "CD Show Timer", pnlCDTime->Visible());
     WriteSettingBool(kGeneralSection, "CD Show Controls", btnCDPlay->Visible());
     WriteSettingInt(kGeneralSection, "CD Timer Display", cdTimerDisplay_);
