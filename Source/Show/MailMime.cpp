@@ -72,33 +72,59 @@ std::string StripLineBreaks(const std::string& text) {
     return out;
 }
 
-std::vector<std::string> Addresses(const std::string& field) {
-    std::vector<std::string> out;
-    std::string piece;
+namespace {
+
+// The entries of an address field as typed: split on "," and ";" outside quotes and brackets.
+std::vector<std::string> Entries(const std::string& field) {
+    std::vector<std::string> out(1);
     bool quoted = false, angle = false;
-    auto finish = [&] {
-        std::string a = piece;
-        const auto open = a.find('<');
-        if (open != std::string::npos) {
-            const auto close = a.find('>', open);
-            a = a.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-        }
-        a = Trim(StripLineBreaks(a));
-        if (!a.empty()) out.push_back(a);
-        piece.clear();
-    };
-    for (char c : field) {
+    for (char c : StripLineBreaks(field)) {
         if (c == '"' && !angle) quoted = !quoted;
         if (!quoted) {
             if (c == '<') angle = true;
             if (c == '>') angle = false;
         }
         if ((c == ',' || c == ';') && !quoted && !angle)
-            finish();
+            out.emplace_back();
         else
-            piece += c;
+            out.back() += c;
     }
-    finish();
+    return out;
+}
+
+// The address of an entry: inside "<...>" where there is one.
+std::string EntryAddress(const std::string& entry) {
+    const auto open = entry.find('<');
+    if (open == std::string::npos) return Trim(entry);
+    const auto close = entry.find('>', open);
+    return Trim(entry.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
+}
+
+}  // namespace
+
+std::vector<std::string> Addresses(const std::string& field) {
+    std::vector<std::string> out;
+    for (const std::string& entry : Entries(field)) {
+        std::string a = EntryAddress(entry);
+        if (!a.empty()) out.push_back(a);
+    }
+    return out;
+}
+
+std::string AddressHeader(const std::string& field) {
+    const std::string typed = Trim(StripLineBreaks(field));
+    if (AllPrintable(typed)) return typed;
+    // Names outside ASCII become encoded words; the addresses stay as they are.
+    std::string out;
+    for (const std::string& entry : Entries(typed)) {
+        const auto open = entry.find('<');
+        std::string name = open == std::string::npos ? std::string() : Trim(entry.substr(0, open));
+        if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+        const std::string address = EntryAddress(entry);
+        if (address.empty() && name.empty()) continue;
+        if (!out.empty()) out += ",\r\n ";
+        out += name.empty() ? address : DisplayName(name) + " <" + address + ">";
+    }
     return out;
 }
 
@@ -292,7 +318,7 @@ std::string Build(const TMessage& m) {
     const std::string fromAddress = StripLineBreaks(m.fromAddress);
     const std::string fromName = StripLineBreaks(m.fromName);
     header("From", fromName.empty() ? fromAddress : DisplayName(fromName) + " <" + fromAddress + ">");
-    const std::string to = Trim(StripLineBreaks(m.to)), cc = Trim(StripLineBreaks(m.cc));
+    const std::string to = AddressHeader(m.to), cc = AddressHeader(m.cc);
     if (!to.empty()) header("To", to);
     if (!cc.empty()) header("Cc", cc);
     const std::string subject = StripLineBreaks(m.subject);

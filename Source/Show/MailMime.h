@@ -36,6 +36,9 @@ std::string StripLineBreaks(const std::string& text);
 // The bare addresses of an address field for RCPT: split on "," and ";" (outside quotes and angle
 // brackets), the part inside "<...>" where there is one, blanks trimmed, empty entries dropped.
 std::vector<std::string> Addresses(const std::string& field);
+// A To or Cc header's value: the field as typed when it is printable ASCII, else its entries
+// again with every name outside ASCII as encoded words (one entry a line).
+std::string AddressHeader(const std::string& field);
 // True when the address is one RCPT or MAIL can carry: no blanks, controls, brackets or quotes,
 // exactly one "@" with something before and after it.
 bool PlainAddress(const std::string& address);

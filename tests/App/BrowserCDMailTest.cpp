@@ -96,3 +96,23 @@ TEST_F(BrowserCDMailTest, SendAttachesTheSelectedFilesButNoFolder) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(lowered, expected);
 }
+
+// Pictures to look at: the CD toolbar with its read-outs, the composer's two pages.
+TEST_F(BrowserCDMailTest, Screenshots) {
+    B().CDToolbar()->ShowCDTimer(true);
+    B().CDToolbar()->ShowCDControls(true);
+    Pump();
+    EXPECT_TRUE(SaveWindowBitmap(B().Handle(), "browser-cd.bmp"));
+    TfrmMail mail(nullptr);
+    const TBrowseFolders& f = BrowseFolders();
+    mail.AddAttachment(f.pics + "\\" + f.images[0].name);
+    mail.AddAttachment(f.pics + "\\" + f.images[1].name);
+    mail.txtRecipient->SetText("bob@example.org");
+    mail.rtfMessage->SetText("Hello Bob,\r\n\r\nthe pictures of Sunday.\r\n");
+    mail.Show();
+    Pump();
+    EXPECT_TRUE(SaveWindowBitmap(mail.Handle(), "mail-form.bmp"));
+    mail.pcMail->SetActivePage(mail.tsSetup);
+    Pump();
+    EXPECT_TRUE(SaveWindowBitmap(mail.Handle(), "mail-setup.bmp"));
+}

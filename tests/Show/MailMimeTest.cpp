@@ -149,6 +149,13 @@ TEST(MailMime, AddressesForRcpt) {
         EXPECT_FALSE(PlainAddress(bad)) << bad;
 }
 
+TEST(MailMime, AddressHeadersStayAsTypedUnlessANameIsOutsideAscii) {
+    EXPECT_EQ(AddressHeader("  Bob <bob@example.org>; carl@example.org \r\n"), "Bob <bob@example.org>; carl@example.org");
+    EXPECT_EQ(AddressHeader("J\xC3\xBCrgen <j@example.org>; \"Berg, \xC3\x85sa\" <asa@example.org>, c@example.org"),
+              "=?UTF-8?B?SsO8cmdlbg==?= <j@example.org>,\r\n =?UTF-8?B?QmVyZywgw4VzYQ==?= <asa@example.org>,\r\n "
+              "c@example.org");
+}
+
 TEST(MailMime, DotStuffingDoublesLeadingDotsAndEndsTheData) {
     EXPECT_EQ(DotStuff(".a\r\nb.\r\n..c\r\n.\r\n"), "..a\r\nb.\r\n...c\r\n..\r\n.\r\n");
     EXPECT_EQ(DotStuff("x"), "x\r\n.\r\n");
