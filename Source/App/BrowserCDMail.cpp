@@ -9,6 +9,7 @@
 
 #include "App/AppGlobals.h"
 #include "App/Browser.h"
+#include "App/ErrorHandler.h"
 #include "App/SettingRoutines.h"
 #include "Components/LEDDisp.h"
 #include "Components/TBButton.h"
@@ -77,6 +78,8 @@ void TfrmBrowser::WireCDPlayerAndMail() {
     c.notifyWindow = this;
     cdToolbar_ = std::make_shared<TCDToolbar>(c, MakeMciCDDevice());
     cdToolbar_->Player().SetPlayOnOpen(PlaySwitch());
+    // The timers rest while the error report is open, so a failing drive reports once.
+    cdToolbar_->Suspended = [] { return ErrorReportShowing(); };
     // A disc put in or taken out (and the door the player closed) opens the device again.
     TWndMethod previous = WindowProc();
     SetWindowProc([this, previous](TMessage& m) {

@@ -433,7 +433,6 @@ bool TfrmMail::Send() {
     }
     if (recipients.empty()) return Require(txtRecipient, tsMail, "Please specify a recipient.");
 
-    Screen->SetCursor(crHourGlass);
     SetStatus("Setting up mail");
     TJob job;
     job.window = Handle();
@@ -458,10 +457,19 @@ bool TfrmMail::Send() {
     job.smtp.timeouts = Timeouts;
     job.stamp = OnStamp;
 
+    Screen->SetCursor(crHourGlass);
     sending_ = true;
     SetSendingControls(true);
     if (worker_.joinable()) worker_.join();
-    worker_ = std::thread([this, job = std::move(job)]() mutable { Run(std::move(job)); });
+    notify_ = job.window;
+    try {
+        worker_ = std::thread([this, job = std::move(job)]() mutable { Run(std::move(job)); });
+    } catch (...) {
+        sending_ = false;
+        Screen->SetCursor(crDefault);
+        SetSendingControls(false);
+        throw;
+    }
     return true;
 }
 
@@ -515,13 +523,12 @@ void TfrmMail::Run(TJob job) {
 }
 
 void TfrmMail::Post(TEvent e) {
-    HWND window;
     {
         std::lock_guard<std::mutex> g(lock_);
         events_.push_back(std::move(e));
-        window = HandleAllocated() ? Handle() : nullptr;
     }
-    if (window) PostMessageW(window, WM_MAIL_EVENT, 0, 0);
+    // The window was made before the worker started and outlives it (the destructor joins).
+    PostMessageW(notify_, WM_MAIL_EVENT, 0, 0);
 }
 
 void TfrmMail::WndProc(TMessage& m) {
@@ -557,8 +564,9 @@ void TfrmMail::Ended(const TSmtpResult& r) {
         SetStatus("Mail successfully sent");
         AppBeep(MB_OK);
         ShowHost().StatusMessage("Mail successfully sent", -1);
+        // The mail went: the window closes (and stores its fields).
         SetModalResult(mrOk);
-        Close();
+        if (!Modal()) Close();
     } else {
         SetStatus("Failure");
         if (r.failure == TSmtpFailure::HostNotFound)

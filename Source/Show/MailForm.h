@@ -101,6 +101,7 @@ private:
     void ShowInformationText();
 
     HIMAGELIST smallIcons_ = nullptr;
+    HWND notify_ = nullptr;  // the window the worker's events go to
     std::atomic<bool> sending_{false};
     std::thread worker_;
     std::mutex lock_;

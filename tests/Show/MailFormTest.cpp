@@ -247,6 +247,31 @@ TEST_F(MailFormTest, AFailedSendNamesTheReplyAndKeepsEverything) {
     EXPECT_FALSE(form->Visible());
 }
 
+namespace {
+std::function<void()> onModalTimer;
+void CALLBACK ModalTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    onModalTimer();
+}
+}  // namespace
+
+TEST_F(MailFormTest, ShownModallyTheWindowEndsOnceTheMailWent) {
+    TScriptedSmtpServer server(GoodConversation());
+    form = std::make_unique<TfrmMail>(nullptr);
+    form->Timeouts = {5000, 5000, 5000};
+    // Once the modal loop runs (the window has read its stored fields), fill in and click Send.
+    onModalTimer = [&] {
+        Fill(server.Port());
+        form->btnSend->Click();
+    };
+    SetTimer(nullptr, 0, 10, &ModalTimer);
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_FALSE(form->Sending());
+    EXPECT_EQ(host.settings["General\\Mail\\SendTo"], "Bob <bob@example.org>; carl@example.org");
+    const std::string t = server.Transcript();
+    EXPECT_EQ(t.substr(t.size() - 6), "QUIT\r\n");
+}
+
 TEST_F(MailFormTest, FieldChecksComeInOrderOnTheirPage) {
     struct Case {
         std::function<void()> change;
