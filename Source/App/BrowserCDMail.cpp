@@ -13,6 +13,8 @@
 #include "App/SettingRoutines.h"
 #include "Components/LEDDisp.h"
 #include "Components/TBButton.h"
+#include "Components/TBToolbar.h"
+#include "Engine/Preferences.h"
 #include "Engine/FileSys/FSIntf.h"
 #include "Engine/KVListView.h"
 #include "Platform/Application.h"
@@ -76,7 +78,7 @@ void TfrmBrowser::WireCDPlayerAndMail() {
     c.ticker = Ticker;
     c.moveTimer = MoveTimer;
     c.notifyWindow = this;
-    cdToolbar_ = std::make_shared<TCDToolbar>(c, MakeMciCDDevice());
+    cdToolbar_ = std::make_shared<TCDToolbar>(c, MakeCDDevice());
     cdToolbar_->Player().SetPlayOnOpen(PlaySwitch());
     // The timers rest while the error report is open, so a failing drive reports once.
     cdToolbar_->Suspended = [] { return ErrorReportShowing(); };
@@ -92,6 +94,9 @@ void TfrmBrowser::WireCDPlayerAndMail() {
         previous(m);
         if (media && cdToolbar_) cdToolbar_->Player().Open();
     });
+
+    // Closing the CD tool window keeps it closed at the next start.
+    tbCD->OnClose = [this](TObject*) { Preferences->Browser().SetOption(bpShowCDToolbar, tbCD->Visible()); };
 
     for (TMenuItem* item : {mnuMain_Image_Send, popBrowser_Send})
         item->OnClick = [this](TObject*) { SendSelectedByMail(); };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -44,3 +45,8 @@ public:
 
 // The MCI "cdaudio" device.
 std::unique_ptr<ICDDevice> MakeMciCDDevice();
+// The device the program's CD player uses: the MCI device unless a test installed a maker.
+using TCDDeviceMaker = std::function<std::unique_ptr<ICDDevice>()>;
+std::unique_ptr<ICDDevice> MakeCDDevice();
+// Installs a maker (empty: the MCI device again); returns the one before.
+TCDDeviceMaker SetCDDeviceMaker(TCDDeviceMaker maker);

@@ -120,3 +120,18 @@ private:
 }  // namespace
 
 std::unique_ptr<ICDDevice> MakeMciCDDevice() { return std::make_unique<TMciCDDevice>(); }
+
+namespace {
+TCDDeviceMaker& Maker() {
+    static TCDDeviceMaker maker;
+    return maker;
+}
+}  // namespace
+
+std::unique_ptr<ICDDevice> MakeCDDevice() { return Maker() ? Maker()() : MakeMciCDDevice(); }
+
+TCDDeviceMaker SetCDDeviceMaker(TCDDeviceMaker maker) {
+    TCDDeviceMaker before = std::move(Maker());
+    Maker() = std::move(maker);
+    return before;
+}

@@ -6,6 +6,7 @@
 #include "Components/TBToolbar.h"
 #include "Platform/Dialogs.h"
 #include "Show/CDToolbar.h"
+#include "Show/FakeCDDevice.h"
 #include "Show/MailForm.h"
 #include "support/TestSupport.h"
 
@@ -18,6 +19,23 @@ protected:
         OpenBrowser();
         ASSERT_TRUE(WaitChainIdle());
     }
+};
+
+// The window over a scripted drive holding three audio tracks.
+class BrowserCDDiscTest : public BrowserFixture {
+protected:
+    void SetUp() override {
+        BrowserFixture::SetUp();
+        dev.disc = {true, {{2000, 60000}, {62000, 90000}, {152000, 120000}}, 272000};
+        SetCDDeviceMaker([this] { return std::make_unique<TFakeCDDevice>(dev); });
+        OpenBrowser();
+        ASSERT_TRUE(WaitChainIdle());
+    }
+    void TearDown() override {
+        BrowserFixture::TearDown();
+        SetCDDeviceMaker(nullptr);
+    }
+    TFakeCDDevice::Shared dev;
 };
 
 }  // namespace
@@ -115,4 +133,73 @@ TEST_F(BrowserCDMailTest, Screenshots) {
     mail.pcMail->SetActivePage(mail.tsSetup);
     Pump();
     EXPECT_TRUE(SaveWindowBitmap(mail.Handle(), "mail-setup.bmp"));
+}
+
+TEST_F(BrowserCDDiscTest, TheToolbarPlaysTheDisc) {
+    TCDToolbar* cd = B().CDToolbar();
+    TCDPlayer& player = cd->Player();
+    EXPECT_EQ(player.State(), cdsStopped);
+    EXPECT_TRUE(B().btnCDPlay->Enabled());
+    EXPECT_FALSE(B().btnCDPause->Enabled());
+    EXPECT_TRUE(B().Track->Enabled());
+    EXPECT_EQ(B().Track->Display(), "03");
+    EXPECT_EQ(B().TimeDisp->Display(), "04.32");
+    ASSERT_EQ(cd->mnuTracks->Count(), 3);
+    EXPECT_EQ(cd->mnuTracks->Items(1)->Caption(), "2: 01:30");
+    EXPECT_TRUE(cd->mnuTracks->Enabled());
+
+    B().btnCDPlay->Click();
+    EXPECT_EQ(dev.mode, TCDMode::Playing);
+    EXPECT_TRUE(B().btnCDPlay->Down());
+    EXPECT_TRUE(B().btnCDPause->Enabled());
+    EXPECT_TRUE(B().btnCDNextTrack->Enabled());
+    dev.position = 65500;
+    timers.Fire(B().Ticker->TimerId());
+    EXPECT_EQ(B().Ticker->Interval(), 200u);
+    EXPECT_EQ(B().Track->Display(), "02");
+    EXPECT_EQ(B().TimeDisp->Display(), "00.03");
+    EXPECT_EQ(B().tbCD->Caption(), "Track:02  Track Elapsed: 00.03");
+    EXPECT_EQ(B().pnlCDTime->Hint(), B().tbCD->Caption());
+    cd->mnuDisplayModes[3]->Click();
+    EXPECT_EQ(B().TimeDisp->Display(), "03.26");
+    EXPECT_EQ(B().TimeDisp->Tag(), 3);
+    cd->mnuTimerDisplay->Click();
+    EXPECT_TRUE(cd->mnuDisplayModes[3]->Checked());
+
+    cd->mnuTracks->Items(2)->Click();
+    EXPECT_EQ(dev.position, 152000);
+    EXPECT_EQ(dev.mode, TCDMode::Playing);
+    B().btnCDPause->Click();
+    EXPECT_TRUE(B().btnCDPause->Down());
+    EXPECT_FALSE(B().btnCDPlay->Down());
+    cd->mnuControls->Click();
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(cd->mnuControlItems[i]->Enabled(), i != 3 && i != 4) << i;
+    B().btnCDStop->Click();
+    EXPECT_EQ(dev.mode, TCDMode::Stopped);
+    EXPECT_FALSE(B().btnCDStop->Enabled());
+
+    // Held Fast Forward: the move timer runs, faster at each tick, the ticker rests meanwhile.
+    B().btnCDPlay->Click();
+    B().btnCDFastForward->OnMouseDown(B().btnCDFastForward, TMouseButton::mbLeft, 0, 1, 1);
+    EXPECT_TRUE(B().MoveTimer->Enabled());
+    EXPECT_EQ(B().MoveTimer->Interval(), 500u);
+    EXPECT_FALSE(B().Ticker->Enabled());
+    EXPECT_EQ(dev.mode, TCDMode::Paused);
+    const int before = dev.position;
+    timers.Fire(B().MoveTimer->TimerId());
+    EXPECT_EQ(B().MoveTimer->Interval(), 280u);
+    EXPECT_EQ(dev.position, before + 1000);
+    B().btnCDFastForward->OnMouseUp(B().btnCDFastForward, TMouseButton::mbLeft, 0, 1, 1);
+    EXPECT_FALSE(B().MoveTimer->Enabled());
+    EXPECT_TRUE(B().Ticker->Enabled());
+    EXPECT_EQ(dev.mode, TCDMode::Playing);
+
+    // Eject: no disc, only Eject on; the read-outs go dark.
+    B().btnCDEject->Click();
+    EXPECT_EQ(dev.mode, TCDMode::Open);
+    EXPECT_FALSE(B().btnCDPlay->Enabled());
+    EXPECT_TRUE(B().btnCDEject->Enabled());
+    EXPECT_FALSE(B().Track->Enabled());
+    EXPECT_EQ(cd->mnuTracks->Count(), 0);
+    EXPECT_EQ(B().tbCD->Caption(), "Compact Disk Player");
 }
