@@ -9,6 +9,9 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
+// Header texts longer than this are folded (lines may hold 998 characters).
+constexpr size_t kLongText = 900;
+
 bool Printable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
 
 bool AllPrintable(const std::string& s) {
@@ -39,7 +42,8 @@ std::vector<std::string> Utf8Pieces(const std::string& text, size_t limit) {
 
 // The display name of an address: as is, quoted where it holds specials, or encoded words.
 std::string DisplayName(const std::string& name) {
-    if (!AllPrintable(name) || name.find("=?") != std::string::npos) return EncodeWords(name);
+    if (!AllPrintable(name) || name.find("=?") != std::string::npos || name.size() > kLongText)
+        return EncodeWords(name);
     if (name.find_first_of("()<>[]:;@\\,.\"") == std::string::npos) return name;
     std::string quoted = "\"";
     for (char c : name) {
@@ -113,8 +117,9 @@ std::vector<std::string> Addresses(const std::string& field) {
 
 std::string AddressHeader(const std::string& field) {
     const std::string typed = Trim(StripLineBreaks(field));
-    if (AllPrintable(typed)) return typed;
-    // Names outside ASCII become encoded words; the addresses stay as they are.
+    if (AllPrintable(typed) && typed.size() <= kLongText) return typed;
+    // Names outside ASCII become encoded words, and a long field gets one entry a line; the
+    // addresses stay as they are.
     std::string out;
     for (const std::string& entry : Entries(typed)) {
         const auto open = entry.find('<');
@@ -123,12 +128,16 @@ std::string AddressHeader(const std::string& field) {
         const std::string address = EntryAddress(entry);
         if (address.empty() && name.empty()) continue;
         if (!out.empty()) out += ",\r\n ";
-        out += name.empty() ? address : DisplayName(name) + " <" + address + ">";
+        std::string item = name.empty() ? address : DisplayName(name) + " <" + address + ">";
+        // Too long for an address: only text, which goes as encoded words then.
+        if (item.size() > kLongText) item = EncodeWords(Trim(entry));
+        out += item;
     }
     return out;
 }
 
 bool PlainAddress(const std::string& address) {
+    if (address.size() > 254) return false;  // the longest path SMTP carries
     const auto at = address.find('@');
     if (at == std::string::npos || at == 0 || at + 1 >= address.size()) return false;
     if (address.find('@', at + 1) != std::string::npos) return false;
@@ -173,7 +182,7 @@ std::string Base64(const std::string& data, size_t lineLength) {
 }
 
 std::string EncodeWords(const std::string& text) {
-    if (AllPrintable(text) && text.find("=?") == std::string::npos) return text;
+    if (AllPrintable(text) && text.find("=?") == std::string::npos && text.size() <= kLongText) return text;
     std::string out;
     // 45 bytes make 60 base64 characters: a word of 72, within the 75 allowed.
     for (const std::string& piece : Utf8Pieces(text, 45)) {
@@ -234,7 +243,7 @@ std::string QuotedPrintable(const std::string& text) {
 }
 
 std::string Parameter(const std::string& name, const std::string& value) {
-    if (AllPrintable(value)) {
+    if (AllPrintable(value) && value.size() <= kLongText) {
         std::string quoted = "\r\n " + name + "=\"";
         for (char c : value) {
             if (c == '"' || c == '\\') quoted += '\\';

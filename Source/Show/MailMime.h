@@ -36,15 +36,16 @@ std::string StripLineBreaks(const std::string& text);
 // The bare addresses of an address field for RCPT: split on "," and ";" (outside quotes and angle
 // brackets), the part inside "<...>" where there is one, blanks trimmed, empty entries dropped.
 std::vector<std::string> Addresses(const std::string& field);
-// A To or Cc header's value: the field as typed when it is printable ASCII, else its entries
-// again with every name outside ASCII as encoded words (one entry a line).
+// A To or Cc header's value: the field as typed when it is printable ASCII of a header line's
+// length, else its entries again, one a line, with every name outside ASCII as encoded words.
 std::string AddressHeader(const std::string& field);
 // True when the address is one RCPT or MAIL can carry: no blanks, controls, brackets or quotes,
 // exactly one "@" with something before and after it.
 bool PlainAddress(const std::string& address);
 
-// The text as is when it is printable ASCII without "=?", else RFC 2047 encoded words (UTF-8,
-// base64) of at most 75 characters each, folded with CR LF and a blank between them.
+// The text as is when it is printable ASCII without "=?" and not too long for a header line,
+// else RFC 2047 encoded words (UTF-8, base64) of at most 75 characters each, folded with CR LF
+// and a blank between them.
 std::string EncodeWords(const std::string& text);
 // Base64 in lines of `lineLength` characters ended by CR LF (0: one line without an ending).
 std::string Base64(const std::string& data, size_t lineLength = 76);
@@ -53,7 +54,7 @@ std::string QuotedPrintable(const std::string& text);
 // The text with every line ended by CR LF (lone CR and LF count as line ends).
 std::string NormalizeLineEnds(const std::string& text);
 // A header parameter "name=value" (quoted), or RFC 2231 "name*=UTF-8''..." (split into numbered
-// pieces when long) when the value is not printable ASCII; each piece after a "; " fold.
+// pieces when long) when the value is not printable ASCII or very long; each piece after a fold.
 std::string Parameter(const std::string& name, const std::string& value);
 // The media type of a file by its extension; application/octet-stream for the unknown.
 std::string ContentTypeFor(const std::string& fileName);

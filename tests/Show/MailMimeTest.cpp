@@ -156,6 +156,21 @@ TEST(MailMime, AddressHeadersStayAsTypedUnlessANameIsOutsideAscii) {
               "c@example.org");
 }
 
+TEST(MailMime, LongHeaderTextsAreFoldedWithinTheLineLimit) {
+    TMessage m = SampleMessage();
+    m.subject = std::string(1200, 's');
+    m.attachments = {{std::string(1000, 'n') + ".jpg", "x"}};
+    m.to.clear();
+    for (int i = 0; i < 100; ++i) m.to += "Person Number " + std::to_string(i) + " <p" + std::to_string(i) + "@example.org>, ";
+    const std::string text = Build(m);
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        EXPECT_LE(end - start, 998u) << text.substr(start, 60);
+    EXPECT_NE(std::string::npos, text.find("\r\nTo: Person Number 0 <p0@example.org>,\r\n Person Number 1 <p1@"));
+    EXPECT_NE(std::string::npos, text.find("\r\n filename*0*=UTF-8''nnn"));
+    EXPECT_FALSE(PlainAddress(std::string(250, 'a') + "@b.example"));
+}
+
 TEST(MailMime, DotStuffingDoublesLeadingDotsAndEndsTheData) {
     EXPECT_EQ(DotStuff(".a\r\nb.\r\n..c\r\n.\r\n"), "..a\r\nb.\r\n...c\r\n..\r\n.\r\n");
     EXPECT_EQ(DotStuff("x"), "x\r\n.\r\n");
