@@ -72,10 +72,12 @@ public:
     // One line without its CR LF.
     TWait ReadLine(std::string& line, DWORD deadline) {
         for (;;) {
-            const auto end = buffer_.find("\r\n");
+            // Lines end with CR LF; a bare LF is taken too, as servers that send one mean it.
+            const auto end = buffer_.find('\n');
             if (end != std::string::npos) {
                 line = buffer_.substr(0, end);
-                buffer_.erase(0, end + 2);
+                buffer_.erase(0, end + 1);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
                 return line.size() > kMaxReplyLine ? TWait::Garbage : TWait::Ok;
             }
             if (buffer_.size() > kMaxReplyLine) {

@@ -48,6 +48,24 @@ TEST(SmtpClient, SendsTheWholeConversationByteForByte) {
     EXPECT_EQ(total, std::string("Subject: x\r\n\r\n..one\r\ntwo\r\n...three\r\n.\r\n").size());
 }
 
+TEST(SmtpClient, RepliesEndedByABareLineFeedAreTaken) {
+    TScriptedSmtpServer server([](TSmtpScriptConnection& c) {
+        c.Send("220 hi\n");
+        for (int i = 0; i < 4; ++i) {
+            c.ReadLine();
+            c.Send(i == 0 ? "250-first\n250 second\n" : "250 ok\n");
+        }
+        c.ReadLine();
+        c.Send("354 go\n");
+        c.ReadData();
+        c.Send("250 queued\n");
+        c.ReadLine();
+        c.Send("221 bye\n");
+    });
+    const TSmtpResult r = SendSmtpMail(JobFor(server));
+    EXPECT_TRUE(r.sent) << r.message;
+}
+
 TEST(SmtpClient, ALargeMessageGoesOutInPiecesWithProgress) {
     TScriptedSmtpServer server(GoodConversation());
     TSmtpJob job = JobFor(server);
