@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ void Kill(Process& p);
 // Polls for a top-level window of the process with the class and (when not empty) the caption.
 HWND WaitWindow(DWORD pid, const std::string& className, const std::string& caption, DWORD timeoutMs = 15000);
 std::string WindowText(HWND wnd);
+
+// Polls `done` until it holds; false when it still does not after `timeoutMs`.
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000);
+// Whether the window's thread answers a message sent to it, i.e. it waits in its message loop.
+bool Answers(HWND wnd);
 
 // Waits for a message box ("#32770") of the process, returns its text and presses `button`
 // (IDOK, IDYES, IDNO ...). Empty text when none came.
