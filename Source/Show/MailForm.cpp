@@ -518,6 +518,10 @@ void TfrmMail::Run(TJob job) {
         result = {};
         result.failure = TSmtpFailure::Closed;
         result.message = std::string("The mail was not sent.\r\r") + e.what();
+    } catch (...) {
+        result = {};
+        result.failure = TSmtpFailure::Closed;
+        result.message = "The mail was not sent.";
     }
     Post({TEvent::Ended, {}, result});
 }
