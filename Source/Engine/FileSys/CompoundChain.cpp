@@ -47,9 +47,11 @@ TCompoundChain::~TCompoundChain() {
     }
 }
 
+// A damaged entry may claim more than the whole file holds; no reader gets to size a buffer by
+// that: the chain cannot hold more bytes than the file has sectors.
 int64_t TCompoundChain::Size() const {
     TCompoundStore::Lock lock(store_.Mutex());
-    return rec_->entry.size;
+    return std::min<int64_t>(rec_->entry.size, (int64_t(store_.TotalSectorsLocked()) - 1) * kDataSize);
 }
 
 // Drops what this stream cached when another stream changed the chain since.

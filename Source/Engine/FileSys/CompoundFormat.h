@@ -75,6 +75,9 @@ struct TCompoundRecord {
     uint32_t generation = 0;
     bool deleted = false;  // the item was deleted (or its folder was); the record is a husk
     bool hidden = false;   // a duplicate or unusable name: kept in its slot, never shown
+    // A leftover of an interrupted rename: the chain belongs to an earlier record of the same
+    // folder. Hidden, never freed with anything, and its slot is cleared by the folder's next change.
+    bool leftover = false;
     uint32_t handle = 0;   // the item-ID handle, 0 until one is asked for
     std::weak_ptr<TCompoundFolder> folder;  // the folder object over this record, while alive
 };

@@ -43,10 +43,13 @@ struct Verifier {
             todo.pop_back();
             ++result.items;
             if (!Chain(r->entry) || !r->entry.IsFolder()) continue;
-            for (auto& e : TCompoundFolder::ReadRecords(store, r)) {
-                if (e.IsFree()) continue;
+            // A leftover of an interrupted rename shares its neighbour's chain; the folder clears it.
+            std::vector<TCompoundEntry> records = TCompoundFolder::ReadRecords(store, r);
+            std::vector<bool> leftover = TCompoundFolder::LeftoverSlots(records);
+            for (size_t i = 0; i < records.size(); ++i) {
+                if (records[i].IsFree() || leftover[i]) continue;
                 auto c = std::make_shared<TCompoundRecord>();
-                c->entry = std::move(e);
+                c->entry = std::move(records[i]);
                 todo.push_back(std::move(c));
             }
         }
