@@ -1,11 +1,13 @@
 // Interruptions of every kind of change to a container. Random sequences (fixed seeds) of
 // creating files and folders, writing, renaming, deleting and moving run against a model tree.
 // Each change is replayed host write by host write: the file as a stop before every write would
-// leave it, and every write torn at each 512-byte boundary inside it (what lies before the
-// boundary reached the disk), is opened as a container of its own and must show the model, except
+// leave it, and every write torn at each 512-byte boundary inside it (only what lies before the
+// boundary reached the disk, or only what lies after it), is opened as a container of its own and
+// must show the model, except
 // that the item being changed may show its state before or after the change:
 //   - a new item is missing, or a file holds a beginning of its bytes;
-//   - a written file holds, byte by byte, its old or its new bytes, and no more than the longer;
+//   - a written file holds, byte by byte, its old or its new bytes, and no more than the longer
+//     (nor fewer than the old ones, unless the change was a rewrite or a smaller size);
 //   - a renamed item shows under its old name or its new one, never both, never another;
 //   - a deleted item is whole or gone; a moved file is whole where it was, or whole where it went.
 // Lost sectors and a size behind its chain are allowed: a scan mends both without loss.
@@ -114,7 +116,7 @@ struct Change {
     Kind kind;
     std::string folder, name, newName, dest;  // paths of folders, names within them
     Data oldBytes, newBytes;
-    bool rewrite = false;
+    bool mayShrink = false;  // a rewrite, or a smaller size
 };
 
 // True when `got` holds, byte by byte, `before` or `after`, no longer than the longer of them.
@@ -147,7 +149,7 @@ void CheckCut(const Change& c, const MFolder& before, MFolder got) {
         break;
     case Kind::Write:
         if (!g->files.count(c.name)) return Fail("written file " + c.name + " missing");
-        if (!OldOrNew(g->files[c.name], &c.oldBytes, c.newBytes) || (!c.rewrite && g->files[c.name].size() < c.oldBytes.size()))
+        if (!OldOrNew(g->files[c.name], &c.oldBytes, c.newBytes) || (!c.mayShrink && g->files[c.name].size() < c.oldBytes.size()))
             Fail("written file " + c.name + " holds neither old nor new bytes (" + std::to_string(g->files[c.name].size()) + " bytes, old " +
                  std::to_string(c.oldBytes.size()) + ", new " + std::to_string(c.newBytes.size()) + ")");
         g->files.erase(c.name);
@@ -236,12 +238,17 @@ void CheckEveryStop(const Data& start, const std::vector<TRecordingFile::Write>&
             ++checked;
         }
         for (uint64_t b = (w.offset / 512 + 1) * 512; b < w.offset + w.bytes.size(); b += 512) {
-            Data torn = file;
-            Apply(torn, w.offset, w.bytes.data(), size_t(b - w.offset));
-            context = where + " write " + std::to_string(k) + " torn at " + std::to_string(b);
-            MFolder got;
-            if (OpenWhole(torn, got, true)) CheckCut(c, before, std::move(got));
-            ++checked;
+            for (bool tail : {false, true}) {
+                Data torn = file;
+                if (!tail)
+                    Apply(torn, w.offset, w.bytes.data(), size_t(b - w.offset));
+                else
+                    Apply(torn, b, w.bytes.data() + (b - w.offset), size_t(w.offset + w.bytes.size() - b));
+                context = where + " write " + std::to_string(k) + (tail ? " from " : " torn at ") + std::to_string(b);
+                MFolder got;
+                if (OpenWhole(torn, got, true)) CheckCut(c, before, std::move(got));
+                ++checked;
+            }
         }
         Apply(file, w.offset, w.bytes.data(), w.bytes.size());
     }
@@ -349,14 +356,22 @@ struct Runner {
             c.folder = fp;
             c.name = fn;
             c.oldBytes = At(model, fp)->files[fn];
-            c.rewrite = Pick(0, 1) == 0;
+            auto f = Folder(fp);
+            if (Pick(0, 3) == 0) {  // a new size: zeros added, or the end cut off
+                c.newBytes = c.oldBytes;
+                c.newBytes.resize(SomeSize(), 0);
+                c.mayShrink = true;
+                f->OpenStream(f->Find(fn), TCompoundMode::ReadWrite)->SetSize(int64_t(c.newBytes.size()));
+                return c;
+            }
+            bool rewrite = Pick(0, 1) == 0;
+            c.mayShrink = rewrite;
             Data data = Random(SomeSize());
-            int64_t at = c.rewrite ? 0 : Pick(0, int64_t(c.oldBytes.size()));
-            c.newBytes = c.rewrite ? Data() : c.oldBytes;
+            int64_t at = rewrite ? 0 : Pick(0, int64_t(c.oldBytes.size()));
+            c.newBytes = rewrite ? Data() : c.oldBytes;
             if (c.newBytes.size() < size_t(at) + data.size()) c.newBytes.resize(size_t(at) + data.size());
             std::copy(data.begin(), data.end(), c.newBytes.begin() + at);
-            auto f = Folder(fp);
-            Write(*f, f->Find(fn), data, c.rewrite, at);
+            Write(*f, f->Find(fn), data, rewrite, at);
             return c;
         }
         if (op <= 8) {
