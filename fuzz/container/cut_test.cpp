@@ -9,7 +9,8 @@
 //   - a written file holds, byte by byte, its old or its new bytes, and no more than the longer
 //     (nor fewer than the old ones, unless the change was a rewrite or a smaller size);
 //   - a renamed item shows under its old name or its new one, never both, never another;
-//   - a deleted item is whole or gone; a moved file is whole where it was, or whole where it went.
+//   - a deleted item is whole or gone; a moved file is whole where it was, or whole where it went
+//     (a folder moves file by file, each of them so).
 // Lost sectors and a size behind its chain are allowed: a scan mends both without loss.
 // Also: the fixture written by earlier builds opens and reads back unchanged.
 #include <algorithm>
@@ -131,6 +132,36 @@ bool OldOrNew(const Data& got, const Data* before, const Data& after) {
     return true;
 }
 
+// A folder being moved, file by file as the common item moves it: each file of the tree (`want`)
+// lies whole where it was (`from`) or whole where it goes (`to`), the copy on its way a beginning
+// of its bytes, and nothing else lies in either.
+void CheckMovedTree(const MFolder* from, const MFolder* to, const MFolder& want, const std::string& path) {
+    for (const MFolder* side : {from, to}) {
+        if (!side) continue;
+        for (const auto& [n, b] : side->files)
+            if (!want.files.count(n)) Fail("moved folder " + path + " holds another file " + n);
+        for (const auto& [n, f] : side->folders)
+            if (!want.folders.count(n)) Fail("moved folder " + path + " holds another folder " + n);
+    }
+    for (const auto& [n, b] : want.files) {
+        bool whole = false;
+        if (from && from->files.count(n)) {
+            whole = from->files.at(n) == b;
+            if (!whole) Fail("moved file " + path + "/" + n + " changed where it was");
+        }
+        if (to && to->files.count(n)) {
+            if (!OldOrNew(to->files.at(n), nullptr, b)) Fail("moved file " + path + "/" + n + " holds other bytes where it went");
+            whole = whole || to->files.at(n) == b;
+        }
+        if (!whole) Fail("moved file " + path + "/" + n + " whole nowhere");
+    }
+    for (const auto& [n, f] : want.folders) {
+        const MFolder* a = from && from->folders.count(n) ? &from->folders.at(n) : nullptr;
+        const MFolder* b = to && to->folders.count(n) ? &to->folders.at(n) : nullptr;
+        CheckMovedTree(a, b, f, path + "/" + n);
+    }
+}
+
 // Takes the changed item out of the tree read (`got`) and out of the model before the change
 // (`want`), after checking it; the rest must then match exactly.
 void CheckCut(const Change& c, const MFolder& before, MFolder got) {
@@ -185,6 +216,15 @@ void CheckCut(const Change& c, const MFolder& before, MFolder got) {
     case Kind::Move: {
         MFolder* gd = At(got, c.dest);
         if (!gd) return Fail("move target missing");
+        if (w->folders.count(c.name)) {
+            const MFolder* a = g->folders.count(c.name) ? &g->folders[c.name] : nullptr;
+            const MFolder* b = gd->folders.count(c.name) ? &gd->folders[c.name] : nullptr;
+            CheckMovedTree(a, b, w->folders[c.name], c.name);
+            g->folders.erase(c.name);
+            gd->folders.erase(c.name);
+            w->folders.erase(c.name);
+            break;
+        }
         bool whole = false;
         if (g->files.count(c.name)) {
             whole = g->files[c.name] == c.oldBytes;
@@ -406,6 +446,25 @@ struct Runner {
             ForgetUnder(Join(c.folder, c.name));
             return c;
         }
+        if (Pick(0, 2) == 0 && folders.size() > 2) {
+            // A folder goes into another that is not inside it and holds no item of its name.
+            std::string path = folders[size_t(Pick(1, int64_t(folders.size()) - 1))];
+            size_t slash = path.rfind('/');
+            c.folder = slash == std::string::npos ? "" : path.substr(0, slash);
+            c.name = slash == std::string::npos ? path : path.substr(slash + 1);
+            std::vector<std::string> targets;
+            for (const auto& p : folders)
+                if (p != c.folder && p != path && p.rfind(path + "/", 0) != 0 && !At(model, p)->folders.count(c.name) &&
+                    !At(model, p)->files.count(c.name))
+                    targets.push_back(p);
+            if (!targets.empty()) {
+                c.kind = Kind::Move;
+                c.dest = targets[size_t(Pick(0, int64_t(targets.size()) - 1))];
+                MoveFolder(Folder(c.folder), c.name, Folder(c.dest), *At(model, path));
+                ForgetUnder(path);
+                return c;
+            }
+        }
         // A move copies the file into the other folder, then deletes it where it was.
         c.kind = Kind::Move;
         c.folder = fp;
@@ -426,6 +485,20 @@ struct Runner {
         Write(*to, to->MakeFile(fn), c.oldBytes, true, 0);
         from->Delete(from->Find(fn));
         return c;
+    }
+
+    // As the common item moves a folder: the folder made where it goes, each file copied and then
+    // deleted, each sub-folder moved the same way, and the emptied folder deleted.
+    void MoveFolder(const std::shared_ptr<TCompoundFolder>& from, const std::string& name,
+                    const std::shared_ptr<TCompoundFolder>& to, const MFolder& tree) {
+        auto source = from->OpenChild(from->Find(name));
+        auto target = to->OpenChild(to->MakeFolder(name));
+        for (const auto& [n, b] : tree.files) {
+            Write(*target, target->MakeFile(n), b, true, 0);
+            source->Delete(source->Find(n));
+        }
+        for (const auto& [n, sub] : tree.folders) MoveFolder(source, n, target, sub);
+        from->Delete(from->Find(name));
     }
 
     void ForgetUnder(const std::string& path) {
@@ -453,6 +526,11 @@ struct Runner {
             f->files.erase(c.name);
             break;
         case Kind::Move:
+            if (f->folders.count(c.name)) {
+                At(model, c.dest)->folders[c.name] = f->folders[c.name];
+                f->folders.erase(c.name);
+                break;
+            }
             At(model, c.dest)->files[c.name] = c.oldBytes;
             f->files.erase(c.name);
             break;
@@ -461,6 +539,8 @@ struct Runner {
 };
 
 const char* kKindNames[] = {"new file", "new folder", "write", "rename", "delete", "move"};
+uint64_t kindCount[6] = {};
+uint64_t folderMoves = 0;
 
 uint64_t RunSeed(uint32_t seed, int steps) {
     Runner run(seed);
@@ -479,6 +559,8 @@ uint64_t RunSeed(uint32_t seed, int steps) {
             return checked;
         }
         run.host->recording = false;
+        ++kindCount[int(c.kind)];
+        if (c.kind == Kind::Move && At(run.model, c.folder)->folders.count(c.name)) ++folderMoves;
         run.Apply(c);
         std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step) + " (" + kKindNames[int(c.kind)] + " " +
                             Join(c.folder, c.name.substr(0, 12)) + ")";
@@ -540,10 +622,12 @@ void CheckFixture() {
 
 int main() {
     CheckFixture();
-    uint32_t seeds = std::getenv("CUT_SEEDS") ? uint32_t(std::atoi(std::getenv("CUT_SEEDS"))) : 12u;
-    int steps = std::getenv("CUT_STEPS") ? std::atoi(std::getenv("CUT_STEPS")) : 40;
+    uint32_t seeds = std::getenv("CUT_SEEDS") ? uint32_t(std::atoi(std::getenv("CUT_SEEDS"))) : 20u;
+    int steps = std::getenv("CUT_STEPS") ? std::atoi(std::getenv("CUT_STEPS")) : 50;
     uint64_t checked = 0;
     for (uint32_t seed = 1; seed <= seeds; ++seed) checked += RunSeed(seed, steps);
-    std::fprintf(stderr, "container cut test: %llu interrupted states checked, %d failures\n", (unsigned long long)checked, failures);
+    std::fprintf(stderr, "container cut test: %llu interrupted states checked, %d failures; changes:", (unsigned long long)checked, failures);
+    for (int k = 0; k < 6; ++k) std::fprintf(stderr, " %s %llu,", kKindNames[k], (unsigned long long)kindCount[k]);
+    std::fprintf(stderr, " of which folder moves %llu\n", (unsigned long long)folderMoves);
     return failures == 0 ? 0 : 1;
 }
