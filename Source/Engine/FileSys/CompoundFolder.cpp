@@ -1,6 +1,5 @@
 #include "Engine/FileSys/CompoundFolder.h"
 
-#include <cstring>
 #include <exception>
 #include <unordered_set>
 
@@ -41,7 +40,7 @@ std::vector<TCompoundEntry> TCompoundFolder::ReadRecords(TCompoundStore& store, 
     uint64_t room = (uint64_t(store.TotalSectorsLocked()) - 1) * kDataSize;
     if (count > (size - 4) / kEntrySize || count > room / kEntrySize) store.Corrupt();
     std::vector<TCompoundEntry> out;
-    out.reserve(std::min<uint32_t>(count, kDataSize));
+    out.reserve(std::min<uint32_t>(count, 256));
     for (uint32_t i = 0; i < count; ++i) {
         if (in.Read(raw, kEntrySize) != int32_t(kEntrySize)) store.Corrupt();
         TCompoundEntry& e = out.emplace_back();
@@ -49,6 +48,21 @@ std::vector<TCompoundEntry> TCompoundFolder::ReadRecords(TCompoundStore& store, 
         e.slot = i;
     }
     return out;
+}
+
+std::vector<TCompoundEntry> TCompoundFolder::ReadUsedRecords(TCompoundStore& store, const RecordPtr& folder) {
+    std::vector<TCompoundEntry> records = ReadRecords(store, folder);
+    std::vector<bool> leftover = LeftoverSlots(records);
+    std::vector<TCompoundEntry> out;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (!records[i].IsFree() && !leftover[i]) out.push_back(std::move(records[i]));
+    return out;
+}
+
+// The record's bytes as a free slot: only the name's first byte differs from the used record.
+void TCompoundFolder::EncodeFreed(const TCompoundEntry& entry, uint8_t* raw) {
+    EncodeEntry(entry, raw);
+    raw[kEntryNameOffset] = 0;
 }
 
 std::vector<bool> TCompoundFolder::LeftoverSlots(const std::vector<TCompoundEntry>& records) {
@@ -228,8 +242,7 @@ void TCompoundFolder::Place(const TCompoundEntry& entry, bool appended) {
         return;
     }
     uint8_t free[kEntrySize];
-    std::memcpy(free, raw, kEntrySize);
-    free[21] = 0;
+    EncodeFreed(entry, free);
     StoreRaw(entry.slot, free);
     StoreRaw(entry.slot, raw);
 }
@@ -239,8 +252,7 @@ void TCompoundFolder::Tidy() {
     for (size_t i = 0; leftovers_ > 0 && i < slots_.size(); ++i) {
         if (!slots_[i]->leftover) continue;
         uint8_t raw[kEntrySize];
-        EncodeEntry(slots_[i]->entry, raw);
-        raw[21] = 0;
+        EncodeFreed(slots_[i]->entry, raw);
         StoreRaw(uint32_t(i), raw);
         auto freed = std::make_shared<TCompoundRecord>();
         freed->entry = slots_[i]->entry;
@@ -326,10 +338,9 @@ void TCompoundFolder::Rename(const RecordPtr& record, std::string_view newName) 
         }
     }
     // Both slots name the chain now.
-    std::string oldName = record->entry.name;
+    TCompoundEntry old = record->entry;
     uint8_t raw[kEntrySize];
-    EncodeEntry(record->entry, raw);
-    raw[21] = 0;
+    EncodeFreed(old, raw);
     std::exception_ptr failed;
     try {
         StoreRaw(uint32_t(from), raw);
@@ -339,18 +350,18 @@ void TCompoundFolder::Rename(const RecordPtr& record, std::string_view newName) 
     bool cleared = !failed;
     if (cleared || to < from) {
         // The new record is the one shown.
-        if (!cleared) slots_[from] = Leftover(record->entry);
         if (slots_[to]->leftover) --leftovers_;
         record->entry = moved;
         slots_[to] = record;
         if (cleared) {
             auto freed = std::make_shared<TCompoundRecord>();
-            freed->entry = slots_[to]->entry;
-            freed->entry.slot = uint32_t(from);
+            freed->entry = old;
             freed->entry.name.clear();
             slots_[from] = freed;
+        } else {
+            slots_[from] = Leftover(old);
         }
-        byName_.erase(CompoundNameKey(oldName));
+        byName_.erase(CompoundNameKey(old.name));
         byName_[CompoundNameKey(newName)] = to;
     } else if (!appended) {
         slots_[to] = Leftover(moved);
@@ -359,6 +370,7 @@ void TCompoundFolder::Rename(const RecordPtr& record, std::string_view newName) 
     if (failed) std::rethrow_exception(failed);
     Stream().Touch();
 }
+
 std::unique_ptr<TCompoundChain> TCompoundFolder::OpenStream(const RecordPtr& record, TCompoundMode mode) {
     TCompoundStore::Lock lock(store_.Mutex());
     CheckAlive();
@@ -396,12 +408,9 @@ void TCompoundFolder::Delete(const RecordPtr& record) {
             for (const auto& c : live->slots_)
                 if (!c->entry.IsFree() && !c->leftover) todo.push_back(c);
         } else {
-            std::vector<TCompoundEntry> records = ReadRecords(store_, r);
-            std::vector<bool> leftover = LeftoverSlots(records);
-            for (size_t i = 0; i < records.size(); ++i) {
-                if (records[i].IsFree() || leftover[i]) continue;
+            for (auto& e : ReadUsedRecords(store_, r)) {
                 auto c = std::make_shared<TCompoundRecord>();
-                c->entry = std::move(records[i]);
+                c->entry = std::move(e);
                 todo.push_back(std::move(c));
             }
         }
@@ -412,8 +421,7 @@ void TCompoundFolder::Delete(const RecordPtr& record) {
     // the old one or a free slot however the write stops.
     size_t slot = record->entry.slot;
     uint8_t raw[kEntrySize];
-    EncodeEntry(record->entry, raw);
-    raw[21] = 0;
+    EncodeFreed(record->entry, raw);
     StoreRaw(uint32_t(slot), raw);  // a failure here changes nothing
     auto freed = std::make_shared<TCompoundRecord>();
     freed->entry = record->entry;

@@ -60,6 +60,8 @@ public:
     // The used records whose first sector an earlier used record of the folder already names:
     // what an interrupted rename leaves (see Rename). They are never shown nor freed.
     static std::vector<bool> LeftoverSlots(const std::vector<TCompoundEntry>& records);
+    // The used records, leftovers left out.
+    static std::vector<TCompoundEntry> ReadUsedRecords(TCompoundStore& store, const RecordPtr& folder);
 
 private:
     void CheckAlive() const;
@@ -73,6 +75,7 @@ private:
     void StoreRecord(const TCompoundRecord& record);
     void StoreRaw(uint32_t slot, const uint8_t* raw);
     void WriteSlot(uint32_t slot, const uint8_t* raw);
+    static void EncodeFreed(const TCompoundEntry& entry, uint8_t* raw);
     TCompoundChain& Stream();
     void Index(size_t slot);
 

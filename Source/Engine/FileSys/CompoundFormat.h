@@ -16,6 +16,7 @@ constexpr uint32_t kDataSize = 1024;
 constexpr uint32_t kHeaderSize = 384;
 constexpr uint32_t kEntrySize = 292;
 constexpr uint32_t kNameField = 261;
+constexpr uint32_t kEntryNameOffset = 21;  // name[0] = 0 marks a free slot
 constexpr uint32_t kMaxNameBytes = 260;
 constexpr uint32_t kPasswordFieldSize = 64;
 // The largest sector count whose bytes stay below 2^31.

@@ -44,12 +44,9 @@ struct Verifier {
             ++result.items;
             if (!Chain(r->entry) || !r->entry.IsFolder()) continue;
             // A leftover of an interrupted rename shares its neighbour's chain; the folder clears it.
-            std::vector<TCompoundEntry> records = TCompoundFolder::ReadRecords(store, r);
-            std::vector<bool> leftover = TCompoundFolder::LeftoverSlots(records);
-            for (size_t i = 0; i < records.size(); ++i) {
-                if (records[i].IsFree() || leftover[i]) continue;
+            for (auto& e : TCompoundFolder::ReadUsedRecords(store, r)) {
                 auto c = std::make_shared<TCompoundRecord>();
-                c->entry = std::move(records[i]);
+                c->entry = std::move(e);
                 todo.push_back(std::move(c));
             }
         }
