@@ -71,6 +71,13 @@ MFolder* At(MFolder& root, const std::string& path) {
 
 std::string Join(const std::string& folder, const std::string& name) { return folder.empty() ? name : folder + "/" + name; }
 
+// Splits a path into its folder's path and its name.
+void Parts(const std::string& path, std::string& folder, std::string& name) {
+    size_t slash = path.rfind('/');
+    folder = slash == std::string::npos ? "" : path.substr(0, slash);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // ---- reading a container whole --------------------------------------------------------
 
 bool ReadTree(TCompoundFolder& folder, MFolder& out) {
@@ -332,9 +339,8 @@ struct Runner {
         if (path.empty()) return root;
         auto it = open.find(path);
         if (it != open.end()) return it->second;
-        size_t slash = path.rfind('/');
-        std::string parent = slash == std::string::npos ? "" : path.substr(0, slash);
-        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        std::string parent, name;
+        Parts(path, parent, name);
         auto p = Folder(parent);
         auto f = p->OpenChild(p->Find(name));
         open[path] = f;
@@ -421,9 +427,7 @@ struct Runner {
             // Now and then a folder instead.
             if (Pick(0, 2) == 0 && folders.size() > 1) {
                 std::string path = folders[size_t(Pick(1, int64_t(folders.size()) - 1))];
-                size_t slash = path.rfind('/');
-                c.folder = slash == std::string::npos ? "" : path.substr(0, slash);
-                c.name = slash == std::string::npos ? path : path.substr(slash + 1);
+                Parts(path, c.folder, c.name);
             }
             c.newName = NewName();
             auto f = Folder(c.folder);
@@ -437,9 +441,7 @@ struct Runner {
             c.name = fn;
             if (Pick(0, 2) == 0 && folders.size() > 1) {
                 std::string path = folders[size_t(Pick(1, int64_t(folders.size()) - 1))];
-                size_t slash = path.rfind('/');
-                c.folder = slash == std::string::npos ? "" : path.substr(0, slash);
-                c.name = slash == std::string::npos ? path : path.substr(slash + 1);
+                Parts(path, c.folder, c.name);
             }
             auto f = Folder(c.folder);
             f->Delete(f->Find(c.name));
@@ -449,9 +451,7 @@ struct Runner {
         if (Pick(0, 2) == 0 && folders.size() > 2) {
             // A folder goes into another that is not inside it and holds no item of its name.
             std::string path = folders[size_t(Pick(1, int64_t(folders.size()) - 1))];
-            size_t slash = path.rfind('/');
-            c.folder = slash == std::string::npos ? "" : path.substr(0, slash);
-            c.name = slash == std::string::npos ? path : path.substr(slash + 1);
+            Parts(path, c.folder, c.name);
             std::vector<std::string> targets;
             for (const auto& p : folders)
                 if (p != c.folder && p != path && p.rfind(path + "/", 0) != 0 && !At(model, p)->folders.count(c.name) &&
