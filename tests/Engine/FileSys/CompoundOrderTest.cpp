@@ -58,11 +58,12 @@ TEST(CompoundOrder, NewRecordIsCountedOnlyOnceTheFolderSizeHoldsIt) {
 TEST(CompoundOrder, RecordAcrossASectorEndChangesAllAtOnce) {
     struct Case {
         const char* what;
+        bool yInXsSlot;  // a file y (700 bytes) takes x's slot first
         std::function<void(CompoundKit&)> change;
         std::vector<std::string> names;  // what the changed slot may show afterwards
     } cases[] = {
-        {"new item in a reused slot", [](CompoundKit& k) { k.root->MakeFile("new"); }, {"", "new"}},
-        {"rename to a long name",
+        {"new item in a reused slot", false, [](CompoundKit& k) { k.root->MakeFile("new"); }, {"", "new"}},
+        {"rename to a long name", true,
          [](CompoundKit& k) { k.root->Rename(k.root->Find("y"), "renamed " + std::string(200, 'r')); },
          {"y", "renamed " + std::string(200, 'r')}},
     };
@@ -78,7 +79,7 @@ TEST(CompoundOrder, RecordAcrossASectorEndChangesAllAtOnce) {
         auto d = kit.root->OpenChild(dRec);
         auto inD = kit.PutFile(*d, "inD", Pattern(5000, 4));
         ASSERT_EQ(inD->entry.firstSector, xFirst);
-        if (std::string(c.what).find("rename") != std::string::npos) kit.PutFile(*kit.root, "y", Pattern(700, 5));
+        if (c.yInXsSlot) EXPECT_EQ(kit.PutFile(*kit.root, "y", Pattern(700, 5))->entry.slot, 3u);
         d.reset();
         auto states = CutStates(kit, [&] { c.change(kit); });
         for (size_t i = 0; i < states.size(); ++i) {
