@@ -420,15 +420,12 @@ struct Runner {
             Write(*f, f->Find(fn), data, rewrite, at);
             return c;
         }
+        // The file picked, or now and then a folder.
+        c.folder = fp;
+        c.name = fn;
+        if (op <= 9 && Pick(0, 2) == 0 && folders.size() > 1) Parts(folders[size_t(Pick(1, int64_t(folders.size()) - 1))], c.folder, c.name);
         if (op <= 8) {
             c.kind = Kind::Rename;
-            c.folder = fp;
-            c.name = fn;
-            // Now and then a folder instead.
-            if (Pick(0, 2) == 0 && folders.size() > 1) {
-                std::string path = folders[size_t(Pick(1, int64_t(folders.size()) - 1))];
-                Parts(path, c.folder, c.name);
-            }
             c.newName = NewName();
             auto f = Folder(c.folder);
             f->Rename(f->Find(c.name), c.newName);
@@ -437,12 +434,6 @@ struct Runner {
         }
         if (op == 9) {
             c.kind = Kind::Delete;
-            c.folder = fp;
-            c.name = fn;
-            if (Pick(0, 2) == 0 && folders.size() > 1) {
-                std::string path = folders[size_t(Pick(1, int64_t(folders.size()) - 1))];
-                Parts(path, c.folder, c.name);
-            }
             auto f = Folder(c.folder);
             f->Delete(f->Find(c.name));
             ForgetUnder(Join(c.folder, c.name));
