@@ -17,17 +17,24 @@ TCompoundChain::TCompoundChain(TCompoundStore& store, std::shared_ptr<TCompoundR
     uint32_t rest = hdr_.next;
     std::vector<uint32_t> tail;
     if (rest != 0) tail = store_.CollectChain(rest, 1);  // check the tail before anything changes
-    hdr_ = {0, 0, 0};
-    std::memset(data_, 0, sizeof data_);
-    StoreCurrent();
-    ids_.resize(1);
-    tail_ = hdr_;
-    Changed();
-    if (!tail.empty()) held_ = store_.Reserve(std::move(tail));
-    rec_->entry.size = 0;
     try {
+        // The chain ends at its first sector (still full), then that sector empties: each write
+        // leaves the old content or a beginning of it. Once the first is written the tail is this
+        // stream's; a later failure frees it.
+        if (rest != 0) {
+            hdr_.next = 0;
+            Changed();
+            StoreCurrent();
+            held_ = store_.Reserve(std::move(tail));
+        }
+        ids_.resize(1);
+        tail_ = hdr_;
+        EndHere(0);
+        Changed();
+        rec_->entry.size = 0;
         Touch();
     } catch (...) {
+        Changed();  // the buffer may hold what the file does not
         if (held_) {
             try {
                 store_.ReleaseReserve(held_);
@@ -47,9 +54,11 @@ TCompoundChain::~TCompoundChain() {
     }
 }
 
+// A damaged entry may claim more than the whole file holds; no reader gets to size a buffer by
+// that: the chain cannot hold more bytes than the file has sectors.
 int64_t TCompoundChain::Size() const {
     TCompoundStore::Lock lock(store_.Mutex());
-    return rec_->entry.size;
+    return std::min<int64_t>(rec_->entry.size, (int64_t(store_.TotalSectorsLocked()) - 1) * kDataSize);
 }
 
 // Drops what this stream cached when another stream changed the chain since.
@@ -101,6 +110,21 @@ bool TCompoundChain::Load(size_t index) {
     hdr_ = h;
     cur_ = int64_t(index);
     return true;
+}
+
+// Makes the buffered sector the chain's last, holding `used` bytes. Each write changes one field
+// of the sector header and nothing else, so a write that stops or tears leaves the old sector or
+// the new, never a sector short of full with another after it nor bytes of neither content. The
+// data area keeps its bytes: nothing past `used` is ever read.
+void TCompoundChain::EndHere(uint32_t used) {
+    if (hdr_.next != 0) {
+        hdr_.next = 0;  // the sector is still full here
+        StoreCurrent();
+    }
+    if (hdr_.used != used) {
+        hdr_.used = used;
+        StoreCurrent();
+    }
 }
 
 void TCompoundChain::StoreCurrent() {
@@ -378,10 +402,14 @@ void TCompoundChain::SetSize(int64_t newSize) {
         if (!Load(keep)) store_.Corrupt();
         uint32_t rest = hdr_.next;
         if (rest != 0) store_.CollectChain(rest, uint32_t(keep + 1));
-        hdr_.used = uint32_t(newSize - int64_t(keep) * kDataSize);
-        hdr_.next = 0;
-        std::memset(data_ + hdr_.used, 0, kDataSize - hdr_.used);
-        StoreCurrent();
+        try {
+            EndHere(uint32_t(newSize - int64_t(keep) * kDataSize));
+        } catch (...) {
+            ids_.clear();  // the buffer may hold what the file does not
+            cur_ = -1;
+            Changed();
+            throw;
+        }
         ids_.resize(keep + 1);
         tail_ = hdr_;
         Changed();

@@ -55,6 +55,7 @@ private:
     bool Load(size_t index);
     void Check(const TCompoundSectorHeader& h, size_t index) const;
     void StoreCurrent();
+    void EndHere(uint32_t used);
     void Advance();
     void WriteBytes(const uint8_t* data, int64_t count, bool zeros);
     void QueueCurrent(int64_t writeEnd);

@@ -54,17 +54,28 @@ public:
     // A stream on a file of this folder; its entry is written back here.
     std::unique_ptr<TCompoundChain> OpenStream(const RecordPtr& record, TCompoundMode mode);
 
-    // Reads a folder's records from its chain: the count is checked against the stream's size,
-    // and a name field without a NUL is corruption.
+    // Reads a folder's records from its chain: the count is checked against the stream's size
+    // and against what the file's sectors can hold, and a name field without a NUL is corruption.
     static std::vector<TCompoundEntry> ReadRecords(TCompoundStore& store, const RecordPtr& folder);
+    // The used records whose first sector an earlier used record of the folder already names:
+    // what an interrupted rename leaves (see Rename). They are never shown nor freed.
+    static std::vector<bool> LeftoverSlots(const std::vector<TCompoundEntry>& records);
+    // The used records, leftovers left out.
+    static std::vector<TCompoundEntry> ReadUsedRecords(TCompoundStore& store, const RecordPtr& folder);
 
 private:
     void CheckAlive() const;
     void CheckNewName(std::string_view name, bool folder) const;
     RecordPtr NewItem(std::string_view name, bool folder);
+    size_t FreeSlot() const;
+    void Place(const TCompoundEntry& entry, bool appended);
+    void Tidy();
+    RecordPtr Leftover(const TCompoundEntry& entry);
     void WriteCount();
     void StoreRecord(const TCompoundRecord& record);
-    void WriteRecordBytes(const TCompoundRecord& record);
+    void StoreRaw(uint32_t slot, const uint8_t* raw);
+    void WriteSlot(uint32_t slot, const uint8_t* raw);
+    static void EncodeFreed(const TCompoundEntry& entry, uint8_t* raw);
     TCompoundChain& Stream();
     void Index(size_t slot);
 
@@ -77,4 +88,5 @@ private:
     std::unique_ptr<TCompoundChain> stream_;            // read-write stream on the folder's chain
     bool dead_ = false;
     std::vector<uint32_t> dirtySlots_;  // slots a failed write may have left half written
+    size_t leftovers_ = 0;              // slots holding a leftover record, cleared by Tidy
 };

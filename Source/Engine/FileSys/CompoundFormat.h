@@ -16,6 +16,7 @@ constexpr uint32_t kDataSize = 1024;
 constexpr uint32_t kHeaderSize = 384;
 constexpr uint32_t kEntrySize = 292;
 constexpr uint32_t kNameField = 261;
+constexpr uint32_t kEntryNameOffset = 21;  // name[0] = 0 marks a free slot
 constexpr uint32_t kMaxNameBytes = 260;
 constexpr uint32_t kPasswordFieldSize = 64;
 // The largest sector count whose bytes stay below 2^31.
@@ -75,6 +76,9 @@ struct TCompoundRecord {
     uint32_t generation = 0;
     bool deleted = false;  // the item was deleted (or its folder was); the record is a husk
     bool hidden = false;   // a duplicate or unusable name: kept in its slot, never shown
+    // A leftover of an interrupted rename: the chain belongs to an earlier record of the same
+    // folder. Hidden, never freed with anything, and its slot is cleared by the folder's next change.
+    bool leftover = false;
     uint32_t handle = 0;   // the item-ID handle, 0 until one is asked for
     std::weak_ptr<TCompoundFolder> folder;  // the folder object over this record, while alive
 };

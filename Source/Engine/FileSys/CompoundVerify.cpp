@@ -43,8 +43,8 @@ struct Verifier {
             todo.pop_back();
             ++result.items;
             if (!Chain(r->entry) || !r->entry.IsFolder()) continue;
-            for (auto& e : TCompoundFolder::ReadRecords(store, r)) {
-                if (e.IsFree()) continue;
+            // A leftover of an interrupted rename shares its neighbour's chain; the folder clears it.
+            for (auto& e : TCompoundFolder::ReadUsedRecords(store, r)) {
                 auto c = std::make_shared<TCompoundRecord>();
                 c->entry = std::move(e);
                 todo.push_back(std::move(c));

@@ -448,3 +448,22 @@ TEST_F(CompoundFS, CopyAndMoveThroughTheCommonItem) {
     EXPECT_EQ(v.lostSectors, 0u);
     again->Close();
 }
+
+// A stream the program still holds after the items over its file and folder were closed (the
+// folder listed again, the tree collapsed) writes its size back all the same.
+TEST_F(CompoundFS, StreamOutlivingItsItemsKeepsWhatItWrote) {
+    MakeSample();
+    auto fs = Open();
+    auto s = fs->OpenFile("Trips\\beach.jpg", omReadWrite);
+    fs->FindItem("Trips")->Close();
+    std::string more(3000, 'x');
+    s->Seek(0, TSeekOrigin::soEnd);
+    s->WriteBuffer(more.data(), int32_t(more.size()));
+    s.reset();
+    fs->Close();
+    fs = Open();
+    auto beach = fs->FindItem("Trips\\beach.jpg");
+    EXPECT_EQ(beach->GetSize(), 3012u);
+    EXPECT_EQ(ReadStream(*beach->OpenStream(omRead)), "sand and sea" + more);
+    fs->Close();
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,35 @@ struct CompoundKit {
         return SectorAt(folderSector) + Compound::kSectorHeaderSize + 4 + uint64_t(slot) * Compound::kEntrySize;
     }
 };
+
+// Every state the file passes through while `action` runs, as an interruption would leave it:
+// before each host write, each write cut short at every 512-byte boundary inside it (the part
+// before the boundary reached the disk), and the end.
+inline std::vector<std::vector<uint8_t>> CutStates(CompoundKit& kit, const std::function<void()>& action) {
+    std::vector<std::vector<uint8_t>> moments;
+    std::vector<std::pair<uint64_t, size_t>> writes;
+    kit.file->OnWrite = [&](uint64_t offset, size_t count) {
+        moments.push_back(kit.file->Bytes());
+        writes.emplace_back(offset, count);
+    };
+    action();
+    kit.file->OnWrite = nullptr;
+    moments.push_back(kit.file->Bytes());
+    std::vector<std::vector<uint8_t>> states;
+    for (size_t i = 0; i < writes.size(); ++i) {
+        states.push_back(moments[i]);
+        auto [offset, count] = writes[i];
+        for (uint64_t b = (offset / 512 + 1) * 512; b < offset + count; b += 512) {
+            std::vector<uint8_t> torn = moments[i];
+            if (torn.size() < b) torn.resize(size_t(b));
+            std::copy(moments[i + 1].begin() + std::ptrdiff_t(offset), moments[i + 1].begin() + std::ptrdiff_t(b),
+                      torn.begin() + std::ptrdiff_t(offset));
+            states.push_back(std::move(torn));
+        }
+    }
+    states.push_back(moments.back());
+    return states;
+}
 
 inline std::vector<uint8_t> Pattern(size_t n, uint32_t seed = 1) {
     std::vector<uint8_t> v(n);
