@@ -1,7 +1,7 @@
 // Operations that the main window's commands and browsing already call and that arrive with
 // later work: file operations and undo, drag and drop menus, favourites, stealth drives, the
 // launchers (viewer, slide show, editor, printing, wallpaper, clipboard, properties), the group
-// dialogs, and the program-wide routines of BrowserPending.h. Until that work comes, each one
+// dialogs, the CD player's buttons, and the program-wide routines of BrowserPending.h. Until that work comes, each one
 // reports "{Not Yet Implemented}" in the status bar, so no command silently does nothing.
 #include "App/Browser.h"
 #include "App/AppGlobals.h"
@@ -53,10 +53,25 @@ void TfrmBrowser::AddToFavoritesClick() { NotYetImplemented(); }
 void TfrmBrowser::mnuMain_File_Mount_NewStealthClick() { NotYetImplemented(); }
 void TfrmBrowser::mnuMain_File_Mount_ExistingStealthClick() { NotYetImplemented(); }
 void TfrmBrowser::mnuMain_File_ScanClick() { NotYetImplemented(); }
+void TfrmBrowser::LoadStealth1Click() { NotYetImplemented(); }
+void TfrmBrowser::LoadStealthOldVersion1Click() { NotYetImplemented(); }
+void TfrmBrowser::LoadStealthCorrupt1Click() { NotYetImplemented(); }
+void TfrmBrowser::EditStealth1Click() { NotYetImplemented(); }
+
+// ---- CD player -----------------------------------------------------------------------------
+void TfrmBrowser::btnCDPlayClick() { NotYetImplemented(); }
+void TfrmBrowser::btnCDPauseClick() { NotYetImplemented(); }
+void TfrmBrowser::btnCDStopClick() { NotYetImplemented(); }
+void TfrmBrowser::btnCDPreviousTrackClick() { NotYetImplemented(); }
+void TfrmBrowser::btnCDRewindClick() { NotYetImplemented(); }
+void TfrmBrowser::btnCDFastForwardClick() { NotYetImplemented(); }
+void TfrmBrowser::btnCDNextTrackClick() { NotYetImplemented(); }
+void TfrmBrowser::btnCDEjectClick() { NotYetImplemented(); }
 
 // ---- program-wide routines -----------------------------------------------------------------
 void ShowPreferencesDialog(int) { Pending(); }
 void HideAllWindows() { Pending(); }
+void RestoreAllWindows() { Pending(); }
 void ShowTipOfTheDay() { Pending(); }
 void HelpGettingStarted() { Pending(); }
 void HelpKeyboardShortcuts() { Pending(); }

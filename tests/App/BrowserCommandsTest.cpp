@@ -360,3 +360,26 @@ TEST_F(BrowserCommandsTest, CopyToAndMoveToFollowDeleteInBothMenus) {
         EXPECT_EQ(B().popBrowser_MoveTo->Enabled(), del);
     }
 }
+
+TEST_F(BrowserCommandsTest, EveryLeafItemAndButtonHasAHandler) {
+    // Items that only close their menu, and sub-menus that their drives and files fill.
+    const std::set<TMenuItem*> idle = {B().Dont1, B().Paste1, B().popFileOp_Cancel, B().popListViewDrop_Cancel,
+                                       B().RecentStealthFiles1, B().mnuMain_File_UnMount};
+    std::vector<std::string> missing;
+    std::function<void(TMenuItem*)> walk = [&](TMenuItem* item) {
+        for (int i = 0; i < item->Count(); ++i) {
+            TMenuItem* child = item->Items(i);
+            if (child->Count() > 0)
+                walk(child);
+            else if (child->Caption() != "-" && !child->OnClick && !idle.count(child))
+                missing.push_back(child->Name() + " " + child->Caption());
+        }
+    };
+    for (int i = 0; i < B().ComponentCount(); ++i) {
+        TComponent* c = B().Components(i);
+        if (auto* menu = dynamic_cast<TMenu*>(c)) walk(menu->Items());
+        if (auto* b = dynamic_cast<TToolbarButton*>(c))
+            if (!b->OnClick && !b->DropdownMenu()) missing.push_back(b->Name());
+    }
+    for (const std::string& m : missing) ADD_FAILURE() << m;
+}
