@@ -383,3 +383,36 @@ TEST_F(BrowserCommandsTest, EveryLeafItemAndButtonHasAHandler) {
     }
     for (const std::string& m : missing) ADD_FAILURE() << m;
 }
+
+TEST_F(BrowserCommandsTest, AFolderChangeForgetsTheSearch) {
+    AnswerFind(std::string("img2"));
+    B().mnuMain_Find_ByName->Click();
+    EXPECT_EQ(SelectedCaption(), "img20.bmp");
+    B().RefreshFileList();
+    EXPECT_EQ(B().FindKind(), browse::fkNone);
+    B().SelectItemByName("img30.bmp");
+    B().mnuMain_Find_Next->Click();
+    EXPECT_EQ(SelectedCaption(), "img30.bmp");
+    EXPECT_TRUE(Boxes().shown.empty());
+}
+
+TEST_F(BrowserCommandsTest, FindDialogsAsTheyShow) {
+    // The two dialogs as they show (saved beside the test program for a look).
+    TfrmFind find(nullptr);
+    find.txtFind->SetText("img1");
+    find.Show();
+    Pump();
+    EXPECT_TRUE(SaveWindowBitmap(find.Handle(), "find-dialog.bmp"));
+    find.Hide();
+    TfrmFindKeyword chooser(nullptr);
+    chooser.Show();
+    chooser.cklstKeywords->SetChecked(2, true);
+    Pump();
+    EXPECT_GE(chooser.cklstKeywords->ItemCount(), 1);
+    EXPECT_TRUE(SaveWindowBitmap(chooser.Handle(), "find-keyword-dialog.bmp"));
+    // The chooser keeps its width and never gets lower than 100 pixels.
+    const int width = chooser.Width();
+    SetWindowPos(chooser.Handle(), nullptr, 0, 0, width + 200, 20, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(chooser.Width(), width);
+    EXPECT_GE(chooser.Height(), 100);
+}
