@@ -11,6 +11,7 @@
 #include <string>
 
 #include "App/BrowserSort.h"
+#include "BenchFiles.h"
 #include "Engine/FileSys/MemFileSystem.h"
 #include "Engine/KVListView.h"
 #include "Engine/Keywords.h"
@@ -38,12 +39,6 @@ public:
 private:
     int seed_;
 };
-
-double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return double(b.QuadPart - a.QuadPart) / double(f.QuadPart);
-}
 
 }  // namespace
 
