@@ -90,6 +90,18 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("by %-11s %-8s %.3f s  (%.2f x the yardstick)\n", names[key], forward ? "forward" : "backward",
                         s, s / yardstick);
         }
+    // After a record changes the list is checked before it is sorted again: one comparison per
+    // neighbouring pair.
+    for (int key = 0; key < browse::kSortKeyCount; ++key) {
+        view->OnCompare = [key](TListItem* a, TListItem* b, LPARAM) { return browse::CompareListItems(a, b, key, true); };
+        view->UpdateItemList();
+        QueryPerformanceCounter(&t0);
+        const bool inOrder = browse::ListInOrder(*view, key, true);
+        QueryPerformanceCounter(&t1);
+        const double s = Seconds(t0, t1);
+        std::printf("order check by %-11s %.4f s  (%.2f x the yardstick)%s\n", names[key], s, s / yardstick,
+                    inOrder ? "" : "  NOT IN ORDER");
+    }
     view->SetFolder(nullptr);
     FreeKeywordNames();
     fs->Close();

@@ -696,6 +696,7 @@ private:
     void ArrangeMenuPopup();
     // One re-sort for any number of metadata changes, run from the message loop.
     void PostResort();
+    void ResortAfterChanges();
     void ListView1MetaChange();
     std::function<bool(int)> FindMatcher();
     // Selects alone the first item from `start` that matches the stored search.

@@ -57,8 +57,7 @@ void TfrmBrowser::WndProc(TMessage& m) {
             PostMessageW(ListView1->Handle(), WM_LBUTTONUP, 0, 0);
             return;
         case WM_BROWSER_RESORT:
-            resortPosted_ = false;
-            ListView1->UpdateItemList();
+            ResortAfterChanges();
             return;
         case WM_BROWSER_SHOWSETTINGMESSAGE:
             WMShowSettingMessage();

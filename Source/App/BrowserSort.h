@@ -54,10 +54,14 @@ TSortOrder SortAfterColumnClick(TSortOrder now, int column);
 }  // namespace browse
 
 class TListItem;
+class TCustomKVListView;
 
 namespace browse {
 
 // Two rows of the file list compared by the key, from what they hold in memory.
 int CompareListItems(TListItem* a, TListItem* b, int key, bool forward);
+// Whether the list's rows stand in the key's order: one comparison per neighbouring pair, far
+// fewer than a sort, so a change that leaves the order as it was costs no sort.
+bool ListInOrder(TCustomKVListView& view, int key, bool forward);
 
 }  // namespace browse

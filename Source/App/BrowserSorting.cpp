@@ -61,6 +61,13 @@ int CompareListItems(TListItem* a, TListItem* b, int key, bool forward) {
     return CompareForSort(key, fa, fb, [&] { return IdOrder(*ia, *ib); }, forward);
 }
 
+bool ListInOrder(TCustomKVListView& view, int key, bool forward) {
+    const std::vector<TKVListItem*>& rows = view.ItemList();
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (CompareListItems(rows[i - 1], rows[i], key, forward) > 0) return false;
+    return true;
+}
+
 }  // namespace browse
 
 int TfrmBrowser::ListView1Compare(TListItem* item1, TListItem* item2) {
@@ -105,6 +112,12 @@ void TfrmBrowser::PostResort() {
     if (resortPosted_ || !HandleAllocated()) return;
     resortPosted_ = true;
     PostMessageW(Handle(), WM_BROWSER_RESORT, 0, 0);
+}
+
+void TfrmBrowser::ResortAfterChanges() {
+    resortPosted_ = false;
+    // Most records arrive without moving their item (and the list may have been sorted since).
+    if (!browse::ListInOrder(*ListView1, sortKey_, sortForward_)) ListView1->UpdateItemList();
 }
 
 void TfrmBrowser::ListView1MetaChange() {
