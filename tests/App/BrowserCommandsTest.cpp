@@ -275,7 +275,9 @@ TEST_F(BrowserCommandsTest, EveryItemAndButtonOfTheTableRunsSomethingAndEachBelo
             EXPECT_TRUE(bool(button->OnClick)) << c.name;
             EXPECT_TRUE(seen.insert(button).second) << c.name;
         }
-        if (c.shortCut) EXPECT_EQ(MenuItemShortCut(c.items.front()), c.shortCut) << c.name;
+        if (c.shortCut) {
+            EXPECT_EQ(MenuItemShortCut(c.items.front()), c.shortCut) << c.name;
+        }
     }
 }
 

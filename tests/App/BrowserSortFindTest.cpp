@@ -131,9 +131,13 @@ TEST(BrowserSort, SortingByEveryKeyIsAStrictWeakOrder) {
                 ASSERT_EQ(cmp(a, a), 0) << key;
                 for (int b = 0; b < n; ++b) {
                     ASSERT_EQ(cmp(a, b), -cmp(b, a)) << key;
-                    if (a != b) ASSERT_NE(cmp(a, b), 0) << key << " ties broken by the item order";
+                    if (a != b) {
+                        ASSERT_NE(cmp(a, b), 0) << key << " ties broken by the item order";
+                    }
                     for (int c = 0; c < n; ++c)
-                        if (cmp(a, b) < 0 && cmp(b, c) < 0) ASSERT_LT(cmp(a, c), 0) << key;
+                        if (cmp(a, b) < 0 && cmp(b, c) < 0) {
+                            ASSERT_LT(cmp(a, c), 0) << key;
+                        }
                 }
             }
         }
