@@ -97,9 +97,7 @@ void TfrmBrowser::FindNext() {
         const int start = browse::FindNextStart(selected ? selected->Index() : -1);
         // A name search goes round the list; the others end at its end. Keywords continue with
         // the test of the search they follow: one keyword in common.
-        const bool byName = findKind_ == browse::fkName;
-        const bool found = SelectFound(byName && start >= ListView1->Items().Count() ? 0 : start, byName);
-        if (!found) ShowInfoMessage("No image found.");
+        if (!SelectFound(start, findKind_ == browse::fkName)) ShowInfoMessage("No image found.");
     } catch (...) {
         HandleAppException("Find Next", std::current_exception());
     }
