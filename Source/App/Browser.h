@@ -442,7 +442,7 @@ public:
     // Every list item selected, the list's updates suspended meanwhile.
     void SelectAllFiles();
     // The 256-colour warning is due for this colour count.
-    static bool ColorWarningNeeded(double colorCount);
+    static bool ColorWarningNeeded(uint32_t colorCount);
     void ShowToolbarCaptions();
     void HideToolbarCaptions();
     bool ToolbarCaptionsShown() const;
@@ -452,9 +452,8 @@ public:
     void EmptyRecycleBin();
     void ResetUndo();
 
-    // The colour count of the screen (2 to the power of bits per pixel times planes); tests
-    // replace it.
-    using TColorCountProbe = std::function<double()>;
+    // The colour count of the screen (GetScreenColorDepth); tests replace it.
+    using TColorCountProbe = std::function<uint32_t()>;
     static TColorCountProbe SetColorCountProbe(TColorCountProbe probe);
 
     // ---- browsing (public) ----
