@@ -12,11 +12,11 @@
 
 #include "App/BrowserSort.h"
 #include "BenchFiles.h"
-#include "Engine/FileSys/MemFileSystem.h"
 #include "Engine/KVListView.h"
 #include "Engine/Keywords.h"
 #include "Platform/Forms.h"
 #include "Platform/SysUtils.h"
+#include "support/MemFileSystem.h"
 
 namespace {
 
