@@ -1,4 +1,4 @@
-// Small file helpers shared by the benchmark programs.
+// Small file and timing helpers shared by the benchmark programs.
 #pragma once
 
 #include <windows.h>
@@ -17,4 +17,11 @@ inline void ClearFolder(const std::string& folder) {
             DeleteFileW(Utf8ToWide(folder + "\\" + WideToUtf8(data.cFileName)).c_str());
     while (FindNextFileW(find, &data));
     FindClose(find);
+}
+
+// The seconds between two performance-counter readings.
+inline double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return double(b.QuadPart - a.QuadPart) / double(f.QuadPart);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "Engine/DirTreeView.h"
 #include "Engine/FileSys/FileSystem.h"
 #include "support/MemFileSystem.h"
@@ -48,12 +49,6 @@ public:
 private:
     int seed_;
 };
-
-double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return double(b.QuadPart - a.QuadPart) / double(f.QuadPart);
-}
 
 void Pump() {
     MSG msg;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "App/BrowserState.h"
 #include "Engine/FileSys/KVMetaIntf.h"
 #include "Platform/ComCtrls.h"
 #include "Platform/ExtCtrls.h"
@@ -64,6 +65,7 @@ enum : unsigned {
     WM_BROWSER_SCHEDULE = 0x0400 + 105,
     WM_BROWSER_LISTDROPMENU = 0x0400 + 106,
     WM_BROWSER_CLICKLIST = 0x0400 + 107,
+    WM_BROWSER_RESORT = 0x0400 + 108,
     WM_BROWSER_ASKSETTINGMESSAGE = 0x0400 + 200,
     WM_BROWSER_SHOWSETTINGMESSAGE = 0x0400 + 201,
 };
@@ -520,14 +522,99 @@ public:
     using TPrinterProbe = std::function<bool()>;
     static TPrinterProbe SetPrinterProbe(TPrinterProbe probe);
 
-    // Operations of later work that browsing already calls (BrowserBrowsePending.cpp).
+    // Operations of later work that commands and browsing already call (BrowserBrowsePending.cpp);
+    // until that work comes each reports "{Not Yet Implemented}".
     void ViewSelectedImage();
-    void StartSlideShow(int settingsSet);
+    void StartSlideShow(int settingsSet, bool selectionOnly = false, bool singleView = false);
+    void OpenImageEditor();
+    void PrintSelection();
+    void PrinterSetup();
+    void SetAsWallpaper();
+    void CopyImageToClipboard();
+    void ShowFileProperties(TListItem* item);
+    void ShowFolderProperties();
+    void ShowGroupRename();
+    void ShowGroupKeywordAssign();
     void DeleteSelectedFiles();
     void DeleteSelectedFolder();
     void RenameSelectedFile();
+    void NewFolder();
+    void UndoLastOperation();
+    void AddSelectedItemsToCutCopy(uint8_t action);
+    void AddTreeFolderToCutCopy(uint8_t action);
+    void Paste();
+    void CopyToSelectedDirectory();
+    void MoveToSelectedDirectory();
+    void popFileOp_CopyClick();
+    void popFileOp_MoveClick();
+    void popListViewDrop_CopyClick();
+    void popListViewDrop_MoveClick();
+    void popFavorites_SelectDirectoryClick();
+    void AddToFavoritesClick();
+    void mnuMain_File_Mount_NewStealthClick();
+    void mnuMain_File_Mount_ExistingStealthClick();
+    void mnuMain_File_ScanClick();
+    void LoadStealth1Click();
+    void LoadStealthOldVersion1Click();
+    void LoadStealthCorrupt1Click();
+    void EditStealth1Click();
+    void btnCDPlayClick();
+    void btnCDPauseClick();
+    void btnCDStopClick();
+    void btnCDPreviousTrackClick();
+    void btnCDRewindClick();
+    void btnCDFastForwardClick();
+    void btnCDNextTrackClick();
+    void btnCDEjectClick();
+    void ShowWhatsNew();
+    // The boss key: every window of the program hidden.
     void BossKey();
     // ---- end browsing (public) ----
+
+    // ---- the command table ----
+    // One command of the window: the menu items and buttons that run it, its key (on its first
+    // item), and the rule by which a change of the selection enables its buttons.
+    struct TCommandInfo {
+        std::string name;
+        std::vector<TMenuItem*> items;
+        std::vector<TToolbarButton*> buttons;
+        uint16_t shortCut = 0;
+        browse::TEnableRule rule = browse::TEnableRule::Always;
+    };
+    std::vector<TCommandInfo> Commands();
+    // Cut (1) or copy (2): the tree's folder while the tree has the focus, else the list's selection.
+    void CutCopyCommand(uint8_t action);
+    // The Rename command: the folder's name while the tree has the focus, else the selected file.
+    void RenameCommand();
+    void CompactDatabase();
+    void DeselectAllFiles();
+    // "Select All" of the list's pop-up: the list takes a click first.
+    void PopupSelectAll();
+    // A slide show of the selection with a pane layout (0 .. 4) of the default settings.
+    void StartSlideShowWithLayout(int layout);
+
+    // ---- sorting and finding ----
+    // The list's comparator: by the sort key, a tie by the item order; reversed when backward.
+    int ListView1Compare(TListItem* item1, TListItem* item2);
+    void ArrangeByName();
+    void ArrangeBySize();
+    void ArrangeByType();
+    void ArrangeByDate();
+    void ArrangeByDimensions();
+    void ArrangeByBitDepth();
+    void ArrangeByDescription();
+    void ArrangeByKeyword();
+    void SetSortForward(bool forward);
+    int SortKey() const { return sortKey_; }
+    bool SortForward() const { return sortForward_; }
+    // A click on a report column: the same column flips the direction; the key becomes the column.
+    void ListView1ColumnClick(int column);
+    void FindByName();
+    void FindByKeywords();
+    void FindByDescription();
+    void FindNext();
+    uint8_t FindKind() const { return findKind_; }
+    // ---- end sorting and finding ----
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -607,6 +694,22 @@ private:
     bool panning_ = false;
     POINT panFrom_{};
     // ---- end browsing (private) ----
+
+    friend struct TBrowserCommandTable;
+    // Every command's items and buttons run its handler; the keys go on the items.
+    void WireCommands();
+
+    // Sorting and finding (BrowserSorting.cpp, BrowserFinding.cpp).
+    void SortBy(int key);
+    void ArrangeMenuPopup();
+    // One re-sort for any number of metadata changes, run from the message loop.
+    void PostResort();
+    void ResortAfterChanges();
+    void ListView1MetaChange();
+    std::function<bool(int)> FindMatcher();
+    // Selects alone the first item from `start` that matches the stored search.
+    bool SelectFound(int start, bool wrap);
+    bool resortPosted_ = false;
 
     // Construction (BrowserLayout*.cpp, BrowserMenus.cpp, BrowserToolbars.cpp).
     void CreateLayout();

@@ -1,10 +1,83 @@
-// Operations that browsing already calls and that arrive with later work: the slide show and the
-// viewer, the file operations and the boss key. Until then they do nothing.
+// Operations that the main window's commands and browsing already call and that arrive with
+// later work: file operations and undo, drag and drop menus, favourites, stealth drives, the
+// launchers (viewer, slide show, editor, printing, wallpaper, clipboard, properties), the group
+// dialogs, the CD player's buttons, and the program-wide routines of BrowserPending.h. Until that work comes, each one
+// reports "{Not Yet Implemented}" in the status bar, so no command silently does nothing.
 #include "App/Browser.h"
+#include "App/AppGlobals.h"
+#include "App/BrowserPending.h"
 
-void TfrmBrowser::ViewSelectedImage() {}
-void TfrmBrowser::StartSlideShow(int settingsSet) { (void)settingsSet; }
-void TfrmBrowser::DeleteSelectedFiles() {}
-void TfrmBrowser::DeleteSelectedFolder() {}
-void TfrmBrowser::RenameSelectedFile() {}
-void TfrmBrowser::BossKey() {}
+namespace {
+
+void Pending() {
+    if (frmBrowser) frmBrowser->NotYetImplemented();
+}
+
+}  // namespace
+
+// ---- launchers -----------------------------------------------------------------------------
+void TfrmBrowser::ViewSelectedImage() { NotYetImplemented(); }
+void TfrmBrowser::StartSlideShow(int, bool, bool) { NotYetImplemented(); }
+void TfrmBrowser::OpenImageEditor() { NotYetImplemented(); }
+void TfrmBrowser::PrintSelection() { NotYetImplemented(); }
+void TfrmBrowser::PrinterSetup() { NotYetImplemented(); }
+void TfrmBrowser::SetAsWallpaper() { NotYetImplemented(); }
+void TfrmBrowser::CopyImageToClipboard() { NotYetImplemented(); }
+void TfrmBrowser::ShowFileProperties(TListItem*) { NotYetImplemented(); }
+void TfrmBrowser::ShowFolderProperties() { NotYetImplemented(); }
+void TfrmBrowser::ShowGroupRename() { NotYetImplemented(); }
+void TfrmBrowser::ShowGroupKeywordAssign() { NotYetImplemented(); }
+void TfrmBrowser::ShowWhatsNew() { NotYetImplemented(); }
+
+// ---- file operations and undo --------------------------------------------------------------
+void TfrmBrowser::DeleteSelectedFiles() { NotYetImplemented(); }
+void TfrmBrowser::DeleteSelectedFolder() { NotYetImplemented(); }
+void TfrmBrowser::RenameSelectedFile() { NotYetImplemented(); }
+void TfrmBrowser::NewFolder() { NotYetImplemented(); }
+void TfrmBrowser::UndoLastOperation() { NotYetImplemented(); }
+void TfrmBrowser::AddSelectedItemsToCutCopy(uint8_t) { NotYetImplemented(); }
+void TfrmBrowser::AddTreeFolderToCutCopy(uint8_t) { NotYetImplemented(); }
+void TfrmBrowser::Paste() { NotYetImplemented(); }
+void TfrmBrowser::CopyToSelectedDirectory() { NotYetImplemented(); }
+void TfrmBrowser::MoveToSelectedDirectory() { NotYetImplemented(); }
+
+// ---- drag and drop, favourites -------------------------------------------------------------
+void TfrmBrowser::popFileOp_CopyClick() { NotYetImplemented(); }
+void TfrmBrowser::popFileOp_MoveClick() { NotYetImplemented(); }
+void TfrmBrowser::popListViewDrop_CopyClick() { NotYetImplemented(); }
+void TfrmBrowser::popListViewDrop_MoveClick() { NotYetImplemented(); }
+void TfrmBrowser::popFavorites_SelectDirectoryClick() { NotYetImplemented(); }
+void TfrmBrowser::AddToFavoritesClick() { NotYetImplemented(); }
+
+// ---- stealth drives ------------------------------------------------------------------------
+void TfrmBrowser::mnuMain_File_Mount_NewStealthClick() { NotYetImplemented(); }
+void TfrmBrowser::mnuMain_File_Mount_ExistingStealthClick() { NotYetImplemented(); }
+void TfrmBrowser::mnuMain_File_ScanClick() { NotYetImplemented(); }
+void TfrmBrowser::LoadStealth1Click() { NotYetImplemented(); }
+void TfrmBrowser::LoadStealthOldVersion1Click() { NotYetImplemented(); }
+void TfrmBrowser::LoadStealthCorrupt1Click() { NotYetImplemented(); }
+void TfrmBrowser::EditStealth1Click() { NotYetImplemented(); }
+
+// ---- CD player -----------------------------------------------------------------------------
+void TfrmBrowser::btnCDPlayClick() { NotYetImplemented(); }
+void TfrmBrowser::btnCDPauseClick() { NotYetImplemented(); }
+void TfrmBrowser::btnCDStopClick() { NotYetImplemented(); }
+void TfrmBrowser::btnCDPreviousTrackClick() { NotYetImplemented(); }
+void TfrmBrowser::btnCDRewindClick() { NotYetImplemented(); }
+void TfrmBrowser::btnCDFastForwardClick() { NotYetImplemented(); }
+void TfrmBrowser::btnCDNextTrackClick() { NotYetImplemented(); }
+void TfrmBrowser::btnCDEjectClick() { NotYetImplemented(); }
+
+// ---- program-wide routines -----------------------------------------------------------------
+void ShowPreferencesDialog(int) { Pending(); }
+void HideAllWindows() { Pending(); }
+void RestoreAllWindows() { Pending(); }
+void ShowTipOfTheDay() { Pending(); }
+void HelpGettingStarted() { Pending(); }
+void HelpKeyboardShortcuts() { Pending(); }
+void HelpContentsAndIndex() { Pending(); }
+void HelpWhatIs() { Pending(); }
+void HelpSupport() { Pending(); }
+void OpenWebPage(const std::string&) { Pending(); }
+void ShowAboutBox() { Pending(); }
+void SendSelectedByMail() { Pending(); }

@@ -24,6 +24,9 @@ void TfrmBrowser::WireBrowsing() {
     ListView1->OnKeyDown = [this](TObject*, WORD& key, TShiftState shift) { ListView1KeyDown(key, shift); };
     ListView1->OnEditing = [this](TObject*, TListItem* item, bool& allow) { ListView1Editing(item, allow); };
     ListView1->OnItemsChange = [this](TObject*) { PostScheduleRequest(); };
+    ListView1->OnCompare = [this](TListItem* a, TListItem* b, LPARAM) { return ListView1Compare(a, b); };
+    ListView1->OnColumnClick = [this](TObject*, TListColumn* column) { ListView1ColumnClick(column->Index()); };
+    ListView1->OnMetaChange = [this](TObject*, TKVListItem*) { ListView1MetaChange(); };
 
     KVPreview1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
         KVPreview1MouseDown(b, s, x, y);

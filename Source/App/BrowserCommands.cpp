@@ -1,4 +1,5 @@
-// The main window's own commands wired to its menu items and buttons.
+// The main window's menus on opening, the frame's own events and the hidden test menu's
+// commands; the commands of the menus and buttons are wired from the command table.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -26,9 +27,6 @@ void TfrmBrowser::WireFrameCommands() {
     auto on = [](TMenuItem* item, std::function<void()> f) {
         item->OnClick = [f = std::move(f)](TObject*) { f(); };
     };
-    auto onButton = [](TToolbarButton* b, std::function<void()> f) {
-        b->OnClick = [f = std::move(f)](TObject*) { f(); };
-    };
     // Menus on opening.
     on(mnuMain_File, [this] { FileMenuPopup(); });
     on(mnuMain_Image, [this] { ImageMenuPopup(); });
@@ -46,36 +44,8 @@ void TfrmBrowser::WireFrameCommands() {
     splHoriz->OnMoved = [this](TObject*) { KeepPreviewFloor(); };
     // Status messages.
     tmrStatus->OnTimer = [this](TObject*) { TmrStatusTimer(); };
-    on(mnuMain_Show_ViewLastStatus, [this] { ViewLastStatusMessage(); });
-    on(popStatusBar_ViewLastStatus, [this] { ViewLastStatusMessage(); });
-    // Exit.
-    on(mnuMain_File_Exit, [this] { Close(); });
-    on(popTray_Exit, [this] { Close(); });
-    // Commands of the frame.
-    on(mnuMain_File_CompactDatabase, [this] { NotYetImplemented(); });
-    on(mnuMain_File_EmptyRecycleBin, [this] { EmptyRecycleBin(); });
-    onButton(btnEmptyTrashcan, [this] { EmptyRecycleBin(); });
-    on(mnuMain_Edit_SelectAll, [this] { SelectAllFiles(); });
-    on(popBrowser_SelectAll, [this] {
-        Application->ProcessMessages();
-        PostMessageW(ListView1->Handle(), WM_LBUTTONDOWN, 0, 0);
-        PostMessageW(ListView1->Handle(), WM_LBUTTONUP, 0, 0);
-        Application->ProcessMessages();
-        SelectAllFiles();
-    });
-    on(mnuMain_Edit_DeselectAll, [this] {
-        TListUpdateGuard guard(ListView1->Items());
-        for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
-             item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected)))
-            item->SetSelected(false);
-    });
-    // Commands whose work comes later, already wired to the operations that will do it.
-    on(mnuMain_File_Boss, [this] { BossKey(); });
-    for (TMenuItem* view : {mnuMain_Image_View, popBrowser_ViewImage}) on(view, [this] { ViewSelectedImage(); });
-    onButton(btnViewer, [this] { ViewSelectedImage(); });
-    on(mnuMain_View_SlideShow_Default, [this] { StartSlideShow(0); });
-    for (TMenuItem* setting : mnuMain_View_SlideShow_Custom_Setting)
-        on(setting, [this, setting] { StartSlideShow(static_cast<int>(setting->Tag())); });
+    // The commands.
+    WireCommands();
     // The hidden test menu's commands that need nothing of later work.
     on(TestException1, [] { HandleAppException("Global", "It went boom!", "Exception type"); });
     on(Read1, [this] { ReadColumnOrder(); });

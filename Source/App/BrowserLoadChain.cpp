@@ -101,7 +101,7 @@ void TfrmBrowser::ItemTaskComplete(TRef<IKVMeta> meta) {
         }
     }
     // The dimensions arrive with the metadata: a list sorted by them sorts again.
-    if (sortKey_ == 4) ListView1->UpdateItemList();
+    if (sortKey_ == 4) PostResort();
     ScheduleNextTask();
 }
 

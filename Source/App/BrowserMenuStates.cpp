@@ -33,8 +33,10 @@ void TfrmBrowser::FileMenuPopup() {
 void TfrmBrowser::ImageMenuPopup() {
     mnuMain_File_Print->SetEnabled(btnPrint->Enabled());
     mnuMain_Image_Send->SetEnabled(btnSend->Enabled());
-    mnuMain_Image_CopyTo->SetEnabled(btnProperties->Enabled());
-    mnuMain_Image_MoveTo->SetEnabled(btnProperties->Enabled());
+    // Copy To and Move To go with Delete, as in the list's pop-up: every item that can be deleted
+    // can be moved.
+    mnuMain_Image_CopyTo->SetEnabled(btnDelete->Enabled());
+    mnuMain_Image_MoveTo->SetEnabled(btnDelete->Enabled());
     // The favourite folders fill Copy To and Move To here when they come.
     mnuMain_File_Properties->SetEnabled(btnProperties->Enabled());
     mnuMain_Edit_Delete->SetEnabled(btnDelete->Enabled());

@@ -57,8 +57,9 @@ constexpr TShortCut Ctrl(char c) { return ShortCut(static_cast<WORD>(c), scCtrl)
     {L, prefix "_Medium", [](TfrmBrowser* f) -> TMenuItem** { return &f->qualityItems[row][1]; }, "&Medium", 0, mfRadio, 1, 3}, \
     {L, prefix "_High", [](TfrmBrowser* f) -> TMenuItem** { return &f->qualityItems[row][2]; }, "&High", 0, mfRadio, 2, 3}
 
-#define SETTING_ITEM(n, caption, key) \
-    {2, "mnuMain_View_SlideShow_Custom_Setting" #n, [](TfrmBrowser* f) -> TMenuItem** { return &f->mnuMain_View_SlideShow_Custom_Setting[n - 1]; }, caption, Ctrl(key), 0, n, 0}
+// The keys of these items and of the other commands come from the command table.
+#define SETTING_ITEM(n, caption) \
+    {2, "mnuMain_View_SlideShow_Custom_Setting" #n, [](TfrmBrowser* f) -> TMenuItem** { return &f->mnuMain_View_SlideShow_Custom_Setting[n - 1]; }, caption, 0, 0, n, 0}
 
 #define ARRANGE_ITEM(key, name, caption) \
     {2, name, [](TfrmBrowser* f) -> TMenuItem** { return &f->mnuMain_Arrange_By[key]; }, caption, 0, mfRadio, key, 4}
@@ -78,10 +79,10 @@ const TMenuRow kMainMenu[] = {
     {1, ITEM(mnuMain_View_SlideShow), "&Slide Show...", 0, 0, 0, 0},
     {2, ITEM(mnuMain_View_SlideShow_Default), "&Default", 0, 0, 0, 0},
     {2, NOITEM("N2"), "-", 0, 0, 0, 0},
-    SETTING_ITEM(1, "Setting &1", '1'), SETTING_ITEM(2, "Setting &2", '2'), SETTING_ITEM(3, "Setting &3", '3'),
-    SETTING_ITEM(4, "Setting &4", '4'), SETTING_ITEM(5, "Setting &5", '5'), SETTING_ITEM(6, "Setting &6", '6'),
-    SETTING_ITEM(7, "Setting &7", '7'), SETTING_ITEM(8, "Setting &8", '8'), SETTING_ITEM(9, "Setting &9", '9'),
-    SETTING_ITEM(10, "Setting 1&0", '0'),
+    SETTING_ITEM(1, "Setting &1"), SETTING_ITEM(2, "Setting &2"), SETTING_ITEM(3, "Setting &3"),
+    SETTING_ITEM(4, "Setting &4"), SETTING_ITEM(5, "Setting &5"), SETTING_ITEM(6, "Setting &6"),
+    SETTING_ITEM(7, "Setting &7"), SETTING_ITEM(8, "Setting &8"), SETTING_ITEM(9, "Setting &9"),
+    SETTING_ITEM(10, "Setting 1&0"),
     {1, ITEM(mnuMain_File_Edit), "&Edit...", 0, 0, 0, 0},
     {1, ITEM(mnuMain_File_DisplayPreview), "Display Pre&view", 0, 0, 0, 0},
     {1, ITEM(mnuMain_File_TextLabels), "&Text Labels", 0, 0, 0, 0},
@@ -90,17 +91,17 @@ const TMenuRow kMainMenu[] = {
     {1, ITEM(mnuMain_File_Preferences), "&Preferences...", 0, 0, 0, 0},
     {1, ITEM(mnuMain_File_PrintSetup), "Pr&int Setup...", 0, 0, 0, 0},
     {1, NOITEM("N4"), "-", 0, 0, 0, 0},
-    {1, ITEM(mnuMain_File_Exit), "E&xit", ShortCut('X', scAlt), 0, 0, 0},
-    {1, ITEM(mnuMain_File_Boss), "Boss", ShortCut(VK_F12), mfHidden, 0, 0},
+    {1, ITEM(mnuMain_File_Exit), "E&xit", 0, 0, 0, 0},
+    {1, ITEM(mnuMain_File_Boss), "Boss", 0, mfHidden, 0, 0},
 
     {0, ITEM(mnuMain_Image), "&Image", 0, 0, 0, 0},
     {1, ITEM(mnuMain_Image_View), "&View...", 0, 0, 0, 0},
     {1, ITEM(mnuMain_View_Viewer), "&Edit...", 0, 0, 0, 0},
     {1, NOITEM("N5"), "-", 0, 0, 0, 0},
-    {1, ITEM(mnuMain_Edit_Undo), "&Undo", Ctrl('Z'), 0, 0, 0},
-    {1, ITEM(mnuMain_Edit_Cut), "Cu&t", Ctrl('X'), 0, 0, 0},
-    {1, ITEM(mnuMain_Edit_Copy), "&Copy", Ctrl('C'), 0, 0, 0},
-    {1, ITEM(mnuMain_Edit_Paste), "&Paste", Ctrl('V'), 0, 0, 0},
+    {1, ITEM(mnuMain_Edit_Undo), "&Undo", 0, 0, 0, 0},
+    {1, ITEM(mnuMain_Edit_Cut), "Cu&t", 0, 0, 0, 0},
+    {1, ITEM(mnuMain_Edit_Copy), "&Copy", 0, 0, 0, 0},
+    {1, ITEM(mnuMain_Edit_Paste), "&Paste", 0, 0, 0, 0},
     {1, ITEM(mnuMain_Image_CopyToSep), "-", 0, 0, 0, 0},
     {1, ITEM(mnuMain_Image_CopyTo), "Cop&y To", 0, 0, 0, 0},
     {2, ITEM(mnuMain_Image_CopyTo_Select), "Select &Directory...", 0, 0, 0, 0},
@@ -113,14 +114,14 @@ const TMenuRow kMainMenu[] = {
     {1, ITEM(mnuMain_Edit_GroupRename), "&Group Rename...", 0, 0, 0, 0},
     {1, ITEM(mnuMain_Edit_GroupKeyword), "Group &Keyword Assign...", 0, 0, 0, 0},
     {1, NOITEM("N7"), "-", 0, 0, 0, 0},
-    {1, ITEM(mnuMain_Edit_SelectAll), "&Select All", Ctrl('A'), 0, 0, 0},
+    {1, ITEM(mnuMain_Edit_SelectAll), "&Select All", 0, 0, 0, 0},
     {1, ITEM(mnuMain_Edit_DeselectAll), "&Deselect All", 0, 0, 0, 0},
     {1, ITEM(mnuMain_Image_Find), "&Find", 0, 0, 0, 0},
-    {2, ITEM(mnuMain_Find_ByName), "By Name...", Ctrl('F'), 0, 0, 0},
+    {2, ITEM(mnuMain_Find_ByName), "By Name...", 0, 0, 0, 0},
     {2, ITEM(mnuMain_Find_ByKeyword), "By Keyword...", 0, 0, 0, 0},
     {2, ITEM(mnuMain_Find_ByDescription), "By Description...", 0, 0, 0, 0},
     {2, NOITEM("N8"), "-", 0, 0, 0, 0},
-    {2, ITEM(mnuMain_Find_Next), "Find &Next", ShortCut(VK_F3), 0, 0, 0},
+    {2, ITEM(mnuMain_Find_Next), "Find &Next", 0, 0, 0, 0},
     {1, NOITEM("N9"), "-", 0, 0, 0, 0},
     {1, ITEM(mnuMain_Image_Zoom), "&Zoom", 0, 0, 0, 0},
     ZOOM_ITEMS(2, 0, "mnuMain_Image"),
@@ -131,7 +132,7 @@ const TMenuRow kMainMenu[] = {
     {1, ITEM(mnuMain_Image_Sorter), "S&orter", 0, 0, 0, 0},
     {1, NOITEM("N10"), "-", 0, 0, 0, 0},
     {1, ITEM(mnuMain_Edit_SetWallpaper), "Set As &Wallpaper", 0, 0, 0, 0},
-    {1, ITEM(mnuMain_File_Print), "&Print...", Ctrl('P'), 0, 0, 0},
+    {1, ITEM(mnuMain_File_Print), "&Print...", 0, 0, 0, 0},
     {1, ITEM(mnuMain_Image_Send), "Sen&d...", 0, 0, 0, 0},
     {1, ITEM(mnuMain_File_Properties), "Propert&ies...", 0, 0, 0, 0},
 
@@ -191,7 +192,7 @@ const TMenuRow kMainMenu[] = {
     {1, ITEM(mnuMain_Show_ViewLastStatus), "&View Last Status Message...", 0, 0, 0, 0},
 
     {0, ITEM(mnuMain_Help), "&Help", 0, 0, 0, 0},
-    {1, ITEM(mnuMain_Help_Contents), "&Contents and Index...", ShortCut(VK_F1), 0, 0, 0},
+    {1, ITEM(mnuMain_Help_Contents), "&Contents and Index...", 0, 0, 0, 0},
     {1, ITEM(mnuMain_Help_GettingStarted), "&Getting Started...", 0, 0, 0, 0},
     {1, ITEM(keyboardShortcuts2), "&Keyboard Shortcuts...", 0, 0, 0, 0},
     {1, ITEM(mnuMain_Help_WhatIs), "&What Is Glimmora...", 0, 0, 0, 0},

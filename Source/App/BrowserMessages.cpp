@@ -56,6 +56,9 @@ void TfrmBrowser::WndProc(TMessage& m) {
             PostMessageW(ListView1->Handle(), WM_LBUTTONDOWN, 0, 0);
             PostMessageW(ListView1->Handle(), WM_LBUTTONUP, 0, 0);
             return;
+        case WM_BROWSER_RESORT:
+            ResortAfterChanges();
+            return;
         case WM_BROWSER_SHOWSETTINGMESSAGE:
             WMShowSettingMessage();
             return;

@@ -76,6 +76,28 @@ TCommandState CommandStateFor(const TSelectionSummary& s) {
     return c;
 }
 
+std::optional<bool> EnabledFor(TEnableRule rule, const TSelectionSummary& s) {
+    const TCommandState c = CommandStateFor(s);
+    switch (rule) {
+        case TEnableRule::View: return c.view;
+        case TEnableRule::Edit: return c.edit;
+        case TEnableRule::Rename: return c.rename;
+        case TEnableRule::Delete: return c.del;
+        case TEnableRule::CutCopy: return c.cutCopy;
+        case TEnableRule::Properties: return c.properties;
+        case TEnableRule::Print: return c.print;
+        case TEnableRule::Send: return c.send;
+        default: return std::nullopt;
+    }
+}
+
+// ---- slide-show keys ----------------------------------------------------------------------
+
+int SlideShowKeyLayout(int stored, bool multiPane) {
+    if (stored >= 0 && stored <= 4) return stored;
+    return multiPane ? 4 : 0;
+}
+
 // ---- list view styles --------------------------------------------------------------------
 
 bool ValidViewStyle(int value) { return value >= 0 && value < kViewStyleCount; }

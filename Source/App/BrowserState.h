@@ -57,6 +57,18 @@ struct TCommandState {
 
 TCommandState CommandStateFor(const TSelectionSummary& s);
 
+// Which part of the selection state enables a command's buttons after a change of the
+// selection; Always: the selection does not touch them.
+enum class TEnableRule : uint8_t { Always, View, Edit, Rename, Delete, CutCopy, Properties, Print, Send };
+// The enabled state a rule gives a selection; no value: left as it is.
+std::optional<bool> EnabledFor(TEnableRule rule, const TSelectionSummary& s);
+
+// ---- slide-show keys ----------------------------------------------------------------------
+
+// The pane layout of Ctrl+M (multi-pane) and Ctrl+S: the stored "Current Layout" when it is one
+// of the five layouts (0 .. 4), else 4 for Ctrl+M and 0 for Ctrl+S.
+int SlideShowKeyLayout(int stored, bool multiPane);
+
 // ---- list view styles --------------------------------------------------------------------
 
 // "Listview View": 0 Large Icons, 1 Small Icons, 2 List, 3 Details, 4 Thumbnails.

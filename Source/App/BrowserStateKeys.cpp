@@ -87,8 +87,8 @@ void TfrmBrowser::FormKeyDown(WORD& key, TShiftState shift) {
         case 'M':
         case 'S':
             if (mods != ssCtrl) return;
-            Preferences->SlideShowSet(0).SetPaneLayout(
-                uint8_t(ReadSettingInt("SlideShow\\", "Current Layout", key == 'M' ? 4 : 0)));
+            Preferences->SlideShowSet(0).SetPaneLayout(uint8_t(browse::SlideShowKeyLayout(
+                ReadSettingInt("SlideShow\\", "Current Layout", -1), key == 'M')));
             key = 0;
             StartSlideShow(0);
             return;

@@ -134,18 +134,11 @@ void TfrmBrowser::ApplyCommandState(int selectedCount) {
     if (c.panel1 == browse::TPanelText::Empty) sbBrowser->Panels()[1]->SetText(std::string());
     sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
 
-    btnViewer->SetEnabled(c.view);
-    btnEditor->SetEnabled(c.edit);
+    // Each command's buttons by its rule (the command table).
+    for (const TCommandInfo& command : Commands())
+        if (const std::optional<bool> on = browse::EnabledFor(command.rule, s))
+            for (TToolbarButton* button : command.buttons) button->SetEnabled(*on);
     if (c.editHint) btnEditor->SetHint("Edit Image");
-    btnRename->SetEnabled(c.rename);
-    btnDelete->SetEnabled(c.del);
-    if (c.cutCopy) {
-        btnCut->SetEnabled(*c.cutCopy);
-        btnCopy->SetEnabled(*c.cutCopy);
-    }
-    btnProperties->SetEnabled(c.properties);
-    btnPrint->SetEnabled(c.print);
-    btnSend->SetEnabled(c.send);
 }
 
 void TfrmBrowser::BrowseStatusMessage(const std::string& text, int sound) {

@@ -98,6 +98,9 @@ bool MenuIsShortCut(TMenu* menu, const MSG& msg) {
     std::vector<TMenuItem*> parents;
     for (TMenuItem* p = item->Parent(); p && p != menu->Items(); p = p->Parent()) parents.push_back(p);
     for (auto it = parents.rbegin(); it != parents.rend(); ++it) (*it)->Click();
-    if (item->Enabled()) item->Click();
+    // An item inside a disabled sub-menu cannot be reached either.
+    bool enabled = item->Enabled();
+    for (TMenuItem* p : parents) enabled = enabled && p->Enabled();
+    if (enabled) item->Click();
     return true;
 }

@@ -36,6 +36,7 @@ TShortCut ShortCutOfKeyMessage(const MSG& msg);
 // `shortCut`; null when none.
 TMenuItem* FindShortCutItem(TMenu* menu, TShortCut shortCut);
 // When a menu item is bound to the key: the menus above it are told they open (their OnClick
-// runs, which sets enabled states up) and the item is clicked when it is then enabled. True
-// when an item was bound to the key, enabled or not.
+// runs, which sets enabled states up) and the item is clicked when it and the menus above it
+// are then enabled (a hidden item's key still works). True when an item was bound to the key,
+// enabled or not.
 bool MenuIsShortCut(TMenu* menu, const MSG& msg);

@@ -94,6 +94,21 @@ TEST_F(MenuShortCutsTest, ItemDisabledByItsMenuIsNotClickedButTheKeyIsUsed) {
     EXPECT_EQ(cuts, 0);
 }
 
+TEST_F(MenuShortCutsTest, ItemInADisabledSubMenuIsNotClicked) {
+    TMenuItem* sub = Add(image, "&Slide Show");
+    TMenuItem* setting = Add(sub, "Setting &1");
+    SetMenuItemShortCut(setting, ShortCut('1', scCtrl));
+    int settings = 0;
+    setting->OnClick = [&](TObject*) { ++settings; };
+    bool subAllowed = false;
+    image->OnClick = [&](TObject*) { sub->SetEnabled(subAllowed); };
+    EXPECT_TRUE(MenuIsShortCut(&menu, KeyDown('1', true)));
+    EXPECT_EQ(settings, 0);
+    subAllowed = true;
+    EXPECT_TRUE(MenuIsShortCut(&menu, KeyDown('1', true)));
+    EXPECT_EQ(settings, 1);
+}
+
 TEST_F(MenuShortCutsTest, HiddenItemsKeepTheirKeys) {
     EXPECT_TRUE(MenuIsShortCut(&menu, KeyDown(VK_F12, false)));
     EXPECT_EQ(bosses, 1);
