@@ -437,6 +437,11 @@ void TfrmBrowser::FormDestroy() {
     WriteSettingInt(kGeneralSection, "CD Timer Display", cdTimerDisplay_);
     // 9.
     SaveRecentStealthFiles();
+    try {
+        SaveStealthDriveList();
+    } catch (...) {
+        HandleAppException("Global", std::current_exception());
+    }
     ResetUndo();
     WriteSettingString(kGeneralSection, "CDDrive", cdDevice_);
     // 10.
