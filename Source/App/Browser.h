@@ -548,7 +548,10 @@ public:
     void mnuMain_File_ScanClick();
     // "Change Password" of the stealth-drive properties: the drive of the tree's selected node.
     void ChangeStealthDrivePassword();
-    // The hidden test menu's container items.
+    // The hidden test menu's items of this work: Cut and Copy always take the list's selection.
+    void Cut1Click();
+    void Copy1Click();
+    void TestMenuCutCopy(uint8_t action);
     void LoadStealth1Click();
     void LoadStealthOldVersion1Click();
     void LoadStealthCorrupt1Click();

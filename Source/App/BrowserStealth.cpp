@@ -190,8 +190,8 @@ void TfrmBrowser::DismountStealthDrive(TMenuItem* item) {
         ListView1->Items().EndUpdate();
         throw;
     }
+    // The item is running its own click: it leaves the menu now and its owner frees it later.
     mnuMain_File_UnMount->Remove(item);
-    delete item;
     ListView1->Items().EndUpdate();
     ShowStatusMessage("Redivov Oride Closed");
 }
@@ -313,6 +313,8 @@ void TfrmBrowser::WireStealthCommands() {
     on(mnuMain_File_Mount_ExistingStealth, [this] { mnuMain_File_Mount_ExistingStealthClick(); });
     on(mnuMain_File_Scan, [this] { mnuMain_File_ScanClick(); });
     MRU->OnClick = [this](TObject*, const std::string& file) { MRUClick(file); };
+    on(Cut1, [this] { Cut1Click(); });
+    on(Copy1, [this] { Copy1Click(); });
     on(LoadStealth1, [this] { LoadStealth1Click(); });
     on(LoadStealthOldVersion1, [this] { LoadStealthOldVersion1Click(); });
     on(LoadStealthCorrupt1, [this] { LoadStealthCorrupt1Click(); });

@@ -2,6 +2,9 @@
 // close menu, scan, change the password, and Stealth.Dir at exit and at the next start.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <optional>
 
 #include "App/PasswordPrompt.h"
@@ -9,6 +12,7 @@
 #include "App/StealthLoad.h"
 #include "BrowserFixture.h"
 #include "Engine/FileSys/CFileSystem.h"
+#include "Engine/FileSys/CompoundEdit.h"
 #include "Engine/FileSys/CompoundScanForm.h"
 #include "Engine/FileSys/DiskBytes.h"
 #include "Engine/FileSys/FileSystem.h"
@@ -268,6 +272,80 @@ TEST_F(BrowserStealthTest, PathRulesAndTheTestMenusLoadDialogs) {
     ASSERT_EQ(loadDialogs.size(), 3u);
     EXPECT_EQ(loadDialogs[0], "This stealth drive was not properly shut down.");
     EXPECT_EQ(CloseItems(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrowserStealthTest, TestMenuCutAndCopyTakeTheListsSelectionWhateverHasTheFocus) {
+    OpenBrowser();
+    ASSERT_TRUE(WaitChainIdle());
+    const std::string name = BrowseFolders().images.front().name;
+    SelectOnly(name);
+    B().TreeView1->SetFocus();
+    B().Cut1->Click();
+    ASSERT_EQ(B().CutCopyList().Count(), 1);
+    EXPECT_EQ(B().CutCopyList()[0], BrowseFolders().pics + "\\" + name);
+    EXPECT_TRUE(Item(name)->Cut());
+    EXPECT_TRUE(B().btnPaste->Enabled());
+    B().Lookatstate1->Click();
+    EXPECT_EQ(BoxTexts().back(), "Cut \r" + BrowseFolders().pics + "\\" + name + "\r\n");
+    B().Copy1->Click();
+    EXPECT_FALSE(Item(name)->Cut());  // the copy clears the ghosting of the cut
+    B().Lookatstate1->Click();
+    EXPECT_EQ(BoxTexts().back().substr(0, 6), "Copy \r");
+    // Nothing selected: nothing changes.
+    for (TListItem* item = B().ListView1->Selected(); item; item = B().ListView1->Selected()) item->SetSelected(false);
+    B().Cut1->Click();
+    EXPECT_EQ(B().CutCopyList().Count(), 1);
+    B().SetCutCopyAction(0);
+}
+
+TEST_F(BrowserStealthTest, TestMenuReadAppliesOnlyAWholeColumnOrder) {
+    OpenBrowser();
+    auto order = [&] {
+        std::vector<int> o(size_t(B().ListView1->Columns().Count()));
+        SendMessageW(B().ListView1->Handle(), LVM_GETCOLUMNORDERARRAY, o.size(), reinterpret_cast<LPARAM>(o.data()));
+        return o;
+    };
+    auto store = [](const std::wstring& text) {
+        HKEY key = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"test\\Columns", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+        RegSetValueExW(key, L"Order", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD((text.size() + 1) * 2));
+        RegCloseKey(key);
+    };
+    store(L"2,0,1,3,4,5,6,7");
+    B().Read1->Click();
+    EXPECT_EQ(order(), (std::vector<int>{2, 0, 1, 3, 4, 5, 6, 7}));
+    for (const wchar_t* bad : {L"0,0,1,2,3,4,5,6", L"1,2", L"9,0,1,2,3,4,5,6", L"x,y"}) {
+        store(bad);
+        B().Read1->Click();
+        EXPECT_EQ(order(), (std::vector<int>{2, 0, 1, 3, 4, 5, 6, 7}));
+    }
+    B().Write1->Click();
+    HKEY key = nullptr;
+    RegOpenKeyExW(HKEY_CURRENT_USER, L"test\\Columns", 0, KEY_READ, &key);
+    wchar_t text[64] = {};
+    DWORD size = sizeof text - 2;
+    RegQueryValueExW(key, L"Order", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    EXPECT_EQ(std::wstring(text), L"2,0,1,3,4,5,6,7");
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"test");
+}
+
+TEST_F(BrowserStealthTest, EditStealthOpensTheSectorEditorOnTheChosenFile) {
+    OpenBrowser();
+    chosen = Make("Edit.vkd", "");
+    int editors = 0;
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        editors += dynamic_cast<TCompoundEdit*>(&f) != nullptr;
+        return mrCancel;
+    });
+    B().EditStealth1->Click();
+    EXPECT_EQ(editors, 1);
+    EXPECT_EQ(dialogTitles, std::vector<std::string>{"Open Redivov Oride"});
+    EXPECT_EQ(ReadSettingString("Browser\\", "Stealth Dir Location", ""), folder);
 }
 
 }  // namespace
