@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "Engine/FileSys/CompoundEditCore.h"
 #include "Engine/FileSys/CompoundWinFile.h"
 #include "Platform/Application.h"
@@ -11,6 +14,16 @@
 using namespace CompoundEditCore;
 
 namespace {
+
+std::string FileTimeText(uint64_t t) {
+    FILETIME ft{DWORD(t), DWORD(t >> 32)};
+    SYSTEMTIME st{};
+    if (!FileTimeToSystemTime(&ft, &st)) return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+                  st.wSecond);
+    return text;
+}
 
 std::string Hex(uint64_t v) {
     char t[24];
@@ -68,18 +81,50 @@ TCompoundEdit::TCompoundEdit(TComponent* owner) : TForm(owner) {
     BtnExport->SetCaption("&Export");
     BtnExport->SetBounds(8, 180, 90, 25);
     BtnExport->OnClick = [this](TObject*) { BtnExportClick(); };
-    for (TMemo** m : {&DrawGrid1, &DrawGrid2}) {
-        *m = new TMemo(this);
-        (*m)->SetParent(this);
-        (*m)->SetReadOnly(true);
-        (*m)->SetWordWrap(false);
-        (*m)->SetScrollBars(TScrollStyle::ssBoth);
-        (*m)->Font().SetName("Courier New");
-        (*m)->SetBounds(106, 8, 646, 424);
-    }
+    DrawGrid1 = new TCellGrid(this);
+    DrawGrid1->SetParent(this);
     DrawGrid1->SetName("DrawGrid1");
+    std::vector<int> bytes{64};
+    for (int i = 0; i < 16; ++i) bytes.push_back(22);
+    for (int i = 0; i < 16; ++i) bytes.push_back(12);
+    DrawGrid1->SetColumns(bytes);
+    DrawGrid1->SetBounds(106, 8, 646, 424);
+    DrawGrid1->CellText = [this](int c, int r) { return ByteCellText(c, r); };
+    DrawGrid1->CanEdit = [this](int c, int r) { return c >= 1 && c <= 16 && size_t(r - 1) * 16 + size_t(c - 1) < buffer_.size(); };
+    DrawGrid1->SetCellText = [this](int c, int r, const std::string& t) { SetByteCellText(c, r, t); };
+
+    DrawGrid2 = new TCellGrid(this);
+    DrawGrid2->SetParent(this);
     DrawGrid2->SetName("DrawGrid2");
+    DrawGrid2->SetColumns({40, 66, 128, 128, 40, 160, 58});
+    DrawGrid2->SetBounds(106, 8, 646, 424);
     DrawGrid2->SetVisible(false);
+    DrawGrid2->CellText = [this](int c, int r) { return EntryCellText(c, r); };
+    DrawGrid2->CanEdit = [this](int c, int r) { return (c == 1 || c == 5 || c == 6) && uint32_t(r - 1) < EntryCount(buffer_.size()); };
+    DrawGrid2->SetCellText = [this](int c, int r, const std::string& t) { SetEntryCellText(c, r, t); };
+    DrawGrid2->OnCellContext = [this](int c, int r, POINT p) { EntryContext(c, r, p); };
+    auto menu = [this](const char* name, std::initializer_list<const char*> items) {
+        auto* pm = new TPopupMenu(this);
+        pm->SetName(name);
+        for (const char* caption : items) {
+            auto* item = new TMenuItem(pm);
+            item->SetCaption(caption);
+            pm->Items()->Add(item);
+        }
+        return pm;
+    };
+    pmSector = menu("pmSector", {"Edit", "Goto"});
+    pmSector->Items()->Items(0)->SetDefault(true);
+    pmSector->Items()->Items(0)->OnClick = [this](TObject*) { DrawGrid2->EditCell(); };
+    pmSector->Items()->Items(1)->OnClick = [this](TObject*) {
+        const std::string sector = std::to_string(EntryAt(buffer_, uint32_t(DrawGrid2->Row() - 1)).firstSector);
+        EdtNextSector->SetText(sector);
+        GotoSector(std::stoi(sector));
+    };
+    pmSize = menu("pmSize", {"Edit"});
+    pmSize->Items()->Items(0)->OnClick = [this](TObject*) { DrawGrid2->EditCell(); };
+    pmFilename = menu("pmFilename", {"Edit"});
+    pmFilename->Items()->Items(0)->OnClick = [this](TObject*) { DrawGrid2->EditCell(); };
     LblProblem = new TLabel(this);
     LblProblem->SetParent(this);
     LblProblem->SetName("LblProblem");
@@ -111,6 +156,7 @@ void TCompoundEdit::GotoSector(int sector) {
     if (sector == current_) return;
     current_ = sector;
     LblCurrentSector->SetCaption(std::to_string(sector));
+    if (EdtNextSector->Text() != std::to_string(sector)) EdtNextSector->SetText(std::to_string(sector));
     BtnSave->SetEnabled(false);
     Reload();
 }
@@ -119,6 +165,7 @@ void TCompoundEdit::SetViewMode(int mode) {
     if (mode < 0 || mode > 2 || mode == mode_) return;
     bool sameChain = mode_ != 0 && mode != 0;
     mode_ = mode;
+    if (CmbViewAs->ItemIndex() != mode) CmbViewAs->SetItemIndex(mode);
     DrawGrid1->SetVisible(mode_ != 2);
     DrawGrid2->SetVisible(mode_ == 2);
     if (sameChain)
@@ -137,20 +184,69 @@ void TCompoundEdit::Reload() {
 }
 
 void TCompoundEdit::ShowBuffer() {
-    std::vector<std::string> rows;
-    if (mode_ != 2) {
-        for (size_t r = 0; r * 16 < buffer_.size(); ++r) rows.push_back(DumpRow(buffer_, r));
-        DrawGrid1->SetLines(rows);
+    DrawGrid1->SetRowCount(std::max(int((buffer_.size() + 15) / 16) + 1, 2));
+    DrawGrid2->SetRowCount(std::max(int(EntryCount(buffer_.size())) + 1, 2));
+    DrawGrid1->Refresh();
+    DrawGrid2->Refresh();
+}
+
+std::string TCompoundEdit::ByteCellText(int col, int row) const {
+    if (row == 0) return col >= 1 && col <= 16 ? "+" + Hex(uint64_t(col - 1)) : std::string();
+    const size_t base = size_t(row - 1) * 16;
+    if (col == 0) return Hex(base);
+    const size_t at = base + size_t(col <= 16 ? col - 1 : col - 17);
+    if (at >= buffer_.size()) return {};
+    const uint8_t b = buffer_[at];
+    if (col <= 16) {
+        char t[4];
+        std::snprintf(t, sizeof t, "%02X", b);
+        return t;
+    }
+    return std::string(1, b >= 32 && b <= 127 ? char(b) : '.');
+}
+
+std::string TCompoundEdit::EntryCellText(int col, int row) const {
+    static const char* const kHeadings[] = {"Entry", "Size", "Modified", "Created", "Attrib", "Filename", "Sector"};
+    if (row == 0) return col < 7 ? kHeadings[col] : "";
+    if (uint32_t(row - 1) >= EntryCount(buffer_.size())) return {};
+    const TCompoundEntry e = EntryAt(buffer_, uint32_t(row - 1));
+    switch (col) {
+        case 0: return std::to_string(e.slot);
+        case 1: return std::to_string(e.size);
+        case 2: return FileTimeText(e.written);
+        case 3: return FileTimeText(e.created);
+        case 4: return std::to_string(e.attributes);
+        case 5: return e.name;
+        case 6: return std::to_string(e.firstSector);
+        default: return {};
+    }
+}
+
+void TCompoundEdit::SetByteCellText(int col, int row, const std::string& text) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(text.c_str(), &end, 16);
+    if (text.empty() || text.size() > 2 || *end) throw EConvertError("'" + text + "' is not a valid integer value");
+    EditByte(size_t(row - 1) * 16 + size_t(col - 1), uint8_t(v));
+}
+
+void TCompoundEdit::SetEntryCellText(int col, int row, const std::string& text) {
+    const uint32_t entry = uint32_t(row - 1);
+    if (col == 5) {
+        if (text != EntryAt(buffer_, entry).name) EditEntryName(entry, text);
         return;
     }
-    rows.push_back("Entry  Size        Modified          Created           Attrib  Filename  Sector");
-    for (uint32_t i = 0; i < EntryCount(buffer_.size()); ++i) {
-        TCompoundEntry e = EntryAt(buffer_, i);
-        rows.push_back(std::to_string(e.slot) + "  " + std::to_string(e.size) + "  " + Hex(e.written) + "  " +
-                       Hex(e.created) + "  " + std::to_string(e.attributes) + "  " + e.name + "  " +
-                       std::to_string(e.firstSector));
-    }
-    DrawGrid2->SetLines(rows);
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || *end || v > 0xFFFFFFFFull) throw EConvertError("'" + text + "' is not a valid integer value");
+    const TCompoundEntry e = EntryAt(buffer_, entry);
+    if (col == 1 && v != e.size) EditEntrySize(entry, uint32_t(v));
+    if (col == 6 && v != e.firstSector) EditEntrySector(entry, uint32_t(v));
+}
+
+void TCompoundEdit::EntryContext(int col, int row, POINT screen) {
+    (void)row;
+    TPopupMenu* menu = col == 6 ? pmSector : col == 1 ? pmSize : col == 5 ? pmFilename : nullptr;
+    if (menu) menu->Popup(screen.x, screen.y);
 }
 
 void TCompoundEdit::EditByte(size_t offset, uint8_t value) {

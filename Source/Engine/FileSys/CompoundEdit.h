@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Engine/FileSys/CompoundEditGrid.h"
 #include "Platform/CommonDialogs.h"
+#include "Platform/Menus.h"
 #include "Platform/Forms.h"
 #include "Platform/StdCtrls.h"
 
@@ -18,8 +20,11 @@ public:
     TComboBox* CmbViewAs;  // "Sector", "File", "Folder"
     TButton* BtnSave;
     TButton* BtnExport;
-    TMemo* DrawGrid1;      // the byte dump (Sector and File)
-    TMemo* DrawGrid2;      // the records (Folder)
+    TCellGrid* DrawGrid1;  // the bytes: offset, 16 in hex, the same 16 as characters (Sector and File)
+    TCellGrid* DrawGrid2;  // the records (Folder)
+    TPopupMenu* pmSector;  // "Edit", "Goto"
+    TPopupMenu* pmSize;    // "Edit"
+    TPopupMenu* pmFilename;
     TLabel* LblProblem;    // why a chain ended early
     TSaveDialog* SaveDialog1;
 
@@ -38,6 +43,11 @@ public:
     void EditEntrySector(uint32_t entry, uint32_t sector);
     void BtnSaveClick();
     void BtnExportClick();
+    // The texts the grids show and take.
+    std::string ByteCellText(int col, int row) const;
+    std::string EntryCellText(int col, int row) const;
+    void SetByteCellText(int col, int row, const std::string& text);
+    void SetEntryCellText(int col, int row, const std::string& text);
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -46,6 +56,7 @@ protected:
 private:
     void Reload();
     void ShowBuffer();
+    void EntryContext(int col, int row, POINT screen);
     std::string fileName_;
     std::vector<uint8_t> buffer_;
     int mode_ = 0;

@@ -43,7 +43,15 @@ TEST_F(SectorEditor, OpensOnTheHeaderSectorAndShowsFilesAndFolders) {
     EXPECT_EQ(edit->CurrentSector(), 0);
     EXPECT_EQ(edit->LblCurrentSector->Caption(), "0");
     ASSERT_EQ(edit->Buffer().size(), size_t(kSectorSize));
-    EXPECT_EQ(edit->DrawGrid1->Lines().size(), size_t((kSectorSize + 15) / 16));
+    EXPECT_EQ(edit->DrawGrid1->RowCount(), int((kSectorSize + 15) / 16) + 1);
+    EXPECT_EQ(edit->DrawGrid1->ColCount(), 33);
+    EXPECT_EQ(edit->ByteCellText(1, 0), "+0");
+    EXPECT_EQ(edit->ByteCellText(16, 0), "+F");
+    EXPECT_EQ(edit->ByteCellText(0, 2), "10");
+    EXPECT_EQ(edit->ByteCellText(1, 1), "04");  // the version's first byte
+    EXPECT_EQ(edit->ByteCellText(17, 1), ".");
+    EXPECT_EQ(edit->ByteCellText(12, 65), "00");
+    EXPECT_EQ(edit->ByteCellText(13, 65), "");  // past the size
     EXPECT_FALSE(edit->BtnSave->Enabled());
 
     // A file's chain: its bytes.
@@ -57,10 +65,15 @@ TEST_F(SectorEditor, OpensOnTheHeaderSectorAndShowsFilesAndFolders) {
     edit->GotoSector(int(kit.RootSector()));
     edit->SetViewMode(2);
     EXPECT_TRUE(edit->DrawGrid2->Visible());
-    auto rows = edit->DrawGrid2->Lines();
-    ASSERT_EQ(rows.size(), 5u);  // the heading and four slots
-    EXPECT_NE(rows[1].find("a.jpg"), std::string::npos);
-    EXPECT_NE(rows[3].find("Sub"), std::string::npos);
+    EXPECT_EQ(edit->CmbViewAs->ItemIndex(), 2);
+    EXPECT_EQ(edit->EdtNextSector->Text(), std::to_string(kit.RootSector()));
+    ASSERT_EQ(edit->DrawGrid2->RowCount(), 5);  // the heading and four slots
+    EXPECT_EQ(edit->EntryCellText(5, 0), "Filename");
+    EXPECT_EQ(edit->EntryCellText(5, 1), "a.jpg");
+    EXPECT_EQ(edit->EntryCellText(1, 1), "3000");
+    EXPECT_EQ(edit->EntryCellText(5, 3), "Sub");
+    EXPECT_EQ(edit->EntryCellText(5, 4), "");  // the freed slot
+    EXPECT_EQ(edit->EntryCellText(2, 1).size(), 19u);  // a date and time
 
     // Text that is no number does not move.
     edit->EdtNextSector->SetText("x1");
@@ -82,6 +95,55 @@ TEST_F(SectorEditor, AByteEditSavedInSectorViewChangesExactlyThatByte) {
     for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
     EXPECT_EQ(changed, 1u);
     EXPECT_EQ(after[CompoundKit::SectorAt(b) + 40], uint8_t(before[CompoundKit::SectorAt(b) + 40] ^ 0x5A));
+}
+
+TEST_F(SectorEditor, CellsAreEditedInPlaceWithF2AndEnter) {
+    edit->SetBounds(0, 0, 780, 480);
+    edit->Show();
+    edit->Open(path);
+    uint32_t b = kit.FirstOf("b.jpg");
+    edit->GotoSector(int(b));
+    TCellGrid& grid = *edit->DrawGrid1;
+    grid.Select(5, 2);  // byte 20
+    ASSERT_TRUE(grid.EditCell());
+    EXPECT_EQ(grid.Editor()->Text(), edit->ByteCellText(5, 2));
+    grid.Editor()->SetText("zz");
+    EXPECT_THROW(grid.CommitEdit(), EConvertError);
+    EXPECT_TRUE(grid.Editing());  // the text stays for mending
+    grid.Editor()->SetText("7e");
+    grid.CommitEdit();
+    EXPECT_FALSE(grid.Editing());
+    EXPECT_EQ(edit->Buffer()[20], 0x7E);
+    EXPECT_EQ(edit->ByteCellText(21, 2), "~");
+    EXPECT_TRUE(edit->BtnSave->Enabled());
+    // Escape drops the text; a character cell is not edited.
+    grid.Select(6, 2);
+    ASSERT_TRUE(grid.EditCell());
+    grid.Editor()->SetText("00");
+    grid.CancelEdit();
+    EXPECT_NE(edit->ByteCellText(6, 2), "00");
+    grid.Select(20, 2);
+    EXPECT_FALSE(grid.EditCell());
+    edit->BtnSaveClick();
+    EXPECT_EQ(ReadDisk(path)[CompoundKit::SectorAt(b) + 20], 0x7E);
+
+    // A folder's Size, Filename and Sector cells; "Goto" follows the entry's first sector.
+    edit->GotoSector(int(kit.RootSector()));
+    edit->SetViewMode(2);
+    TCellGrid& entries = *edit->DrawGrid2;
+    entries.Select(4, 1);
+    EXPECT_FALSE(entries.EditCell());  // attributes stay
+    entries.Select(1, 2);
+    ASSERT_TRUE(entries.EditCell());
+    entries.Editor()->SetText("12a");
+    EXPECT_THROW(entries.CommitEdit(), EConvertError);
+    entries.Editor()->SetText("501");
+    entries.CommitEdit();
+    EXPECT_EQ(edit->EntryCellText(1, 2), "501");
+    entries.Select(6, 3);
+    edit->pmSector->Items()->Items(1)->Click();
+    EXPECT_EQ(edit->CurrentSector(), int(kit.FirstOf("Sub")));
+    edit->Hide();
 }
 
 TEST_F(SectorEditor, EntryEditsOfAFolderAreSavedIntoItsChain) {

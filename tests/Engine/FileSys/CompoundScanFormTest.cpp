@@ -4,11 +4,14 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <optional>
 
 #include "CompoundScanKit.h"
 #include "DiskBytes.h"
+#include "Engine/FileSys/CompoundEdit.h"
 #include "Engine/FileSys/CompoundScanForm.h"
+#include "Platform/Application.h"
 #include "Platform/Dialogs.h"
 #include "support/TestSupport.h"
 
@@ -129,6 +132,46 @@ TEST_F(ScanWindow, AMountedDriveCannotBeScanned) {
     TCompoundWinFile holder(path, TCompoundWinFile::TOpen::Existing);  // held as a mount holds it
     EXPECT_THROW(TCompoundScan::ScanFile(path), EFOpenError);
     EXPECT_EQ(windows, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The scan window and the sector editor over a damaged drive, for looking at: run with
+// --gtest_also_run_disabled_tests and GLIMMORA_SHOWCASE_SECONDS set, and take a screenshot.
+TEST(ScanShowcase, DISABLED_DamagedDrive) {
+    const char* seconds = std::getenv("GLIMMORA_SHOWCASE_SECONDS");
+    const DWORD hold = DWORD(seconds ? std::atoi(seconds) : 5) * 1000;
+    std::string folder = TempFolder() + "GlimmoraShowcase\\";
+    CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
+    DamageKit kit;
+    kit.Reopen();
+    for (int i = 0; i < 40; ++i) kit.PutFile(*kit.root, "p" + std::to_string(i) + ".jpg", Pattern(5000 + i * 900, i));
+    kit.Close();
+    kit.SetU32(kit.EntryAt("a.jpg"), 99999);
+    kit.file->WriteAt(kit.EntryAt("b.jpg") + 21, "\0", 1);
+    kit.file->WriteAt(kHeaderMountedOffset, "\1", 1);
+    const std::string path = folder + "Photos.vkd";
+    WriteDisk(path, kit.file->Bytes());
+    auto hold_ = [hold](TForm& f) -> std::optional<int> {
+        f.Show();
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < hold) {
+            Application->ProcessMessages();
+            Sleep(20);
+        }
+        return mrCancel;
+    };
+    SetModalService(hold_);
+    TCompoundScan::ScanFile(path);
+    TCompoundEdit edit(nullptr);
+    edit.Open(path);
+    edit.GotoSector(int(kit.RootSector()));
+    edit.SetViewMode(2);
+    hold_(edit);
+    SetModalService({});
+    RemoveTree(folder);
 }
 
 }  // namespace
