@@ -25,13 +25,6 @@ const char* const kStealthSection = "Browser\\";
 const char* const kStealthDirSetting = "Stealth Dir Location";
 const char* const kStealthFilter = "Derizur Azuv (*.vkd)|*.vkd|All Files (*.*)|*.*";
 
-std::string Trimmed(std::string s) {
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
-
 std::string ApplicationPassword() { return UnscrambleText(Preferences->General().Password()); }
 
 // The password prompt, the text filled in (and selected) first; nothing on Cancel.
@@ -64,7 +57,7 @@ std::optional<std::string> AskNewPassword(const std::string& caption, bool& matc
 
 std::string TfrmBrowser::ContainerPathOf(const std::string& path) {
     size_t q = path.find('?');
-    return Trimmed(q == std::string::npos ? path : path.substr(0, q));
+    return Trim(q == std::string::npos ? path : path.substr(0, q));
 }
 
 bool TfrmBrowser::IsContainerPath(const std::string& path) { return path.find('?') != std::string::npos; }
@@ -80,7 +73,7 @@ bool TfrmBrowser::IsStealthDriveOpen(const std::string& path) {
         std::string name = fs->GetName();
         for (char& c : name)
             if (c == '?') c = ' ';
-        if (SameText(Trimmed(name), Trimmed(path))) return true;
+        if (SameText(Trim(name), Trim(path))) return true;
     }
     return false;
 }
@@ -306,17 +299,18 @@ void TfrmBrowser::WireStealthCommands() {
     dlgOpenStealth->SetName("dlgOpenStealth");
     dlgNewStealth = new TSaveDialog(this);
     dlgNewStealth->SetName("dlgNewStealth");
-    auto on = [](TMenuItem* item, std::function<void()> f) {
-        item->OnClick = [f = std::move(f)](TObject*) { f(); };
+    // Each item runs its handler by pointer, so the table below is the whole wiring.
+    const std::pair<TMenuItem*, void (TfrmBrowser::*)()> items[] = {
+        {mnuMain_File_Mount_NewStealth, &TfrmBrowser::mnuMain_File_Mount_NewStealthClick},
+        {mnuMain_File_Mount_ExistingStealth, &TfrmBrowser::mnuMain_File_Mount_ExistingStealthClick},
+        {mnuMain_File_Scan, &TfrmBrowser::mnuMain_File_ScanClick},
+        {Cut1, &TfrmBrowser::Cut1Click},
+        {Copy1, &TfrmBrowser::Copy1Click},
+        {LoadStealth1, &TfrmBrowser::LoadStealth1Click},
+        {LoadStealthOldVersion1, &TfrmBrowser::LoadStealthOldVersion1Click},
+        {LoadStealthCorrupt1, &TfrmBrowser::LoadStealthCorrupt1Click},
+        {EditStealth1, &TfrmBrowser::EditStealth1Click},
     };
-    on(mnuMain_File_Mount_NewStealth, [this] { mnuMain_File_Mount_NewStealthClick(); });
-    on(mnuMain_File_Mount_ExistingStealth, [this] { mnuMain_File_Mount_ExistingStealthClick(); });
-    on(mnuMain_File_Scan, [this] { mnuMain_File_ScanClick(); });
+    for (const auto& [item, handler] : items) item->OnClick = [this, handler = handler](TObject*) { (this->*handler)(); };
     MRU->OnClick = [this](TObject*, const std::string& file) { MRUClick(file); };
-    on(Cut1, [this] { Cut1Click(); });
-    on(Copy1, [this] { Copy1Click(); });
-    on(LoadStealth1, [this] { LoadStealth1Click(); });
-    on(LoadStealthOldVersion1, [this] { LoadStealthOldVersion1Click(); });
-    on(LoadStealthCorrupt1, [this] { LoadStealthCorrupt1Click(); });
-    on(EditStealth1, [this] { EditStealth1Click(); });
 }

@@ -24,10 +24,7 @@ namespace StealthDirRules {
 std::string CleanLine(std::string line) {
     for (char& c : line)
         if (c == '?') c = ' ';
-    size_t a = line.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return {};
-    size_t b = line.find_last_not_of(" \t\r\n");
-    return line.substr(a, b - a + 1);
+    return Trim(line);
 }
 
 }  // namespace StealthDirRules

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Engine/FileSys/RowScroll.h"
 #include "Platform/Application.h"
 
 TCellGrid::TCellGrid(TComponent* owner) : TCustomControl(owner) {
@@ -160,32 +161,14 @@ void TCellGrid::ScrollTo(int top) {
 }
 
 void TCellGrid::WndProc(TMessage& m) {
+    if (std::optional<int> top = ScrolledTopRow(Handle(), m.Msg, m.WParam, top_, VisibleRows(), 1, rows_)) {
+        ScrollTo(*top);
+        m.Result = 0;
+        return;
+    }
     switch (m.Msg) {
         case WM_GETDLGCODE:
             m.Result = DLGC_WANTARROWS;
-            return;
-        case WM_VSCROLL: {
-            int page = VisibleRows();
-            switch (LOWORD(m.WParam)) {
-                case SB_LINEUP: ScrollTo(top_ - 1); break;
-                case SB_LINEDOWN: ScrollTo(top_ + 1); break;
-                case SB_PAGEUP: ScrollTo(top_ - page); break;
-                case SB_PAGEDOWN: ScrollTo(top_ + page); break;
-                case SB_THUMBTRACK:
-                case SB_THUMBPOSITION: {
-                    SCROLLINFO si{sizeof si, SIF_TRACKPOS};
-                    GetScrollInfo(Handle(), SB_VERT, &si);
-                    ScrollTo(si.nTrackPos);
-                    break;
-                }
-                default: break;
-            }
-            m.Result = 0;
-            return;
-        }
-        case WM_MOUSEWHEEL:
-            ScrollTo(top_ - GET_WHEEL_DELTA_WPARAM(m.WParam) / WHEEL_DELTA * 3);
-            m.Result = 0;
             return;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:

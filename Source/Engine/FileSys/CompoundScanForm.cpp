@@ -6,6 +6,7 @@
 
 #include "Engine/FileSys/CompoundFormat.h"
 #include "Engine/FileSys/CompoundWinFile.h"
+#include "Engine/FileSys/RowScroll.h"
 #include "Platform/Application.h"
 #include "Platform/Clock.h"
 #include "Platform/Dialogs.h"
@@ -127,29 +128,8 @@ void TSectorMap::ScrollTo(int row) {
 }
 
 void TSectorMap::WndProc(TMessage& m) {
-    if (m.Msg == WM_VSCROLL) {
-        int page = VisibleRows();
-        switch (LOWORD(m.WParam)) {
-            case SB_LINEUP: ScrollTo(top_ - 1); break;
-            case SB_LINEDOWN: ScrollTo(top_ + 1); break;
-            case SB_PAGEUP: ScrollTo(top_ - page); break;
-            case SB_PAGEDOWN: ScrollTo(top_ + page); break;
-            case SB_TOP: ScrollTo(0); break;
-            case SB_BOTTOM: ScrollTo(Rows()); break;
-            case SB_THUMBTRACK:
-            case SB_THUMBPOSITION: {
-                SCROLLINFO si{sizeof si, SIF_TRACKPOS};
-                GetScrollInfo(Handle(), SB_VERT, &si);
-                ScrollTo(si.nTrackPos);
-                break;
-            }
-            default: break;
-        }
-        m.Result = 0;
-        return;
-    }
-    if (m.Msg == WM_MOUSEWHEEL) {
-        ScrollTo(top_ - GET_WHEEL_DELTA_WPARAM(m.WParam) / WHEEL_DELTA * 3);
+    if (std::optional<int> top = ScrolledTopRow(Handle(), m.Msg, m.WParam, top_, VisibleRows(), 0, Rows())) {
+        ScrollTo(*top);
         m.Result = 0;
         return;
     }
