@@ -360,6 +360,36 @@ TEST_F(StealthOpen, ScanForErrorsRepairsTheDriveOnOkAndThenOpensIt) {
     EXPECT_EQ(ReadDisk(path)[kHeaderMountedOffset], 0);
 }
 
+TEST_F(StealthOpen, UpdateAndScanOfAnOlderVersionOpensItAsTheCurrentOne) {
+    Leave(kVersion2, true);
+    int scanWindows = 0;
+    SetModalService([&](TForm& form) -> std::optional<int> {
+        if (auto* dialog = dynamic_cast<TfrmStealthLoad*>(&form)) {
+            shown.push_back(Describe(*dialog));
+            return mrYes;  // "&Update and Scan"
+        }
+        ++scanWindows;
+        return mrOk;
+    });
+    auto fs = Open();
+    EXPECT_EQ(Asked(), std::vector<std::string>{kUpdate});  // the scan cleared the flag: no second question
+    EXPECT_EQ(scanWindows, 1);
+    fs->Close();
+    std::vector<uint8_t> now = ReadDisk(path);
+    EXPECT_EQ(GetU32(now.data()), kVersion);
+    EXPECT_EQ(now[kHeaderMountedOffset], 0);
+
+    // Cancel in the scan window writes nothing; the open then goes on as the dialog allows.
+    Leave(kVersion3, false);
+    SetModalService([&](TForm& form) -> std::optional<int> {
+        return dynamic_cast<TfrmStealthLoad*>(&form) ? std::optional<int>(mrYes) : std::optional<int>(mrCancel);
+    });
+    Boxes().shown.clear();
+    Open()->Close();
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "Done. There were errors detected.");
+}
+
 TEST_F(StealthOpen, UpdateOnlyOfVersion3KeepsTheFlagAndAsksAboutIt) {
     std::vector<uint8_t> old = Leave(kVersion3, true);
     answers = {mrOk, mrCancel};  // "&Update Only", then Cancel
