@@ -25,9 +25,9 @@ class ICompoundScanObserver {
 public:
     virtual ~ICompoundScanObserver() = default;
     // A new map (at the start, and when the scan adds a sector); `cells` is a multiple of 32.
-    virtual void MapChanged(const std::vector<uint8_t>& map, uint32_t total) {}
-    virtual void SectorChanged(uint32_t id, uint8_t state) {}
-    virtual void Reported(const std::string& line) {}
+    virtual void MapChanged(const std::vector<uint8_t>& /*map*/, uint32_t /*total*/) {}
+    virtual void SectorChanged(uint32_t /*id*/, uint8_t /*state*/) {}
+    virtual void Reported(const std::string& /*line*/) {}
     // Asked often; a window lets its messages run here (throttled) and answers whether the user
     // pressed Cancel.
     virtual bool Cancelled() { return false; }

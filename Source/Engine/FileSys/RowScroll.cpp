@@ -12,7 +12,7 @@ std::optional<int> ScrolledTopRow(HWND wnd, UINT msg, WPARAM wParam, int top, in
         case SB_BOTTOM: return last;
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION: {
-            SCROLLINFO si{sizeof si, SIF_TRACKPOS};
+            SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
             GetScrollInfo(wnd, SB_VERT, &si);
             return si.nTrackPos;
         }
