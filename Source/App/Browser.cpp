@@ -430,6 +430,11 @@ void TfrmBrowser::FormDestroy() {
     WriteSettingInt(kGeneralSection, "CD Timer Display", cdTimerDisplay_);
     // The recent stealth drives; the undo record goes.
     SaveRecentStealthFiles();
+    try {
+        SaveStealthDriveList();
+    } catch (...) {
+        HandleAppException("Global", std::current_exception());
+    }
     ResetUndo();
     WriteSettingString(kGeneralSection, "CDDrive", cdDevice_);
     // Empty the list, stop hearing of settings and store the toolbar places.

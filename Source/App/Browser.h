@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ class TLEDDisp;
 class TProgressBar;
 class TTreeNode;
 class TListItem;
+class TOpenDialog;
+class TSaveDialog;
 class IFSItem;
 
 // The one-level undo record of file operations; filled by the file-operation commands.
@@ -615,6 +618,50 @@ public:
     void FindNext();
     uint8_t FindKind() const { return findKind_; }
     // ---- end sorting and finding ----
+
+    // ---- stealth drives (BrowserStealth*.cpp) ----
+    // The one place that mounts a container; its close-menu item, the recent files and the tree.
+    bool MountStealthDrive(const std::string& path, const std::string& password);
+    // Asks for the password ("is already open" when it is), then mounts.
+    bool OpenStealthDrive(const std::string& path);
+    // The empty password, the application password, then the prompt; only a wrong password goes
+    // on to the next, a cancelled load dialog ends quietly, other errors reach the handler.
+    void TryMountStealthDrive(const std::string& path);
+    bool CreateStealthDrive(const std::string& path);
+    void DismountStealthDrive(TMenuItem* item);
+    // Stealth.Dir: mounted again at start (lines that cannot be mounted are reported and kept),
+    // written at exit with the open containers and the kept lines.
+    void LoadStealthDriveList();
+    void SaveStealthDriveList();
+    bool IsStealthDriveOpen(const std::string& path);
+    static std::string ContainerPathOf(const std::string& path);
+    static bool IsContainerPath(const std::string& path);
+    bool EnsureStealthPathMounted(const std::string& path);
+    void mnuMain_File_Mount_NewStealthClick();
+    void mnuMain_File_Mount_ExistingStealthClick();
+    void MRUClick(const std::string& fileName);
+    void mnuMain_File_ScanClick();
+    // "Change Password" of the stealth-drive properties: the drive of the tree's selected node.
+    void ChangeStealthDrivePassword();
+    // The hidden test menu's items of this work: Cut and Copy always take the list's selection.
+    void Cut1Click();
+    void Copy1Click();
+    void TestMenuCutCopy(uint8_t action);
+    void LoadStealth1Click();
+    void LoadStealthOldVersion1Click();
+    void LoadStealthCorrupt1Click();
+    void EditStealth1Click();
+    void WireStealthCommands();
+    std::string StealthDirFile() const;
+    TOpenDialog* dlgOpenStealth = nullptr;
+    TSaveDialog* dlgNewStealth = nullptr;
+    std::string stealthDirFile;  // empty: Stealth.Dir beside the executable
+    std::vector<std::string> keptStealthLines_;  // lines of Stealth.Dir not mounted this run
+    bool remountingStealthDrives_ = false;
+    void AddCloseMenuItem(const std::string& path, int32_t runtimeId);
+    void SelectFileSystemRoot(int32_t runtimeId);
+    std::optional<std::string> ChooseStealthFile();
+    // ---- end stealth drives ----
 
 protected:
     void CreateParams(TCreateParams& params) override;

@@ -72,7 +72,9 @@ void TfrmBrowser::WriteColumnOrder() {
     if (n < 1) return;
     std::vector<int> order(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
-    SendMessageW(ListView1->Handle(), LVM_GETCOLUMNORDERARRAY, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(order.data()));
+    // When the list does not tell its order, nothing is stored.
+    if (!SendMessageW(ListView1->Handle(), LVM_GETCOLUMNORDERARRAY, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(order.data())))
+        return;
     std::string text;
     for (int v : order) text += std::to_string(v) + ",";
     text.pop_back();
@@ -83,6 +85,12 @@ void TfrmBrowser::ReadColumnOrder() {
     const int n = ListView1->Columns().Count();
     if (n < 1) return;
     std::vector<int> order = ParseColumnOrder(ReadOrderText(), n);
+    // Only an order that names every column once is applied; anything else leaves the list as it is.
+    std::vector<bool> seen(static_cast<size_t>(n), false);
+    for (int v : order) {
+        if (v < 0 || v >= n || seen[static_cast<size_t>(v)]) return;
+        seen[static_cast<size_t>(v)] = true;
+    }
     SendMessageW(ListView1->Handle(), LVM_SETCOLUMNORDERARRAY, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(order.data()));
     ListView1->Repaint();
 }

@@ -48,6 +48,7 @@ void TfrmBrowser::WireFrameCommands() {
     WireCommands();
     // The hidden test menu's commands that need nothing of later work.
     on(TestException1, [] { HandleAppException("Global", "It went boom!", "Exception type"); });
+    WireStealthCommands();
     on(Read1, [this] { ReadColumnOrder(); });
     on(Write1, [this] { WriteColumnOrder(); });
     on(Lookatstate1, [this] {

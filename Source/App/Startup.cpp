@@ -137,6 +137,11 @@ void FinishStartup(const std::vector<std::string>& params) {
     // Without a splash window nothing else would enable the main window.
     if (!frmSplash && frmBrowser) frmBrowser->SetEnabled(true);
     try {
+        if (frmBrowser) frmBrowser->LoadStealthDriveList();
+    } catch (...) {
+        HandleAppException("Global", std::current_exception());
+    }
+    try {
         ProcessStartSwitches(params);
     } catch (...) {
         HandleAppException("Global", std::current_exception());

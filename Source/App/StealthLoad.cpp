@@ -6,6 +6,7 @@
 #include "App/Browser.h"
 #include "Engine/DirTreeView.h"
 #include "Engine/FileSys/CFileSystem.h"
+#include "Engine/FileSys/CompoundScanForm.h"
 
 namespace {
 
@@ -140,6 +141,7 @@ void InstallStealthLoadHooks() {
     TCompoundOpenHooks& hooks = CompoundOpenHooks();
     hooks.askNotShutDown = [] { return TfrmStealthLoad::AskNotShutDown(); };
     hooks.askUpdateVersion = [] { return TfrmStealthLoad::AskUpdateVersion(); };
+    hooks.scan = [](const std::string& fileName) { return TCompoundScan::ScanFile(fileName); };
 }
 
 TFolderTreeWindowSource SetFolderTreeWindowSource(TFolderTreeWindowSource source) {

@@ -42,7 +42,7 @@ private:
     LPCWSTR icon_ = IDI_WARNING;
 };
 
-// Gives the container file system the two open questions; the scan stays unset.
+// Gives the container file system the two open questions and the scan window.
 void InstallStealthLoadHooks();
 
 // The window of the main window's folder tree, or none: by default the main window's TreeView1

@@ -5,34 +5,26 @@
 #include "Platform/Barrier.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Forms.h"
+#include "Platform/TaskWindows.h"
 
-namespace {
+TTaskWindowsDisabled::TTaskWindowsDisabled() {
+    EnumThreadWindows(GetCurrentThreadId(), &Collect, reinterpret_cast<LPARAM>(this));
+}
 
-// Disables every visible, enabled top-level window of this thread and enables them again.
-class TaskWindowsDisabled {
-public:
-    TaskWindowsDisabled() { EnumThreadWindows(GetCurrentThreadId(), &Collect, reinterpret_cast<LPARAM>(this)); }
-    ~TaskWindowsDisabled() {
-        for (HWND w : windows_)
-            if (IsWindow(w)) EnableWindow(w, TRUE);
-    }
-    TaskWindowsDisabled(const TaskWindowsDisabled&) = delete;
-    TaskWindowsDisabled& operator=(const TaskWindowsDisabled&) = delete;
+TTaskWindowsDisabled::~TTaskWindowsDisabled() {
+    for (HWND w : windows_)
+        if (IsWindow(w)) EnableWindow(w, TRUE);
+}
 
-private:
-    static BOOL CALLBACK Collect(HWND wnd, LPARAM self) {
-        return Guarded(TRUE, [&] {
-            if (IsWindowVisible(wnd) && IsWindowEnabled(wnd)) {
-                reinterpret_cast<TaskWindowsDisabled*>(self)->windows_.push_back(wnd);
-                EnableWindow(wnd, FALSE);
-            }
-            return TRUE;
-        });
-    }
-    std::vector<HWND> windows_;
-};
-
-}  // namespace
+BOOL CALLBACK TTaskWindowsDisabled::Collect(HWND wnd, LPARAM self) {
+    return Guarded(TRUE, [&] {
+        if (IsWindowVisible(wnd) && IsWindowEnabled(wnd)) {
+            reinterpret_cast<TTaskWindowsDisabled*>(self)->windows_.push_back(wnd);
+            EnableWindow(wnd, FALSE);
+        }
+        return TRUE;
+    });
+}
 
 void TForm::CloseModal() {
     try {
@@ -73,7 +65,7 @@ int TForm::ShowModal() {
     } state{*this};
     modal_ = true;
     Screen->SetCursor(crDefault);
-    TaskWindowsDisabled disabled;
+    TTaskWindowsDisabled disabled;
     struct HideAtEnd {
         TForm& form;
         ~HideAtEnd() {

@@ -224,6 +224,7 @@ void BrowserFixture::OpenBrowser(const std::string& startFolder) {
     Preferences->General().SetStartFolder(startFolder.empty() ? BrowseFolders().pics : startFolder);
     Preferences->General().SetOption(gpConfirmExit, false);
     browser = new TfrmBrowser(Application);
+    browser->stealthDirFile = programFolder_ + "Stealth.Dir";
     browser->SetEnabled(true);
     // Every category shown, whatever the type filter of the settings makes of it.
     if (browser->ListView1->TypeFilter() == 0) browser->ListView1->SetTypeFilter(0x7FFF);

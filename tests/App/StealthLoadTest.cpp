@@ -17,6 +17,7 @@
 #include "App/FakeMainWindow.h"
 #include "App/StealthLoad.h"
 #include "Engine/FileSys/CFileSystem.h"
+#include "Engine/FileSys/CompoundScanForm.h"
 #include "Engine/FileSys/CompoundWinFile.h"
 #include "Engine/FileSys/DiskBytes.h"
 #include "Platform/Dialogs.h"
@@ -320,6 +321,7 @@ TEST_F(StealthOpen, CancelOnALeftOpenDriveGivesUpSilentlyAndWritesNothing) {
 }
 
 TEST_F(StealthOpen, ScanIsRefusedWhileThereIsNoScan) {
+    CompoundOpenHooks().scan = nullptr;
     std::vector<uint8_t> left = Leave(kVersion, true);
     answers = {mrYes};
     try {
@@ -329,6 +331,63 @@ TEST_F(StealthOpen, ScanIsRefusedWhileThereIsNoScan) {
         EXPECT_EQ(e.Message(), kNotShutDown);
     }
     EXPECT_TRUE(ReadDisk(path) == left);
+}
+
+TEST_F(StealthOpen, ScanForErrorsRepairsTheDriveOnOkAndThenOpensIt) {
+    Leave(kVersion, true);
+    int scanWindows = 0;
+    std::vector<std::string> report;
+    SetModalService([&](TForm& form) -> std::optional<int> {
+        if (auto* dialog = dynamic_cast<TfrmStealthLoad*>(&form)) {
+            shown.push_back(Describe(*dialog));
+            return mrYes;  // "&Scan For Errors"
+        }
+        ++scanWindows;  // the scan window, its scan done
+        if (auto* scan = dynamic_cast<TCompoundScan*>(&form)) report = scan->Memo1->Lines();
+        return mrOk;
+    });
+    Boxes().shown.clear();
+    auto fs = Open();
+    EXPECT_EQ(Asked(), std::vector<std::string>{kNotShutDown});
+    EXPECT_EQ(scanWindows, 1);
+    EXPECT_EQ(report.size(), 7u) << report[0];
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "Done. There were errors detected.");
+    auto file = fs->FindItem("notes.txt");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetSize(), 5u);
+    fs->Close();
+    EXPECT_EQ(ReadDisk(path)[kHeaderMountedOffset], 0);
+}
+
+TEST_F(StealthOpen, UpdateAndScanOfAnOlderVersionOpensItAsTheCurrentOne) {
+    Leave(kVersion2, true);
+    int scanWindows = 0;
+    SetModalService([&](TForm& form) -> std::optional<int> {
+        if (auto* dialog = dynamic_cast<TfrmStealthLoad*>(&form)) {
+            shown.push_back(Describe(*dialog));
+            return mrYes;  // "&Update and Scan"
+        }
+        ++scanWindows;
+        return mrOk;
+    });
+    auto fs = Open();
+    EXPECT_EQ(Asked(), std::vector<std::string>{kUpdate});  // the scan cleared the flag: no second question
+    EXPECT_EQ(scanWindows, 1);
+    fs->Close();
+    std::vector<uint8_t> now = ReadDisk(path);
+    EXPECT_EQ(GetU32(now.data()), kVersion);
+    EXPECT_EQ(now[kHeaderMountedOffset], 0);
+
+    // Cancel in the scan window writes nothing; the open then goes on as the dialog allows.
+    Leave(kVersion3, false);
+    SetModalService([&](TForm& form) -> std::optional<int> {
+        return dynamic_cast<TfrmStealthLoad*>(&form) ? std::optional<int>(mrYes) : std::optional<int>(mrCancel);
+    });
+    Boxes().shown.clear();
+    Open()->Close();
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "Done. There were errors detected.");
 }
 
 TEST_F(StealthOpen, UpdateOnlyOfVersion3KeepsTheFlagAndAsksAboutIt) {

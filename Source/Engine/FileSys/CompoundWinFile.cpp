@@ -8,7 +8,7 @@
 
 TCompoundWinFile::TCompoundWinFile(const std::string& path, TOpen how) : path_(path) {
     HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0 /* no sharing */, nullptr,
-                           how == TOpen::Existing ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                           how == TOpen::Existing ? OPEN_EXISTING : how == TOpen::CreateNew ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();
         std::string why = "Cannot open file \"" + path + "\". " + SysErrorMessage(code);

@@ -10,7 +10,7 @@
 
 class TCompoundWinFile : public ICompoundHostFile {
 public:
-    enum class TOpen { Existing, CreateAlways };
+    enum class TOpen { Existing, CreateAlways, CreateNew };  // CreateNew fails when the file exists
     // Raises EFOpenError (existing) or EFCreateError (create) with the system's reason.
     TCompoundWinFile(const std::string& path, TOpen how);
     ~TCompoundWinFile() override;

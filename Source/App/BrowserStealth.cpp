@@ -1,0 +1,316 @@
+// Stealth drives for the user: create, open, close and scan containers, the close menu's items,
+// the password cascade, and the containers mounted again at start from Stealth.Dir.
+#include <windows.h>
+
+#include "App/Browser.h"
+#include "App/ErrorHandler.h"
+#include "App/PasswordPrompt.h"
+#include "App/SettingRoutines.h"
+#include "Components/RecentFiles.h"
+#include "Engine/DirTreeView.h"
+#include "Engine/FileSys/CFileSystem.h"
+#include "Engine/FileSys/CompoundScanForm.h"
+#include "Engine/FileSys/FileSystem.h"
+#include "Engine/KVListView.h"
+#include "Engine/Preferences.h"
+#include "Engine/Scramble.h"
+#include "Engine/Utils.h"
+#include "Platform/CommonDialogs.h"
+#include "Platform/StringList.h"
+#include "Platform/SysUtils.h"
+
+namespace {
+
+const char* const kStealthSection = "Browser\\";
+const char* const kStealthDirSetting = "Stealth Dir Location";
+const char* const kStealthFilter = "Derizur Azuv (*.vkd)|*.vkd|All Files (*.*)|*.*";
+
+std::string ApplicationPassword() { return UnscrambleText(Preferences->General().Password()); }
+
+// The password prompt, the text filled in (and selected) first; nothing on Cancel.
+std::optional<std::string> PromptPassword(const std::string& caption, const std::string& filled) {
+    std::unique_ptr<TfrmCheckPassword> form(new TfrmCheckPassword(nullptr));
+    form->SetCaption(caption);
+    form->txtPassword->SetText(filled);
+    form->txtPassword->SelectAll();
+    form->SetActiveControl(form->txtPassword);
+    if (form->ShowModal() != mrOk) return std::nullopt;
+    return form->txtPassword->Text();
+}
+
+// A new password typed twice: the first prompt has the application password filled in, the
+// second ("Verify Password") only when the first text was that password. Nothing on a Cancel;
+// `matched` false when the two differ.
+std::optional<std::string> AskNewPassword(const std::string& caption, bool& matched) {
+    const std::string app = ApplicationPassword();
+    std::optional<std::string> first = PromptPassword(caption, app);
+    if (!first) return std::nullopt;
+    std::optional<std::string> second = PromptPassword("Verify Password", *first == app ? app : std::string());
+    if (!second) return std::nullopt;
+    matched = *first == *second;
+    return first;
+}
+
+}  // namespace
+
+// ---- paths ------------------------------------------------------------------------------
+
+std::string TfrmBrowser::ContainerPathOf(const std::string& path) {
+    size_t q = path.find('?');
+    return Trim(q == std::string::npos ? path : path.substr(0, q));
+}
+
+bool TfrmBrowser::IsContainerPath(const std::string& path) { return path.find('?') != std::string::npos; }
+
+std::string TfrmBrowser::StealthDirFile() const {
+    return stealthDirFile.empty() ? ApplicationFolder() + "Stealth.Dir" : stealthDirFile;
+}
+
+bool TfrmBrowser::IsStealthDriveOpen(const std::string& path) {
+    TFileSystem* chain = FileSystem();
+    if (!chain) return false;
+    for (TRef<IFileSystem> fs = chain->GetFirst(); fs; fs = fs->GetNext()) {
+        std::string name = fs->GetName();
+        for (char& c : name)
+            if (c == '?') c = ' ';
+        if (SameText(Trim(name), Trim(path))) return true;
+    }
+    return false;
+}
+
+// ---- mounting ------------------------------------------------------------------------------
+
+void TfrmBrowser::AddCloseMenuItem(const std::string& path, int32_t runtimeId) {
+    auto* item = new TMenuItem(mnuMain_File_UnMount);
+    item->SetCaption(ExtractFileName(path));
+    item->SetTag(runtimeId);
+    item->OnClick = [this, item](TObject*) { DismountStealthDrive(item); };
+    item->SetVisible(true);
+    mnuMain_File_UnMount->Add(item);
+}
+
+void TfrmBrowser::SelectFileSystemRoot(int32_t runtimeId) {
+    for (TTreeNode* n = TreeView1->Items().GetFirstNode(); n; n = n->GetNextSibling()) {
+        auto* node = dynamic_cast<TKVTreeNode*>(n);
+        if (node && node->Folder() && node->Folder()->GetFileSystemId() == runtimeId) {
+            TreeView1->SetSelected(node);
+            node->MakeVisible();
+            return;
+        }
+    }
+}
+
+bool TfrmBrowser::MountStealthDrive(const std::string& path, const std::string& password) {
+    std::string file = path;
+    for (char& c : file)
+        if (c == '|') c = '?';
+    int32_t id = 0;
+    TCFileSystem::Create(file, password, Compound::kBrowserFileId, true, true, &id);
+    MRU->AddFile(file);
+    AddCloseMenuItem(file, id);
+    if (!firstShow_ && !remountingStealthDrives_) {
+        ShowStatusMessage("Redivov oride opened");
+        SelectFileSystemRoot(id);
+    }
+    TreeView1->AlphaSortFolders();
+    return true;
+}
+
+bool TfrmBrowser::OpenStealthDrive(const std::string& path) {
+    if (IsStealthDriveOpen(path)) {
+        ShowInfoMessage("The stealth drive '" + path + "' is already open.");
+        return false;
+    }
+    std::optional<std::string> password = AskPassword("Redivov Oride: " + path, "Enter Password");
+    if (!password) return false;
+    return MountStealthDrive(path, *password);
+}
+
+void TfrmBrowser::TryMountStealthDrive(const std::string& path) {
+    // Only a wrong password moves on to the next candidate; a cancelled load dialog ends
+    // quietly; every other failure goes to the exception handler.
+    try {
+        try {
+            MountStealthDrive(path, "");
+            return;
+        } catch (const EFSysInvalidPassword&) {
+        }
+        try {
+            MountStealthDrive(path, ApplicationPassword());
+            return;
+        } catch (const EFSysInvalidPassword&) {
+        }
+        try {
+            OpenStealthDrive(path);
+        } catch (const EFSysInvalidPassword&) {
+            ShowErrorMessage("Invalid Stealth Password");
+        }
+    } catch (const EAbort&) {
+    } catch (...) {
+        HandleAppException("Global", std::current_exception());
+    }
+}
+
+bool TfrmBrowser::CreateStealthDrive(const std::string& path) {
+    bool matched = false;
+    std::optional<std::string> password = AskNewPassword("Password", matched);
+    if (!password) return false;
+    if (!matched) {
+        ShowInfoMessage("The passwords do not match.\r\rAborting new stealth drive.");
+        return false;
+    }
+    int32_t id = 0;
+    TCFileSystem::Create(path, *password, Compound::kBrowserFileId, false, true, &id);
+    MRU->AddFile(path);
+    AddCloseMenuItem(path, id);
+    TreeView1->AlphaSortFolders();
+    ShowStatusMessage("Redivov oride created");
+    SelectFileSystemRoot(id);
+    return true;
+}
+
+void TfrmBrowser::DismountStealthDrive(TMenuItem* item) {
+    ListView1->Items().BeginUpdate();
+    try {
+        if (TFileSystem* chain = FileSystem()) {
+            for (TRef<IFileSystem> fs = chain->GetFirst(); fs; fs = fs->GetNext())
+                if (fs->GetId() == item->Tag()) {
+                    chain->Unmount(fs.Get());
+                    break;
+                }
+        }
+    } catch (...) {
+        ListView1->Items().EndUpdate();
+        throw;
+    }
+    // The item is running its own click: it leaves the menu now and its owner frees it later.
+    mnuMain_File_UnMount->Remove(item);
+    ListView1->Items().EndUpdate();
+    ShowStatusMessage("Redivov Oride Closed");
+}
+
+// ---- menu commands ------------------------------------------------------------------------
+
+// The open dialog as Open, Scan and Edit Stealth set it up; the chosen file, or none.
+std::optional<std::string> TfrmBrowser::ChooseStealthFile() {
+    dlgOpenStealth->Title = "Open Redivov Oride";
+    dlgOpenStealth->DefaultExt = "vkd";
+    dlgOpenStealth->Filter = kStealthFilter;
+    dlgOpenStealth->Options = (dlgOpenStealth->Options | ofHideReadOnly | ofPathMustExist | ofFileMustExist |
+                               ofEnableSizing) & ~TOpenOptions(ofOverwritePrompt);
+    dlgOpenStealth->InitialDir = ReadSettingString(kStealthSection, kStealthDirSetting, ExtractFilePath(GetStartFolder()));
+    if (!dlgOpenStealth->Execute()) return std::nullopt;
+    return dlgOpenStealth->FileName;
+}
+
+void TfrmBrowser::mnuMain_File_Mount_NewStealthClick() {
+    ShowInfoMessage("It is recommended that you back up your files prior to using the Redivov Oride");
+    dlgNewStealth->Title = "New Redivov Oride";
+    dlgNewStealth->DefaultExt = "vkd";
+    dlgNewStealth->Filter = kStealthFilter;
+    dlgNewStealth->Options = ofOverwritePrompt | ofHideReadOnly | ofPathMustExist | ofCreatePrompt | ofEnableSizing;
+    dlgNewStealth->FileName = "New Redivov Oride.vkd";
+    std::string images = ApplicationFolder() + "Images";
+    dlgNewStealth->InitialDir = ReadSettingString(kStealthSection, kStealthDirSetting,
+                                                  DirectoryExists(images) ? images : ApplicationFolder());
+    if (!dlgNewStealth->Execute()) return;
+    const std::string file = dlgNewStealth->FileName;
+    if (CreateStealthDrive(file)) WriteSettingString(kStealthSection, kStealthDirSetting, ExtractFilePath(file));
+}
+
+void TfrmBrowser::mnuMain_File_Mount_ExistingStealthClick() {
+    std::optional<std::string> file = ChooseStealthFile();
+    if (!file) return;
+    if (IsStealthDriveOpen(*file)) {
+        ShowInfoMessage("This stealth drive is already open.");
+        return;
+    }
+    WriteSettingString(kStealthSection, kStealthDirSetting, ExtractFilePath(*file));
+    TryMountStealthDrive(*file);
+}
+
+void TfrmBrowser::MRUClick(const std::string& fileName) {
+    if (!FileExists(fileName)) {
+        ShowInfoMessage("I cannot find the file '" + fileName + "'.\r\rThe stealth drive was not loaded.");
+        return;
+    }
+    TryMountStealthDrive(fileName);
+}
+
+void TfrmBrowser::mnuMain_File_ScanClick() {
+    std::optional<std::string> file = ChooseStealthFile();
+    if (!file) return;
+    WriteSettingString(kStealthSection, kStealthDirSetting, ExtractFilePath(*file));
+    // A mounted drive is held by its file system: the scan would fail to open it.
+    if (IsStealthDriveOpen(*file)) {
+        ShowInfoMessage("The stealth drive '" + *file + "' is open.  Close it before scanning it.");
+        return;
+    }
+    TCompoundScan::ScanFile(*file);
+}
+
+// ---- the password of a mounted drive -------------------------------------------------------
+
+void TfrmBrowser::ChangeStealthDrivePassword() {
+    auto* node = dynamic_cast<TKVTreeNode*>(TreeView1->Selected());
+    TFileSystem* chain = FileSystem();
+    if (!node || !node->Folder() || !chain) return;
+    const int32_t id = node->Folder()->GetFileSystemId();
+    TRef<IFileSystem> target;
+    for (TRef<IFileSystem> fs = chain->GetFirst(); fs; fs = fs->GetNext())
+        if (fs->GetId() == id) {
+            target = fs;
+            break;
+        }
+    auto* container = dynamic_cast<TCFileSystem*>(target.Get());
+    if (!container) return;
+    bool matched = false;
+    std::optional<std::string> password = AskNewPassword("Password", matched);
+    if (!password) return;
+    if (!matched) {
+        ShowInfoMessage("The passwords do not match.\r\rPassword not changed.");
+        return;
+    }
+    container->SetPassword(*password);
+    ShowStatusMessage("Redivov Oride Password Changed");
+}
+
+// ---- the slide show's guard ----------------------------------------------------------------
+
+bool TfrmBrowser::EnsureStealthPathMounted(const std::string& path) {
+    if (FolderExists(path)) return true;
+    const std::string container = ContainerPathOf(path);
+    if (!FileExists(container)) return true;
+    try {
+        OpenStealthDrive(container);
+    } catch (const EFSysInvalidPassword&) {
+        ShowErrorMessage("Invalid Stealth Password");
+    } catch (const EAbort&) {
+    }
+    if (FolderExists(path)) return true;
+    ShowInfoMessage("Redivov oride load cancelled. Canceling Slideshow.");
+    return false;
+}
+
+// ---- wiring ------------------------------------------------------------------------------
+
+void TfrmBrowser::WireStealthCommands() {
+    dlgOpenStealth = new TOpenDialog(this);
+    dlgOpenStealth->SetName("dlgOpenStealth");
+    dlgNewStealth = new TSaveDialog(this);
+    dlgNewStealth->SetName("dlgNewStealth");
+    // Each item runs its handler by pointer, so the table below is the whole wiring.
+    const std::pair<TMenuItem*, void (TfrmBrowser::*)()> items[] = {
+        {mnuMain_File_Mount_NewStealth, &TfrmBrowser::mnuMain_File_Mount_NewStealthClick},
+        {mnuMain_File_Mount_ExistingStealth, &TfrmBrowser::mnuMain_File_Mount_ExistingStealthClick},
+        {mnuMain_File_Scan, &TfrmBrowser::mnuMain_File_ScanClick},
+        {Cut1, &TfrmBrowser::Cut1Click},
+        {Copy1, &TfrmBrowser::Copy1Click},
+        {LoadStealth1, &TfrmBrowser::LoadStealth1Click},
+        {LoadStealthOldVersion1, &TfrmBrowser::LoadStealthOldVersion1Click},
+        {LoadStealthCorrupt1, &TfrmBrowser::LoadStealthCorrupt1Click},
+        {EditStealth1, &TfrmBrowser::EditStealth1Click},
+    };
+    for (const auto& [item, handler] : items) item->OnClick = [this, handler = handler](TObject*) { (this->*handler)(); };
+    MRU->OnClick = [this](TObject*, const std::string& file) { MRUClick(file); };
+}

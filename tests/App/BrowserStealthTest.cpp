@@ -1,0 +1,351 @@
+// Stealth drives from the main window: create, open with the password cascade, close from the
+// close menu, scan, change the password, and Stealth.Dir at exit and at the next start.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <optional>
+
+#include "App/PasswordPrompt.h"
+#include "App/SettingRoutines.h"
+#include "App/StealthLoad.h"
+#include "BrowserFixture.h"
+#include "Engine/FileSys/CFileSystem.h"
+#include "Engine/FileSys/CompoundEdit.h"
+#include "Engine/FileSys/CompoundScanForm.h"
+#include "Engine/FileSys/DiskBytes.h"
+#include "Engine/FileSys/FileSystem.h"
+#include "Engine/Preferences.h"
+#include "Engine/Scramble.h"
+#include "Platform/CommonDialogs.h"
+#include "Platform/Dialogs.h"
+#include "Platform/SysUtils.h"
+#include "support/TestSupport.h"
+
+using namespace Compound;
+
+namespace {
+
+class BrowserStealthTest : public BrowserFixture {
+protected:
+    void SetUp() override {
+        BrowserFixture::SetUp();
+        folder = BrowseFolders().root + "stealth-" + IntToStr(GetCurrentProcessId()) + "\\";
+        CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
+        listFile = BrowseFolders().root + "program\\Stealth.Dir";
+        DeleteFileW(Utf8ToWide(listFile).c_str());
+        InstallStealthLoadHooks();
+        SetModalService([this](TForm& form) -> std::optional<int> {
+            if (auto* p = dynamic_cast<TfrmCheckPassword*>(&form)) {
+                prompts.push_back(p->Caption() + "|" + p->txtPassword->Text());
+                if (typed.empty()) return mrCancel;
+                p->txtPassword->SetText(typed.front());
+                typed.erase(typed.begin());
+                return mrOk;
+            }
+            if (auto* s = dynamic_cast<TfrmStealthLoad*>(&form)) {
+                loadDialogs.push_back(s->lblMessage->Caption());
+                return mrCancel;
+            }
+            if (dynamic_cast<TCompoundScan*>(&form)) {
+                ++scans;
+                return mrOk;
+            }
+            return mrCancel;
+        });
+        SetCommonDialogService([this](TCommonDialog& d) -> std::optional<bool> {
+            auto* o = dynamic_cast<TOpenDialog*>(&d);
+            if (!o || chosen.empty()) return false;
+            dialogTitles.push_back(o->Title);
+            o->FileName = chosen;
+            return true;
+        });
+    }
+    void TearDown() override {
+        if (browser) {
+            B().LoadFolderIntoList(nullptr);
+            B().SelectTreePath(BrowseFolders().pics);
+            Pump();
+        }
+        UnmountAll();
+        BrowserFixture::TearDown();
+        SetModalService({});
+        SetCommonDialogService({});
+        CompoundOpenHooks() = {};
+        RemoveTree(folder);
+        DeleteFileW(Utf8ToWide(listFile).c_str());
+    }
+    void UnmountAll() {
+        if (TFileSystem* chain = FileSystem())
+            for (;;) {
+                TRef<IFileSystem> first = chain->GetFirst();
+                TRef<IFileSystem> second = first ? first->GetNext() : TRef<IFileSystem>();
+                if (!second) break;
+                chain->Unmount(second.Get());
+            }
+    }
+    // A closed container on disk.
+    std::string Make(const std::string& name, const std::string& password) {
+        std::string path = folder + name;
+        TRef<TCFileSystem> fs = TCFileSystem::Create(path, password, kBrowserFileId, false, false);
+        fs->GetRoot()->CreateFile("note.txt")->WriteBuffer("hi", 2);
+        fs->Close();
+        return path;
+    }
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> out;
+        for (const auto& b : Boxes().shown) out.push_back(b.text);
+        return out;
+    }
+    int CloseItems() { return B().mnuMain_File_UnMount->Count(); }
+
+    std::string folder, listFile, chosen;
+    std::vector<std::string> typed, prompts, loadDialogs, dialogTitles;
+    int scans = 0;
+};
+
+TEST_F(BrowserStealthTest, NewDriveAsksThePasswordTwiceMountsItAndListsItsCloseItem) {
+    OpenBrowser();
+    chosen = folder + "Fresh.vkd";
+    typed = {"secret", "secret"};
+    B().mnuMain_File_Mount_NewStealth->Click();
+    EXPECT_EQ(BoxTexts().front(), "It is recommended that you back up your files prior to using the Redivov Oride");
+    EXPECT_EQ(dialogTitles, std::vector<std::string>{"New Redivov Oride"});
+    EXPECT_EQ(prompts, (std::vector<std::string>{"Password|", "Verify Password|"}));
+    EXPECT_TRUE(B().IsStealthDriveOpen(chosen));
+    ASSERT_EQ(CloseItems(), 1);
+    EXPECT_EQ(B().mnuMain_File_UnMount->Items(0)->Caption(), "Fresh.vkd");
+    EXPECT_EQ(Panel(3), "Redivov oride created");
+    EXPECT_EQ(ReadSettingString("Browser\\", "Stealth Dir Location", ""), folder);
+
+    // Closing it from its item.
+    B().mnuMain_File_UnMount->Items(0)->Click();
+    EXPECT_FALSE(B().IsStealthDriveOpen(chosen));
+    EXPECT_EQ(CloseItems(), 0);
+    EXPECT_EQ(Panel(3), "Redivov Oride Closed");
+    // The drive opens with its password.
+    TCFileSystem::Create(chosen, "secret", kBrowserFileId, true, false)->Close();
+}
+
+TEST_F(BrowserStealthTest, PasswordsThatDifferMakeNoDrive) {
+    OpenBrowser();
+    chosen = folder + "Never.vkd";
+    typed = {"one", "two"};
+    B().mnuMain_File_Mount_NewStealth->Click();
+    EXPECT_EQ(BoxTexts().back(), "The passwords do not match.\r\rAborting new stealth drive.");
+    EXPECT_FALSE(FileExists(chosen));
+    EXPECT_EQ(CloseItems(), 0);
+}
+
+TEST_F(BrowserStealthTest, OpenTriesTheEmptyAndTheApplicationPasswordBeforeAsking) {
+    Preferences->General().SetPassword(ScrambleText("app"));
+    OpenBrowser();
+    const std::string open = Make("Open.vkd", ""), app = Make("App.vkd", "app"), own = Make("Own.vkd", "own");
+    for (const std::string& path : {open, app}) {
+        chosen = path;
+        B().mnuMain_File_Mount_ExistingStealth->Click();
+        EXPECT_TRUE(B().IsStealthDriveOpen(path)) << path;
+    }
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(Panel(3), "Redivov oride opened");
+
+    // A password of its own is asked for; a wrong one is said so.
+    chosen = own;
+    typed = {"wrong"};
+    B().mnuMain_File_Mount_ExistingStealth->Click();
+    EXPECT_EQ(prompts, std::vector<std::string>{"Redivov Oride: " + own + "|"});
+    EXPECT_EQ(BoxTexts().back(), "Invalid Stealth Password");
+    EXPECT_FALSE(B().IsStealthDriveOpen(own));
+    typed = {"own"};
+    B().mnuMain_File_Mount_ExistingStealth->Click();
+    EXPECT_TRUE(B().IsStealthDriveOpen(own));
+    EXPECT_EQ(CloseItems(), 3);
+
+    // Open again: said so, nothing changes.
+    Boxes().shown.clear();
+    B().mnuMain_File_Mount_ExistingStealth->Click();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"This stealth drive is already open."});
+    EXPECT_EQ(CloseItems(), 3);
+}
+
+TEST_F(BrowserStealthTest, ARecentFileThatIsGoneIsSaidSo) {
+    OpenBrowser();
+    B().MRUClick(folder + "Gone.vkd");
+    EXPECT_EQ(BoxTexts().back(), "I cannot find the file '" + folder + "Gone.vkd'.\r\rThe stealth drive was not loaded.");
+}
+
+TEST_F(BrowserStealthTest, ScanRefusesAMountedDriveAndRepairsAClosedOne) {
+    OpenBrowser();
+    const std::string path = Make("Scan.vkd", "");
+    chosen = path;
+    B().mnuMain_File_Mount_ExistingStealth->Click();
+    ASSERT_TRUE(B().IsStealthDriveOpen(path));
+    Boxes().shown.clear();
+    B().mnuMain_File_Scan->Click();
+    EXPECT_EQ(scans, 0);
+    EXPECT_EQ(BoxTexts().size(), 1u);
+
+    B().mnuMain_File_UnMount->Items(0)->Click();
+    std::vector<uint8_t> left = ReadDisk(path);
+    left[kHeaderMountedOffset] = 1;
+    WriteDisk(path, left);
+    Boxes().shown.clear();
+    B().mnuMain_File_Scan->Click();
+    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Done. There were errors detected."});
+    EXPECT_EQ(ReadDisk(path)[kHeaderMountedOffset], 0);
+}
+
+TEST_F(BrowserStealthTest, PasswordChangeOfTheSelectedDrive) {
+    OpenBrowser();
+    const std::string path = Make("Pw.vkd", "");
+    chosen = path;
+    B().mnuMain_File_Mount_ExistingStealth->Click();
+    ASSERT_TRUE(B().IsStealthDriveOpen(path));  // mounting selected its root
+    typed = {"a", "b"};
+    B().ChangeStealthDrivePassword();
+    EXPECT_EQ(BoxTexts().back(), "The passwords do not match.\r\rPassword not changed.");
+    typed = {"new", "new"};
+    B().ChangeStealthDrivePassword();
+    EXPECT_EQ(Panel(3), "Redivov Oride Password Changed");
+    B().mnuMain_File_UnMount->Items(0)->Click();
+    EXPECT_THROW(TCFileSystem::Create(path, "", kBrowserFileId, true, false), EFSysInvalidPassword);
+    TCFileSystem::Create(path, "new", kBrowserFileId, true, false)->Close();
+}
+
+TEST_F(BrowserStealthTest, StealthDirKeepsWhatCannotBeMountedAndNeverWritesANonContainer) {
+    Preferences->General().SetPassword(ScrambleText(""));
+    const std::string good = Make("Good.vkd", "");
+    const std::string missing = folder + "Missing.vkd";
+    const std::string text = folder + "Notes.vkd";
+    WriteDisk(text, {'n', 'o', 't', ' ', 'a', ' ', 'd', 'r', 'i', 'v', 'e'});
+    const std::string locked = Make("Locked.vkd", "lock");
+    const std::string later = Make("Later.vkd", "");
+    WriteDisk(listFile, std::vector<uint8_t>{});
+    {
+        TStringList lines;
+        for (const std::string& p : {good, missing, text, locked, later}) lines.Add(p + "?");
+        lines.SaveToFile(listFile);
+    }
+    OpenBrowser();
+    B().LoadStealthDriveList();  // the prompt for Locked is cancelled
+    EXPECT_TRUE(B().IsStealthDriveOpen(good));
+    EXPECT_TRUE(B().IsStealthDriveOpen(later));  // after a missing file the others still mount
+    EXPECT_FALSE(B().IsStealthDriveOpen(locked));
+    EXPECT_EQ(prompts, std::vector<std::string>{"Redivov Oride: " + locked + "|"});
+    ASSERT_EQ(BoxTexts().size(), 1u);  // reported once
+    EXPECT_NE(BoxTexts()[0].find(missing), std::string::npos);
+    EXPECT_NE(BoxTexts()[0].find(text), std::string::npos);
+    EXPECT_NE(Panel(3), "Redivov oride opened");  // start-up says nothing of each drive
+    EXPECT_TRUE(ReadDisk(text) == (std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'd', 'r', 'i', 'v', 'e'}));
+
+    // At exit the open drives and the kept lines are written back.
+    B().SaveStealthDriveList();
+    TStringList saved;
+    saved.LoadFromFile(listFile);
+    std::vector<std::string> lines;
+    for (int i = 0; i < saved.Count(); ++i) lines.push_back(saved[i]);
+    EXPECT_EQ(lines, (std::vector<std::string>{good + "?", later + "?", missing + "?", text + "?", locked + "?"}));
+    std::vector<uint8_t> raw = ReadDisk(listFile);
+    EXPECT_EQ(std::string(raw.begin(), raw.begin() + good.size() + 3), good + "?\r\n");
+}
+
+TEST_F(BrowserStealthTest, StealthDirWithAMissingListOrNothingOpen) {
+    OpenBrowser();
+    B().LoadStealthDriveList();  // no file: nothing happens
+    EXPECT_TRUE(Boxes().shown.empty());
+    WriteDisk(listFile, {'x', '\r', '\n'});
+    B().SaveStealthDriveList();
+    EXPECT_TRUE(ReadDisk(listFile).empty());  // nothing open: an empty list
+}
+
+TEST_F(BrowserStealthTest, PathRulesAndTheTestMenusLoadDialogs) {
+    EXPECT_EQ(TfrmBrowser::ContainerPathOf(" C:\\a.vkd ?\\x"), "C:\\a.vkd");
+    EXPECT_EQ(TfrmBrowser::ContainerPathOf("C:\\plain "), "C:\\plain");
+    EXPECT_TRUE(TfrmBrowser::IsContainerPath("C:\\a.vkd?\\x"));
+    EXPECT_FALSE(TfrmBrowser::IsContainerPath("C:\\a.vkd"));
+    OpenBrowser();
+    B().LoadStealth1->Click();
+    B().LoadStealthOldVersion1->Click();
+    B().LoadStealthCorrupt1->Click();
+    ASSERT_EQ(loadDialogs.size(), 3u);
+    EXPECT_EQ(loadDialogs[0], "This stealth drive was not properly shut down.");
+    EXPECT_EQ(CloseItems(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrowserStealthTest, TestMenuCutAndCopyTakeTheListsSelectionWhateverHasTheFocus) {
+    OpenBrowser();
+    ASSERT_TRUE(WaitChainIdle());
+    const std::string name = BrowseFolders().images.front().name;
+    SelectOnly(name);
+    B().TreeView1->SetFocus();
+    B().Cut1->Click();
+    ASSERT_EQ(B().CutCopyList().Count(), 1);
+    EXPECT_EQ(B().CutCopyList()[0], BrowseFolders().pics + "\\" + name);
+    EXPECT_TRUE(Item(name)->Cut());
+    EXPECT_TRUE(B().btnPaste->Enabled());
+    B().Lookatstate1->Click();
+    EXPECT_EQ(BoxTexts().back(), "Cut \r" + BrowseFolders().pics + "\\" + name + "\r\n");
+    B().Copy1->Click();
+    EXPECT_FALSE(Item(name)->Cut());  // the copy clears the ghosting of the cut
+    B().Lookatstate1->Click();
+    EXPECT_EQ(BoxTexts().back().substr(0, 6), "Copy \r");
+    // Nothing selected: nothing changes.
+    for (TListItem* item = B().ListView1->Selected(); item; item = B().ListView1->Selected()) item->SetSelected(false);
+    B().Cut1->Click();
+    EXPECT_EQ(B().CutCopyList().Count(), 1);
+    B().SetCutCopyAction(0);
+}
+
+TEST_F(BrowserStealthTest, TestMenuReadAppliesOnlyAWholeColumnOrder) {
+    OpenBrowser();
+    auto order = [&] {
+        std::vector<int> o(size_t(B().ListView1->Columns().Count()));
+        SendMessageW(B().ListView1->Handle(), LVM_GETCOLUMNORDERARRAY, o.size(), reinterpret_cast<LPARAM>(o.data()));
+        return o;
+    };
+    auto store = [](const std::wstring& text) {
+        HKEY key = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"test\\Columns", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+        RegSetValueExW(key, L"Order", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD((text.size() + 1) * 2));
+        RegCloseKey(key);
+    };
+    store(L"2,0,1,3,4,5,6,7");
+    B().Read1->Click();
+    EXPECT_EQ(order(), (std::vector<int>{2, 0, 1, 3, 4, 5, 6, 7}));
+    for (const wchar_t* bad : {L"0,0,1,2,3,4,5,6", L"1,2", L"9,0,1,2,3,4,5,6", L"x,y"}) {
+        store(bad);
+        B().Read1->Click();
+        EXPECT_EQ(order(), (std::vector<int>{2, 0, 1, 3, 4, 5, 6, 7}));
+    }
+    B().Write1->Click();
+    HKEY key = nullptr;
+    RegOpenKeyExW(HKEY_CURRENT_USER, L"test\\Columns", 0, KEY_READ, &key);
+    wchar_t text[64] = {};
+    DWORD size = sizeof text - 2;
+    RegQueryValueExW(key, L"Order", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    EXPECT_EQ(std::wstring(text), L"2,0,1,3,4,5,6,7");
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"test");
+}
+
+TEST_F(BrowserStealthTest, EditStealthOpensTheSectorEditorOnTheChosenFile) {
+    OpenBrowser();
+    chosen = Make("Edit.vkd", "");
+    int editors = 0;
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        editors += dynamic_cast<TCompoundEdit*>(&f) != nullptr;
+        return mrCancel;
+    });
+    B().EditStealth1->Click();
+    EXPECT_EQ(editors, 1);
+    EXPECT_EQ(dialogTitles, std::vector<std::string>{"Open Redivov Oride"});
+    EXPECT_EQ(ReadSettingString("Browser\\", "Stealth Dir Location", ""), folder);
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+// Scan and repair over a table of damaged containers: each is repaired, a second scan finds
+// nothing and writes nothing, the result opens and checks sound, intact files read back
+// byte-identical and the sector states add up.
+#include <gtest/gtest.h>
+
+#include "CompoundScanKit.h"
+
+using namespace Compound;
+
+namespace {
+
+bool HasLine(const TCompoundScanResult& r, const std::string& part) {
+    for (const auto& l : r.report)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// Lines before the counts: the problems found.
+size_t ProblemLines(const TCompoundScanResult& r) {
+    size_t n = 0;
+    for (const auto& l : r.report) {
+        if (l == "Report") break;
+        if (l != "====================" && !l.empty()) ++n;
+    }
+    return n;
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<void(DamageKit&)> damage;
+    const char* expected;                // a report line holds this; "" for no problem line
+    std::vector<std::string> damaged;    // files not expected back intact
+    int lostFiles;                       // lost files written
+};
+
+std::vector<DamageCase> Cases() {
+    return {
+        {"sound", [](DamageKit&) {}, "", {}, 0},
+        {"mounted flag", [](DamageKit& k) { k.file->WriteAt(kHeaderMountedOffset, "\1", 1); }, "", {}, 0},
+        {"shared sector",
+         [](DamageKit& k) {
+             // b's only sector now goes on into a's second sector.
+             uint32_t b = k.FirstOf("b.jpg"), a1 = k.ChainOf(k.FirstOf("a.jpg"))[1];
+             k.SetSectorHeader(b, {0, kDataSize, a1});
+             k.SetU32(k.EntryAt("b.jpg"), 2048);
+         },
+         "b.jpg contains sector that are shared by another file.  The file has been deleted.", {"b.jpg"}, 1},
+        {"out of sequence",
+         [](DamageKit& k) {
+             uint32_t a1 = k.ChainOf(k.FirstOf("a.jpg"))[1];
+             auto h = k.SectorHeader(a1);
+             h.sequence = 5;
+             k.SetSectorHeader(a1, h);
+         },
+         "a.jpg contains sector that appear out of sequence.  The file has been deleted.", {"a.jpg"}, 1},
+        {"size mismatch", [](DamageKit& k) { k.SetU32(k.EntryAt("a.jpg"), 99999); },
+         "a.jpg's directory entry size does not match the actual file size.  The entry has been updated.", {}, 0},
+        {"lost chain",
+         [](DamageKit& k) { k.file->WriteAt(k.EntryAt("b.jpg") + 21, "\0", 1); },
+         "Writing out lost file to C:\\x\\Photos.000", {"b.jpg"}, 1},
+        {"unlisted free sector",
+         [](DamageKit& k) {
+             uint32_t head = k.Head().freeHead;
+             k.SetU32(84, k.SectorHeader(head).next);
+         },
+         "", {}, 0},
+        {"free-list cycle",
+         [](DamageKit& k) {
+             uint32_t head = k.Head().freeHead;
+             auto chain = k.ChainOf(head);
+             auto h = k.SectorHeader(chain.back());
+             h.next = head;
+             k.SetSectorHeader(chain.back(), h);
+         },
+         "Free sector list contains a sector that is shared by another file.  Breaking link to remaining sectors.", {}, 0},
+        {"free sector not stamped",
+         [](DamageKit& k) {
+             uint32_t head = k.Head().freeHead;
+             auto h = k.SectorHeader(head);
+             h.sequence = 3;
+             k.SetSectorHeader(head, h);
+         },
+         "Free sector list contains a sector that is was not deleted.", {}, 0},
+        {"truncated file",
+         [](DamageKit& k) {
+             // The last sector loses even its header; the file holding it, if any, is dropped.
+             uint32_t last = k.Head().totalSectors - 1;
+             for (const auto& [path, bytes] : k.contents) {
+                 size_t slash = path.find('\\');
+                 uint32_t first = slash == std::string::npos ? k.FirstOf(path)
+                                                             : k.FirstOf(path.substr(slash + 1), k.FirstOf(path.substr(0, slash)));
+                 for (uint32_t s : k.ChainOf(first))
+                     if (s == last) k.alsoDamaged.push_back(path);
+             }
+             k.file->Truncate(CompoundKit::SectorAt(last) + 5);
+         },
+         "The Derizur Azuv Total Sectors was misreported.", {}, -1},
+        {"total too large", [](DamageKit& k) { k.SetU32(80, 0xFFFFFFF0u); },
+         "The Derizur Azuv Total Sectors was misreported.", {}, 0},
+        {"total too small", [](DamageKit& k) { k.SetU32(80, 2); },
+         "The Derizur Azuv Total Sectors was misreported.", {}, 0},
+        {"count larger than the records",
+         [](DamageKit& k) { k.SetU32(CompoundKit::SectorAt(k.RootSector()) + kSectorHeaderSize, 200); },
+         "Photos lists 200 entries but holds only", {}, 0},
+        {"names",
+         [](DamageKit& k) {
+             k.SetName(k.EntryAt("b.jpg"), "A.JPG");  // a.jpg's name in another case
+             k.SetName(k.EntryAt("Sub"), "S/u*b");
+         },
+         "A.JPG has an invalid or repeated name.  It has been renamed to A (2).JPG.", {"b.jpg", "Sub\\c.jpg"}, 0},
+        {"name without its end",
+         [](DamageKit& k) { k.SetName(k.EntryAt("b.jpg"), std::string(kNameField, 'n')); },
+         "has an invalid or repeated name.", {"b.jpg"}, 0},
+        {"root at an invalid sector", [](DamageKit& k) { k.SetU32(88 + 284, 0); },
+         "Photos starts at an invalid sector.  The root folder has been replaced.",
+         {"a.jpg", "b.jpg", "Sub\\c.jpg"}, -1},
+        {"old version with unstamped free sectors",
+         [](DamageKit& k) {
+             k.SetU32(0, kVersion3);
+             for (uint32_t s : k.ChainOf(k.Head().freeHead)) {
+                 auto h = k.SectorHeader(s);
+                 h.sequence = 7;
+                 k.SetSectorHeader(s, h);
+             }
+         },
+         "", {}, 0},
+    };
+}
+
+}  // namespace
+
+TEST(CompoundScan, RepairsEveryDamageAndASecondScanFindsNothing) {
+    for (const DamageCase& c : Cases()) {
+        DamageKit kit;
+        const auto soundBytes = kit.file->Bytes();
+        c.damage(kit);
+        const bool damaged = kit.file->Bytes() != soundBytes;
+        MemoryLostFiles lost;
+        TCompoundScanResult r = kit.Scan(lost);
+        EXPECT_FALSE(r.cancelled) << c.name;
+        EXPECT_EQ(r.used + r.free + r.lost + r.found, r.total) << c.name;
+        EXPECT_EQ(r.map.size() % 32, 0u) << c.name;
+        EXPECT_EQ(r.modified, damaged) << c.name;
+        if (*c.expected) {
+            EXPECT_TRUE(HasLine(r, c.expected)) << c.name << ": " << (r.report.empty() ? "" : r.report.front());
+        } else {
+            EXPECT_EQ(ProblemLines(r), 0u) << c.name << ": " << (r.report.empty() ? "" : r.report.front());
+        }
+        if (c.lostFiles >= 0) {
+            EXPECT_EQ(lost.files.size(), size_t(c.lostFiles)) << c.name;
+        }
+        EXPECT_EQ(r.lostFiles.size(), lost.files.size()) << c.name;
+
+        // A second scan: nothing to report, nothing held.
+        const auto repaired = kit.file->Bytes();
+        MemoryLostFiles again;
+        TCompoundScanResult r2 = kit.Scan(again, false);
+        EXPECT_FALSE(r2.modified) << c.name;
+        EXPECT_EQ(ProblemLines(r2), 0u) << c.name << ": " << (r2.report.empty() ? "" : r2.report.front());
+        EXPECT_EQ(r2.report.size(), 7u) << c.name;
+        EXPECT_TRUE(again.files.empty()) << c.name;
+        EXPECT_TRUE(kit.file->Bytes() == repaired) << c.name;
+        EXPECT_EQ(kit.file->Size() % kSectorSize, 0u) << c.name;
+
+        // The result opens, checks sound, and every file not damaged reads back as it was.
+        ASSERT_NO_THROW(kit.Reopen());
+        TCompoundVerifyResult v = VerifyCompound(*kit.store);
+        EXPECT_TRUE(v.Sound()) << c.name << ": " << (v.problems.empty() ? "" : v.problems.front());
+        EXPECT_EQ(v.lostSectors, 0u) << c.name;
+        EXPECT_EQ(kit.Head().mounted, 0) << c.name;
+        for (const auto& [path, bytes] : kit.contents) {
+            if (std::find(c.damaged.begin(), c.damaged.end(), path) != c.damaged.end()) continue;
+            if (std::find(kit.alsoDamaged.begin(), kit.alsoDamaged.end(), path) != kit.alsoDamaged.end()) continue;
+            std::vector<uint8_t> back;
+            EXPECT_TRUE(kit.ReadBack(path, back)) << c.name << ": " << path;
+            EXPECT_TRUE(back == bytes) << c.name << ": " << path;
+        }
+    }
+}
+
+TEST(CompoundScan, ASoundContainerReportsOnlyTheCountsAndWritesNothing) {
+    DamageKit kit;
+    int writes = 0;
+    kit.file->OnWrite = [&](uint64_t, size_t) { ++writes; };
+    MemoryLostFiles lost;
+    TCompoundScanResult r = kit.Scan(lost);
+    EXPECT_EQ(writes, 0);
+    EXPECT_FALSE(r.modified);
+    ASSERT_EQ(r.report.size(), 7u);
+    EXPECT_EQ(r.report[0], "Report");
+    EXPECT_EQ(r.report[2], "Used Sectors: " + std::to_string(r.used));
+    EXPECT_EQ(r.report[3], "Free Sectors: 3");
+    EXPECT_EQ(r.report[6], "Total Sectors: " + std::to_string(r.total));
+    EXPECT_EQ(r.map[0], ssUsed);
+    for (size_t s = r.total; s < r.map.size(); ++s) EXPECT_EQ(r.map[s], ssBeyond);
+}
+
+TEST(CompoundScan, TheMountedFlagAloneChangesOnlyTheHeader) {
+    DamageKit kit;
+    kit.file->WriteAt(kHeaderMountedOffset, "\1", 1);
+    std::vector<std::pair<uint64_t, size_t>> writes;
+    kit.file->OnWrite = [&](uint64_t at, size_t n) { writes.emplace_back(at, n); };
+    MemoryLostFiles lost;
+    TCompoundScanResult r = kit.Scan(lost);
+    EXPECT_TRUE(r.modified);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].first, 0u);
+    EXPECT_EQ(writes[0].second, size_t(kHeaderSize));
+}
+
+TEST(CompoundScan, ALostChainIsWrittenOutWithItsBytesAndItsSectorsFound) {
+    DamageKit kit;
+    uint32_t b = kit.FirstOf("b.jpg");
+    kit.file->WriteAt(kit.EntryAt("b.jpg") + 21, "\0", 1);
+    MemoryLostFiles lost;
+    lost.taken = {"C:\\x\\Photos.000"};  // the first name is taken: the next one is used
+    TCompoundScanResult r = kit.Scan(lost);
+    ASSERT_EQ(lost.files.size(), 1u);
+    EXPECT_EQ(lost.files.begin()->first, "C:\\x\\Photos.001");
+    EXPECT_TRUE(lost.files.begin()->second == kit.contents["b.jpg"]);
+    EXPECT_EQ(r.map[b], ssFound);
+    EXPECT_EQ(r.found, 1u);
+}
+
+TEST(CompoundScan, ASurplusPastTheStoredTotalIsKeptAndScanned) {
+    // The header says 2 sectors; every chain past them is still found and nothing is cut.
+    DamageKit kit;
+    uint64_t size = kit.file->Size();
+    kit.SetU32(80, 2);
+    MemoryLostFiles lost;
+    TCompoundScanResult r = kit.Scan(lost);
+    EXPECT_EQ(kit.file->Size(), size);
+    EXPECT_EQ(uint64_t(r.total) * kSectorSize, size);
+}
+
+TEST(CompoundScan, CancelWritesNothingAndStopsAtOnce) {
+    struct Stop : ICompoundScanObserver {
+        bool Cancelled() override { return true; }
+    } stop;
+    DamageKit kit;
+    kit.file->WriteAt(kHeaderMountedOffset, "\1", 1);
+    const auto before = kit.file->Bytes();
+    TCachedWriteFileStream held(kit.file);
+    MemoryLostFiles lost;
+    TCompoundScanResult r = ScanCompound(held, DamageKit::kPath, lost, &stop);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_TRUE(kit.file->Bytes() == before);
+}
+
+TEST(CompoundScan, AnUnknownVersionIsRefusedBeforeAnythingChanges) {
+    for (uint32_t version : {0u, 0x10001u, 0x10005u, 0xFFFFFFFFu}) {
+        DamageKit kit;
+        kit.SetU32(0, version);
+        TCachedWriteFileStream held(kit.file);
+        MemoryLostFiles lost;
+        std::string message;
+        try {
+            ScanCompound(held, DamageKit::kPath, lost);
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(message, "Invalid Stealth Version");
+        EXPECT_FALSE(held.IsModified());
+    }
+}
+
+TEST(CompoundScan, LostFileNamesAndTheirLimit) {
+    EXPECT_EQ(CompoundScan::LostFileName("C:\\x\\Photos.vkd", 0), "C:\\x\\Photos.000");
+    EXPECT_EQ(CompoundScan::LostFileName("C:\\x.y\\Photos", 12), "C:\\x.y\\Photos.012");
+    EXPECT_EQ(CompoundScan::LostFileName("C:\\x\\a.b.vkd", 999), "C:\\x\\a.b.999");
+    // Every name taken: the lost chain is freed as lost, reported once, and nothing is written.
+    DamageKit kit;
+    kit.file->WriteAt(kit.EntryAt("b.jpg") + 21, "\0", 1);
+    MemoryLostFiles lost;
+    for (uint32_t i = 0; i < CompoundScan::kMaxLostFiles; ++i) lost.taken.push_back(CompoundScan::LostFileName(DamageKit::kPath, i));
+    TCompoundScanResult r = kit.Scan(lost);
+    EXPECT_TRUE(lost.files.empty());
+    EXPECT_TRUE(HasLine(r, "Too many lost files."));
+    EXPECT_EQ(r.lost, 1u);
+}
+
+TEST(CachedWriteFile, HoldsWritesUntilFlushAndMergesThem) {
+    auto base = std::make_shared<TCompoundMemoryFile>(Pattern(100, 9));
+    const auto original = base->Bytes();
+    TCachedWriteFileStream f(base);
+    EXPECT_FALSE(f.IsModified());
+    f.WriteAt(10, "abcd", 4);
+    f.WriteAt(14, "ef", 2);     // touches: joins
+    f.WriteAt(8, "XY", 2);      // touches the front
+    f.WriteAt(12, "Z", 1);      // inside
+    f.WriteAt(120, "tail", 4);  // past the end: a gap of zeros
+    EXPECT_EQ(f.HeldExtents(), 2u);
+    EXPECT_EQ(f.Size(), 124u);
+    EXPECT_TRUE(base->Bytes() == original);
+    char buf[12] = {};
+    ASSERT_EQ(f.ReadAt(7, buf, 10), 10u);
+    EXPECT_EQ(std::string(buf + 1, 8), "XYabZdef");
+    EXPECT_EQ(buf[0], char(original[7]));
+    EXPECT_EQ(buf[9], char(original[16]));
+    ASSERT_EQ(f.ReadAt(118, buf, 10), 6u);
+    EXPECT_EQ(std::string(buf, 6), std::string("\0\0tail", 6));
+    f.Truncate(50);
+    f.Truncate(60);  // the file's own bytes past the cut do not come back
+    ASSERT_EQ(f.ReadAt(48, buf, 12), 12u);
+    EXPECT_EQ(buf[1], char(original[49]));
+    EXPECT_EQ(buf[2], 0);
+    f.Flush();
+    EXPECT_EQ(base->Size(), 60u);
+    auto after = base->Bytes();
+    EXPECT_EQ(std::string(after.begin() + 8, after.begin() + 16), "XYabZdef");
+    EXPECT_EQ(after[55], 0);
+    EXPECT_FALSE(f.IsModified());
+}
