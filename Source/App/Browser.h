@@ -554,21 +554,6 @@ public:
     void popListViewDrop_MoveClick();
     void popFavorites_SelectDirectoryClick();
     void AddToFavoritesClick();
-    void mnuMain_File_Mount_NewStealthClick();
-    void mnuMain_File_Mount_ExistingStealthClick();
-    void mnuMain_File_ScanClick();
-    void LoadStealth1Click();
-    void LoadStealthOldVersion1Click();
-    void LoadStealthCorrupt1Click();
-    void EditStealth1Click();
-    void btnCDPlayClick();
-    void btnCDPauseClick();
-    void btnCDStopClick();
-    void btnCDPreviousTrackClick();
-    void btnCDRewindClick();
-    void btnCDFastForwardClick();
-    void btnCDNextTrackClick();
-    void btnCDEjectClick();
     void ShowWhatsNew();
     // The boss key: every window of the program hidden.
     void BossKey();

@@ -1,7 +1,7 @@
 // Operations that the main window's commands and browsing already call and that arrive with
-// later work: file operations and undo, drag and drop menus, favourites, stealth drives, the
+// later work: file operations and undo, drag and drop menus, favourites, the
 // launchers (viewer, slide show, editor, printing, wallpaper, clipboard, properties), the group
-// dialogs, the CD player's buttons, and the program-wide routines of BrowserPending.h. Until that work comes, each one
+// dialogs, and the program-wide routines of BrowserPending.h. Until that work comes, each one
 // reports "{Not Yet Implemented}" in the status bar, so no command silently does nothing.
 #include "App/Browser.h"
 #include "App/AppGlobals.h"
@@ -49,25 +49,6 @@ void TfrmBrowser::popListViewDrop_MoveClick() { NotYetImplemented(); }
 void TfrmBrowser::popFavorites_SelectDirectoryClick() { NotYetImplemented(); }
 void TfrmBrowser::AddToFavoritesClick() { NotYetImplemented(); }
 
-// ---- stealth drives ------------------------------------------------------------------------
-void TfrmBrowser::mnuMain_File_Mount_NewStealthClick() { NotYetImplemented(); }
-void TfrmBrowser::mnuMain_File_Mount_ExistingStealthClick() { NotYetImplemented(); }
-void TfrmBrowser::mnuMain_File_ScanClick() { NotYetImplemented(); }
-void TfrmBrowser::LoadStealth1Click() { NotYetImplemented(); }
-void TfrmBrowser::LoadStealthOldVersion1Click() { NotYetImplemented(); }
-void TfrmBrowser::LoadStealthCorrupt1Click() { NotYetImplemented(); }
-void TfrmBrowser::EditStealth1Click() { NotYetImplemented(); }
-
-// ---- CD player -----------------------------------------------------------------------------
-void TfrmBrowser::btnCDPlayClick() { NotYetImplemented(); }
-void TfrmBrowser::btnCDPauseClick() { NotYetImplemented(); }
-void TfrmBrowser::btnCDStopClick() { NotYetImplemented(); }
-void TfrmBrowser::btnCDPreviousTrackClick() { NotYetImplemented(); }
-void TfrmBrowser::btnCDRewindClick() { NotYetImplemented(); }
-void TfrmBrowser::btnCDFastForwardClick() { NotYetImplemented(); }
-void TfrmBrowser::btnCDNextTrackClick() { NotYetImplemented(); }
-void TfrmBrowser::btnCDEjectClick() { NotYetImplemented(); }
-
 // ---- program-wide routines -----------------------------------------------------------------
 void ShowPreferencesDialog(int) { Pending(); }
 void HideAllWindows() { Pending(); }
@@ -80,4 +61,3 @@ void HelpWhatIs() { Pending(); }
 void HelpSupport() { Pending(); }
 void OpenWebPage(const std::string&) { Pending(); }
 void ShowAboutBox() { Pending(); }
-void SendSelectedByMail() { Pending(); }

@@ -17,4 +17,3 @@ void HelpWhatIs();
 void HelpSupport();
 void OpenWebPage(const std::string& address);
 void ShowAboutBox();
-void SendSelectedByMail();

@@ -321,17 +321,53 @@ TEST_F(BrowserCommandsTest, AKeyActsOnlyWhenItsItemAndTheMenusAboveItAreEnabled)
 }
 
 TEST_F(BrowserCommandsTest, CommandsOfLaterWorkSayTheyAreNotImplementedYet) {
-    const char* const real[] = {"Exit", "Empty recycle bin", "Compact database", "View last status message",
-                                "Select all", "Select all from the list", "Deselect all", "Find by name",
-                                "Find by keyword", "Find by description", "Find next", "Arrange by name",
-                                "Arrange by size", "Arrange by type", "Arrange by date", "Arrange by dimensions",
-                                "Arrange by bit depth", "Arrange by description", "Arrange by keyword", "Sort forward",
-                                "Sort backward", "Rename folder",
-                                // the tree's folder name while the tree has the focus
-                                "Rename"};
+    // The commands whose operations are still to come; every other command does its work.
+    const char* const pending[] = {
+        "Preferences",
+        "Boss key",
+        "Restore from the boss key",
+        "View",
+        "Edit",
+        "Slide show",
+        "Slide show of the selection",
+        "Properties",
+        "Folder properties",
+        "Print setup",
+        "Print",
+        "Set as wallpaper",
+        "Copy to clipboard",
+        "Undo",
+        "Cut",
+        "Copy",
+        "Paste",
+        "Copy to a folder",
+        "Move to a folder",
+        "Delete",
+        "Rename file",
+        "Group rename",
+        "Group keyword assign",
+        "New folder",
+        "Delete folder",
+        "Copy after a drop on the tree",
+        "Move after a drop on the tree",
+        "Copy after a drop on the list",
+        "Move after a drop on the list",
+        "Bind a favourite button",
+        "Add to favourites",
+        "Test cut",
+        "Test copy",
+        "Tip of the day",
+        "Contents and index",
+        "Getting started",
+        "Keyboard shortcuts",
+        "What is",
+        "Support",
+        "Home page",
+        "About",
+        "What's new"};
     AnswerFind(std::nullopt);
     for (const TfrmBrowser::TCommandInfo& c : B().Commands()) {
-        if (std::find(std::begin(real), std::end(real), c.name) != std::end(real)) continue;
+        if (std::find(std::begin(pending), std::end(pending), c.name) == std::end(pending)) continue;
         std::vector<std::function<void()>> clicks;
         for (TMenuItem* item : c.items) clicks.push_back([item] { item->Click(); });
         for (TToolbarButton* button : c.buttons) clicks.push_back([button] { button->Click(); });
