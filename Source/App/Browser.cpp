@@ -96,6 +96,7 @@ TfrmBrowser::TfrmBrowser(TComponent* owner) : TForm(owner) {
     CreateTrayAndRecentFiles();
     WireFrameCommands();
     WireBrowsing();
+    WireFileOps();
 
     OnShow = [this](TObject*) { FormShow(); };
     OnClose = [this](TObject*, TCloseAction& action) { FormClose(action); };
