@@ -17,6 +17,8 @@
 #include "Engine/FileSys/FileOpRules.h"
 #include "Engine/FileSys/FileOps.h"
 #include "Engine/KVListView.h"
+#include "Engine/KVPreview.h"
+#include "Imaging/KVImage.h"
 #include "Engine/KVStatusBar.h"
 #include "Engine/Preferences.h"
 #include "Engine/Utils.h"
@@ -418,6 +420,20 @@ void TfrmBrowser::InstallFileOpHost() {
     };
     host.formatSize = [](int64_t size) { return FormatFileSize(size); };
     host.formatTime = [](const TFSFileTime& t) { return FormatFileTime(t.Value(), "dddd, mmmm dd, yyyy h:nn:ss ampm"); };
+    // The overwrite question shows both images, best fit, each in its frame.
+    host.showPreview = [](TWinControl* frame, IFSItem* item) {
+        auto* preview = new TKVPreview(frame);
+        preview->SetParent(frame);
+        preview->SetAlign(alClient);
+        preview->SetStretch(isFit);
+        try {
+            auto image = std::make_unique<TKVImage>();
+            image->LoadFromItem(item);
+            preview->SetImage(std::move(image));
+        } catch (const std::exception&) {
+            // A picture that can not be read shows an empty frame; the question still stands.
+        }
+    };
     TFileOpHost previous = SetFileOpHost(std::move(host));
     // The host speaks of this window: it goes with it.
     fileOpHost_ = std::shared_ptr<void>(nullptr, [previous](void*) mutable { SetFileOpHost(std::move(previous)); });

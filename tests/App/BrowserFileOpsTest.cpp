@@ -13,6 +13,7 @@
 #include "Engine/Preferences.h"
 #include "Platform/Dialogs.h"
 #include "Platform/SysUtils.h"
+#include "Engine/FileSys/FSIntf.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -208,6 +209,27 @@ TEST_F(BrowserFileOpsTest, GroupRenamePreviewsAndRefusesAnyClash) {
     EXPECT_TRUE(form.OKClick());
     EXPECT_NE(ReadAll(here + "\\Beach007.bmp"), "(missing)");
     EXPECT_NE(ReadAll(here + "\\Beach008.bmp"), "(missing)");
+}
+
+TEST_F(BrowserFileOpsTest, OverwriteQuestionShowsBothPictures) {
+    CopyFileW(Utf8ToWide(here + "\\img03.bmp").c_str(), Utf8ToWide(there + "\\img02.bmp").c_str(), FALSE);
+    TRef<IFSItem> folder = FileSystem()->GetItem(there);
+    folder->RefreshFiles();
+    TRef<IFSItem> source = FileSystem()->GetItem(here + "\\img02.bmp");
+    TRef<IFSItem> existing = FileSystem()->GetItem(there + "\\img02.bmp");
+    std::unique_ptr<TFileOpDialog> d = CreateOverwriteDialog(source.Get(), existing.Get(), folder, "img02.bmp", true);
+    d->Show();
+    Pump();
+    EXPECT_TRUE(d->pnlImages->Visible());
+    EXPECT_NE(d->lblSourceValues->Caption().find("Size: "), std::string::npos);
+    EXPECT_NE(d->lblDestValues->Caption().find("Modified: "), std::string::npos);
+    // The buttons stand in one row from the right edge, Cancel rightmost.
+    EXPECT_GT(d->Button[5]->Left(), d->Button[4]->Left());
+    EXPECT_EQ(d->Button[5]->Caption(), "&Cancel");
+    EXPECT_EQ(d->Button[0]->Caption(), "Y&es To All");
+    SaveWindowBitmap(d->Handle(), root + "overwrite.bmp");
+    if (const char* keep = getenv("GLIMMORA_SHOTS")) SaveWindowBitmap(d->Handle(), std::string(keep) + "\\overwrite.bmp");
+    d->Hide();
 }
 
 TEST(FileOpsText, ReportsAndHints) {

@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kMessageWidth = 415;
 constexpr int kButtonWidth = 75, kButtonHeight = 25, kButtonGap = 6;
+constexpr int kImagePanelHeight = 232;
 
 struct TButtonKind {
     const char* caption;
@@ -77,24 +78,25 @@ TFileOpDialog::TFileOpDialog(TComponent* owner) : TForm(owner) {
     chkDontShow->SetCaption("&Don't show this message again");
     chkDontShow->SetVisible(false);
 
-    pnlImages = Make<TPanel>(this, 10, 0, 460, 200);
+    pnlImages = Make<TPanel>(this, 10, 0, 480, kImagePanelHeight);
     pnlImages->SetBevelOuter(bvNone);
     pnlImages->SetVisible(false);
     auto half = [&](int x, const char* caption, TLabel*& values, TPanel*& preview) {
-        TPanel* p = Make<TPanel>(pnlImages, x, 0, 225, 200);
+        TPanel* p = Make<TPanel>(pnlImages, x, 0, 235, kImagePanelHeight);
         p->SetBevelOuter(bvNone);
-        TLabel* title = Make<TLabel>(p, 0, 0, 225, 16);
+        TLabel* title = Make<TLabel>(p, 0, 0, 235, 16);
         title->SetCaption(caption);
-        values = Make<TLabel>(p, 0, 18, 225, 64);
+        values = Make<TLabel>(p, 0, 18, 235, 100);
         values->SetAutoSize(false);
+        values->SetWordWrap(true);
         values->SetShowAccelChar(false);
-        preview = Make<TPanel>(p, 0, 86, 225, 110);
+        preview = Make<TPanel>(p, 0, 122, 235, 110);
         preview->SetBevelOuter(bvLowered);
         preview->SetCaption("");
         return p;
     };
     pnlSource = half(0, "Image being transferred", lblSourceValues, pnlSourcePreview);
-    pnlDestination = half(235, "Image at destination", lblDestValues, pnlDestPreview);
+    pnlDestination = half(245, "Image at destination", lblDestValues, pnlDestPreview);
 }
 
 TButton* TFileOpDialog::AddButton(TFileOpButton kind) {
@@ -154,7 +156,11 @@ void TFileOpDialog::Arrange() {
         y = chkDontShow->Top() + chkDontShow->Height();
     }
     int buttonsTop = y + 10;
-    int width = 52 + kMessageWidth + 13;
+    int shown = 0;
+    for (TButton* b : Button) shown += b->Visible();
+    // Wide enough for the message, the row of buttons and, when shown, the two pictures.
+    int width = std::max(52 + kMessageWidth + 13, 20 + shown * kButtonWidth + std::max(0, shown - 1) * kButtonGap);
+    if (pnlImages->Visible()) width = std::max(width, 20 + 480);
     int x = width - 10 - kButtonWidth;
     for (int i = 5; i >= 0; --i) {
         if (!Button[i]->Visible()) continue;
@@ -163,8 +169,8 @@ void TFileOpDialog::Arrange() {
     }
     int bottom = buttonsTop + kButtonHeight;
     if (pnlImages->Visible()) {
-        pnlImages->SetBounds(10, bottom + 10, width - 20, 200);
-        SetClientSize(width, bottom + 10 + 200 + 25);
+        pnlImages->SetBounds(10, bottom + 10, width - 20, kImagePanelHeight);
+        SetClientSize(width, bottom + 10 + kImagePanelHeight + 25);
     } else {
         SetClientSize(width, bottom + 30);
     }
@@ -292,7 +298,8 @@ int RenameErrorDialog(const std::string& oldPath, const std::string& newName) {
 
 int DeleteErrorDialog(const std::string& path) { return Error("Delete Error", "Unable to delete " + path + "."); }
 
-int ConfirmOverwrite(IFSItem* source, IFSItem* existing, TRef<IFSItem> destFolder, std::string& name, bool notLast) {
+std::unique_ptr<TFileOpDialog> CreateOverwriteDialog(IFSItem* source, IFSItem* existing, TRef<IFSItem> destFolder,
+                                                     const std::string& name, bool notLast) {
     std::unique_ptr<TFileOpDialog> d(new TFileOpDialog(nullptr));
     std::string text;
     if (existing->GetCapabilities(fscFolder) & fscFolder)
@@ -311,6 +318,11 @@ int ConfirmOverwrite(IFSItem* source, IFSItem* existing, TRef<IFSItem> destFolde
     yesToAll->SetVisible(notLast);
     if (existing->GetCapabilities(fscImage) & fscImage) d->ShowImages(source, existing);
     d->SetDestination(std::move(destFolder), name);
+    return d;
+}
+
+int ConfirmOverwrite(IFSItem* source, IFSItem* existing, TRef<IFSItem> destFolder, std::string& name, bool notLast) {
+    std::unique_ptr<TFileOpDialog> d = CreateOverwriteDialog(source, existing, std::move(destFolder), name, notLast);
     int answer = Ask(*d);
     // The last pair has no "all" buttons: such an answer means this pair only.
     if (!notLast && answer == foaSkipAll) answer = foaSkip;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Engine/FileSys/FSIntf.h"
@@ -98,6 +99,9 @@ int RenameErrorDialog(const std::string& oldPath, const std::string& newName);
 int DeleteErrorDialog(const std::string& path);
 // The overwrite question; `name` takes a new name when the user chose Rename. `notLast` shows
 // Skip All and Yes To All.
+// The overwrite question made and filled, not shown.
+std::unique_ptr<TFileOpDialog> CreateOverwriteDialog(IFSItem* source, IFSItem* existing, TRef<IFSItem> destFolder,
+                                                     const std::string& name, bool notLast);
 int ConfirmOverwrite(IFSItem* source, IFSItem* existing, TRef<IFSItem> destFolder, std::string& name, bool notLast);
 
 // False, after telling the user in a message box, when the name holds a forbidden character.
