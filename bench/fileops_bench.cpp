@@ -17,6 +17,8 @@
 #include "Engine/FileSys/FileOps.h"
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/FileSys/NSFileSystem.h"
+#include "Platform/Dialogs.h"
+#include "Platform/Forms.h"
 #include "Platform/StringList.h"
 
 namespace {
@@ -94,8 +96,8 @@ void RunSet(const char* label, const std::string& base, int count, size_t size) 
     });
     Report((std::string(label) + " copy on disk").c_str(), yard, copy);
 
-    // Moving there and back: each timed move is one way.
-    double move = Best(2, [&] {
+    // One way; the files go back untimed.
+    double move = Best(1, [&] {
         clearDst();
         chain->GetItem(src)->RefreshFiles();
     }, [&] {
@@ -138,6 +140,11 @@ void RunSet(const char* label, const std::string& base, int count, size_t size) 
 
 int wmain(int argc, wchar_t** argv) {
     std::wstring only = argc > 1 ? argv[1] : L"";
+    // No question may wait for an answer nobody gives: any is cancelled, and said.
+    SetModalService([](TForm& form) -> std::optional<int> {
+        std::printf("unexpected question: %s\n", form.Caption().c_str());
+        return 1;
+    });
     OleInitialize(nullptr);
     AcquireNSFileSystem();
     std::string base = Temp() + "glimmora-fileops-bench\\";

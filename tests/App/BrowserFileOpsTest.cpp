@@ -232,6 +232,33 @@ TEST_F(BrowserFileOpsTest, OverwriteQuestionShowsBothPictures) {
     d->Hide();
 }
 
+TEST_F(BrowserFileOpsTest, SorterRenamePromptKeepsTheExtensionAndRefusesBadNames) {
+    B().btnSorter->Click();
+    ASSERT_TRUE(B().btnSorter->Down());
+    struct {
+        const char* typed;
+        const char* expectedFile;
+    } rows[] = {{"x:y", "img01.bmp"}, {"beach", "beach.bmp"}};
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.typed);
+        Select({std::string(ReadAll(here + "\\img01.bmp") != "(missing)" ? "img01.bmp" : "beach.bmp")});
+        std::string offered;
+        TModalService previous = SetModalService([&](TForm& f) -> std::optional<int> {
+            auto& form = dynamic_cast<TfrmRenameFile&>(f);
+            EXPECT_EQ(form.Caption(), "Rename File");
+            offered = form.txtRename->Text();
+            form.txtRename->SetText(r.typed);
+            return mrOk;
+        });
+        B().RenameSelectedFile();
+        SetModalService(previous);
+        EXPECT_EQ(offered, "img01.bmp");
+        EXPECT_NE(ReadAll(here + "\\" + r.expectedFile), "(missing)");
+    }
+    EXPECT_EQ(Status(), "One item sucessfully renamed");
+    B().btnSorter->Click();
+}
+
 TEST(FileOpsText, ReportsAndHints) {
     EXPECT_EQ(fileopstext::Report(1, "copied"), "One item sucessfully copied");
     EXPECT_EQ(fileopstext::Report(0, "copied"), "0 items sucessfully copied");

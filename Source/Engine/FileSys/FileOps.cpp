@@ -207,10 +207,12 @@ bool FileOperationRunning() { return gRunning; }
 
 TRef<IFSItem> FindExistingChild(IFSItem* folder, const std::string& name) {
     if (!folder || name.empty()) return nullptr;
+    const bool onDisk = (folder->GetCapabilities(fscDisk) & fscDisk) != 0;
+    std::string path = onDisk ? IncludeTrailingBackslash(folder->GetFullPath()) + name : std::string();
+    // On disk the file system itself answers first: nothing there, nothing to list.
+    if (onDisk && GetFileAttributesW(Utf8ToWide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
     TRef<IFSItem> child = folder->FindChild(name);
-    if (child || !(folder->GetCapabilities(fscDisk) & fscDisk)) return child;
-    std::string path = IncludeTrailingBackslash(folder->GetFullPath()) + name;
-    if (GetFileAttributesW(Utf8ToWide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
+    if (child || !onDisk) return child;
     folder->RefreshFolders();
     folder->RefreshFiles();
     child = folder->FindChild(name);
