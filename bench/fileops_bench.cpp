@@ -3,6 +3,7 @@
 // mounted container. Prints seconds and the ratio to the yardstick (the best of two rounds each).
 // "fileops_bench small" or "fileops_bench large" runs one set only.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +15,9 @@
 #include "BenchFiles.h"
 #include "Engine/FileSys/CFileSystem.h"
 #include "Engine/FileSys/CompoundFormat.h"
+#include "Engine/FileSys/FileOpProgress.h"
 #include "Engine/FileSys/FileOps.h"
+#include "Platform/Application.h"
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/FileSys/NSFileSystem.h"
 #include "Platform/Dialogs.h"
@@ -71,6 +74,9 @@ void RunSet(const char* label, const std::string& base, int count, size_t size) 
     std::vector<std::string> names;
     MakeFiles(src, count, size, names);
     CreateDirectoryW(Utf8ToWide(dst).c_str(), nullptr);
+    // Made behind the file system's back (and perhaps after a set that removed them).
+    chain->GetItem(ExcludeTrailingBackslash(base))->RefreshFolders();
+    chain->GetItem(src)->RefreshFiles();
     auto fill = [&](TStringList& s, TStringList& d, const std::string& from, const std::string& to) {
         s.Clear();
         d.Clear();
@@ -79,10 +85,8 @@ void RunSet(const char* label, const std::string& base, int count, size_t size) 
             d.Add(to + "\\" + n);
         }
     };
-    auto clearDst = [&] {
-        ClearFolder(dst);
-        chain->GetItem(dst)->RefreshFiles();
-    };
+    // The destination is a folder the user has not opened: its listing is not read.
+    auto clearDst = [&] { ClearFolder(dst); };
     auto plainCopy = [&] {
         for (const std::string& n : names)
             CopyFileW(Utf8ToWide(src + "\\" + n).c_str(), Utf8ToWide(dst + "\\" + n).c_str(), FALSE);
@@ -136,6 +140,44 @@ void RunSet(const char* label, const std::string& base, int count, size_t size) 
     RemoveDirectoryW(Utf8ToWide(dst).c_str());
 }
 
+// Where the time of one pair goes: resolving the path, the shell's copy, the progress window.
+void Probe(const std::string& base) {
+    TFileSystem* chain = FileSystem();
+    std::string src = base + "src", dst = base + "dst";
+    std::vector<std::string> names;
+    MakeFiles(src, 1000, 3000, names);
+    CreateDirectoryW(Utf8ToWide(dst).c_str(), nullptr);
+    chain->GetItem(ExcludeTrailingBackslash(base))->RefreshFolders();
+    chain->GetItem(src)->RefreshFiles();
+    Clock::time_point t = Clock::now();
+    for (const std::string& n : names) chain->GetItem(src + "\\" + n);
+    std::printf("GetItem             %8.3f s\n", Seconds(t));
+    t = Clock::now();
+    for (const std::string& n : names) {
+        std::wstring from = Utf8ToWide(src + "\\" + n) + L'\0', to = Utf8ToWide(dst + "\\" + n) + L'\0';
+        SHFILEOPSTRUCTW op{};
+        op.wFunc = FO_COPY;
+        op.pFrom = from.c_str();
+        op.pTo = to.c_str();
+        op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR;
+        SHFileOperationW(&op);
+    }
+    std::printf("SHFileOperationW    %8.3f s\n", Seconds(t));
+    t = Clock::now();
+    {
+        TFileOpProgress progress(fpmCopy, "Copying Files...", "From:");
+        progress.UpdateShow();
+        for (const std::string& n : names) {
+            Application->ProcessMessages();
+            progress.ShowPaths(src + "\\" + n, dst + "\\" + n);
+            progress.ProgressBar1->StepIt();
+        }
+    }
+    std::printf("progress window     %8.3f s\n", Seconds(t));
+    ClearFolder(src);
+    ClearFolder(dst);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -149,6 +191,7 @@ int wmain(int argc, wchar_t** argv) {
     AcquireNSFileSystem();
     std::string base = Temp() + "glimmora-fileops-bench\\";
     CreateDirectoryW(Utf8ToWide(base).c_str(), nullptr);
+    if (only == L"probe") Probe(base);
     if (only.empty() || only == L"small") RunSet("1,000 small files", base, 1000, 3000);
     if (only.empty() || only == L"large") RunSet("20 files of 50 MB", base, 20, 50u * 1024 * 1024);
     ReleaseNSFileSystem();

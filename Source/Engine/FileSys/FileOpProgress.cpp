@@ -101,7 +101,10 @@ void TFileOpProgress::DoShow() {
 
 bool TFileOpProgress::AnimationShown() const { return Animate1->Visible() && Animate1->Opened(); }
 
-void TFileOpProgress::ShowPaths(const std::string& from, const std::string& to) {
+void TFileOpProgress::ShowPaths(const std::string& from, const std::string& to, bool force) {
+    const unsigned long now = GetTickCount();
+    if (!force && lastPaint_ != 0 && now - lastPaint_ < 50) return;
+    lastPaint_ = now ? now : 1;
     auto shorten = [](TLabel* l, const std::string& path) {
         std::wstring w = Utf8ToWide(path);
         w.resize(std::max<size_t>(w.size(), MAX_PATH) + 1);

@@ -43,8 +43,9 @@ public:
     bool Cancelled() const { return cancelled_; }
     // Sorter mode shows the main window's status-bar bar instead of this window.
     void UpdateShow();
-    // The two values, shortened to the labels' width.
-    void ShowPaths(const std::string& from, const std::string& to);
+    // The two values, shortened to the labels' width. Within a batch of many small items the
+    // window is drawn at most every 50 ms (`force` draws now).
+    void ShowPaths(const std::string& from, const std::string& to, bool force = false);
     // Whether the shell's animation could be opened (else the control is hidden).
     bool AnimationShown() const;
 
@@ -55,6 +56,7 @@ private:
     uint8_t mode_;
     bool cancelled_ = false;
     bool statusBarShown_ = false;
+    unsigned long lastPaint_ = 0;
 };
 
 // The progress window of the running batch, or null.

@@ -144,7 +144,7 @@ void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStr
                 Progressed(progress);
                 if (progress.Cancelled()) throw EFSysOperationAborted(t.cancelled);
                 TRef<IFSItem> source = chain.GetItem(sources[i]);
-                progress.ShowPaths(MakeDrivePath(sources[i]), MakeDrivePath(dests[i]));
+                progress.ShowPaths(MakeDrivePath(sources[i]), MakeDrivePath(dests[i]), i + 1 == sources.Count());
                 std::string folderPath = fileops::FolderOf(dests[i]);
                 std::string name = fileops::NameOf(dests[i]);
                 TRef<IFSItem> destFolder = chain.GetItem(folderPath);
@@ -249,7 +249,7 @@ int TFileSystem::DeleteFiles(TStringList& paths, bool toRecycleBin, int* recycle
             // Checked before the item goes, so an aborted list still names every path not deleted.
             if (progress.Cancelled()) throw EFSysOperationAborted("Delete cancled.");
             TRef<IFSItem> item = GetItem(paths[0]);
-            progress.ShowPaths(MakeDrivePath(paths[0]), std::string());
+            progress.ShowPaths(MakeDrivePath(paths[0]), std::string(), paths.Count() == 1);
             bool onDisk = (item->GetCapabilities(fscDisk) & fscDisk) != 0;
             item->Delete(toRecycleBin);
             ++deleted;
