@@ -239,7 +239,12 @@ void TfrmBrowser::NewFolder() {
     IFSItem* parent = SelectedFolderItem();
     if ((!treeFocused && !listFocused) || !parent) return;
     std::string base = CurrentFolderPath();
-    std::string name = fileops::FreeFolderName([&](const std::string& n) { return FolderExists(IncludeTrailingBackslash(base) + n); });
+    // Asked of the disk too: a folder made by another program may not be listed yet.
+    auto taken = [&](const std::string& n) {
+        std::string p = IncludeTrailingBackslash(base) + n;
+        return FolderExists(p) || DirectoryExists(p) || FileExists(p);
+    };
+    std::string name = fileops::FreeFolderName(taken);
     auto change = TreeView1->OnChange;
     TreeView1->OnChange = nullptr;
     bool made = false;
@@ -252,7 +257,7 @@ void TfrmBrowser::NewFolder() {
                 made = true;
                 if (treeFocused && folder) SelectTreePath(folder->GetFullPath());
             } catch (const EFSysMkDirError& e) {
-                if (!FolderExists(IncludeTrailingBackslash(base) + name) && !FileExists(IncludeTrailingBackslash(base) + name)) {
+                if (!taken(name)) {
                     ShowErrorMessage(e.Message());
                     break;
                 }
@@ -262,7 +267,7 @@ void TfrmBrowser::NewFolder() {
                 break;
             }
         }
-        if (!made && FolderExists(IncludeTrailingBackslash(base) + name))
+        if (!made && taken(name))
             ShowInfoMessage("A directory with that name already exists. Please choose another name.");
     }
     TreeView1->OnChange = change;

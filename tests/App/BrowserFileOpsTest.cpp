@@ -181,7 +181,8 @@ TEST_F(BrowserFileOpsTest, NewFolderTakesTheNextFreeName) {
     // The virtual display may give no window the focus: then nothing is created.
     if (PumpUntil([&] { return B().ListView1->Focused(); }, 3000)) {
         B().NewFolder();
-        EXPECT_TRUE(DirectoryExists(here + "\\New Folder2"));
+        EXPECT_TRUE(DirectoryExists(here + "\\New Folder2"))
+            << B().CurrentFolderPath() << " | " << (Boxes().shown.empty() ? std::string() : Boxes().shown[0].text);
     }
     // The tree's root is never deleted.
     B().TreeView1->SetSelected(B().TreeView1->Items().GetFirstNode());

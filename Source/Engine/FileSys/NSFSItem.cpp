@@ -244,12 +244,9 @@ void TNSFSItem::ShellCopy(IFSItem* dest, const std::string& newName, bool isMove
     TShellQuiet quiet;
     if (!nsfs::ShellOperation(isMove ? FO_MOVE : FO_COPY, source, &target, 0))
         throw EFSysCopyError(FormatFSysMessage(isMove ? "Unable to Move %s" : "Unable to Copy %s", source));
-    // Only a listing someone has read needs the new item; reading one here for each copy
-    // would make a batch of n files cost n listings of the destination.
-    const bool listed = dest->FoldersLoaded() || dest->FilesLoaded();
-    if (dest->FoldersLoaded()) dest->RefreshFolders();
-    if (dest->FilesLoaded()) dest->RefreshFiles();
-    if (TRef<IFSItem> made = listed ? dest->FindChild(name) : TRef<IFSItem>()) {
+    dest->RefreshFolders();
+    dest->RefreshFiles();
+    if (TRef<IFSItem> made = dest->FindChild(name)) {
         WIN32_FILE_ATTRIBUTE_DATA data{};
         if (auto* ns = dynamic_cast<INSFSItem*>(made.Get()); ns && nsfs::ReadAttributes(target, data)) ns->SetFileData(data);
         made->SetMeta(GetMeta().Get());
