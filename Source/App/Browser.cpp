@@ -90,6 +90,7 @@ TfrmBrowser::TfrmBrowser(TComponent* owner) : TForm(owner) {
     WireFrameCommands();
     WireCDPlayerAndMail();
     WireBrowsing();
+    WireFileOps();
 
     OnShow = [this](TObject*) { FormShow(); };
     OnClose = [this](TObject*, TCloseAction& action) { FormClose(action); };

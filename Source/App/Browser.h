@@ -536,16 +536,10 @@ public:
     void CopyImageToClipboard();
     void ShowFileProperties(TListItem* item);
     void ShowFolderProperties();
-    void ShowGroupRename();
     void ShowGroupKeywordAssign();
     void DeleteSelectedFiles();
     void DeleteSelectedFolder();
     void RenameSelectedFile();
-    void NewFolder();
-    void UndoLastOperation();
-    void AddSelectedItemsToCutCopy(uint8_t action);
-    void AddTreeFolderToCutCopy(uint8_t action);
-    void Paste();
     void CopyToSelectedDirectory();
     void MoveToSelectedDirectory();
     void popFileOp_CopyClick();
@@ -835,4 +829,52 @@ private:
     std::string cdDevice_;
     bool cdShowTimer_ = false;
     std::string trayHint_;
+public:
+    // ---- file operations (BrowserFileOps*.cpp, RenameDialogs.cpp) ----
+    // The batch operations with the undo record; false after a caught failure. The lists hold
+    // what was done afterwards.
+    bool DoCopyItems(TStringList& sources, TStringList& dests);
+    bool DoMoveItems(TStringList& sources, TStringList& dests);
+    bool DoDeleteItems(TStringList& sources, TStringList& dests);
+    bool DoRenameItems(TStringList& oldPaths, TStringList& newPaths);
+    // The same with the status message.
+    bool CopyItemsWithReport(TStringList& sources, TStringList& dests);
+    bool MoveItemsWithReport(TStringList& sources, TStringList& dests);
+    bool DeleteItemsWithReport(TStringList& sources, TStringList& dests);
+    bool RenameItems(const std::string& oldPath, const std::string& newPath);
+    // The list's selection into a folder; the ...ToFolder forms say so when nothing is selected.
+    void CopySelectedItems(const std::string& destFolder);
+    void MoveSelectedItems(const std::string& destFolder);
+    void CopyToFolder(const std::string& destFolder);
+    void MoveToFolder(const std::string& destFolder);
+    // One file, no report; true only when it is gone.
+    bool DeleteFileByPath(const std::string& path);
+    void NewFolder();
+    // Cut (1) or copy (2) into the window's own list; Paste into the current folder.
+    void AddSelectedItemsToCutCopy(uint8_t action);
+    void AddTreeFolderToCutCopy(uint8_t action);
+    void ClearGhosted();
+    void Paste();
+    void UndoLastOperation();
+    void RecordUndo(int kind, const std::vector<std::string>& sources, const std::vector<std::string>& dests);
+    void EnableCutCopy();
+    void DisableCutCopy();
+    void GroupRename();
+    // The selected list items in list order.
+    std::vector<TListItem*> SelectedListItems();
+    void ListView1Edited(TListItem* item, std::string& text);
+    void TreeView1Edited(TTreeNode* node, std::string& text);
+
+private:
+    bool DoTransfer(TStringList& sources, TStringList& dests, bool isMove);
+    bool ReportTransfer(bool ok, const std::string& verb);
+    void FillWorkLists(const std::string& destFolder);
+    void UpdateNavigationButtons();
+    void SelectAfterRemoval();
+    bool RenameEdited(IFSItem* fs, const std::string& shown, std::string& text, bool isFile);
+    void WireFileOps();
+    void InstallFileOpHost();
+    int fileOpDone_ = 0;                // pairs the last Do operation carried out
+    std::shared_ptr<void> fileOpHost_;  // restores the batch operations' host when the window goes
+    // ---- end file operations ----
 };

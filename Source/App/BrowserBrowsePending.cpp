@@ -25,19 +25,10 @@ void TfrmBrowser::SetAsWallpaper() { NotYetImplemented(); }
 void TfrmBrowser::CopyImageToClipboard() { NotYetImplemented(); }
 void TfrmBrowser::ShowFileProperties(TListItem*) { NotYetImplemented(); }
 void TfrmBrowser::ShowFolderProperties() { NotYetImplemented(); }
-void TfrmBrowser::ShowGroupRename() { NotYetImplemented(); }
 void TfrmBrowser::ShowGroupKeywordAssign() { NotYetImplemented(); }
 void TfrmBrowser::ShowWhatsNew() { NotYetImplemented(); }
 
-// ---- file operations and undo --------------------------------------------------------------
-void TfrmBrowser::DeleteSelectedFiles() { NotYetImplemented(); }
-void TfrmBrowser::DeleteSelectedFolder() { NotYetImplemented(); }
-void TfrmBrowser::RenameSelectedFile() { NotYetImplemented(); }
-void TfrmBrowser::NewFolder() { NotYetImplemented(); }
-void TfrmBrowser::UndoLastOperation() { NotYetImplemented(); }
-void TfrmBrowser::AddSelectedItemsToCutCopy(uint8_t) { NotYetImplemented(); }
-void TfrmBrowser::AddTreeFolderToCutCopy(uint8_t) { NotYetImplemented(); }
-void TfrmBrowser::Paste() { NotYetImplemented(); }
+// ---- copy to and move to a chosen folder (the folder picker) ------------------------------
 void TfrmBrowser::CopyToSelectedDirectory() { NotYetImplemented(); }
 void TfrmBrowser::MoveToSelectedDirectory() { NotYetImplemented(); }
 

@@ -102,7 +102,7 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
         {"Delete", {I(mnuMain_Edit_Delete), I(popBrowser_Delete)}, {B(btnDelete)}, 0, RUN(DeleteSelectedFiles()), Delete},
         {"Rename", {I(mnuMain_Edit_Rename)}, {B(btnRename)}, 0, RUN(RenameCommand()), Rename},
         {"Rename file", {I(popBrowser_Rename)}, {}, 0, RUN(RenameSelectedFile()), Always},
-        {"Group rename", {I(mnuMain_Edit_GroupRename)}, {}, 0, RUN(ShowGroupRename()), Always},
+        {"Group rename", {I(mnuMain_Edit_GroupRename)}, {}, 0, RUN(GroupRename()), Always},
         {"Group keyword assign", {I(mnuMain_Edit_GroupKeyword)}, {}, 0, RUN(ShowGroupKeywordAssign()), Always},
         {"New folder", {I(mnuMain_Folder_New), I(popDirectory_NewFolder), I(popBrowser_NewFolder)}, {}, 0,
          RUN(NewFolder()), Always},

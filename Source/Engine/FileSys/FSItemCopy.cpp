@@ -8,6 +8,9 @@
 
 namespace {
 
+// Large enough that a container's sector chain is written in long runs.
+constexpr int32_t kCopyBlock = 64 * 1024;
+
 TCopyProgressHook& ProgressHook() {
     static TCopyProgressHook hook;
     return hook;
@@ -56,9 +59,9 @@ void TFSItem::CopyFileTo(IFSItem* dest, const std::string& newName, bool isMove)
     try {
         int64_t left = source->Seek(0, TSeekOrigin::soEnd);
         source->Seek(0, TSeekOrigin::soBeginning);
-        std::vector<char> buffer(4096);
+        std::vector<char> buffer(kCopyBlock);
         while (left > 0) {
-            int32_t n = left > 4096 ? 4096 : static_cast<int32_t>(left);
+            int32_t n = left > kCopyBlock ? kCopyBlock : static_cast<int32_t>(left);
             int32_t got = 0;
             while (got < n) {
                 int32_t r = source->Read(buffer.data() + got, n - got);

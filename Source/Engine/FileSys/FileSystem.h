@@ -9,6 +9,8 @@
 #include "Engine/FileSys/FSIntf.h"
 #include "Engine/FileSys/RecordList.h"
 
+class TStringList;
+
 class TFileSystem : public TObject {
 public:
     TFileSystem();
@@ -34,6 +36,18 @@ public:
     void EmptyRecycleBins();
     // The owner of a path (which it may have rewritten to its inner form), or null.
     TRef<IFileSystem> FindOwner(std::string& path);
+
+    // Batch operations over full paths (FileOps.cpp), each with its confirmation, progress window
+    // and questions. Destinations are full target paths. On return, and when they raise, the
+    // lists hold exactly the pairs done; `replaced` receives the destinations that existed and
+    // were overwritten by the user's choice. A transfer into a source's own folder or into a
+    // source folder itself is refused (EFSysCopyError) before anything happens.
+    void CopyFiles(TStringList& sources, TStringList& dests, TStringList* replaced = nullptr);
+    void MoveFiles(TStringList& sources, TStringList& dests, TStringList* replaced = nullptr);
+    // Empties the list as it goes (an abort leaves the paths not deleted); the number deleted,
+    // and in `recycled` how many of them went to a recycle bin.
+    int DeleteFiles(TStringList& paths, bool toRecycleBin, int* recycled = nullptr);
+    void RenameFiles(TStringList& oldPaths, TStringList& newPaths);
 
 private:
     void Notify(TFSEvent event, IFSItem* item);

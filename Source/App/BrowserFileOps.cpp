@@ -1,0 +1,241 @@
+// The main window's file operations over the batch operations of the mount chain: what is handed
+// over, what the undo record keeps, and what the status bar says afterwards.
+#include "App/BrowserFileOps.h"
+
+#include <memory>
+
+#include "App/Browser.h"
+#include "App/ErrorHandler.h"
+#include "Components/TBButton.h"
+#include "Engine/DirTreeView.h"
+#include "Engine/FileSys/FSPaths.h"
+#include "Engine/KVStatusBar.h"
+#include "Engine/FileSys/FSysErrors.h"
+#include "Engine/FileSys/FileOpRules.h"
+#include "Engine/FileSys/FileOps.h"
+#include "Engine/FileSys/FileSystem.h"
+#include "Engine/KVListView.h"
+#include "Engine/Preferences.h"
+#include "Engine/Utils.h"
+#include "Platform/Dialogs.h"
+
+namespace fileopstext {
+
+std::string UndoHint(TFileOperation kind, const std::vector<std::string>& sources,
+                     const std::vector<std::string>& dests) {
+    static const char* const kWords[] = {"", "Copy", "Move", "Delete", "Rename"};
+    std::string hint = std::string("Last Action:\r") + kWords[kind] + "\r";
+    for (const std::string& s : sources) hint += s + "\r\n";
+    hint += "to\r";
+    for (const std::string& d : dests) hint += d + "\r\n";
+    return hint;
+}
+
+std::string Report(int count, const std::string& verb, const std::string& noun) {
+    if (count == 1) return "One " + noun + " sucessfully " + verb;
+    return std::to_string(count) + " " + noun + "s sucessfully " + verb;
+}
+
+std::string Failure(const std::string& verb, const std::string& noun) { return noun + " not sucessfully " + verb; }
+
+}  // namespace fileopstext
+
+namespace {
+
+std::vector<std::string> Vec(const TStringList& l) {
+    std::vector<std::string> v;
+    for (int i = 0; i < l.Count(); ++i) v.push_back(l[i]);
+    return v;
+}
+
+// Keeps the selecting flag set while a batch runs and restarts the load chain afterwards.
+class TBatchScope {
+public:
+    explicit TBatchScope(TfrmBrowser& w) : w_(w) { w_.SetSelecting(true); }
+    ~TBatchScope() {
+        w_.SetSelecting(false);
+        w_.ScheduleNextTask();
+    }
+
+private:
+    TfrmBrowser& w_;
+};
+
+bool UseRecycleBin() { return Preferences && Preferences->General().GetOption(gpUseRecycleBin); }
+
+}  // namespace
+
+// ---- the Do operations ---------------------------------------------------------------------
+
+bool TfrmBrowser::DoTransfer(TStringList& sources, TStringList& dests, bool isMove) {
+    bool ok = true;
+    TStringList replaced;
+    fileOpDone_ = 0;
+    try {
+        std::unique_ptr<TListUpdateGuard> update(isMove ? new TListUpdateGuard(ListView1->Items()) : nullptr);
+        TBatchScope scope(*this);
+        if (isMove)
+            FileSystem()->MoveFiles(sources, dests, &replaced);
+        else
+            FileSystem()->CopyFiles(sources, dests, &replaced);
+    } catch (const EFSysCopyError& e) {
+        ok = false;
+        ShowErrorMessage(e.Message());
+    } catch (const EFSysDeleteError&) {
+        if (!isMove) throw;
+        ok = false;
+        ShowErrorMessage("Cannot move item. Access is denied.\r\rMake sure the disk is not full or write-protected\r"
+                         "and that the item is not currently in use.");
+    } catch (const EFSysOperationAborted& e) {
+        ok = false;
+        ShowStatusMessage(e.Message());
+    }
+    fileOpDone_ = dests.Count();
+    // What the user chose to overwrite is not undone: that would remove what was there before.
+    std::vector<std::string> s = Vec(sources), d = Vec(dests);
+    fileops::DropReplaced(s, d, Vec(replaced));
+    RecordUndo(isMove ? foMove : foCopy, s, d);
+    return ok;
+}
+
+bool TfrmBrowser::DoCopyItems(TStringList& sources, TStringList& dests) { return DoTransfer(sources, dests, false); }
+
+bool TfrmBrowser::DoMoveItems(TStringList& sources, TStringList& dests) { return DoTransfer(sources, dests, true); }
+
+bool TfrmBrowser::DoDeleteItems(TStringList& sources, TStringList& dests) {
+    bool ok = true;
+    fileOpDone_ = 0;
+    std::vector<std::string> before = Vec(sources);
+    try {
+        TListUpdateGuard update(ListView1->Items());
+        TBatchScope scope(*this);
+        int recycled = 0;
+        fileOpDone_ = FileSystem()->DeleteFiles(sources, UseRecycleBin(), &recycled);
+        // Only what really went to a recycle bin gives it something to empty.
+        if (recycled > 0) btnEmptyTrashcan->SetEnabled(true);
+    } catch (const EFSysDeleteError& e) {
+        ok = false;
+        ShowErrorMessage(e.Message());
+    } catch (const EFSysOperationAborted& e) {
+        ok = false;
+        ShowStatusMessage(e.Message());
+    }
+    // The delete list is emptied as it goes: nothing is left for an undo to restore.
+    RecordUndo(foDelete, Vec(sources), Vec(dests));
+    return ok;
+}
+
+bool TfrmBrowser::DoRenameItems(TStringList& oldPaths, TStringList& newPaths) {
+    bool ok = true;
+    fileOpDone_ = 0;
+    try {
+        {
+            TBatchScope scope(*this);
+            FileSystem()->RenameFiles(oldPaths, newPaths);
+        }
+        ListView1->UpdateItemList();
+        TreeView1->AlphaSortFolders();
+    } catch (const EFSysRenameError& e) {
+        ok = false;
+        ShowErrorMessage(e.Message());
+    } catch (const EFSysOperationAborted& e) {
+        ok = false;
+        ShowStatusMessage(e.Message());
+    }
+    fileOpDone_ = newPaths.Count();
+    RecordUndo(foRename, Vec(oldPaths), Vec(newPaths));
+    return ok;
+}
+
+// ---- undo ----------------------------------------------------------------------------------
+
+void TfrmBrowser::RecordUndo(int kind, const std::vector<std::string>& sources, const std::vector<std::string>& dests) {
+    TUndo& u = *undo_;
+    if (!sources.empty() && !dests.empty()) {
+        u.action = kind;
+        u.sources = sources;
+        u.destinations = dests;
+        btnUndo->SetHint(fileopstext::UndoHint(TFileOperation(kind), sources, dests));
+        btnUndo->SetEnabled(true);
+    } else {
+        u = TUndo{};
+        btnUndo->SetHint("Undo");
+        btnUndo->SetEnabled(false);
+    }
+}
+
+void TfrmBrowser::UndoLastOperation() {
+    TUndo& u = *undo_;
+    TStringList a, b;
+    for (const std::string& s : u.destinations) a.Add(s);
+    for (const std::string& s : u.sources) b.Add(s);
+    switch (u.action) {
+    case foCopy:
+        // The copies go; the delete leaves nothing to undo, so the record is cleared.
+        DoDeleteItems(a, b);
+        break;
+    case foMove:
+        DoMoveItems(a, b);
+        break;
+    case foRename:
+        DoRenameItems(a, b);
+        break;
+    case foDelete:
+        ShowInfoMessage("Feature Not Implemented");
+        ScheduleNextTask();
+        RecordUndo(foDelete, Vec(a), Vec(b));
+        break;
+    default:
+        ShowErrorMessage("Assert Error - foNone passed in Undo");
+        break;
+    }
+}
+
+// ---- reports -------------------------------------------------------------------------------
+
+bool TfrmBrowser::ReportTransfer(bool ok, const std::string& verb) {
+    if (ok)
+        BrowseStatusMessage(fileopstext::Report(fileOpDone_, verb), 0);
+    else
+        BrowseStatusMessage(fileopstext::Failure(verb), MB_ICONEXCLAMATION);
+    return ok;
+}
+
+bool TfrmBrowser::CopyItemsWithReport(TStringList& sources, TStringList& dests) {
+    return ReportTransfer(DoCopyItems(sources, dests), "copied");
+}
+
+bool TfrmBrowser::MoveItemsWithReport(TStringList& sources, TStringList& dests) {
+    return ReportTransfer(DoMoveItems(sources, dests), "moved");
+}
+
+bool TfrmBrowser::DeleteItemsWithReport(TStringList& sources, TStringList& dests) {
+    return ReportTransfer(DoDeleteItems(sources, dests), "deleted");
+}
+
+bool TfrmBrowser::RenameItems(const std::string& oldPath, const std::string& newPath) {
+    TStringList& s = WorkSources();
+    TStringList& d = WorkDestinations();
+    s.Clear();
+    d.Clear();
+    s.Add(oldPath);
+    d.Add(newPath);
+    bool ok = ReportTransfer(DoRenameItems(s, d), "renamed");
+    if (ok)
+        if (TListItem* item = ListView1->Selected()) {
+            sbBrowser->Panels()[1]->SetText(item->Caption());
+            sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
+        }
+    return ok;
+}
+
+bool TfrmBrowser::DeleteFileByPath(const std::string& path) {
+    TStringList& s = WorkSources();
+    TStringList& d = WorkDestinations();
+    s.Clear();
+    d.Clear();
+    s.Add(path);
+    DoDeleteItems(s, d);
+    // True only when the file is gone, whatever the batch said.
+    return fileOpDone_ > 0 || (path.find('?') == std::string::npos && !FileExists(path) && !DirectoryExists(path));
+}

@@ -1,0 +1,23 @@
+// The texts and kinds of the main window's file operations, apart from the window so that they
+// can be tested as tables.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Kinds of the undo record (TUndo::action).
+enum TFileOperation : int { foNone = 0, foCopy = 1, foMove = 2, foDelete = 3, foRename = 4 };
+
+namespace fileopstext {
+
+// "Last Action:" CR word CR sources (each + CR LF) "to" CR destinations (each + CR LF).
+std::string UndoHint(TFileOperation kind, const std::vector<std::string>& sources,
+                     const std::vector<std::string>& dests);
+// "One item sucessfully copied", "3 items sucessfully copied", ... for a verb
+// ("copied", "moved", "deleted", "renamed") and a noun ("item", "folder").
+std::string Report(int count, const std::string& verb, const std::string& noun = "item");
+// "Items not sucessfully copied", "Folder not sucessfully deleted".
+std::string Failure(const std::string& verb, const std::string& noun = "Items");
+
+}  // namespace fileopstext

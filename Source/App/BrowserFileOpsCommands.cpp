@@ -1,0 +1,412 @@
+// The main window's file commands: the selection copied, moved or deleted, renames in place and
+// by dialog, new folders, cut/copy/paste through the window's own list, and their wiring.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <memory>
+
+#include "App/Browser.h"
+#include "App/BrowserFileOps.h"
+#include "App/ErrorHandler.h"
+#include "App/RenameDialogs.h"
+#include "Components/TBButton.h"
+#include "Engine/DirTreeView.h"
+#include "Engine/FileSys/FSPaths.h"
+#include "Engine/FileSys/FSysErrors.h"
+#include "Engine/FileSys/FileOpDialog.h"
+#include "Engine/FileSys/FileOpRules.h"
+#include "Engine/FileSys/FileOps.h"
+#include "Engine/KVListView.h"
+#include "Engine/KVPreview.h"
+#include "Imaging/KVImage.h"
+#include "Engine/KVStatusBar.h"
+#include "Engine/Preferences.h"
+#include "Engine/Utils.h"
+#include "Platform/Barrier.h"
+
+namespace {
+
+IFSItem* ItemOf(TListItem* item) {
+    auto* kv = dynamic_cast<TKVListItem*>(item);
+    return kv ? kv->FSItem() : nullptr;
+}
+
+IFSItem* NodeFolder(TTreeNode* node) {
+    auto* kv = dynamic_cast<TKVTreeNode*>(node);
+    return kv ? kv->Folder() : nullptr;
+}
+
+}  // namespace
+
+std::vector<TListItem*> TfrmBrowser::SelectedListItems() {
+    std::vector<TListItem*> out;
+    for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
+         item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected)))
+        out.push_back(item);
+    return out;
+}
+
+// ---- the selection into a folder -----------------------------------------------------------
+
+void TfrmBrowser::FillWorkLists(const std::string& destFolder) {
+    TStringList& s = WorkSources();
+    TStringList& d = WorkDestinations();
+    s.Clear();
+    d.Clear();
+    for (TListItem* item : SelectedListItems())
+        if (IFSItem* fs = ItemOf(item)) {
+            std::string path = fs->GetFullPath();
+            s.Add(path);
+            if (!destFolder.empty()) d.Add(IncludeTrailingBackslash(destFolder) + fileops::NameOf(path));
+        }
+}
+
+void TfrmBrowser::UpdateNavigationButtons() {
+    bool images = false;
+    for (TKVListItem* item : ListView1->ItemList()) images = images || ItemIsImage(item->FSItem());
+    btnSlideShow->SetEnabled(true);
+    for (TToolbarButton* b : {btnFirst, btnLast, btnNext, btnPrevious}) b->SetEnabled(images);
+}
+
+void TfrmBrowser::SelectAfterRemoval() {
+    if (TListItem* focused = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isFocused)))
+        focused->SetSelected(true);
+    if (btnSorter->Down()) {
+        TListItem* selected = ListView1->Selected();
+        if (!selected || !ItemIsImage(ItemOf(selected))) SelectNextImage();
+    }
+}
+
+void TfrmBrowser::CopySelectedItems(const std::string& destFolder) {
+    ResetUndo();
+    FillWorkLists(destFolder);
+    if (!CopyItemsWithReport(WorkSources(), WorkDestinations())) return;
+    if (btnSorter->Down()) {
+        bool images = false;
+        for (TKVListItem* item : ListView1->ItemList()) images = images || ItemIsImage(item->FSItem());
+        if (images) btnNext->Click();
+    }
+}
+
+void TfrmBrowser::MoveSelectedItems(const std::string& destFolder) {
+    ResetUndo();
+    FillWorkLists(destFolder);
+    if (MoveItemsWithReport(WorkSources(), WorkDestinations())) SelectAfterRemoval();
+    UpdateNavigationButtons();
+}
+
+void TfrmBrowser::CopyToFolder(const std::string& destFolder) {
+    if (!ListView1->Selected()) {
+        BrowseStatusMessage("Cannot copy: no files selected", MB_ICONEXCLAMATION);
+        return;
+    }
+    CopySelectedItems(destFolder);
+}
+
+void TfrmBrowser::MoveToFolder(const std::string& destFolder) {
+    if (!ListView1->Selected()) {
+        BrowseStatusMessage("Cannot move: no files selected", MB_ICONEXCLAMATION);
+        return;
+    }
+    MoveSelectedItems(destFolder);
+}
+
+// ---- delete ----------------------------------------------------------------------------------
+
+void TfrmBrowser::DeleteSelectedFiles() {
+    if (!ListView1->Selected()) return;
+    try {
+        ResetUndo();
+        FillWorkLists(std::string());
+        if (DeleteItemsWithReport(WorkSources(), WorkDestinations())) SelectAfterRemoval();
+        UpdateNavigationButtons();
+        sbBrowser->Panels()[1]->SetText(std::string());
+        PostSelectionMessage();
+    } catch (...) {
+        HandleAppException("DeleteSelectedFiles", std::current_exception());
+    }
+}
+
+void TfrmBrowser::DeleteSelectedFolder() {
+    // Only a folder of a file system, never a root: an empty item-ID list is the desktop itself.
+    TTreeNode* node = TreeView1->Selected();
+    IFSItem* folder = NodeFolder(node);
+    if (!node || !node->Parent() || !folder || !(folder->GetCapabilities(fscDelete) & fscDelete) || !folder->GetParent())
+        return;
+    TStringList& s = WorkSources();
+    TStringList& d = WorkDestinations();
+    s.Clear();
+    d.Clear();
+    s.Add(folder->GetFullPath());
+    if (DoDeleteItems(s, d))
+        BrowseStatusMessage(fileopstext::Report(fileOpDone_, "deleted", "folder"), 0);
+    else
+        BrowseStatusMessage(fileopstext::Failure("deleted", "Folder"), MB_ICONEXCLAMATION);
+}
+
+// ---- rename ----------------------------------------------------------------------------------
+
+void TfrmBrowser::RenameSelectedFile() {
+    if (ListView1->IsEditing()) return;
+    TListItem* item = ListView1->Selected();
+    IFSItem* fs = ItemOf(item);
+    if (!fs) return;
+    if (!btnSorter->Down()) {
+        item->EditCaption();
+        return;
+    }
+    std::string path = fs->GetFullPath();
+    std::string typed;
+    if (!AskRenameFile(fileops::NameOf(path), typed)) return;
+    std::string name;
+    fileops::TNameCheck check = fileops::CheckNewName(fs->GetFileName(), typed, !ItemIsFolder(fs), name);
+    if (check == fileops::TNameCheck::unchanged) return;
+    if (check != fileops::TNameCheck::accepted) {
+        ShowErrorMessage(fileops::NameRefusal(check));
+        return;
+    }
+    RenameItems(path, ExtractFilePath(path) + name);
+}
+
+// Renames an item in place after its label was edited; false when nothing was renamed.
+bool TfrmBrowser::RenameEdited(IFSItem* fs, const std::string& shown, std::string& text, bool isFile) {
+    if (!fs || text.empty() || SameText(text, shown)) {
+        text = shown;
+        return false;
+    }
+    std::string name;
+    fileops::TNameCheck check = fileops::CheckNewName(fs->GetFileName(), text, isFile, name);
+    if (check != fileops::TNameCheck::accepted) {
+        if (check == fileops::TNameCheck::badChar)
+            IsValidFileName(text);
+        else if (check != fileops::TNameCheck::unchanged)
+            ShowErrorMessage(fileops::NameRefusal(check));
+        text = shown;
+        return false;
+    }
+    std::string oldPath = fs->GetFullPath();
+    std::string newPath = ExtractFilePath(oldPath) + name;
+    try {
+        TRef<IFSItem> parent = fs->GetParent();
+        if (parent && FindExistingChild(parent.Get(), name)) throw EFSysRenameError(name);
+        SetSelecting(true);
+        try {
+            fs->Rename(name);
+        } catch (...) {
+            SetSelecting(false);
+            ScheduleNextTask();
+            throw;
+        }
+        SetSelecting(false);
+        ScheduleNextTask();
+    } catch (const EFSysError&) {
+        ShowErrorMessage("Can not rename " + shown + ".");
+        text = shown;
+        return false;
+    }
+    RecordUndo(foRename, {oldPath}, {newPath});
+    ListView1->UpdateItemList();
+    TreeView1->AlphaSortFolders();
+    text = name;
+    return true;
+}
+
+void TfrmBrowser::ListView1Edited(TListItem* item, std::string& text) {
+    IFSItem* fs = ItemOf(item);
+    RenameEdited(fs, item->Caption(), text, fs && !ItemIsFolder(fs));
+}
+
+void TfrmBrowser::TreeView1Edited(TTreeNode* node, std::string& text) {
+    IFSItem* folder = NodeFolder(node);
+    if (!node || !node->Parent()) {
+        text = node ? node->Text() : text;
+        return;
+    }
+    RenameEdited(folder, node->Text(), text, false);
+}
+
+void TfrmBrowser::GroupRename() {
+    if (!ListView1->Selected()) return;
+    std::unique_ptr<TfrmGroupRename> form(new TfrmGroupRename(this, *this));
+    form->ShowModal();
+}
+
+// ---- new folder ------------------------------------------------------------------------------
+
+void TfrmBrowser::NewFolder() {
+    const bool treeFocused = TreeView1->Focused();
+    const bool listFocused = ListView1->Focused();
+    IFSItem* parent = SelectedFolderItem();
+    if ((!treeFocused && !listFocused) || !parent) return;
+    std::string base = CurrentFolderPath();
+    // Asked of the disk too: a folder made by another program may not be listed yet.
+    auto taken = [&](const std::string& n) {
+        std::string p = IncludeTrailingBackslash(base) + n;
+        return FolderExists(p) || DirectoryExists(p) || FileExists(p);
+    };
+    std::string name = fileops::FreeFolderName(taken);
+    auto change = TreeView1->OnChange;
+    TreeView1->OnChange = nullptr;
+    bool made = false;
+    {
+        TListUpdateGuard update(ListView1->Items());
+        // Only a name taken meanwhile is tried again, a bounded number of times.
+        for (int counter = 1; counter <= 100 && !made; ++counter) {
+            try {
+                TRef<IFSItem> folder = parent->CreateFolder(name);
+                made = true;
+                if (treeFocused && folder) SelectTreePath(folder->GetFullPath());
+            } catch (const EFSysMkDirError& e) {
+                if (!taken(name)) {
+                    ShowErrorMessage(e.Message());
+                    break;
+                }
+                name = "NewFolder" + std::to_string(counter);
+            } catch (const EFSysError& e) {
+                ShowErrorMessage(e.Message());
+                break;
+            }
+        }
+        if (!made && taken(name))
+            ShowInfoMessage("A directory with that name already exists. Please choose another name.");
+    }
+    TreeView1->OnChange = change;
+    if (!made) return;
+    if (treeFocused) {
+        EditFolderName();
+    } else {
+        for (TListItem* item : SelectedListItems()) item->SetSelected(false);
+        SelectItemByName(name);
+        if (TListItem* item = ListView1->Selected()) item->EditCaption();
+    }
+}
+
+// ---- cut, copy and paste ---------------------------------------------------------------------
+
+void TfrmBrowser::ClearGhosted() {
+    for (TKVListItem* item : ListView1->ItemList()) item->SetCut(false);
+}
+
+void TfrmBrowser::AddSelectedItemsToCutCopy(uint8_t action) {
+    if (!ListView1->Selected()) return;
+    ClearGhosted();
+    cutCopyList_->Clear();
+    {
+        TListUpdateGuard update(ListView1->Items());
+        for (TListItem* item : SelectedListItems())
+            if (IFSItem* fs = ItemOf(item)) {
+                if (action == 1) item->SetCut(true);
+                cutCopyList_->Add(fs->GetFullPath());
+            }
+    }
+    cutCopyAction_ = action;
+    btnPaste->SetEnabled(cutCopyList_->Count() > 0);
+}
+
+void TfrmBrowser::AddTreeFolderToCutCopy(uint8_t action) {
+    IFSItem* folder = NodeFolder(TreeView1->Selected());
+    if (!folder) return;
+    ClearGhosted();
+    cutCopyList_->Clear();
+    cutCopyList_->Add(folder->GetFullPath());
+    cutCopyAction_ = action;
+    btnPaste->SetEnabled(cutCopyList_->Count() > 0);
+}
+
+void TfrmBrowser::Paste() {
+    try {
+        if (cutCopyList_->Count() == 0 || (cutCopyAction_ != 1 && cutCopyAction_ != 2)) return;
+        std::string here = CurrentFolderPath();
+        std::vector<std::string> s, d;
+        for (int i = 0; i < cutCopyList_->Count(); ++i) {
+            s.push_back((*cutCopyList_)[i]);
+            d.push_back(IncludeTrailingBackslash(here) + fileops::NameOf((*cutCopyList_)[i]));
+        }
+        std::vector<std::string> checkS = s, checkD = d;
+        fileops::TTransferCheck check = fileops::CheckTransfer(checkS, checkD);
+        if (check == fileops::TTransferCheck::sameFolder || (check == fileops::TTransferCheck::ok && checkS.empty())) {
+            ShowInfoMessage("Cannot paste here. The source and destination are the same.");
+            return;
+        }
+        if (check == fileops::TTransferCheck::intoItself) {
+            ShowInfoMessage("Cannot paste here. The destination is inside a folder being pasted.");
+            return;
+        }
+        TStringList& ws = WorkSources();
+        TStringList& wd = WorkDestinations();
+        ws.Clear();
+        wd.Clear();
+        for (size_t i = 0; i < s.size(); ++i) {
+            ws.Add(s[i]);
+            wd.Add(d[i]);
+        }
+        if (cutCopyAction_ == 2) {
+            CopyItemsWithReport(ws, wd);
+            ListView1->UpdateItemList();
+        } else if (MoveItemsWithReport(ws, wd)) {
+            cutCopyAction_ = 0;
+            cutCopyList_->Clear();
+            btnPaste->SetEnabled(false);
+            ListView1->UpdateItemList();
+        }
+    } catch (...) {
+        HandleAppException("Error in paste", std::current_exception());
+    }
+}
+
+void TfrmBrowser::EnableCutCopy() {
+    btnCopy->SetEnabled(true);
+    btnCut->SetEnabled(true);
+}
+
+void TfrmBrowser::DisableCutCopy() {
+    btnCopy->SetEnabled(false);
+    btnCut->SetEnabled(false);
+}
+
+// ---- wiring ----------------------------------------------------------------------------------
+
+void TfrmBrowser::WireFileOps() {
+    // The menu items, buttons and keys run these operations through the command table.
+    ListView1->OnEdited = [this](TObject*, TListItem* item, std::string& text) {
+        Guarded([&] { ListView1Edited(item, text); });
+    };
+    TreeView1->OnEdited = [this](TObject*, TTreeNode* node, std::string& text) {
+        Guarded([&] { TreeView1Edited(node, text); });
+    };
+    InstallFileOpHost();
+}
+
+void TfrmBrowser::InstallFileOpHost() {
+    TFileOpHost host;
+    host.getOption = [](int bit) { return Preferences && Preferences->General().GetOption(bit); };
+    host.setOption = [](int bit, bool on) {
+        if (Preferences) Preferences->General().SetOption(bit, on);
+    };
+    host.mainWindow = [this] { return HandleAllocated() ? Handle() : HWND(nullptr); };
+    host.sorterMode = [this] { return btnSorter->Down(); };
+    host.statusProgress = [this](bool show) {
+        if (show && !sbBrowser->Visible()) return false;
+        pbFileOp->SetVisible(show);
+        return true;
+    };
+    host.formatSize = [](int64_t size) { return FormatFileSize(size); };
+    host.formatTime = [](const TFSFileTime& t) { return FormatFileTime(t.Value(), "dddd, mmmm dd, yyyy h:nn:ss ampm"); };
+    // The overwrite question shows both images, best fit, each in its frame.
+    host.showPreview = [](TWinControl* frame, IFSItem* item) {
+        auto* preview = new TKVPreview(frame);
+        preview->SetParent(frame);
+        preview->SetAlign(alClient);
+        preview->SetStretch(isFit);
+        try {
+            auto image = std::make_unique<TKVImage>();
+            image->LoadFromItem(item);
+            preview->SetImage(std::move(image));
+        } catch (const std::exception&) {
+            // A picture that can not be read shows an empty frame; the question still stands.
+        }
+    };
+    TFileOpHost previous = SetFileOpHost(std::move(host));
+    // The host speaks of this window: it goes with it.
+    fileOpHost_ = std::shared_ptr<void>(nullptr, [previous](void*) mutable { SetFileOpHost(std::move(previous)); });
+}

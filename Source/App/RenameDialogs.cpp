@@ -1,0 +1,199 @@
+#include "App/RenameDialogs.h"
+
+#include <memory>
+
+#include "App/Browser.h"
+#include "App/SettingRoutines.h"
+#include "Engine/FileSys/FileOpRules.h"
+#include "Engine/FileSys/FileOps.h"
+#include "Engine/FileSys/FileSystem.h"
+#include "Engine/KVListView.h"
+#include "Engine/Preferences.h"
+#include "Engine/Utils.h"
+
+namespace {
+
+template <class T>
+T* Make(TWinControl* parent, int x, int y, int w, int h) {
+    T* c = new T(parent);
+    c->SetParent(parent);
+    c->SetBounds(x, y, w, h);
+    return c;
+}
+
+void ApplyGeneralFont(TForm& form) {
+    if (!Preferences) return;
+    const TGeneralPreferences& g = Preferences->General();
+    form.Font().SetName(g.FontName());
+    form.Font().SetSize(g.FontSize());
+    form.Font().SetColor(static_cast<TColor>(g.FontColor()));
+}
+
+constexpr const char* kSection = "Browser\\";
+
+}  // namespace
+
+// ---- TfrmRenameFile -------------------------------------------------------------------------
+
+TfrmRenameFile::TfrmRenameFile(TComponent* owner) : TForm(owner) {
+    SetName("frmRenameFile");
+    SetCaption("Rename File");
+    SetBorderStyle(TFormBorderStyle::bsDialog);
+    SetPosition(TPosition::poScreenCenter);
+    SetClientSize(300, 96);
+    lblRename = Make<TLabel>(this, 10, 10, 280, 16);
+    lblRename->SetCaption("Rename File");
+    txtRename = Make<TEdit>(this, 10, 30, 280, 21);
+    txtRename->SetMaxLength(260);
+    btnOk = Make<TButton>(this, 134, 62, 75, 25);
+    btnOk->SetCaption("OK");
+    btnOk->SetDefault(true);
+    btnOk->SetModalResult(mrOk);
+    btnCancel = Make<TButton>(this, 215, 62, 75, 25);
+    btnCancel->SetCaption("Cancel");
+    btnCancel->SetCancel(true);
+    btnCancel->SetModalResult(mrCancel);
+    SetActiveControl(txtRename);
+}
+
+void TfrmRenameFile::DoShow() {
+    ApplyGeneralFont(*this);
+    TForm::DoShow();
+}
+
+bool AskRenameFile(const std::string& name, std::string& typed) {
+    std::unique_ptr<TfrmRenameFile> form(new TfrmRenameFile(nullptr));
+    form->txtRename->SetText(name);
+    if (form->ShowModal() != mrOk) return false;
+    typed = form->txtRename->Text();
+    return true;
+}
+
+// ---- TfrmGroupRename ------------------------------------------------------------------------
+
+std::string GroupRenameName(const std::string& prefix, int n, int format, const std::string& ext) {
+    std::string digits = std::to_string(n);
+    if (int(digits.size()) < format + 1) digits.insert(0, size_t(format + 1) - digits.size(), '0');
+    // The prefix is taken as it stands, a percent sign included.
+    return prefix + digits + ext;
+}
+
+TfrmGroupRename::TfrmGroupRename(TComponent* owner, TfrmBrowser& browser) : TForm(owner), browser_(browser) {
+    SetName("frmGroupRename");
+    SetCaption("Group Rename");
+    SetBorderStyle(TFormBorderStyle::bsSizeable);
+    SetPosition(TPosition::poScreenCenter);
+    SetClientSize(440, 400);
+    lblFilename = Make<TLabel>(this, 10, 12, 80, 16);
+    lblFilename->SetCaption("&File prefix");
+    txtFilename = Make<TEdit>(this, 95, 10, 200, 21);
+    lblInc = Make<TLabel>(this, 10, 42, 80, 16);
+    lblInc->SetCaption("&Start at");
+    seInc = Make<TEdit>(this, 95, 40, 80, 21);
+    rgIncrement = Make<TRadioGroup>(this, 10, 70, 420, 110);
+    rgIncrement->SetCaption("&Increment Formats");
+    rgIncrement->SetItems({"1, 2, 3, 4", "01, 02, 03, 04", "001, 002, 003, 004", "0001, 0002, 0003, 0004",
+                           "00001, 00002, 00003, 00004"});
+    lvFiles = Make<TListView>(this, 10, 188, 420, 165);
+    lvFiles->SetViewStyle(TViewStyle::vsReport);
+    for (const char* title : {"Old Name", "New Name"}) {
+        TListColumn* c = lvFiles->Columns().Add();
+        c->SetCaption(title);
+        c->SetWidth(200);
+    }
+    lvFiles->OnResize = [this](TObject*) {
+        if (lvFiles->Columns().Count() == 2)
+            lvFiles->Columns()[1]->SetWidth(std::max(20, lvFiles->ClientWidth() - lvFiles->Columns()[0]->Width()));
+    };
+    OK = Make<TButton>(this, 194, 364, 75, 25);
+    OK->SetCaption("OK");
+    OK->SetDefault(true);
+    OK->OnClick = [this](TObject*) {
+        if (OKClick()) SetModalResult(mrOk);
+    };
+    Cancel = Make<TButton>(this, 275, 364, 75, 25);
+    Cancel->SetCaption("Cancel");
+    Cancel->SetCancel(true);
+    Cancel->SetModalResult(mrCancel);
+    btnHelp = Make<TButton>(this, 356, 364, 75, 25);
+    btnHelp->SetCaption("Help");
+
+    // FormCreate: the last prefix, start and format.
+    int format = ReadSettingInt(kSection, "Group Rename Increment Format", 0);
+    rgIncrement->SetItemIndex(format >= 0 && format <= 4 ? format : 0);
+    txtFilename->SetText(ReadSettingString(kSection, "Group Rename File Prefix", ""));
+    seInc->SetText(std::to_string(ReadSettingInt(kSection, "Group Rename Increment Value Start", 1)));
+    auto changed = [this](TObject*) { UpdatePreview(); };
+    txtFilename->OnChange = changed;
+    seInc->OnChange = changed;
+    rgIncrement->OnClick = changed;
+}
+
+TfrmGroupRename::~TfrmGroupRename() {
+    WriteSettingInt(kSection, "Group Rename Increment Format", std::max(0, rgIncrement->ItemIndex()));
+    WriteSettingString(kSection, "Group Rename File Prefix", txtFilename->Text());
+    WriteSettingInt(kSection, "Group Rename Increment Value Start", StartValue());
+}
+
+int TfrmGroupRename::StartValue() const {
+    int v = StrToIntDef(Trim(seInc->Text()), 1);
+    return std::clamp(v, 1, 1000000);
+}
+
+void TfrmGroupRename::DoShow() {
+    UpdatePreview();
+    TForm::DoShow();
+}
+
+void TfrmGroupRename::UpdatePreview() {
+    TListUpdateGuard update(lvFiles->Items());
+    lvFiles->Items().Clear();
+    oldPaths_.Clear();
+    newPaths_.Clear();
+    int n = StartValue();
+    const int format = std::max(0, rgIncrement->ItemIndex());
+    for (TListItem* item : browser_.SelectedListItems()) {
+        auto* kv = dynamic_cast<TKVListItem*>(item);
+        IFSItem* fs = kv ? kv->FSItem() : nullptr;
+        if (!fs) continue;
+        // The extension of the real file name: a caption may be shown without one.
+        std::string ext = TfrmBrowser::ItemIsFolder(fs) ? std::string() : ExtractFileExt(fs->GetFileName());
+        std::string oldPath = fs->GetFullPath();
+        std::string newName = GroupRenameName(txtFilename->Text(), n++, format, ext);
+        oldPaths_.Add(oldPath);
+        newPaths_.Add(ExtractFilePath(oldPath) + newName);
+        TListItem* row = lvFiles->Items().Add();
+        row->SetCaption(item->Caption());
+        row->SetSubItem(0, newName);
+    }
+}
+
+std::string TfrmGroupRename::FindClash() {
+    for (int i = 0; i < newPaths_.Count(); ++i) {
+        std::string name = fileops::NameOf(newPaths_[i]);
+        if (name.empty() || fileops::HasBadNameChar(name)) return name;
+        for (int j = 0; j < i; ++j)
+            if (fileops::SamePath(newPaths_[i], newPaths_[j])) return name;
+        if (fileops::SamePath(newPaths_[i], oldPaths_[i])) continue;
+        try {
+            TRef<IFSItem> folder = FileSystem()->GetItem(fileops::FolderOf(newPaths_[i]));
+            if (FindExistingChild(folder.Get(), name)) return name;
+        } catch (const std::exception&) {
+            return name;
+        }
+    }
+    return std::string();
+}
+
+bool TfrmGroupRename::OKClick() {
+    UpdatePreview();
+    // Every name is checked before anything is renamed: a clash anywhere renames nothing.
+    std::string clash = FindClash();
+    bool ok = clash.empty() && oldPaths_.Count() > 0;
+    if (ok) ok = browser_.DoRenameItems(oldPaths_, newPaths_);
+    if (!ok) {
+        ShowInfoMessage("The group rename was not successfull.");
+        UpdatePreview();
+    }
+    return ok;
+}

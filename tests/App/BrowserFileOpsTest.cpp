@@ -1,0 +1,269 @@
+// The main window's file commands over folders of its own: copy, move, delete, paste, rename,
+// new folder, group rename and undo, with what the status bar and the undo button say.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "App/AppGlobals.h"
+#include "App/BrowserFileOps.h"
+#include "App/RenameDialogs.h"
+#include "BrowserFixture.h"
+#include "Engine/FileSys/FileOpDialog.h"
+#include "Engine/FileSys/FileSystem.h"
+#include "Engine/Preferences.h"
+#include "Platform/Dialogs.h"
+#include "Platform/SysUtils.h"
+#include "Engine/FileSys/FSIntf.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "(missing)";
+    std::string out(GetFileSize(h, nullptr), '\0');
+    DWORD done = 0;
+    ::ReadFile(h, out.data(), DWORD(out.size()), &done, nullptr);
+    CloseHandle(h);
+    return out;
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+    HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD done = 0;
+    ::WriteFile(h, bytes.data(), DWORD(bytes.size()), &done, nullptr);
+    CloseHandle(h);
+}
+
+}  // namespace
+
+class BrowserFileOpsTest : public BrowserFixture {
+protected:
+    std::string root, here, there;
+    void SetUp() override {
+        BrowserFixture::SetUp();
+        root = TempFolder() + "glimmora-fileops-" + std::to_string(GetCurrentProcessId()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
+        RemoveTree(root);
+        here = root + "here";
+        there = root + "there";
+        CreateDirectoryW(Utf8ToWide(root).c_str(), nullptr);
+        CreateDirectoryW(Utf8ToWide(here).c_str(), nullptr);
+        CreateDirectoryW(Utf8ToWide(there).c_str(), nullptr);
+        // Real pictures, so the list and the load chain treat them as images.
+        for (const char* name : {"img01.bmp", "img02.bmp", "img03.bmp"})
+            CopyFileW(Utf8ToWide(BrowseFolders().pics + "\\" + name).c_str(), Utf8ToWide(here + "\\" + name).c_str(), FALSE);
+        WriteAll(there + "\\img02.bmp", "the user's own");
+        OpenBrowser(here);
+        ASSERT_TRUE(WaitChainIdle());
+        Preferences->General().SetOption(gpUseRecycleBin, false);
+        for (int bit : {12, 13, 14, 15}) Preferences->General().SetOption(bit, false);
+        Boxes().shown.clear();
+    }
+    void TearDown() override {
+        BrowserFixture::TearDown();
+        RemoveTree(root);
+    }
+    void Select(const std::vector<std::string>& names) {
+        for (TListItem* item : B().SelectedListItems()) item->SetSelected(false);
+        for (const std::string& n : names)
+            if (TListItem* item = Item(n)) item->SetSelected(true);
+    }
+    std::string Status() { return B().LastStatusMessage(); }
+};
+
+TEST_F(BrowserFileOpsTest, CopyReportsRecordsAndUndoLeavesTheUsersFileAlone) {
+    // img02.bmp exists at the destination: the user keeps it (Skip).
+    TModalService previous = SetModalService([](TForm& f) -> std::optional<int> {
+        EXPECT_EQ(f.Caption(), "Confirm Overwrite");
+        return foaSkip;
+    });
+    Select({"img01.bmp", "img02.bmp", "img03.bmp"});
+    B().CopySelectedItems(there);
+    SetModalService(previous);
+    EXPECT_EQ(Status(), "2 items sucessfully copied");
+    EXPECT_TRUE(B().btnUndo->Enabled());
+    EXPECT_EQ(B().btnUndo->Hint(), "Last Action:\rCopy\r" + here + "\\img01.bmp\r\n" + here + "\\img03.bmp\r\nto\r" +
+                                       there + "\\img01.bmp\r\n" + there + "\\img03.bmp\r\n");
+    B().UndoLastOperation();
+    EXPECT_EQ(ReadAll(there + "\\img01.bmp"), "(missing)");
+    EXPECT_EQ(ReadAll(there + "\\img03.bmp"), "(missing)");
+    EXPECT_EQ(ReadAll(there + "\\img02.bmp"), "the user's own");
+    EXPECT_NE(ReadAll(here + "\\img01.bmp"), "(missing)");
+    // Undoing a copy leaves nothing to undo.
+    EXPECT_FALSE(B().btnUndo->Enabled());
+    EXPECT_EQ(B().btnUndo->Hint(), "Undo");
+}
+
+TEST_F(BrowserFileOpsTest, MoveUndoRedoAndNothingSelected) {
+    Select({"img01.bmp"});
+    B().MoveSelectedItems(there);
+    EXPECT_EQ(Status(), "One item sucessfully moved");
+    EXPECT_NE(ReadAll(there + "\\img01.bmp"), "(missing)");
+    B().UndoLastOperation();
+    EXPECT_NE(ReadAll(here + "\\img01.bmp"), "(missing)");
+    EXPECT_EQ(ReadAll(there + "\\img01.bmp"), "(missing)");
+    B().UndoLastOperation();
+    EXPECT_NE(ReadAll(there + "\\img01.bmp"), "(missing)");
+    Select({});
+    B().CopyToFolder(there);
+    EXPECT_EQ(Status(), "Cannot copy: no files selected");
+    B().MoveToFolder(here);
+    EXPECT_EQ(Status(), "Cannot move: no files selected");
+}
+
+TEST_F(BrowserFileOpsTest, PasteRefusesTheSameFolderAndCutPasteMovesOnce) {
+    Select({"img03.bmp"});
+    B().AddSelectedItemsToCutCopy(1);
+    EXPECT_TRUE(Item("img03.bmp")->Cut());
+    EXPECT_TRUE(B().btnPaste->Enabled());
+    B().Paste();
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "Cannot paste here. The source and destination are the same.");
+    B().GotoFolder(there);
+    B().Paste();
+    EXPECT_EQ(Status(), "One item sucessfully moved");
+    EXPECT_NE(ReadAll(there + "\\img03.bmp"), "(missing)");
+    EXPECT_EQ(ReadAll(here + "\\img03.bmp"), "(missing)");
+    EXPECT_FALSE(B().btnPaste->Enabled());
+    EXPECT_EQ(B().CutCopyList().Count(), 0);
+}
+
+TEST_F(BrowserFileOpsTest, DeleteToTheRecycleBinClearsUndoAndEnablesEmptying) {
+    Preferences->General().SetOption(gpUseRecycleBin, true);
+    B().btnEmptyTrashcan->SetEnabled(false);
+    Select({"img01.bmp", "img02.bmp"});
+    B().DeleteSelectedFiles();
+    EXPECT_EQ(Status(), "2 items sucessfully deleted");
+    EXPECT_EQ(ReadAll(here + "\\img01.bmp"), "(missing)");
+    EXPECT_TRUE(B().btnEmptyTrashcan->Enabled());
+    EXPECT_FALSE(B().btnUndo->Enabled());
+    EXPECT_EQ(B().btnUndo->Hint(), "Undo");
+    EXPECT_TRUE(B().DeleteFileByPath(here + "\\img03.bmp"));
+    // A path that is not there asks Skip or Cancel; nothing of it is left, so the answer is true.
+    TModalService previous = SetModalService([](TForm& f) -> std::optional<int> {
+        EXPECT_EQ(f.Caption(), "Delete Error");
+        return foaSkip;
+    });
+    EXPECT_TRUE(B().DeleteFileByPath(there + "\\img02.bmp\\never there.bmp"));
+    EXPECT_EQ(ReadAll(there + "\\img02.bmp"), "the user's own");
+    SetModalService(previous);
+}
+
+TEST_F(BrowserFileOpsTest, InPlaceRenameRules) {
+    struct {
+        const char* typed;
+        const char* expectedFile;
+        bool renamed;
+    } rows[] = {
+        {"holiday", "holiday.bmp", true},
+        {"a|b", "holiday.bmp", false},
+        {"HOLIDAY", "holiday.bmp", false},
+        {"img02", "holiday.bmp", false},  // taken by another file
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.typed);
+        TListItem* item = Item(r.renamed ? "img01.bmp" : "holiday.bmp");
+        ASSERT_NE(item, nullptr);
+        std::string text = r.typed;
+        B().ListView1Edited(item, text);
+        EXPECT_NE(ReadAll(here + "\\" + r.expectedFile), "(missing)");
+    }
+    EXPECT_NE(ReadAll(here + "\\img02.bmp"), "(missing)");
+    EXPECT_EQ(B().Undo().action, foRename);
+    EXPECT_EQ(B().Undo().destinations, std::vector<std::string>{here + "\\holiday.bmp"});
+}
+
+TEST_F(BrowserFileOpsTest, NewFolderTakesTheNextFreeName) {
+    CreateDirectoryW(Utf8ToWide(here + "\\New Folder").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(here + "\\New Folder1").c_str(), nullptr);
+    B().ListView1->SetFocus();
+    // The virtual display may give no window the focus: then nothing is created.
+    if (PumpUntil([&] { return B().ListView1->Focused(); }, 3000)) {
+        B().NewFolder();
+        EXPECT_TRUE(DirectoryExists(here + "\\New Folder2"))
+            << B().CurrentFolderPath() << " | " << (Boxes().shown.empty() ? std::string() : Boxes().shown[0].text);
+    }
+    // The tree's root is never deleted.
+    B().TreeView1->SetSelected(B().TreeView1->Items().GetFirstNode());
+    B().DeleteSelectedFolder();
+    EXPECT_TRUE(DirectoryExists(here));
+}
+
+TEST_F(BrowserFileOpsTest, GroupRenamePreviewsAndRefusesAnyClash) {
+    EXPECT_EQ(GroupRenameName("Beach", 7, 2, ".jpg"), "Beach007.jpg");
+    EXPECT_EQ(GroupRenameName("x", 100, 1, ".png"), "x100.png");
+    Select({"img01.bmp", "img03.bmp"});
+    TfrmGroupRename form(nullptr, B());
+    form.txtFilename->SetText("img0");
+    form.seInc->SetText("2");
+    form.rgIncrement->SetItemIndex(0);
+    form.UpdatePreview();
+    ASSERT_EQ(form.NewPaths().Count(), 2);
+    // img02.bmp exists and is not being renamed: nothing is renamed.
+    EXPECT_FALSE(form.OKClick());
+    EXPECT_NE(ReadAll(here + "\\img01.bmp"), "(missing)");
+    EXPECT_NE(ReadAll(here + "\\img03.bmp"), "(missing)");
+    form.txtFilename->SetText("Beach");
+    form.seInc->SetText("7");
+    form.rgIncrement->SetItemIndex(2);
+    EXPECT_TRUE(form.OKClick());
+    EXPECT_NE(ReadAll(here + "\\Beach007.bmp"), "(missing)");
+    EXPECT_NE(ReadAll(here + "\\Beach008.bmp"), "(missing)");
+}
+
+TEST_F(BrowserFileOpsTest, OverwriteQuestionShowsBothPictures) {
+    CopyFileW(Utf8ToWide(here + "\\img03.bmp").c_str(), Utf8ToWide(there + "\\img02.bmp").c_str(), FALSE);
+    TRef<IFSItem> folder = FileSystem()->GetItem(there);
+    folder->RefreshFiles();
+    TRef<IFSItem> source = FileSystem()->GetItem(here + "\\img02.bmp");
+    TRef<IFSItem> existing = FileSystem()->GetItem(there + "\\img02.bmp");
+    std::unique_ptr<TFileOpDialog> d = CreateOverwriteDialog(source.Get(), existing.Get(), folder, "img02.bmp", true);
+    d->Show();
+    Pump();
+    EXPECT_TRUE(d->pnlImages->Visible());
+    EXPECT_NE(d->lblSourceValues->Caption().find("Size: "), std::string::npos);
+    EXPECT_NE(d->lblDestValues->Caption().find("Modified: "), std::string::npos);
+    // The buttons stand in one row from the right edge, Cancel rightmost.
+    EXPECT_GT(d->Button[5]->Left(), d->Button[4]->Left());
+    EXPECT_EQ(d->Button[5]->Caption(), "&Cancel");
+    EXPECT_EQ(d->Button[0]->Caption(), "Y&es To All");
+    SaveWindowBitmap(d->Handle(), root + "overwrite.bmp");
+    if (const char* keep = getenv("GLIMMORA_SHOTS")) SaveWindowBitmap(d->Handle(), std::string(keep) + "\\overwrite.bmp");
+    d->Hide();
+}
+
+TEST_F(BrowserFileOpsTest, SorterRenamePromptKeepsTheExtensionAndRefusesBadNames) {
+    B().btnSorter->Click();
+    ASSERT_TRUE(B().btnSorter->Down());
+    struct {
+        const char* typed;
+        const char* expectedFile;
+    } rows[] = {{"x:y", "img01.bmp"}, {"beach", "beach.bmp"}};
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.typed);
+        Select({std::string(ReadAll(here + "\\img01.bmp") != "(missing)" ? "img01.bmp" : "beach.bmp")});
+        std::string offered;
+        TModalService previous = SetModalService([&](TForm& f) -> std::optional<int> {
+            auto& form = dynamic_cast<TfrmRenameFile&>(f);
+            EXPECT_EQ(form.Caption(), "Rename File");
+            offered = form.txtRename->Text();
+            form.txtRename->SetText(r.typed);
+            return mrOk;
+        });
+        B().RenameSelectedFile();
+        SetModalService(previous);
+        EXPECT_EQ(offered, "img01.bmp");
+        EXPECT_NE(ReadAll(here + "\\" + r.expectedFile), "(missing)");
+    }
+    EXPECT_EQ(Status(), "One item sucessfully renamed");
+    B().btnSorter->Click();
+}
+
+TEST(FileOpsText, ReportsAndHints) {
+    EXPECT_EQ(fileopstext::Report(1, "copied"), "One item sucessfully copied");
+    EXPECT_EQ(fileopstext::Report(0, "copied"), "0 items sucessfully copied");
+    EXPECT_EQ(fileopstext::Report(3, "deleted", "folder"), "3 folders sucessfully deleted");
+    EXPECT_EQ(fileopstext::Failure("moved"), "Items not sucessfully moved");
+    EXPECT_EQ(fileopstext::UndoHint(foMove, {"a", "b"}, {"c", "d"}), "Last Action:\rMove\ra\r\nb\r\nto\rc\r\nd\r\n");
+}
