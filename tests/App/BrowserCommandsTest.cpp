@@ -14,6 +14,7 @@
 #include "Engine/FileSys/FSIntf.h"
 #include "Platform/Dialogs.h"
 #include "Platform/MenuShortCuts.h"
+#include "Show/CDToolbar.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -389,9 +390,10 @@ TEST_F(BrowserCommandsTest, CopyToAndMoveToFollowDeleteInBothMenus) {
 }
 
 TEST_F(BrowserCommandsTest, EveryLeafItemAndButtonHasAHandler) {
-    // Items that only close their menu, and sub-menus that their drives and files fill.
+    // Items that only close their menu, and sub-menus that their drives, files and tracks fill.
     const std::set<TMenuItem*> idle = {B().Dont1, B().Paste1, B().popFileOp_Cancel, B().popListViewDrop_Cancel,
-                                       B().RecentStealthFiles1, B().mnuMain_File_UnMount};
+                                       B().RecentStealthFiles1, B().mnuMain_File_UnMount,
+                                       B().CDToolbar()->mnuTracks};
     std::vector<std::string> missing;
     std::function<void(TMenuItem*)> walk = [&](TMenuItem* item) {
         for (int i = 0; i < item->Count(); ++i) {
