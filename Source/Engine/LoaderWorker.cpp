@@ -21,7 +21,7 @@ void WaitPumpingSent(HANDLE event) {
 
 }  // namespace
 
-TLoaderWorker::TLoaderWorker() try : TThread(true) {
+TLoaderWorker::TLoaderWorker() try {
     wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     idle_ = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     if (!wake_ || !idle_) {
@@ -29,7 +29,7 @@ TLoaderWorker::TLoaderWorker() try : TThread(true) {
         if (idle_) CloseHandle(idle_);
         throw Exception("Thread Initialization Failed");
     }
-    Resume();
+    Start();  // the class is final: the object is complete here
 } catch (const EThread&) {
     throw Exception("Thread Initialization Failed");
 }

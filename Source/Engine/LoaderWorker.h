@@ -7,7 +7,7 @@
 
 #include "Platform/Threads.h"
 
-class TLoaderWorker : public TThread {
+class TLoaderWorker final : public TThread {
 public:
     // Exception "Thread Initialization Failed" when the system gives no thread.
     TLoaderWorker();
