@@ -93,11 +93,18 @@ void TfrmBrowser::ItemTaskComplete(TRef<IKVMeta> meta) {
         if (meta) meta->UnlockThumbnail();
     } else {
         auto* item = static_cast<IFSItem*>(request.Get());
+        // The lock taken for the list goes to the item's row, which gives it back when it
+        // leaves the list; a row that has gone meanwhile gives it back at once.
+        TKVListItem* row = meta ? ListView1->FindRow(item, ListView1->GetTopIndex()) : nullptr;
         if (ItemNeedsThumbnail(item)) {
             // Nothing usable came back (the load could not start, the cache file was busy, the
             // file changed under the loader): marked, so the chain does not ask for it again.
             if (meta) meta->UnlockThumbnail();
             item->SetMeta(TKVMeta::CreateFailed().Get());
+        } else if (row) {
+            row->HoldThumbnail(meta);
+        } else if (meta) {
+            meta->UnlockThumbnail();
         }
     }
     // The dimensions arrive with the metadata: a list sorted by them sorts again.

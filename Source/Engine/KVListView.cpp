@@ -192,6 +192,17 @@ void TCustomKVListView::ApplyKVStyle() {
     Invalidate();
 }
 
+TKVListItem* TCustomKVListView::FindRow(IFSItem* item, int from) const {
+    if (!item) return nullptr;
+    const int n = int(ordered_.size());
+    if (from < 0 || from >= n) from = 0;
+    for (int k = 0; k < n; ++k) {
+        TKVListItem* row = ordered_[size_t((from + k) % n)];
+        if (row->FSItem() == item) return row;
+    }
+    return nullptr;
+}
+
 // ---- order and the first visible item ---------------------------------------------------
 
 bool TCustomKVListView::CustomSortItems(const TLVCompareEvent& compare, LPARAM data) {

@@ -55,6 +55,37 @@ bool KeyItem(IFSItem* item, uint32_t& key, int32_t& size) {
     }
 }
 
+namespace {
+
+// The thumbnail of the list's box: kept when the record has it (locked when `keepLocked`), else
+// made from the file. Whether a lock is held for the requester on return.
+bool MakeOrLockThumbnail(IFSItem* item, IKVMeta& meta, TKVMetaList& list, bool keepLocked) {
+    const int boxWidth = list.ThumbnailWidth(), boxHeight = list.ThumbnailHeight();
+    long double scale = 1.0L;
+    int fitWidth = 0, fitHeight = 0;
+    CalcFitSize(isFit, meta.GetImageWidth(), meta.GetImageHeight(), boxWidth, boxHeight, scale, fitWidth, fitHeight);
+    const int tw = meta.GetThumbnailWidth(), th = meta.GetThumbnailHeight();
+    bool remake = (tw == 0 && th == 0) || tw != fitWidth || th != fitHeight;
+    if (!remake && keepLocked) {
+        meta.LockThumbnail();
+        if (meta.HasThumbnail()) return true;
+        meta.UnlockThumbnail();  // the tail is damaged or gone
+        remake = true;
+    }
+    if (!remake) return false;
+    std::vector<uint8_t> data;
+    if (!ReadItemBytes(item, data)) return false;
+    // Changed since it was keyed: its thumbnail does not belong to this record.
+    if (int64_t(data.size()) != meta.GetSize() || Crc32(data.data(), int64_t(data.size())) != meta.GetKey())
+        return false;
+    meta.CreateThumbnail(item, data.data(), data.size(), boxWidth, boxHeight, isFit);  // made locked
+    if (keepLocked) return true;
+    meta.UnlockThumbnail();
+    return false;
+}
+
+}  // namespace
+
 void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLocked) {
     result.item = item;
     TRef<IKVMeta> meta;
@@ -75,35 +106,16 @@ void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLo
         return;
     }
     result.meta = meta;
-    if (meta->ThumbnailFailed()) return;
+    // With `keepLocked` the record carries exactly one lock for the requester whatever happens
+    // below, so that whoever gives it back keeps the count balanced.
+    bool locked = false;
     try {
-        const int boxWidth = list.ThumbnailWidth(), boxHeight = list.ThumbnailHeight();
-        long double scale = 1.0L;
-        int fitWidth = 0, fitHeight = 0;
-        CalcFitSize(isFit, meta->GetImageWidth(), meta->GetImageHeight(), boxWidth, boxHeight, scale, fitWidth,
-                    fitHeight);
-        const int tw = meta->GetThumbnailWidth(), th = meta->GetThumbnailHeight();
-        bool remake = (tw == 0 && th == 0) || tw != fitWidth || th != fitHeight;
-        if (!remake && keepLocked) {
-            meta->LockThumbnail();
-            if (!meta->HasThumbnail()) {  // the tail is damaged or gone
-                meta->UnlockThumbnail();
-                remake = true;
-            }
-        }
-        if (remake) {
-            std::vector<uint8_t> data;
-            if (!ReadItemBytes(item, data)) return;
-            // Changed since it was keyed: its thumbnail does not belong to this record.
-            if (int64_t(data.size()) != meta->GetSize() || Crc32(data.data(), int64_t(data.size())) != meta->GetKey())
-                return;
-            meta->CreateThumbnail(item, data.data(), data.size(), boxWidth, boxHeight, isFit);
-            if (!keepLocked) meta->UnlockThumbnail();
-        }
+        if (!meta->ThumbnailFailed()) locked = MakeOrLockThumbnail(item, *meta, list, keepLocked);
     } catch (const std::exception&) {
         // The record marks a failed thumbnail itself; a cache file that could not be written
         // leaves the thumbnail in memory. Either way the record is the result.
     }
+    if (keepLocked && !locked) meta->LockThumbnail();
 }
 
 void LoadImage(TLoadResult& result, IFSItem* item, const std::string& path) {
