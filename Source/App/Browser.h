@@ -460,6 +460,8 @@ public:
     void ScheduleNextTask();
     // Posts WM_USER+105, which runs ScheduleNextTask once the current event is over.
     void PostScheduleRequest();
+    // No request of the chain is out, no preview load waits and no scheduling is posted.
+    bool LoadChainIdle();
     // The tree selects the path ("Unable to change tree to path" or the mount chain's error).
     void SelectTreePath(const std::string& path);
     // The same, then the list shows the selected node's folder at once.

@@ -40,6 +40,13 @@ void TfrmBrowser::PostScheduleRequest() {
     if (HandleAllocated()) PostMessageW(Handle(), WM_BROWSER_SCHEDULE, 0, 0);
 }
 
+bool TfrmBrowser::LoadChainIdle() {
+    if (requestBusy_ || !pendingPreviewPath_.empty()) return false;
+    MSG msg;
+    return !HandleAllocated() ||
+           !PeekMessageW(&msg, Handle(), WM_BROWSER_SCHEDULE, WM_BROWSER_SCHEDULE, PM_NOREMOVE);
+}
+
 void TfrmBrowser::ScheduleNextTask() {
     if (requestBusy_ || selecting_ || slideShowRequester) return;
     if (!frmTask || frmTask->Closing() || !metaList_) return;

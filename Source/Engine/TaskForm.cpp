@@ -124,6 +124,14 @@ void TTaskForm::WndProc(TMessage& m) {
     TForm::WndProc(m);
 }
 
+bool TTaskForm::Idle() {
+    if (Busy() || metaTask_.item) return false;
+    for (const ImageSlot& s : slots_)
+        if (s.pending) return false;
+    MSG msg;
+    return !HandleAllocated() || !PeekMessageW(&msg, Handle(), WM_TASKCOMPLETE, WM_TASKCOMPLETE, PM_NOREMOVE);
+}
+
 bool TTaskForm::RequesterPresent(int slot, TObject* requester) const {
     if (!requester) return true;
     if (slot >= 0 && slot < kSlotCount) return slots_[slot].key && *slots_[slot].key == requester;

@@ -68,6 +68,8 @@ public:
     void Shutdown();
 
     bool Busy() const { return current_ != nullptr; }
+    // Nothing runs, nothing waits to start and no completion or start is posted.
+    bool Idle();
     bool Closing() const { return closing_; }
     // The running load's slot (kMetaSlot for metadata), or -1.
     int CurrentSlot() const { return current_ ? currentSlot_ : -1; }

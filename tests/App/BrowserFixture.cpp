@@ -257,16 +257,9 @@ bool BrowserFixture::PumpUntil(const std::function<bool()>& done, int ms) {
 }
 
 bool BrowserFixture::WaitChainIdle(int ms) {
-    // Idle: nothing running in the task window, and it stays so over a few turns of the loop
-    // (a completion schedules the next request through posted messages).
-    int quiet = 0;
-    return PumpUntil([&] {
-        if (frmTask->Busy()) {
-            quiet = 0;
-            return false;
-        }
-        return ++quiet > 20;
-    }, ms);
+    // Idle: nothing running or queued in the task window, no request of the window's chain out
+    // and nothing posted that would start one.
+    return PumpUntil([&] { return frmTask->Idle() && browser->LoadChainIdle(); }, ms);
 }
 
 bool BrowserFixture::FolderTimerRunning() const {
