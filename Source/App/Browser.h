@@ -556,7 +556,9 @@ private:
 
     // The load chain (BrowserLoadChain.cpp).
     bool ItemNeedsThumbnail(IFSItem* item);
-    void ItemTaskComplete(TRef<IKVMeta> meta);
+    // A metadata result for `item`, asked for while the list was of `generation`.
+    void ItemTaskComplete(const TRef<IRefCounted>& generation, const TRef<IFSItem>& item, TRef<IKVMeta> meta);
+    bool ItemLoading(IFSItem* item) const;
     void WMUSERTaskComplete(const std::string& fileName, class TKVImage* image);
     // The transient status message (panel 3); sound -1 plays none.
     void BrowseStatusMessage(const std::string& text, int sound);
@@ -596,7 +598,8 @@ private:
     TTreeNode* currentNode_ = nullptr;
     POINT treeMouseUp_{-1, -1};
     std::string pendingPreviewPath_;
-    TRef<IRefCounted> requestItem_;  // the IFSItem whose metadata is being loaded
+    TRef<IRefCounted> requestItem_;  // the list's load generation: a new one when the list changes
+    std::vector<TRef<IFSItem>> loadingItems_;  // metadata requests out, in the order asked
     int folderLoads_ = 0;
     bool panning_ = false;
     POINT panFrom_{};

@@ -1,6 +1,8 @@
 #include "Engine/Loader.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 #include "Engine/Crc32.h"
 #include "Engine/KVMeta.h"
@@ -57,9 +59,45 @@ bool KeyItem(IFSItem* item, uint32_t& key, int32_t& size) {
 
 namespace {
 
+// The records whose thumbnail a loader thread is making: another thread that wants the same
+// record's thumbnail waits, then finds it made, so its cache file is written once.
+class TMaking {
+public:
+    explicit TMaking(IKVMeta* meta) : meta_(meta) {
+        std::unique_lock<std::mutex> lock(Lock());
+        Changed().wait(lock, [&] { return std::find(Records().begin(), Records().end(), meta_) == Records().end(); });
+        Records().push_back(meta_);
+    }
+    ~TMaking() {
+        {
+            std::lock_guard<std::mutex> lock(Lock());
+            Records().erase(std::find(Records().begin(), Records().end(), meta_));
+        }
+        Changed().notify_all();
+    }
+    TMaking(const TMaking&) = delete;
+    TMaking& operator=(const TMaking&) = delete;
+
+private:
+    static std::mutex& Lock() {
+        static std::mutex m;
+        return m;
+    }
+    static std::condition_variable& Changed() {
+        static std::condition_variable c;
+        return c;
+    }
+    static std::vector<IKVMeta*>& Records() {
+        static std::vector<IKVMeta*> r;
+        return r;
+    }
+    IKVMeta* meta_;
+};
+
 // The thumbnail of the list's box: kept when the record has it (locked when `keepLocked`), else
 // made from the file. Whether a lock is held for the requester on return.
 bool MakeOrLockThumbnail(IFSItem* item, IKVMeta& meta, TKVMetaList& list, bool keepLocked) {
+    TMaking making(&meta);
     const int boxWidth = list.ThumbnailWidth(), boxHeight = list.ThumbnailHeight();
     long double scale = 1.0L;
     int fitWidth = 0, fitHeight = 0;

@@ -52,6 +52,8 @@ void TLoaderWorker::Run(std::function<void()> body) {
 
 void TLoaderWorker::WaitIdle() { WaitPumpingSent(idle_); }
 
+bool TLoaderWorker::Idle() const { return WaitForSingleObject(idle_, 0) == WAIT_OBJECT_0; }
+
 void TLoaderWorker::Execute() {
     for (;;) {
         WaitForSingleObject(wake_, INFINITE);

@@ -160,6 +160,7 @@ public:
     }
     TRef<IFSItem> ResolvePath(const std::string& path) override { return real_->ResolvePath(path); }
     void Stop() override { real_->Stop(); }
+    int Workers() const override { return real_->Workers(); }
 
 private:
     std::map<std::string, int>& meta_;

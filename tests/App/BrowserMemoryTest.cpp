@@ -1,11 +1,13 @@
-// Thumbnail memory of the main window: each row keeps its record's thumbnail locked while it is
-// in the list and gives the lock back when it leaves, so a folder left holds no thumbnail.
+// Thumbnail memory of the main window and its load chain over several loader threads: each row
+// keeps its record's thumbnail locked while it is in the list and gives the lock back when it
+// leaves, and results for a folder that is no longer shown are dropped.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "BrowserFixture.h"
 #include "Engine/FileSys/FSIntf.h"
+#include "Engine/FileSys/FileSystem.h"
 #include "Engine/KVMeta.h"
 
 TEST_F(BrowserFixture, RowsGiveTheirThumbnailLocksBackWhenTheyLeaveTheList) {
@@ -38,4 +40,35 @@ TEST_F(BrowserFixture, RowsGiveTheirThumbnailLocksBackWhenTheyLeaveTheList) {
         locked += record->LockCount();
     }
     EXPECT_EQ(locked, int(shown.size()));
+}
+
+// The folder changes while the loader threads are busy with the first one: what they bring for
+// the folder that went is dropped with its lock given back, nothing is asked for twice, and the
+// new folder gets its thumbnails.
+TEST_F(BrowserFixture, FolderChangeWhileWorkersRunDropsTheirResults) {
+    OpenBrowser();
+    ASSERT_TRUE(PumpUntil([&] { return !metaRequests.empty(); }));
+    B().GotoFolder(BrowseFolders().sub);
+    ASSERT_TRUE(WaitChainIdle());
+    for (const auto& [path, count] : metaRequests) EXPECT_EQ(count, 1) << path;
+
+    TRef<IFSItem> pics = FileSystem()->GetItem(BrowseFolders().pics);
+    int dropped = 0;
+    for (const auto& e : pics->GetFiles().Snapshot()) {
+        auto* record = dynamic_cast<TKVMeta*>(e.item->GetMeta().Get());
+        if (!record) continue;
+        ++dropped;
+        EXPECT_EQ(record->LockCount(), 0) << e.item->GetFileName();
+        EXPECT_FALSE(record->HasThumbnail()) << e.item->GetFileName();
+    }
+    EXPECT_GT(dropped, 0) << "no load of the first folder had come back";
+    int shown = 0;
+    for (TKVListItem* row : B().ListView1->ItemList()) {
+        if (!row->FSItem()->GetCapabilities(fscImage)) continue;
+        TRef<IKVMeta> meta = row->FSItem()->GetMeta();
+        ASSERT_TRUE(meta) << row->FSItem()->GetFileName();
+        EXPECT_TRUE(meta->HasThumbnail()) << row->FSItem()->GetFileName();
+        ++shown;
+    }
+    EXPECT_EQ(shown, 2);
 }
