@@ -25,6 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "BenchClock.h"
 #include "BenchFiles.h"
 #include "App/AppGlobals.h"
 #include "App/Browser.h"
@@ -46,15 +47,6 @@
 namespace {
 
 constexpr double kListTimeout = 120, kAllTimeout = 3600;
-
-// Seconds since the process was created (the loader and Wine's start count too).
-double SinceProcessStart() {
-    FILETIME created, exited, kernel, user, now;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    GetSystemTimePreciseAsFileTime(&now);
-    auto ticks = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-    return double(ticks(now) - ticks(created)) / 1e7;
-}
 
 int CountFiles(const std::string& folder) {
     int n = 0;
@@ -295,6 +287,9 @@ int wmain(int argc, wchar_t** argv) {
     CreateDirectoryW(Utf8ToWide(program).c_str(), nullptr);
     if (pass != "warm") ClearFolder(program + "\\Data");
     const double processStart = SinceProcessStart();
+    // The start-up steps and when each ended, for the log.
+    std::vector<std::pair<const char*, double>> steps;
+    auto step = [&](const char* name) { steps.emplace_back(name, SinceProcessStart()); };
 
     // Settings of a first start, under a key of this run.
     const std::string software = "\\Software\\GlimmoraBench\\startup-" + IntToStr(int(GetCurrentProcessId()));
@@ -302,6 +297,7 @@ int wmain(int argc, wchar_t** argv) {
     Preferences = new TPreferences();
     Preferences->LoadAll(HKEY_CURRENT_USER, software + "\\Vandrel\\Glimmora\\Settings\\");
     Preferences->General().SetOption(gpConfirmExit, false);
+    step("settings");
 
     // The start-up steps of the program, its cache in PROGRAM\Data.
     Application->Initialize();
@@ -317,11 +313,14 @@ int wmain(int argc, wchar_t** argv) {
     AcquireFileSystem();
     AcquireNSFileSystem();
     AcquireCompoundFileSystem();
+    step("file systems");
     if (ImgInit() != 1) {
         std::fprintf(stderr, "imaging library not ready\n");
         return 1;
     }
+    step("imaging");
     auto* manager = new TMetaManager(program);
+    step("cache");
     TTimes times;
     TListState last;
     double watching = 0;
@@ -329,11 +328,15 @@ int wmain(int argc, wchar_t** argv) {
     try {
         auto* browser = new TfrmBrowser(Application);
         Application->SetMainForm(browser);
+        step("main window");
         frmTask = new TTaskForm(Application);
         frmTask->SetSlotKey(0, &slideShowRequester);
         frmTask->SetSlotKey(2, &mainWindowRequester);
+        step("task window");
         FinishStartup({"-B", folder});
+        step("start switches");
         browser->Show();
+        step("show");
         if (walk)
             Walk(*browser, walked);
         else
@@ -362,6 +365,9 @@ int wmain(int argc, wchar_t** argv) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s: %.2f s spent looking at the list\n", pass.c_str(), watching);
     }
+    std::fprintf(stderr, "%s steps (seconds since process start): main %.2f", pass.c_str(), processStart);
+    for (const auto& [name, at] : steps) std::fprintf(stderr, ", %s %.2f", name, at);
+    std::fprintf(stderr, "\n");
 
     // Down in the program's order.
     delete frmBrowser;

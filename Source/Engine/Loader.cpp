@@ -8,6 +8,23 @@
 #include "Engine/KVMeta.h"
 #include "Engine/KVMetaList.h"
 
+namespace {
+
+// Reads exactly `size` bytes in large pieces straight into `into`; false when the stream ends
+// early.
+bool ReadWhole(TStream& stream, uint8_t* into, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const int32_t chunk = int32_t(std::min<size_t>(size - done, size_t(1) << 24));
+        const int32_t got = stream.Read(into + done, chunk);
+        if (got <= 0) return false;  // shorter than it said: not the whole file
+        done += size_t(got);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ReadItemBytes(IFSItem* item, std::vector<uint8_t>& bytes, int64_t limit) {
     bytes.clear();
     try {
@@ -17,42 +34,48 @@ bool ReadItemBytes(IFSItem* item, std::vector<uint8_t>& bytes, int64_t limit) {
         if (size < 0 || size > int64_t(INT32_MAX) || size > limit) return false;
         bytes.resize(size_t(size));
         stream->SetPosition(0);
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const int32_t chunk = int32_t(std::min<size_t>(bytes.size() - done, size_t(1) << 24));
-            const int32_t got = stream->Read(bytes.data() + done, chunk);
-            if (got <= 0) return false;  // shorter than it said: not the whole file
-            done += size_t(got);
-        }
-        return true;
+        if (ReadWhole(*stream, bytes.data(), bytes.size())) return true;
+        bytes.clear();
+        return false;
     } catch (const std::exception&) {
         bytes.clear();
         return false;
     }
 }
 
-bool KeyItem(IFSItem* item, uint32_t& key, int32_t& size) {
+bool KeyItem(IFSItem* item, uint32_t& key, int32_t& size, std::vector<uint8_t>* content) {
+    if (content) content->clear();
     try {
         std::unique_ptr<TStream> stream = item->OpenStream(omRead);
         if (!stream) return false;
         const int64_t length = stream->Size();
         if (length < 0 || length > int64_t(INT32_MAX)) return false;
         stream->SetPosition(0);
-        // A small buffer: a cache hit costs a read and a checksum, not a copy of the whole file.
-        std::vector<uint8_t> buffer(size_t(256) << 10);
         uint32_t crc = 0;
-        int64_t done = 0;
-        while (done < length) {
-            const int32_t chunk = int32_t(std::min<int64_t>(length - done, int64_t(buffer.size())));
-            const int32_t got = stream->Read(buffer.data(), chunk);
-            if (got <= 0) return false;
-            crc = Crc32Update(crc, buffer.data(), size_t(got));
-            done += got;
+        if (content && length <= kKeepContentBytes) {
+            content->resize(size_t(length));
+            if (!ReadWhole(*stream, content->data(), content->size())) {
+                content->clear();
+                return false;
+            }
+            crc = Crc32Update(0, content->data(), content->size());
+        } else {
+            // A bounded buffer: a large file is keyed without a copy of the whole of it.
+            std::vector<uint8_t> buffer(size_t(1) << 20);
+            int64_t done = 0;
+            while (done < length) {
+                const int32_t chunk = int32_t(std::min<int64_t>(length - done, int64_t(buffer.size())));
+                const int32_t got = stream->Read(buffer.data(), chunk);
+                if (got <= 0) return false;
+                crc = Crc32Update(crc, buffer.data(), size_t(got));
+                done += got;
+            }
         }
         key = crc;
         size = int32_t(length);
         return true;
     } catch (const std::exception&) {
+        if (content) content->clear();
         return false;
     }
 }
@@ -95,8 +118,10 @@ private:
 };
 
 // The thumbnail of the list's box: kept when the record has it (locked when `keepLocked`), else
-// made from the file. Whether a lock is held for the requester on return.
-bool MakeOrLockThumbnail(IFSItem* item, IKVMeta& meta, TKVMetaList& list, bool keepLocked) {
+// made from the file; `content`, when not empty, is the file's content as it was keyed for this
+// record. Whether a lock is held for the requester on return.
+bool MakeOrLockThumbnail(IFSItem* item, IKVMeta& meta, TKVMetaList& list, bool keepLocked,
+                         std::vector<uint8_t>& content) {
     TMaking making(&meta);
     const int boxWidth = list.ThumbnailWidth(), boxHeight = list.ThumbnailHeight();
     long double scale = 1.0L;
@@ -111,11 +136,13 @@ bool MakeOrLockThumbnail(IFSItem* item, IKVMeta& meta, TKVMetaList& list, bool k
         remake = true;
     }
     if (!remake) return false;
-    std::vector<uint8_t> data;
-    if (!ReadItemBytes(item, data)) return false;
-    // Changed since it was keyed: its thumbnail does not belong to this record.
-    if (int64_t(data.size()) != meta.GetSize() || Crc32(data.data(), int64_t(data.size())) != meta.GetKey())
-        return false;
+    std::vector<uint8_t> data = std::move(content);
+    if (data.empty() || int64_t(data.size()) != meta.GetSize()) {
+        if (!ReadItemBytes(item, data)) return false;
+        // Changed since it was keyed: its thumbnail does not belong to this record.
+        if (int64_t(data.size()) != meta.GetSize() || Crc32(data.data(), int64_t(data.size())) != meta.GetKey())
+            return false;
+    }
     meta.CreateThumbnail(item, data.data(), data.size(), boxWidth, boxHeight, isFit);  // made locked
     if (keepLocked) return true;
     meta.UnlockThumbnail();
@@ -127,13 +154,15 @@ bool MakeOrLockThumbnail(IFSItem* item, IKVMeta& meta, TKVMetaList& list, bool k
 void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLocked) {
     result.item = item;
     TRef<IKVMeta> meta;
+    std::vector<uint8_t> content;  // the bytes as keyed, for a thumbnail that has to be made
     try {
         meta = item->GetMeta();
         if (!meta) {
-            // Keyed first without keeping the bytes: most records are found with their thumbnail.
+            // One sequential read: the bytes are keyed, and kept for the thumbnail should the
+            // record have none.
             uint32_t key = 0;
             int32_t size = 0;
-            if (!KeyItem(item, key, size)) throw Exception("Unreadable");
+            if (!KeyItem(item, key, size, &content)) throw Exception("Unreadable");
             meta = list.GetOrCreate(key, size);
         }
     } catch (const std::exception&) {
@@ -148,7 +177,7 @@ void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLo
     // below, so that whoever gives it back keeps the count balanced.
     bool locked = false;
     try {
-        if (!meta->ThumbnailFailed()) locked = MakeOrLockThumbnail(item, *meta, list, keepLocked);
+        if (!meta->ThumbnailFailed()) locked = MakeOrLockThumbnail(item, *meta, list, keepLocked, content);
     } catch (const std::exception&) {
         // The record marks a failed thumbnail itself; a cache file that could not be written
         // leaves the thumbnail in memory. Either way the record is the result.

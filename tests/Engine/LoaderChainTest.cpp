@@ -251,6 +251,36 @@ TEST_F(LoaderChainTest, TheLoadStepsLeaveTheItemAlone) {
     item->RemoveListener(TFSNotifyEvent::Bind<&Watch::On>(&watch));
 }
 
+// A file without a record is read once: its bytes are keyed and the thumbnail is made from the
+// same bytes. A second load finds the record and its thumbnail and only keys the file again.
+TEST_F(LoaderChainTest, AFileIsReadOnceForItsKeyAndItsThumbnail) {
+    struct TCountingItem : TDiskBackedItem {
+        using TDiskBackedItem::TDiskBackedItem;
+        int opens = 0;
+        std::unique_ptr<TStream> OpenStream(TFSOpenMode mode) override {
+            ++opens;
+            return TDiskBackedItem::OpenStream(mode);
+        }
+    };
+    AddFile("once.bmp", MakeBmpFile(120, 90, Gradient));
+    auto* counting = new TCountingItem(fs->FindItem("M:\\pics\\once.bmp"), folder + "once.bmp");
+    TRef<IFSItem> item(counting);
+    TKVMetaList list(80, 80);
+    TLoadResult result;
+    LoadMeta(result, item.Get(), list, false);
+    ASSERT_TRUE(result.meta);
+    EXPECT_EQ(result.meta->GetThumbnailWidth(), 80);
+    EXPECT_EQ(counting->opens, 1);
+
+    TKVMetaList warm(80, 80);
+    auto* again = new TCountingItem(fs->FindItem("M:\\pics\\once.bmp"), folder + "once.bmp");
+    TRef<IFSItem> second(again);
+    TLoadResult found;
+    LoadMeta(found, second.Get(), warm, true);
+    EXPECT_TRUE(found.meta->HasThumbnail());
+    EXPECT_EQ(again->opens, 1);
+}
+
 // Several loader threads at once, as the task window runs them: the requests go out as long as
 // places are free, the results come back in any order, and each item is still asked for once,
 // one content keeps one record (made once, locked once for each item that asked), and a file
