@@ -194,6 +194,11 @@ void SaveWindowPicture(HWND wnd, const std::string& path) {
     ReleaseDC(nullptr, screen);
 }
 
+bool Painted(TfrmBrowser& browser) {
+    if (!browser.HandleAllocated() || !IsWindowVisible(browser.Handle())) return false;
+    return !GetUpdateRect(browser.Handle(), nullptr, FALSE) && !GetUpdateRect(browser.ListView1->Handle(), nullptr, FALSE);
+}
+
 // Runs the message loop until the last thumbnail; the times are seconds since process start.
 struct TTimes {
     double window = -1, list = -1, screen = -1, all = -1;
@@ -207,11 +212,15 @@ TTimes Watch(TfrmBrowser& browser, int expected, const std::string& shot, TListS
     double nextLook = 0;
     watching = 0;
     for (;;) {
-        Application->ProcessMessages();
-        if (t.window < 0) {
-            UpdateWindow(browser.Handle());
-            t.window = SinceProcessStart();
+        // One message at a time: the window counts as shown at the first moment it is visible
+        // with nothing of it or its list left to paint.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            Application->HandleMessage();
+            if (t.window < 0 && Painted(browser)) t.window = SinceProcessStart();
+            if (SinceProcessStart() >= nextLook) break;
         }
+        if (t.window < 0 && Painted(browser)) t.window = SinceProcessStart();
         const double now = SinceProcessStart();
         if (now >= nextLook) {
             Look(browser, last);

@@ -80,7 +80,13 @@ void TfrmBrowser::ScheduleNextTask() {
         }
     }
 
-    if (!requestItem_) requestItem_ = TRef<IRefCounted>(new TLoadGeneration);
+    if (!requestItem_) {
+        requestItem_ = TRef<IRefCounted>(new TLoadGeneration);
+        // A new list shows at once: its first paint would otherwise wait until the stream of
+        // results leaves the message queue empty (a warm folder's whole chain at start).
+        if (HandleAllocated() && IsWindowVisible(Handle()))
+            RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
     const std::vector<TKVListItem*>& items = ListView1->ItemList();
     const int capacity = frmTask->Capacity();
     while (int(loadingItems_.size()) < capacity) {
