@@ -43,41 +43,85 @@ bool ReadItemBytes(IFSItem* item, std::vector<uint8_t>& bytes, int64_t limit) {
     }
 }
 
-bool KeyItem(IFSItem* item, uint32_t& key, int32_t& size, std::vector<uint8_t>* content) {
-    if (content) content->clear();
+namespace {
+
+// A loader thread's read buffer, kept from one load to the next: keying a file reads it whole into
+// memory already mapped instead of a fresh allocation of its size each time. Files up to
+// kKeepContentBytes are read whole (the thumbnail is then made from the same bytes); a buffer
+// above kKeptBytes is let go of after the load.
+class TReadBuffer {
+public:
+    static constexpr size_t kKeepContentBytes = size_t(64) << 20;
+    static constexpr size_t kKeptBytes = size_t(16) << 20;
+    uint8_t* Get(size_t n) {
+        if (n > capacity_) {
+            data_.reset();
+            data_.reset(new uint8_t[n]);
+            capacity_ = n;
+        }
+        return data_.get();
+    }
+    void Trim() {
+        if (capacity_ <= kKeptBytes) return;
+        data_.reset();
+        capacity_ = 0;
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> data_;
+    size_t capacity_ = 0;
+};
+
+thread_local TReadBuffer tReadBuffer;
+
+// The key and size of the file's content; `content` and `length` receive its bytes (in this
+// thread's read buffer, valid until the next load on it) when it was small enough to read whole,
+// else null.
+bool KeyContent(IFSItem* item, uint32_t& key, int32_t& size, const uint8_t*& content, size_t& length) {
+    content = nullptr;
+    length = 0;
     try {
         std::unique_ptr<TStream> stream = item->OpenStream(omRead);
         if (!stream) return false;
-        const int64_t length = stream->Size();
-        if (length < 0 || length > int64_t(INT32_MAX)) return false;
+        const int64_t total = stream->Size();
+        if (total < 0 || total > int64_t(INT32_MAX)) return false;
         stream->SetPosition(0);
         uint32_t crc = 0;
-        if (content && length <= kKeepContentBytes) {
-            content->resize(size_t(length));
-            if (!ReadWhole(*stream, content->data(), content->size())) {
-                content->clear();
-                return false;
-            }
-            crc = Crc32Update(0, content->data(), content->size());
+        if (uint64_t(total) <= TReadBuffer::kKeepContentBytes) {
+            uint8_t* bytes = tReadBuffer.Get(size_t(total));
+            if (!ReadWhole(*stream, bytes, size_t(total))) return false;
+            crc = Crc32Update(0, bytes, size_t(total));
+            content = bytes;
+            length = size_t(total);
         } else {
             // A bounded buffer: a large file is keyed without a copy of the whole of it.
-            std::vector<uint8_t> buffer(size_t(1) << 20);
+            uint8_t* buffer = tReadBuffer.Get(size_t(1) << 20);
             int64_t done = 0;
-            while (done < length) {
-                const int32_t chunk = int32_t(std::min<int64_t>(length - done, int64_t(buffer.size())));
-                const int32_t got = stream->Read(buffer.data(), chunk);
+            while (done < total) {
+                const int32_t chunk = int32_t(std::min<int64_t>(total - done, int64_t(1) << 20));
+                const int32_t got = stream->Read(buffer, chunk);
                 if (got <= 0) return false;
-                crc = Crc32Update(crc, buffer.data(), size_t(got));
+                crc = Crc32Update(crc, buffer, size_t(got));
                 done += got;
             }
         }
         key = crc;
-        size = int32_t(length);
+        size = int32_t(total);
         return true;
     } catch (const std::exception&) {
-        if (content) content->clear();
+        content = nullptr;
         return false;
     }
+}
+
+}  // namespace
+
+bool KeyItem(IFSItem* item, uint32_t& key, int32_t& size) {
+    const uint8_t* content = nullptr;
+    size_t length = 0;
+    const bool keyed = KeyContent(item, key, size, content, length);
+    tReadBuffer.Trim();
+    return keyed;
 }
 
 namespace {
@@ -120,8 +164,8 @@ private:
 // The thumbnail of the list's box: kept when the record has it (locked when `keepLocked`), else
 // made from the file; `content`, when not empty, is the file's content as it was keyed for this
 // record. Whether a lock is held for the requester on return.
-bool MakeOrLockThumbnail(IFSItem* item, IKVMeta& meta, TKVMetaList& list, bool keepLocked,
-                         std::vector<uint8_t>& content) {
+bool MakeOrLockThumbnail(IFSItem* item, IKVMeta& meta, TKVMetaList& list, bool keepLocked, const uint8_t* content,
+                         size_t length) {
     TMaking making(&meta);
     const int boxWidth = list.ThumbnailWidth(), boxHeight = list.ThumbnailHeight();
     long double scale = 1.0L;
@@ -136,14 +180,16 @@ bool MakeOrLockThumbnail(IFSItem* item, IKVMeta& meta, TKVMetaList& list, bool k
         remake = true;
     }
     if (!remake) return false;
-    std::vector<uint8_t> data = std::move(content);
-    if (data.empty() || int64_t(data.size()) != meta.GetSize()) {
-        if (!ReadItemBytes(item, data)) return false;
+    std::vector<uint8_t> read;
+    if (!content || int64_t(length) != meta.GetSize()) {
+        if (!ReadItemBytes(item, read)) return false;
         // Changed since it was keyed: its thumbnail does not belong to this record.
-        if (int64_t(data.size()) != meta.GetSize() || Crc32(data.data(), int64_t(data.size())) != meta.GetKey())
+        if (int64_t(read.size()) != meta.GetSize() || Crc32(read.data(), int64_t(read.size())) != meta.GetKey())
             return false;
+        content = read.data();
+        length = read.size();
     }
-    meta.CreateThumbnail(item, data.data(), data.size(), boxWidth, boxHeight, isFit);  // made locked
+    meta.CreateThumbnail(item, content, length, boxWidth, boxHeight, isFit);  // made locked
     if (keepLocked) return true;
     meta.UnlockThumbnail();
     return false;
@@ -154,7 +200,11 @@ bool MakeOrLockThumbnail(IFSItem* item, IKVMeta& meta, TKVMetaList& list, bool k
 void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLocked) {
     result.item = item;
     TRef<IKVMeta> meta;
-    std::vector<uint8_t> content;  // the bytes as keyed, for a thumbnail that has to be made
+    const uint8_t* content = nullptr;  // the bytes as keyed, for a thumbnail that has to be made
+    size_t length = 0;
+    struct Trim {
+        ~Trim() { tReadBuffer.Trim(); }
+    } trim;
     try {
         meta = item->GetMeta();
         if (!meta) {
@@ -162,7 +212,7 @@ void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLo
             // record have none.
             uint32_t key = 0;
             int32_t size = 0;
-            if (!KeyItem(item, key, size, &content)) throw Exception("Unreadable");
+            if (!KeyContent(item, key, size, content, length)) throw Exception("Unreadable");
             meta = list.GetOrCreate(key, size);
         }
     } catch (const std::exception&) {
@@ -177,7 +227,7 @@ void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLo
     // below, so that whoever gives it back keeps the count balanced.
     bool locked = false;
     try {
-        if (!meta->ThumbnailFailed()) locked = MakeOrLockThumbnail(item, *meta, list, keepLocked, content);
+        if (!meta->ThumbnailFailed()) locked = MakeOrLockThumbnail(item, *meta, list, keepLocked, content, length);
     } catch (const std::exception&) {
         // The record marks a failed thumbnail itself; a cache file that could not be written
         // leaves the thumbnail in memory. Either way the record is the result.

@@ -50,12 +50,9 @@ protected:
 // than `limit`).
 bool ReadItemBytes(IFSItem* item, std::vector<uint8_t>& bytes, int64_t limit = INT32_MAX);
 
-// The CRC-32 and size of the file's content; false when it can not be read whole (or is 2 GiB or
-// more). With `content`, a file of up to kKeepContentBytes is read whole into it with one
-// sequential read, so that a thumbnail made from it needs no second read; a larger one is read
-// in pieces and `content` stays empty.
-constexpr int64_t kKeepContentBytes = int64_t(64) << 20;
-bool KeyItem(IFSItem* item, uint32_t& key, int32_t& size, std::vector<uint8_t>* content = nullptr);
+// The CRC-32 and size of the file's content, read in large pieces; false when it can not be read
+// whole (or is 2 GiB or more).
+bool KeyItem(IFSItem* item, uint32_t& key, int32_t& size);
 
 // The steps of a metadata load, on the calling thread: the item's record, else the record of its
 // content from the list (found or made); then the thumbnail made again when it does not suit the
