@@ -600,6 +600,7 @@ private:
     std::string pendingPreviewPath_;
     TRef<IRefCounted> requestItem_;  // the list's load generation: a new one when the list changes
     std::vector<TRef<IFSItem>> loadingItems_;  // metadata requests out, in the order asked
+    int loadScanFrom_ = 0, loadScanTop_ = -1;  // where the chain's next search starts, for which top
     int folderLoads_ = 0;
     bool panning_ = false;
     POINT panFrom_{};

@@ -80,7 +80,8 @@ void TfrmBrowser::ScheduleNextTask() {
         }
     }
 
-    if (!requestItem_) {
+    const bool newList = !requestItem_;
+    if (newList) {
         requestItem_ = TRef<IRefCounted>(new TLoadGeneration);
         // A new list shows at once: its first paint would otherwise wait until the stream of
         // results leaves the message queue empty (a warm folder's whole chain at start).
@@ -89,12 +90,22 @@ void TfrmBrowser::ScheduleNextTask() {
     }
     const std::vector<TKVListItem*>& items = ListView1->ItemList();
     const int capacity = frmTask->Capacity();
+    // The search goes on from where the last one found an item while the view has not scrolled:
+    // the items between the first visible one and there are done or out, and what was missed
+    // (an item added, a thumbnail let go of) is found when the search wraps round.
+    const int top = ListView1->GetTopIndex();
+    if (top != loadScanTop_ || newList) {
+        loadScanTop_ = top;
+        loadScanFrom_ = top;
+    }
     while (int(loadingItems_.size()) < capacity) {
-        const int found = browse::FindItemToLoad(ListView1->GetTopIndex(), int(items.size()), [&](int i) {
+        const int from = loadScanFrom_ >= 0 && loadScanFrom_ < int(items.size()) ? loadScanFrom_ : top;
+        const int found = browse::FindItemToLoad(from, int(items.size()), [&](int i) {
             IFSItem* item = items[size_t(i)]->FSItem();
             return ItemNeedsThumbnail(item) && !ItemLoading(item);
         });
         if (found < 0) break;
+        loadScanFrom_ = found;
         TRef<IFSItem> item(items[size_t(found)]->FSItem());
         const TRef<IRefCounted> generation = requestItem_;
         loadingItems_.push_back(item);

@@ -167,6 +167,7 @@ private:
 bool MakeOrLockThumbnail(IFSItem* item, IKVMeta& meta, TKVMetaList& list, bool keepLocked, const uint8_t* content,
                          size_t length) {
     TMaking making(&meta);
+    if (meta.ThumbnailFailed()) return false;  // another thread just tried
     const int boxWidth = list.ThumbnailWidth(), boxHeight = list.ThumbnailHeight();
     long double scale = 1.0L;
     int fitWidth = 0, fitHeight = 0;
