@@ -9,17 +9,23 @@
 // the cache under PROGRAM\Data.
 //   startup_bench cold PROGRAM DIR [SHOT.bmp]   empties PROGRAM\Data first
 //   startup_bench warm PROGRAM DIR [SHOT.bmp]   keeps what the cold run left there
-// prints: pass images visible process_s window_s list_s screen_s all_s failed peak_MB
-// (the list counts as full when it holds as many images as DIR holds files).
+// prints: pass images visible process_s window_s list_s screen_s all_s failed peak_MB read_s
+// (the list counts as full when it holds as many images as DIR holds files; read_s is a plain
+// read of the same files' bytes, in the same process, after the pass).
 // SHOT.bmp, when given, receives a picture of the window once the first screen is drawn.
+//   startup_bench walk PROGRAM ROOT   an empty cache, then the sub-folders of ROOT one after
+//                                     another in one process; a line per folder:
+//                                     walk index images seconds ws_MB peak_ws_MB records
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "BenchClock.h"
 #include "BenchFiles.h"
 #include "App/AppGlobals.h"
 #include "App/Browser.h"
@@ -42,15 +48,6 @@ namespace {
 
 constexpr double kListTimeout = 120, kAllTimeout = 3600;
 
-// Seconds since the process was created (the loader and Wine's start count too).
-double SinceProcessStart() {
-    FILETIME created, exited, kernel, user, now;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    GetSystemTimePreciseAsFileTime(&now);
-    auto ticks = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-    return double(ticks(now) - ticks(created)) / 1e7;
-}
-
 int CountFiles(const std::string& folder) {
     int n = 0;
     WIN32_FIND_DATAW data;
@@ -61,6 +58,53 @@ int CountFiles(const std::string& folder) {
     while (FindNextFileW(find, &data));
     FindClose(find);
     return n;
+}
+
+struct TWorkingSet {
+    double now = 0, peak = 0;
+};
+
+TWorkingSet WorkingSetMB() {
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+    return {double(pmc.WorkingSetSize) / (1024.0 * 1024.0), double(pmc.PeakWorkingSetSize) / (1024.0 * 1024.0)};
+}
+
+// Seconds to read every file of the folder once, 1 MiB at a time.
+double ReadAll(const std::string& folder) {
+    const double start = SinceProcessStart();
+    std::vector<char> buffer(size_t(1) << 20);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(Utf8ToWide(folder + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        HANDLE f = CreateFileW(Utf8ToWide(folder + "\\" + WideToUtf8(data.cFileName)).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (f == INVALID_HANDLE_VALUE) continue;
+        DWORD got = 0;
+        while (ReadFile(f, buffer.data(), DWORD(buffer.size()), &got, nullptr) && got > 0) {
+        }
+        CloseHandle(f);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return SinceProcessStart() - start;
+}
+
+// The sub-folders of a folder, by name.
+std::vector<std::string> SubFolders(const std::string& root) {
+    std::vector<std::string> out;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(Utf8ToWide(root + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return out;
+    do {
+        const std::string name = WideToUtf8(data.cFileName);
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..") out.push_back(root + "\\" + name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 double PeakMB() {
@@ -150,6 +194,11 @@ void SaveWindowPicture(HWND wnd, const std::string& path) {
     ReleaseDC(nullptr, screen);
 }
 
+bool Painted(TfrmBrowser& browser) {
+    if (!browser.HandleAllocated() || !IsWindowVisible(browser.Handle())) return false;
+    return !GetUpdateRect(browser.Handle(), nullptr, FALSE) && !GetUpdateRect(browser.ListView1->Handle(), nullptr, FALSE);
+}
+
 // Runs the message loop until the last thumbnail; the times are seconds since process start.
 struct TTimes {
     double window = -1, list = -1, screen = -1, all = -1;
@@ -163,11 +212,15 @@ TTimes Watch(TfrmBrowser& browser, int expected, const std::string& shot, TListS
     double nextLook = 0;
     watching = 0;
     for (;;) {
-        Application->ProcessMessages();
-        if (t.window < 0) {
-            UpdateWindow(browser.Handle());
-            t.window = SinceProcessStart();
+        // One message at a time: the window counts as shown at the first moment it is visible
+        // with nothing of it or its list left to paint.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            Application->HandleMessage();
+            if (t.window < 0 && Painted(browser)) t.window = SinceProcessStart();
+            if (SinceProcessStart() >= nextLook) break;
         }
+        if (t.window < 0 && Painted(browser)) t.window = SinceProcessStart();
         const double now = SinceProcessStart();
         if (now >= nextLook) {
             Look(browser, last);
@@ -197,21 +250,55 @@ TTimes Watch(TfrmBrowser& browser, int expected, const std::string& shot, TListS
     return t;
 }
 
+// Shows each folder in turn (the first is shown already) and waits until it has every
+// thumbnail; a line per folder.
+void Walk(TfrmBrowser& browser, const std::vector<std::string>& folders) {
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const double start = SinceProcessStart();
+        if (i > 0) browser.GotoFolder(folders[i]);
+        const int expected = CountFiles(folders[i]);
+        TListState s;
+        double peak = 0;
+        for (;;) {
+            Application->ProcessMessages();
+            Look(browser, s);
+            peak = std::max(peak, WorkingSetMB().now);
+            if (s.items >= expected && int(s.done.size()) == s.items) break;
+            if (SinceProcessStart() - start > kAllTimeout) break;
+            MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        }
+        const double seconds = SinceProcessStart() - start;
+        const int records = browser.MetaList() ? browser.MetaList()->Count() : 0;
+        std::printf("walk %d %d %.2f %.0f %.0f %d\n", int(i + 1), s.items, seconds, WorkingSetMB().now, peak, records);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     const std::string pass = argc > 1 ? WideToUtf8(argv[1]) : "";
-    if (argc < 4 || (pass != "cold" && pass != "warm")) {
-        std::fprintf(stderr, "usage: startup_bench cold|warm PROGRAM DIR [SHOT.bmp]\n");
+    if (argc < 4 || (pass != "cold" && pass != "warm" && pass != "walk")) {
+        std::fprintf(stderr, "usage: startup_bench cold|warm PROGRAM DIR [SHOT.bmp] | walk PROGRAM ROOT\n");
         return 2;
     }
     const std::string program = ExcludeTrailingBackslash(WideToUtf8(argv[2]));
-    const std::string folder = ExcludeTrailingBackslash(WideToUtf8(argv[3]));
+    const bool walk = pass == "walk";
+    const std::vector<std::string> walked = walk ? SubFolders(ExcludeTrailingBackslash(WideToUtf8(argv[3])))
+                                                 : std::vector<std::string>();
+    if (walk && walked.empty()) {
+        std::fprintf(stderr, "no folders to walk\n");
+        return 2;
+    }
+    const std::string folder = walk ? walked.front() : ExcludeTrailingBackslash(WideToUtf8(argv[3]));
     const std::string shot = argc > 4 ? WideToUtf8(argv[4]) : "";
     const int expected = CountFiles(folder);
     CreateDirectoryW(Utf8ToWide(program).c_str(), nullptr);
-    if (pass == "cold") ClearFolder(program + "\\Data");
+    if (pass != "warm") ClearFolder(program + "\\Data");
     const double processStart = SinceProcessStart();
+    // The start-up steps and when each ended, for the log.
+    std::vector<std::pair<const char*, double>> steps;
+    auto step = [&](const char* name) { steps.emplace_back(name, SinceProcessStart()); };
 
     // Settings of a first start, under a key of this run.
     const std::string software = "\\Software\\GlimmoraBench\\startup-" + IntToStr(int(GetCurrentProcessId()));
@@ -219,6 +306,7 @@ int wmain(int argc, wchar_t** argv) {
     Preferences = new TPreferences();
     Preferences->LoadAll(HKEY_CURRENT_USER, software + "\\Vandrel\\Glimmora\\Settings\\");
     Preferences->General().SetOption(gpConfirmExit, false);
+    step("settings");
 
     // The start-up steps of the program, its cache in PROGRAM\Data.
     Application->Initialize();
@@ -234,11 +322,14 @@ int wmain(int argc, wchar_t** argv) {
     AcquireFileSystem();
     AcquireNSFileSystem();
     AcquireCompoundFileSystem();
+    step("file systems");
     if (ImgInit() != 1) {
         std::fprintf(stderr, "imaging library not ready\n");
         return 1;
     }
+    step("imaging");
     auto* manager = new TMetaManager(program);
+    step("cache");
     TTimes times;
     TListState last;
     double watching = 0;
@@ -246,12 +337,19 @@ int wmain(int argc, wchar_t** argv) {
     try {
         auto* browser = new TfrmBrowser(Application);
         Application->SetMainForm(browser);
+        step("main window");
         frmTask = new TTaskForm(Application);
         frmTask->SetSlotKey(0, &slideShowRequester);
         frmTask->SetSlotKey(2, &mainWindowRequester);
+        step("task window");
         FinishStartup({"-B", folder});
+        step("start switches");
         browser->Show();
-        times = Watch(*browser, expected, shot, last, watching);
+        step("show");
+        if (walk)
+            Walk(*browser, walked);
+        else
+            times = Watch(*browser, expected, shot, last, watching);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "start-up failed: %s\n", e.what());
         rc = 1;
@@ -259,17 +357,26 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "start-up failed\n");
         rc = 1;
     }
-    if (times.list < 0) {
+    if (walk) {
+        // The lines are out.
+    } else if (times.list < 0) {
         std::fprintf(stderr, "the list showed %d images of %d files within %.0f s\n", last.items, expected, kListTimeout);
         rc = 1;
     } else if (times.all < 0) {
         std::fprintf(stderr, "%d of %d thumbnails within %.0f s\n", int(last.done.size()), last.items, kAllTimeout);
         rc = 1;
     }
-    std::printf("%s %d %d %.2f %.2f %.2f %.2f %.2f %d %.0f\n", pass.c_str(), last.items, int(last.firstScreen.size()), processStart,
-                times.window, times.list, times.screen, times.all, last.failed, PeakMB());
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: %.2f s spent looking at the list\n", pass.c_str(), watching);
+    if (!walk) {
+        const double read = ReadAll(folder);
+        std::printf("%s %d %d %.2f %.2f %.2f %.2f %.2f %d %.0f %.2f\n", pass.c_str(), last.items,
+                    int(last.firstScreen.size()), processStart, times.window, times.list, times.screen, times.all,
+                    last.failed, PeakMB(), read);
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: %.2f s spent looking at the list\n", pass.c_str(), watching);
+    }
+    std::fprintf(stderr, "%s steps (seconds since process start): main %.2f", pass.c_str(), processStart);
+    for (const auto& [name, at] : steps) std::fprintf(stderr, ", %s %.2f", name, at);
+    std::fprintf(stderr, "\n");
 
     // Down in the program's order.
     delete frmBrowser;

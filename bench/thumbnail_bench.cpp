@@ -1,5 +1,5 @@
 // Thumbnail chain speed: a folder of 12-megapixel JPEGs run through the real loader chain (task
-// window, metadata loader thread, record list, cache files) into a fresh Data folder, then again
+// window, metadata loader threads, record list, cache files) into a fresh Data folder, then again
 // with the cache warm (new records, cache hits).
 //   thumbnail_bench make DIR COUNT     writes COUNT different 4000 x 3000 JPEGs into DIR
 //   thumbnail_bench run PROGRAM DIR    prints: images cold_s cold_ips warm_s warm_ips peak_MB
@@ -103,20 +103,25 @@ double Pass(const std::string& programFolder, const std::string& folder, int& do
 
     TKVMetaList list(kBox, kBox);
     TTaskForm form(nullptr);
+    // As many requests out as the task window runs loads at once, each item asked for once.
     size_t next = 0;
-    bool busy = false;
+    int out = 0;
     std::function<void()> schedule = [&] {
-        while (next < items.size() && items[next]->GetMeta()) ++next;
-        if (next >= items.size()) return;
-        busy = true;
-        form.AddMetaTask(&list, items[next], [&](TRef<IKVMeta>, int) {
-            busy = false;
-            schedule();
-        }, 0, false);
+        while (out < form.Capacity() && next < items.size()) {
+            if (items[next]->GetMeta()) {
+                ++next;
+                continue;
+            }
+            ++out;
+            form.AddMetaTask(&list, items[next++], [&](TRef<IKVMeta>, int) {
+                --out;
+                schedule();
+            }, 0, false);
+        }
     };
     const auto start = std::chrono::steady_clock::now();
     schedule();
-    while (busy) {
+    while (out > 0) {
         MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         Application->ProcessMessages();
     }

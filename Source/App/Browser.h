@@ -473,6 +473,8 @@ public:
     void ScheduleNextTask();
     // Posts WM_USER+105, which runs ScheduleNextTask once the current event is over.
     void PostScheduleRequest();
+    // No request of the chain is out, no preview load waits and no scheduling is posted.
+    bool LoadChainIdle();
     // The tree selects the path ("Unable to change tree to path" or the mount chain's error).
     void SelectTreePath(const std::string& path);
     // The same, then the list shows the selected node's folder at once.
@@ -675,7 +677,9 @@ private:
 
     // The load chain (BrowserLoadChain.cpp).
     bool ItemNeedsThumbnail(IFSItem* item);
-    void ItemTaskComplete(TRef<IKVMeta> meta);
+    // A metadata result for `item`, asked for while the list was of `generation`.
+    void ItemTaskComplete(const TRef<IRefCounted>& generation, const TRef<IFSItem>& item, TRef<IKVMeta> meta);
+    bool ItemLoading(IFSItem* item) const;
     void WMUSERTaskComplete(const std::string& fileName, class TKVImage* image);
     // The transient status message (panel 3); sound -1 plays none.
     void BrowseStatusMessage(const std::string& text, int sound);
@@ -715,7 +719,9 @@ private:
     TTreeNode* currentNode_ = nullptr;
     POINT treeMouseUp_{-1, -1};
     std::string pendingPreviewPath_;
-    TRef<IRefCounted> requestItem_;  // the IFSItem whose metadata is being loaded
+    TRef<IRefCounted> requestItem_;  // the list's load generation: a new one when the list changes
+    std::vector<TRef<IFSItem>> loadingItems_;  // metadata requests out, in the order asked
+    int loadScanFrom_ = 0, loadScanTop_ = -1;  // where the chain's next search starts, for which top
     int folderLoads_ = 0;
     bool panning_ = false;
     POINT panFrom_{};

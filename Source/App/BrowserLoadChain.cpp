@@ -1,7 +1,9 @@
-// The load chain: one background request at a time through the task window. A preview image
-// waiting goes first; otherwise the next list item without its thumbnail, searched from the first
-// visible item and then from the top. Each completion schedules the next request, so the chain
-// runs until every item has its thumbnail (or is marked as failed).
+// The load chain: background requests through the task window, as many metadata requests out at
+// once as it runs loads. A preview image waiting goes first; otherwise the next list items
+// without their thumbnail and not already asked for, searched from the first visible item and
+// then from the top. Each completion schedules the next requests, so the chain runs until every
+// item has its thumbnail (or is marked as failed). A result that arrives after the list has
+// changed is dropped.
 #include "App/Browser.h"
 
 #include <windows.h>
@@ -9,6 +11,7 @@
 #include "App/AppGlobals.h"
 #include "App/BrowserState.h"
 #include "Engine/FileSys/FSIntf.h"
+#include "Engine/FileSys/RefCount.h"
 #include "Engine/KVListView.h"
 #include "Engine/KVMeta.h"
 #include "Engine/KVMetaList.h"
@@ -23,6 +26,10 @@ IFSItem* FSItemOf(TListItem* item) {
     auto* kv = dynamic_cast<TKVListItem*>(item);
     return kv ? kv->FSItem() : nullptr;
 }
+
+// One list's requests: a list that changes gets a new one, and what was asked for the old one
+// is known by its generation.
+class TLoadGeneration : public TRefCountedImpl<IRefCounted> {};
 
 }  // namespace
 
@@ -40,11 +47,24 @@ void TfrmBrowser::PostScheduleRequest() {
     if (HandleAllocated()) PostMessageW(Handle(), WM_BROWSER_SCHEDULE, 0, 0);
 }
 
+bool TfrmBrowser::LoadChainIdle() {
+    if (requestBusy_ || !loadingItems_.empty() || !pendingPreviewPath_.empty()) return false;
+    MSG msg;
+    return !HandleAllocated() ||
+           !PeekMessageW(&msg, Handle(), WM_BROWSER_SCHEDULE, WM_BROWSER_SCHEDULE, PM_NOREMOVE);
+}
+
+bool TfrmBrowser::ItemLoading(IFSItem* item) const {
+    for (const TRef<IFSItem>& loading : loadingItems_)
+        if (loading.Get() == item) return true;
+    return false;
+}
+
 void TfrmBrowser::ScheduleNextTask() {
-    if (requestBusy_ || selecting_ || slideShowRequester) return;
+    if (selecting_ || slideShowRequester) return;
     if (!frmTask || frmTask->Closing() || !metaList_) return;
 
-    if (!pendingPreviewPath_.empty()) {
+    if (!pendingPreviewPath_.empty() && !requestBusy_) {
         const std::string path = std::move(pendingPreviewPath_);
         pendingPreviewPath_.clear();
         requestBusy_ = true;
@@ -58,46 +78,79 @@ void TfrmBrowser::ScheduleNextTask() {
             requestBusy_ = false;
             throw;
         }
-        return;
     }
 
-    requestItem_.Reset();
+    const bool newList = !requestItem_;
+    if (newList) {
+        requestItem_ = TRef<IRefCounted>(new TLoadGeneration);
+        // A new list shows at once: its first paint would otherwise wait until the stream of
+        // results leaves the message queue empty (a warm folder's whole chain at start).
+        if (HandleAllocated() && IsWindowVisible(Handle()))
+            RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
     const std::vector<TKVListItem*>& items = ListView1->ItemList();
-    const int found = browse::FindItemToLoad(ListView1->GetTopIndex(), int(items.size()), [&](int i) {
-        return ItemNeedsThumbnail(items[size_t(i)]->FSItem());
-    });
-    metadataRequestIssued_ = false;
-    if (found < 0) return;
-    TRef<IFSItem> item(items[size_t(found)]->FSItem());
-    requestItem_ = TRef<IRefCounted>(item.Get());
-    metadataRequestIssued_ = true;
-    requestBusy_ = true;
-    try {
-        frmTask->AddMetaTask(metaList_.get(), item, [this](TRef<IKVMeta> meta, int) { ItemTaskComplete(meta); }, 0,
-                             true, this);
-    } catch (...) {
-        requestBusy_ = false;
-        metadataRequestIssued_ = false;
-        requestItem_.Reset();
-        throw;
+    const int capacity = frmTask->Capacity();
+    // The search goes on from where the last one found an item while the view has not scrolled:
+    // the items between the first visible one and there are done or out, and what was missed
+    // (an item added, a thumbnail let go of) is found when the search wraps round.
+    const int top = ListView1->GetTopIndex();
+    if (top != loadScanTop_ || newList) {
+        loadScanTop_ = top;
+        loadScanFrom_ = top;
+    }
+    while (int(loadingItems_.size()) < capacity) {
+        const int from = loadScanFrom_ >= 0 && loadScanFrom_ < int(items.size()) ? loadScanFrom_ : top;
+        const int found = browse::FindItemToLoad(from, int(items.size()), [&](int i) {
+            IFSItem* item = items[size_t(i)]->FSItem();
+            return ItemNeedsThumbnail(item) && !ItemLoading(item);
+        });
+        if (found < 0) break;
+        loadScanFrom_ = found;
+        TRef<IFSItem> item(items[size_t(found)]->FSItem());
+        const TRef<IRefCounted> generation = requestItem_;
+        loadingItems_.push_back(item);
+        metadataRequestIssued_ = true;
+        try {
+            frmTask->AddMetaTask(metaList_.get(), item,
+                                 [this, generation, item](TRef<IKVMeta> meta, int) {
+                                     ItemTaskComplete(generation, item, std::move(meta));
+                                 },
+                                 0, true, this);
+        } catch (...) {
+            loadingItems_.pop_back();
+            metadataRequestIssued_ = !loadingItems_.empty();
+            throw;
+        }
     }
 }
 
-void TfrmBrowser::ItemTaskComplete(TRef<IKVMeta> meta) {
-    TRef<IRefCounted> request = std::move(requestItem_);
-    requestItem_.Reset();
-    requestBusy_ = false;
-    metadataRequestIssued_ = false;
-    if (!request) {
-        // The list it was for has gone: the lock taken for it is given back.
+void TfrmBrowser::ItemTaskComplete(const TRef<IRefCounted>& generation, const TRef<IFSItem>& request,
+                                   TRef<IKVMeta> meta) {
+    for (auto it = loadingItems_.begin(); it != loadingItems_.end(); ++it)
+        if (it->Get() == request.Get()) {
+            loadingItems_.erase(it);
+            break;
+        }
+    metadataRequestIssued_ = !loadingItems_.empty();
+    if (!requestItem_ || generation.Get() != requestItem_.Get()) {
+        // The list it was for has gone: the lock taken for it is given back, and an item no
+        // longer shown does not keep the record either.
         if (meta) meta->UnlockThumbnail();
+        if (!ListView1->FindRow(request.Get())) request->SetMeta(nullptr);
     } else {
-        auto* item = static_cast<IFSItem*>(request.Get());
+        IFSItem* item = request.Get();
+        // The lock taken for the list goes to the item's row, which gives it back when it
+        // leaves the list; a row that has gone meanwhile gives it back at once.
+        TKVListItem* row = meta ? ListView1->FindRow(item, ListView1->GetTopIndex()) : nullptr;
         if (ItemNeedsThumbnail(item)) {
             // Nothing usable came back (the load could not start, the cache file was busy, the
             // file changed under the loader): marked, so the chain does not ask for it again.
             if (meta) meta->UnlockThumbnail();
             item->SetMeta(TKVMeta::CreateFailed().Get());
+        } else if (row) {
+            row->HoldThumbnail(meta);
+        } else if (meta) {
+            meta->UnlockThumbnail();
         }
     }
     // The dimensions arrive with the metadata: a list sorted by them sorts again.

@@ -31,7 +31,7 @@ namespace {
 // The one idle thread object: created suspended at start, resumed and freed at the end.
 class TFakeThread : public TThread {
 public:
-    TFakeThread() : TThread(true) {}
+    TFakeThread() = default;
 
 protected:
     void Execute() override {}
@@ -150,7 +150,7 @@ void FinishStartup(const std::vector<std::string>& params) {
 
 void ShutdownApplication() {
     if (gIdleThread) {
-        gIdleThread->Resume();
+        gIdleThread->Start();
         FreeAndNil(gIdleThread);
     }
     FreeAndNil(gMetaManager);

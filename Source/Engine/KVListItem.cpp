@@ -1,6 +1,8 @@
 // One row of the file list: bound to its file-system item, whose events it follows.
 #include <windows.h>
 
+#include <utility>
+
 #include "Engine/KVListView.h"
 #include "Engine/Keywords.h"
 #include "Engine/Utils.h"
@@ -20,6 +22,23 @@ TKVListItem::TKVListItem(TCustomKVListView& view, IFSItem* item) : TListItem(vie
 
 TKVListItem::~TKVListItem() {
     if (item_) item_->RemoveListener(Listener());
+    ReleaseThumbnail();
+}
+
+void TKVListItem::HoldThumbnail(TRef<IKVMeta> meta) {
+    if (!meta) return;
+    if (meta.Get() != held_.Get()) {
+        ReleaseThumbnail();
+        held_ = std::move(meta);
+    }
+    ++heldLocks_;
+}
+
+void TKVListItem::ReleaseThumbnail() {
+    TRef<IKVMeta> meta = std::move(held_);
+    held_.Reset();
+    const int locks = std::exchange(heldLocks_, 0);
+    for (int i = 0; i < locks && meta; ++i) meta->UnlockThumbnail();
 }
 
 void TKVListItem::UpdateMetaColumns() {

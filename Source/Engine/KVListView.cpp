@@ -41,13 +41,20 @@ void TCustomKVListView::InitializeWnd() {
 
 void TCustomKVListView::SetFolder(IFSItem* folder) {
     TListUpdateGuard update(Items());
+    TRef<IFSItem> left;  // the folder the list leaves for another
     if (folder_) {
         TRef<IFSItem> old = folder_;
         folder_ = nullptr;
         old->Watch(false);
         old->RemoveListener(FolderListener());
+        if (old.Get() != folder) left = old;
     }
     Items().Clear();
+    // The records of a folder no longer shown go with it (a visit again finds them in the
+    // cache): what the program keeps in memory follows what it shows, not every folder seen.
+    if (left)
+        for (const auto& e : left->GetFiles().Snapshot())
+            if (e.item->GetMeta()) e.item->SetMeta(nullptr);
     topIndex_ = -1;
     folder_ = folder;
     if (folder_) {
@@ -190,6 +197,17 @@ void TCustomKVListView::ApplyKVStyle() {
     // The scroll bars are measured again for the new cells.
     SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     Invalidate();
+}
+
+TKVListItem* TCustomKVListView::FindRow(IFSItem* item, int from) const {
+    if (!item) return nullptr;
+    const int n = int(ordered_.size());
+    if (from < 0 || from >= n) from = 0;
+    for (int k = 0; k < n; ++k) {
+        TKVListItem* row = ordered_[size_t((from + k) % n)];
+        if (row->FSItem() == item) return row;
+    }
+    return nullptr;
 }
 
 // ---- order and the first visible item ---------------------------------------------------

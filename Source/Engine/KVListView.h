@@ -33,15 +33,22 @@ public:
     // Dimensions, depth, description and keywords from the item's record (empty without one).
     void UpdateMetaColumns();
     void MakeVisible(bool partialOk) override;
+    // Takes over one thumbnail lock taken on `meta` for this row; the row gives back every lock
+    // it holds when it leaves the list (or when a lock on another record replaces them).
+    void HoldThumbnail(TRef<IKVMeta> meta);
+    int HeldThumbnailLocks() const { return heldLocks_; }
 
 private:
     friend class TCustomKVListView;
+    void ReleaseThumbnail();
     void FSItemChanged(IFSItem* item, TFSEvent event);
     TFSNotifyEvent Listener() { return TFSNotifyEvent::Bind<&TKVListItem::FSItemChanged>(this); }
     TCustomKVListView& kvView_;
     TRef<IFSItem> item_;
     uint64_t countedSize_ = 0;  // what TotalSize got for this item
     bool counted_ = false;
+    TRef<IKVMeta> held_;  // the record whose thumbnail this row keeps in memory
+    int heldLocks_ = 0;
 };
 
 using TOnMetaChangeEvent = std::function<void(TObject* view, TKVListItem* item)>;
@@ -52,7 +59,11 @@ public:
     ~TCustomKVListView() override;
 
     IFSItem* Folder() const { return folder_.Get(); }
+    // The row of a file-system item, searched from `from` onwards and then from the top; none
+    // when the list does not show it.
+    TKVListItem* FindRow(IFSItem* item, int from = 0) const;
     // Shows the folder (null: none): its sub-folders, then the files of the filter's categories.
+    // The files of a folder the list leaves for another let go of their records.
     // File-system failures pass to the caller; the update bracket is closed in every case.
     void SetFolder(IFSItem* folder);
     TTypeFilter TypeFilter() const { return typeFilter_; }

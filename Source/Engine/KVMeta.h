@@ -33,6 +33,8 @@ public:
     void Release() noexcept override;
     // Takes a reference unless the record is already on its way out.
     bool TryAddRef() noexcept;
+    // Whether more than one reference holds the record.
+    bool HeldElsewhere() const noexcept { return refs_.load(std::memory_order_acquire) > 1; }
 
     // IKVMeta
     void AddChangeListener(TKVMetaListener listener) override;

@@ -1,6 +1,18 @@
 #include "Engine/KVMetaList.h"
 
+#include <algorithm>
+
 #include "Engine/KVMeta.h"
+
+namespace {
+
+// Whether anyone but the list holds the record; a record of another kind counts as held.
+bool HeldElsewhere(IKVMeta* meta) {
+    auto* own = dynamic_cast<TKVMeta*>(meta);
+    return !own || own->HeldElsewhere();
+}
+
+}  // namespace
 
 TKVMetaList::TKVMetaList(int thumbnailWidth, int thumbnailHeight)
     : thumbnailWidth_(thumbnailWidth), thumbnailHeight_(thumbnailHeight) {}
@@ -41,24 +53,65 @@ bool TKVMetaList::Find(uint32_t key, int32_t size, int& index) const {
 TRef<IKVMeta> TKVMetaList::Get(uint32_t key, int32_t size) const {
     std::lock_guard<std::mutex> guard(lock_);
     int index = 0;
-    return FindLocked(key, size, index) ? items_[size_t(index)].meta : TRef<IKVMeta>();
+    if (!FindLocked(key, size, index)) return TRef<IKVMeta>();
+    items_[size_t(index)].used = ++clock_;
+    return items_[size_t(index)].meta;
 }
 
 void TKVMetaList::Insert(uint32_t key, int32_t size, IKVMeta* meta) {
+    std::vector<TRef<IKVMeta>> dropped;  // released after the lock, last
     std::lock_guard<std::mutex> guard(lock_);
     int index = 0;
     if (FindLocked(key, size, index)) throw Exception("Duplicate Item Inserted");
-    items_.insert(items_.begin() + index, Entry{size, key, TRef<IKVMeta>(meta)});
+    items_.insert(items_.begin() + index, Entry{size, key, TRef<IKVMeta>(meta), ++clock_});
+    AfterInsertLocked(dropped);
 }
 
 TRef<IKVMeta> TKVMetaList::GetOrCreate(uint32_t key, int32_t size) {
+    std::vector<TRef<IKVMeta>> dropped;
     std::lock_guard<std::mutex> guard(lock_);
     int index = 0;
-    if (FindLocked(key, size, index)) return items_[size_t(index)].meta;
+    if (FindLocked(key, size, index)) {
+        items_[size_t(index)].used = ++clock_;
+        return items_[size_t(index)].meta;
+    }
     TRef<TKVMeta> meta = TKVMeta::Find(key, size);
     TRef<IKVMeta> result(meta.Get());
-    items_.insert(items_.begin() + index, Entry{size, key, result});
+    items_.insert(items_.begin() + index, Entry{size, key, result, ++clock_});
+    AfterInsertLocked(dropped);
     return result;
+}
+
+void TKVMetaList::AfterInsertLocked(std::vector<TRef<IKVMeta>>& dropped) {
+    if (items_.size() < highWater_) return;
+    TakeUnheldLocked(kRecentKept, dropped);
+    highWater_ = std::max(kMinHighWater, items_.size() * 2);
+}
+
+void TKVMetaList::TakeUnheldLocked(size_t keepRecent, std::vector<TRef<IKVMeta>>& dropped) {
+    std::vector<uint64_t> unheld;
+    for (const Entry& e : items_)
+        if (!HeldElsewhere(e.meta.Get())) unheld.push_back(e.used);
+    if (unheld.size() <= keepRecent) return;
+    // The stamps are unique: everything used before the keepRecent-th latest goes.
+    std::nth_element(unheld.begin(), unheld.begin() + ptrdiff_t(keepRecent), unheld.end(), std::greater<uint64_t>());
+    const uint64_t newestDropped = unheld[keepRecent];
+    size_t kept = 0;
+    for (Entry& e : items_) {
+        if (e.used <= newestDropped && !HeldElsewhere(e.meta.Get())) {
+            dropped.push_back(std::move(e.meta));
+            continue;
+        }
+        items_[kept++] = std::move(e);
+    }
+    items_.resize(kept);
+}
+
+void TKVMetaList::DropUnheld(size_t keepRecent) {
+    std::vector<TRef<IKVMeta>> dropped;
+    std::lock_guard<std::mutex> guard(lock_);
+    TakeUnheldLocked(keepRecent, dropped);
+    highWater_ = std::max(kMinHighWater, items_.size() * 2);
 }
 
 void TKVMetaList::SetThumbnailSize(int width, int height) {

@@ -1,6 +1,11 @@
 // The metadata records in memory, ordered by byte size and then key, with the thumbnail box that
 // the file list shows. The loader thread finds or makes records here while the user-interface
 // thread changes the box: the list locks itself.
+//
+// The list does not keep every record it has seen: once it has grown to twice what it held after
+// the last clean-up, it lets go of the records that nobody else holds (no item, no row, no
+// loader), keeping the most recently used of those. A record let go of is read again from its
+// cache file when asked for.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +36,10 @@ public:
     int ThumbnailHeight() const;
     int Count() const;
 
+    // The records nobody else holds go, but for the `keepRecent` most recently used of them.
+    void DropUnheld(size_t keepRecent = kRecentKept);
+    static constexpr size_t kRecentKept = 256;
+
     // Binary search by size, then key: the position and true, or the insertion place and false.
     bool Find(uint32_t key, int32_t size, int& index) const;
 
@@ -39,10 +48,17 @@ private:
         int32_t size;
         uint32_t key;
         TRef<IKVMeta> meta;
+        uint64_t used;  // when it was last asked for
     };
     bool FindLocked(uint32_t key, int32_t size, int& index) const;
+    // Takes the records to let go of out of the list (released by the caller, outside the lock).
+    void TakeUnheldLocked(size_t keepRecent, std::vector<TRef<IKVMeta>>& dropped);
+    void AfterInsertLocked(std::vector<TRef<IKVMeta>>& dropped);
 
     mutable std::mutex lock_;
-    std::vector<Entry> items_;
+    mutable std::vector<Entry> items_;
+    mutable uint64_t clock_ = 0;
+    size_t highWater_ = kMinHighWater;
+    static constexpr size_t kMinHighWater = 1024;
     int thumbnailWidth_, thumbnailHeight_;
 };

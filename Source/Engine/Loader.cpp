@@ -1,10 +1,29 @@
 #include "Engine/Loader.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 #include "Engine/Crc32.h"
 #include "Engine/KVMeta.h"
 #include "Engine/KVMetaList.h"
+
+namespace {
+
+// Reads exactly `size` bytes in large pieces straight into `into`; false when the stream ends
+// early.
+bool ReadWhole(TStream& stream, uint8_t* into, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const int32_t chunk = int32_t(std::min<size_t>(size - done, size_t(1) << 24));
+        const int32_t got = stream.Read(into + done, chunk);
+        if (got <= 0) return false;  // shorter than it said: not the whole file
+        done += size_t(got);
+    }
+    return true;
+}
+
+}  // namespace
 
 bool ReadItemBytes(IFSItem* item, std::vector<uint8_t>& bytes, int64_t limit) {
     bytes.clear();
@@ -15,56 +34,186 @@ bool ReadItemBytes(IFSItem* item, std::vector<uint8_t>& bytes, int64_t limit) {
         if (size < 0 || size > int64_t(INT32_MAX) || size > limit) return false;
         bytes.resize(size_t(size));
         stream->SetPosition(0);
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const int32_t chunk = int32_t(std::min<size_t>(bytes.size() - done, size_t(1) << 24));
-            const int32_t got = stream->Read(bytes.data() + done, chunk);
-            if (got <= 0) return false;  // shorter than it said: not the whole file
-            done += size_t(got);
-        }
-        return true;
+        if (ReadWhole(*stream, bytes.data(), bytes.size())) return true;
+        bytes.clear();
+        return false;
     } catch (const std::exception&) {
         bytes.clear();
         return false;
     }
 }
 
-bool KeyItem(IFSItem* item, uint32_t& key, int32_t& size) {
+namespace {
+
+// A loader thread's read buffer, kept from one load to the next: keying a file reads it whole into
+// memory already mapped instead of a fresh allocation of its size each time. Files up to
+// kKeepContentBytes are read whole (the thumbnail is then made from the same bytes); a buffer
+// above kKeptBytes is let go of after the load.
+class TReadBuffer {
+public:
+    static constexpr size_t kKeepContentBytes = size_t(64) << 20;
+    static constexpr size_t kKeptBytes = size_t(16) << 20;
+    uint8_t* Get(size_t n) {
+        if (n > capacity_) {
+            data_.reset();
+            data_.reset(new uint8_t[n]);
+            capacity_ = n;
+        }
+        return data_.get();
+    }
+    void Trim() {
+        if (capacity_ <= kKeptBytes) return;
+        data_.reset();
+        capacity_ = 0;
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> data_;
+    size_t capacity_ = 0;
+};
+
+thread_local TReadBuffer tReadBuffer;
+
+// The key and size of the file's content; `content` and `length` receive its bytes (in this
+// thread's read buffer, valid until the next load on it) when it was small enough to read whole,
+// else null.
+bool KeyContent(IFSItem* item, uint32_t& key, int32_t& size, const uint8_t*& content, size_t& length) {
+    content = nullptr;
+    length = 0;
     try {
         std::unique_ptr<TStream> stream = item->OpenStream(omRead);
         if (!stream) return false;
-        const int64_t length = stream->Size();
-        if (length < 0 || length > int64_t(INT32_MAX)) return false;
+        const int64_t total = stream->Size();
+        if (total < 0 || total > int64_t(INT32_MAX)) return false;
         stream->SetPosition(0);
-        // A small buffer: a cache hit costs a read and a checksum, not a copy of the whole file.
-        std::vector<uint8_t> buffer(size_t(256) << 10);
         uint32_t crc = 0;
-        int64_t done = 0;
-        while (done < length) {
-            const int32_t chunk = int32_t(std::min<int64_t>(length - done, int64_t(buffer.size())));
-            const int32_t got = stream->Read(buffer.data(), chunk);
-            if (got <= 0) return false;
-            crc = Crc32Update(crc, buffer.data(), size_t(got));
-            done += got;
+        if (uint64_t(total) <= TReadBuffer::kKeepContentBytes) {
+            uint8_t* bytes = tReadBuffer.Get(size_t(total));
+            if (!ReadWhole(*stream, bytes, size_t(total))) return false;
+            crc = Crc32Update(0, bytes, size_t(total));
+            content = bytes;
+            length = size_t(total);
+        } else {
+            // A bounded buffer: a large file is keyed without a copy of the whole of it.
+            uint8_t* buffer = tReadBuffer.Get(size_t(1) << 20);
+            int64_t done = 0;
+            while (done < total) {
+                const int32_t chunk = int32_t(std::min<int64_t>(total - done, int64_t(1) << 20));
+                const int32_t got = stream->Read(buffer, chunk);
+                if (got <= 0) return false;
+                crc = Crc32Update(crc, buffer, size_t(got));
+                done += got;
+            }
         }
         key = crc;
-        size = int32_t(length);
+        size = int32_t(total);
         return true;
     } catch (const std::exception&) {
+        content = nullptr;
         return false;
     }
 }
 
+}  // namespace
+
+bool KeyItem(IFSItem* item, uint32_t& key, int32_t& size) {
+    const uint8_t* content = nullptr;
+    size_t length = 0;
+    const bool keyed = KeyContent(item, key, size, content, length);
+    tReadBuffer.Trim();
+    return keyed;
+}
+
+namespace {
+
+// The records whose thumbnail a loader thread is making: another thread that wants the same
+// record's thumbnail waits, then finds it made, so its cache file is written once.
+class TMaking {
+public:
+    explicit TMaking(IKVMeta* meta) : meta_(meta) {
+        std::unique_lock<std::mutex> lock(Lock());
+        Changed().wait(lock, [&] { return std::find(Records().begin(), Records().end(), meta_) == Records().end(); });
+        Records().push_back(meta_);
+    }
+    ~TMaking() {
+        {
+            std::lock_guard<std::mutex> lock(Lock());
+            Records().erase(std::find(Records().begin(), Records().end(), meta_));
+        }
+        Changed().notify_all();
+    }
+    TMaking(const TMaking&) = delete;
+    TMaking& operator=(const TMaking&) = delete;
+
+private:
+    static std::mutex& Lock() {
+        static std::mutex m;
+        return m;
+    }
+    static std::condition_variable& Changed() {
+        static std::condition_variable c;
+        return c;
+    }
+    static std::vector<IKVMeta*>& Records() {
+        static std::vector<IKVMeta*> r;
+        return r;
+    }
+    IKVMeta* meta_;
+};
+
+// The thumbnail of the list's box: kept when the record has it (locked when `keepLocked`), else
+// made from the file; `content`, when not empty, is the file's content as it was keyed for this
+// record. Whether a lock is held for the requester on return.
+bool MakeOrLockThumbnail(IFSItem* item, IKVMeta& meta, TKVMetaList& list, bool keepLocked, const uint8_t* content,
+                         size_t length) {
+    TMaking making(&meta);
+    if (meta.ThumbnailFailed()) return false;  // another thread just tried
+    const int boxWidth = list.ThumbnailWidth(), boxHeight = list.ThumbnailHeight();
+    long double scale = 1.0L;
+    int fitWidth = 0, fitHeight = 0;
+    CalcFitSize(isFit, meta.GetImageWidth(), meta.GetImageHeight(), boxWidth, boxHeight, scale, fitWidth, fitHeight);
+    const int tw = meta.GetThumbnailWidth(), th = meta.GetThumbnailHeight();
+    bool remake = (tw == 0 && th == 0) || tw != fitWidth || th != fitHeight;
+    if (!remake && keepLocked) {
+        meta.LockThumbnail();
+        if (meta.HasThumbnail()) return true;
+        meta.UnlockThumbnail();  // the tail is damaged or gone
+        remake = true;
+    }
+    if (!remake) return false;
+    std::vector<uint8_t> read;
+    if (!content || int64_t(length) != meta.GetSize()) {
+        if (!ReadItemBytes(item, read)) return false;
+        // Changed since it was keyed: its thumbnail does not belong to this record.
+        if (int64_t(read.size()) != meta.GetSize() || Crc32(read.data(), int64_t(read.size())) != meta.GetKey())
+            return false;
+        content = read.data();
+        length = read.size();
+    }
+    meta.CreateThumbnail(item, content, length, boxWidth, boxHeight, isFit);  // made locked
+    if (keepLocked) return true;
+    meta.UnlockThumbnail();
+    return false;
+}
+
+}  // namespace
+
 void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLocked) {
     result.item = item;
     TRef<IKVMeta> meta;
+    const uint8_t* content = nullptr;  // the bytes as keyed, for a thumbnail that has to be made
+    size_t length = 0;
+    struct Trim {
+        ~Trim() { tReadBuffer.Trim(); }
+    } trim;
     try {
         meta = item->GetMeta();
         if (!meta) {
-            // Keyed first without keeping the bytes: most records are found with their thumbnail.
+            // One sequential read: the bytes are keyed, and kept for the thumbnail should the
+            // record have none.
             uint32_t key = 0;
             int32_t size = 0;
-            if (!KeyItem(item, key, size)) throw Exception("Unreadable");
+            if (!KeyContent(item, key, size, content, length)) throw Exception("Unreadable");
             meta = list.GetOrCreate(key, size);
         }
     } catch (const std::exception&) {
@@ -75,35 +224,16 @@ void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLo
         return;
     }
     result.meta = meta;
-    if (meta->ThumbnailFailed()) return;
+    // With `keepLocked` the record carries exactly one lock for the requester whatever happens
+    // below, so that whoever gives it back keeps the count balanced.
+    bool locked = false;
     try {
-        const int boxWidth = list.ThumbnailWidth(), boxHeight = list.ThumbnailHeight();
-        long double scale = 1.0L;
-        int fitWidth = 0, fitHeight = 0;
-        CalcFitSize(isFit, meta->GetImageWidth(), meta->GetImageHeight(), boxWidth, boxHeight, scale, fitWidth,
-                    fitHeight);
-        const int tw = meta->GetThumbnailWidth(), th = meta->GetThumbnailHeight();
-        bool remake = (tw == 0 && th == 0) || tw != fitWidth || th != fitHeight;
-        if (!remake && keepLocked) {
-            meta->LockThumbnail();
-            if (!meta->HasThumbnail()) {  // the tail is damaged or gone
-                meta->UnlockThumbnail();
-                remake = true;
-            }
-        }
-        if (remake) {
-            std::vector<uint8_t> data;
-            if (!ReadItemBytes(item, data)) return;
-            // Changed since it was keyed: its thumbnail does not belong to this record.
-            if (int64_t(data.size()) != meta->GetSize() || Crc32(data.data(), int64_t(data.size())) != meta->GetKey())
-                return;
-            meta->CreateThumbnail(item, data.data(), data.size(), boxWidth, boxHeight, isFit);
-            if (!keepLocked) meta->UnlockThumbnail();
-        }
+        if (!meta->ThumbnailFailed()) locked = MakeOrLockThumbnail(item, *meta, list, keepLocked, content, length);
     } catch (const std::exception&) {
         // The record marks a failed thumbnail itself; a cache file that could not be written
         // leaves the thumbnail in memory. Either way the record is the result.
     }
+    if (keepLocked && !locked) meta->LockThumbnail();
 }
 
 void LoadImage(TLoadResult& result, IFSItem* item, const std::string& path) {

@@ -50,8 +50,8 @@ protected:
 // than `limit`).
 bool ReadItemBytes(IFSItem* item, std::vector<uint8_t>& bytes, int64_t limit = INT32_MAX);
 
-// The CRC-32 and size of the file's content, read in pieces; false when it can not be read whole
-// (or is 2 GiB or more).
+// The CRC-32 and size of the file's content, read in large pieces; false when it can not be read
+// whole (or is 2 GiB or more).
 bool KeyItem(IFSItem* item, uint32_t& key, int32_t& size);
 
 // The steps of a metadata load, on the calling thread: the item's record, else the record of its

@@ -21,7 +21,7 @@ void WaitPumpingSent(HANDLE event) {
 
 }  // namespace
 
-TLoaderWorker::TLoaderWorker() try : TThread(true) {
+TLoaderWorker::TLoaderWorker() try {
     wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     idle_ = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     if (!wake_ || !idle_) {
@@ -29,7 +29,7 @@ TLoaderWorker::TLoaderWorker() try : TThread(true) {
         if (idle_) CloseHandle(idle_);
         throw Exception("Thread Initialization Failed");
     }
-    Resume();
+    Start();  // the class is final: the object is complete here
 } catch (const EThread&) {
     throw Exception("Thread Initialization Failed");
 }
@@ -51,6 +51,8 @@ void TLoaderWorker::Run(std::function<void()> body) {
 }
 
 void TLoaderWorker::WaitIdle() { WaitPumpingSent(idle_); }
+
+bool TLoaderWorker::Idle() const { return WaitForSingleObject(idle_, 0) == WAIT_OBJECT_0; }
 
 void TLoaderWorker::Execute() {
     for (;;) {

@@ -1,13 +1,13 @@
-// The loader thread: one thread, made on first use, that runs the loaders' bodies one at a time
-// at normal priority. A thread made and ended per request costs more than a cache hit's whole
-// work under some systems; this one waits between requests instead.
+// A loader thread: runs the loaders' bodies one at a time at normal priority. A thread made and
+// ended per request costs more than a cache hit's whole work under some systems; this one waits
+// between requests instead. The task window's factory keeps several.
 #pragma once
 
 #include <functional>
 
 #include "Platform/Threads.h"
 
-class TLoaderWorker : public TThread {
+class TLoaderWorker final : public TThread {
 public:
     // Exception "Thread Initialization Failed" when the system gives no thread.
     TLoaderWorker();
@@ -18,6 +18,8 @@ public:
     void Run(std::function<void()> body);
     // Waits until no body runs; on the user-interface thread sent messages are still handled.
     void WaitIdle();
+    // No body runs now.
+    bool Idle() const;
 
 protected:
     void Execute() override;

@@ -1,5 +1,7 @@
 #include "Engine/TaskForm.h"
 
+#include <algorithm>
+
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/KVMetaList.h"
 #include "Platform/Application.h"
@@ -16,14 +18,28 @@ public:
                                                  bool keepLocked) override {
         return std::make_unique<TMetaLoader>(Worker(), owner, list, std::move(item), keepLocked);
     }
-    void Stop() override { worker_.reset(); }
+    void Stop() override { workers_.clear(); }
+    int Workers() const override {
+        SYSTEM_INFO info{};
+        GetSystemInfo(&info);
+        return std::clamp(int(info.dwNumberOfProcessors), 1, kMaxLoaderWorkers);
+    }
 
 private:
+    // An idle worker, else a new one while there are fewer than Workers(); else the one that
+    // has been busy longest (a load whose result is in may still be ending there).
     TLoaderWorker& Worker() {
-        if (!worker_) worker_ = std::make_unique<TLoaderWorker>();
-        return *worker_;
+        for (const auto& w : workers_)
+            if (w->Idle()) return *w;
+        if (int(workers_.size()) < Workers()) {
+            workers_.push_back(std::make_unique<TLoaderWorker>());
+            return *workers_.back();
+        }
+        TLoaderWorker& oldest = *workers_.front();
+        std::rotate(workers_.begin(), workers_.begin() + 1, workers_.end());
+        return oldest;
     }
-    std::unique_ptr<TLoaderWorker> worker_;
+    std::vector<std::unique_ptr<TLoaderWorker>> workers_;
 };
 
 // A requester's callback behind the application's exception handling: whatever it raises, the
@@ -84,9 +100,11 @@ void TTaskForm::AddImageTask(TObject* requester, const std::string& path, int ta
     PostMessageW(Handle(), WM_TASKCOMPLETE, tkNext, 0);
 }
 
+int TTaskForm::Capacity() const { return factory_ ? std::max(1, factory_->Workers()) : 1; }
+
 void TTaskForm::AddMetaTask(TKVMetaList* list, TRef<IFSItem> item, TMetaTaskEvent onComplete, int tag,
                             bool keepLocked, TObject* requester) {
-    metaTask_ = MetaRequest{list, std::move(item), std::move(onComplete), tag, keepLocked, requester};
+    metaQueue_.push_back(MetaRequest{list, std::move(item), std::move(onComplete), tag, keepLocked, requester});
     PostMessageW(Handle(), WM_TASKCOMPLETE, tkNext, 0);
 }
 
@@ -97,19 +115,22 @@ void TTaskForm::DoClose(TCloseAction& action) {
 
 void TTaskForm::Shutdown() {
     closing_ = true;
-    std::unique_ptr<TBackgroundLoader> loader = std::move(current_);
+    metaQueue_.clear();
+    std::unique_ptr<TBackgroundLoader> image = std::move(current_);
     currentSlot_ = -1;
-    if (!loader) {
-        if (factory_) factory_->Stop();
-        return;
+    std::vector<RunningMeta> metas = std::move(runningMeta_);
+    runningMeta_.clear();
+    // Nobody hears of them now: an image goes, a lock taken for a requester is given back.
+    if (image) image->WaitUntilDone();
+    for (RunningMeta& m : metas) {
+        m.loader->WaitUntilDone();
+        TLoadResult& result = m.loader->Result();
+        if (result.meta && m.request.keepLocked && !result.failed) result.meta->UnlockThumbnail();
     }
-    loader->WaitUntilDone();
-    // Nobody hears of it now: the image goes, a lock taken for the requester is given back.
-    TLoadResult& result = loader->Result();
-    if (result.meta && running_.meta.keepLocked && !result.failed) result.meta->UnlockThumbnail();
     running_ = Running{};
-    loader.reset();
-    if (factory_) factory_->Stop();  // the loader thread ends before the cache and imaging go
+    image.reset();
+    metas.clear();
+    if (factory_) factory_->Stop();  // the loader threads end before the cache and imaging go
 }
 
 void TTaskForm::WndProc(TMessage& m) {
@@ -124,6 +145,14 @@ void TTaskForm::WndProc(TMessage& m) {
     TForm::WndProc(m);
 }
 
+bool TTaskForm::Idle() {
+    if (Busy() || !metaQueue_.empty()) return false;
+    for (const ImageSlot& s : slots_)
+        if (s.pending) return false;
+    MSG msg;
+    return !HandleAllocated() || !PeekMessageW(&msg, Handle(), WM_TASKCOMPLETE, WM_TASKCOMPLETE, PM_NOREMOVE);
+}
+
 bool TTaskForm::RequesterPresent(int slot, TObject* requester) const {
     if (!requester) return true;
     if (slot >= 0 && slot < kSlotCount) return slots_[slot].key && *slots_[slot].key == requester;
@@ -134,26 +163,42 @@ bool TTaskForm::RequesterPresent(int slot, TObject* requester) const {
 
 void TTaskForm::TaskMessage(WPARAM kind) {
     if (kind == tkNext) {
-        if (!Busy()) StartNext();
+        StartNext();
         return;
     }
-    if (kind != tkImage && kind != tkMeta) {
+    if (kind == tkImage) {
+        // Only the running loader's own report counts; one left over from a dropped load does not.
+        if (current_ && current_->Loaded()) {
+            std::unique_ptr<TBackgroundLoader> loader = std::move(current_);
+            const int slot = currentSlot_;
+            currentSlot_ = -1;
+            Running request = std::move(running_);
+            running_ = Running{};
+            std::unique_ptr<TKVImage> image = std::move(loader->Result().image);
+            loader.reset();
+            CompleteImage(slot, request, std::move(image));
+        }
+    } else if (kind == tkMeta) {
+        // Every metadata load whose result is in, in the order they were started; taken out of
+        // the running ones first, so that what their callbacks start finds the places free.
+        std::vector<RunningMeta> done;
+        for (auto it = runningMeta_.begin(); it != runningMeta_.end();) {
+            if (it->loader->Loaded()) {
+                done.push_back(std::move(*it));
+                it = runningMeta_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (RunningMeta& m : done) {
+            TLoadResult result = std::move(m.loader->Result());
+            m.loader.reset();
+            CompleteMeta(m.request, result);
+        }
+    } else {
         AppMessageBox("Unknown Task Completed", "", MB_OK | MB_ICONERROR);
         return;
     }
-    // Only the running loader's own report counts; one left over from a dropped load does not.
-    if (!current_ || !current_->Loaded()) return;
-    std::unique_ptr<TBackgroundLoader> loader = std::move(current_);
-    const int slot = currentSlot_;
-    currentSlot_ = -1;
-    Running request = std::move(running_);
-    running_ = Running{};
-    TLoadResult result = std::move(loader->Result());
-    loader.reset();
-    if (slot == kMetaSlot)
-        CompleteMeta(request.meta, result);
-    else
-        CompleteImage(slot, request, std::move(result.image));
     StartNext();
 }
 
@@ -180,6 +225,36 @@ void TTaskForm::CompleteMeta(const MetaRequest& request, TLoadResult& result) {
     if (request.onComplete) CallBack(this, [&] { request.onComplete(meta, request.tag); });
 }
 
+bool TTaskForm::StartImage() {
+    int slot = -1;
+    for (int i = 0; i < kSlotCount; ++i)
+        if (slots_[i].pending) {
+            slot = i;
+            break;
+        }
+    if (slot < 0) return false;
+    ImageSlot& s = slots_[slot];
+    Running request;
+    request.path = std::move(s.pendingFile);
+    request.tag = s.tag;
+    request.requester = s.requester;
+    s.pendingFile.clear();
+    s.pending = false;
+    try {
+        TRef<IFSItem> item = factory_->ResolvePath(request.path);
+        current_ = factory_->StartImage(Handle(), item, request.path);
+    } catch (...) {
+        current_.reset();
+    }
+    if (current_) {
+        currentSlot_ = slot;
+        running_ = std::move(request);
+    } else {
+        CompleteImage(slot, request, nullptr);  // could not start: completes with none
+    }
+    return true;
+}
+
 void TTaskForm::StartNext() {
     // A callback run from here may queue more: this loop takes them in turn.
     if (starting_) return;
@@ -188,48 +263,28 @@ void TTaskForm::StartNext() {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{starting_};
-    while (!Busy() && !closing_) {
-        int slot = -1;
-        for (int i = 0; i < kSlotCount; ++i)
-            if (slots_[i].pending) {
-                slot = i;
-                break;
-            }
-        if (slot >= 0) {
-            ImageSlot& s = slots_[slot];
-            Running request;
-            request.path = std::move(s.pendingFile);
-            request.tag = s.tag;
-            request.requester = s.requester;
-            s.pendingFile.clear();
-            s.pending = false;
-            try {
-                TRef<IFSItem> item = factory_->ResolvePath(request.path);
-                current_ = factory_->StartImage(Handle(), item, request.path);
-            } catch (...) {
-                current_.reset();
-            }
-            if (current_) {
-                currentSlot_ = slot;
-                running_ = std::move(request);
-                return;
-            }
-            CompleteImage(slot, request, nullptr);  // could not start: completes with none
+    while (!closing_) {
+        if (int(runningMeta_.size()) + (current_ ? 1 : 0) >= Capacity()) return;
+        bool imageWaits = false;
+        for (const ImageSlot& s : slots_) imageWaits = imageWaits || s.pending;
+        if (imageWaits) {
+            // One image at a time; the metadata waits behind it.
+            if (current_) return;
+            StartImage();
             continue;
         }
-        if (!metaTask_.item) return;
-        MetaRequest request = std::move(metaTask_);
-        metaTask_ = MetaRequest{};
+        if (metaQueue_.empty()) return;
+        MetaRequest request = std::move(metaQueue_.front());
+        metaQueue_.pop_front();
+        std::unique_ptr<TBackgroundLoader> loader;
         try {
-            current_ = factory_->StartMeta(Handle(), request.list, request.item, request.keepLocked);
+            loader = factory_->StartMeta(Handle(), request.list, request.item, request.keepLocked);
         } catch (...) {
-            current_.reset();
+            loader.reset();
         }
-        if (current_) {
-            currentSlot_ = kMetaSlot;
-            running_ = Running{};
-            running_.meta = std::move(request);
-            return;
+        if (loader) {
+            runningMeta_.push_back(RunningMeta{std::move(loader), std::move(request)});
+            continue;
         }
         TLoadResult none;
         CompleteMeta(request, none);

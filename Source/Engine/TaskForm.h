@@ -1,7 +1,9 @@
-// The hidden task window: runs background image and metadata loads strictly one at a time and
-// calls each requester back on the user-interface thread. Image requests (one pending per
-// requester slot: 0 the slide show, 1 spare, 2 the main window) go before the one pending
-// metadata request; within a slot only the latest request survives.
+// The hidden task window: runs background image and metadata loads, as many at once as the
+// loader factory has workers (one image at a time), and calls each requester back on the
+// user-interface thread. Image requests (one pending per requester slot: 0 the slide show,
+// 1 spare, 2 the main window) go before the metadata requests, which start in the order asked;
+// within a slot only the latest image request survives. While an image request waits, no new
+// metadata load starts. Metadata results are handed over in the order they finish.
 //
 // A load's result is attached on the user-interface thread: the record goes to its item
 // (IFSItem::SetMeta, whose events redraw the list there) before the requester hears of it. A
@@ -9,9 +11,11 @@
 // the next one starts: the chain of requests never stops nor loops on a bad file.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Engine/Loader.h"
 #include "Platform/Forms.h"
@@ -33,11 +37,15 @@ public:
                                                          bool keepLocked) = 0;
     // The item of a path for an image request; raises when no mounted file system owns it.
     virtual TRef<IFSItem> ResolvePath(const std::string& path);
-    // Ends what the factory keeps running (the loader thread); called at shut-down.
+    // Ends what the factory keeps running (the loader threads); called at shut-down.
     virtual void Stop() {}
+    // How many loads may run at once.
+    virtual int Workers() const { return 1; }
 };
 
-// The real factory: TImageLoader and TMetaLoader on one loader thread of its own.
+// The real factory: TImageLoader and TMetaLoader on loader threads of its own, as many as the
+// processor has cores, at most kMaxLoaderWorkers (each decode takes memory of a 32-bit process).
+constexpr int kMaxLoaderWorkers = 4;
 std::unique_ptr<ILoaderFactory> NewThreadLoaderFactory();
 
 class TTaskForm : public TForm {
@@ -58,8 +66,8 @@ public:
     // Queues an image load for the requester's slot, replacing what was pending there;
     // Exception "Unknown caller" when no slot names the requester.
     void AddImageTask(TObject* requester, const std::string& path, int tag, TImageTaskEvent onComplete);
-    // Queues the metadata load, replacing a pending one. With a requester, a result that
-    // arrives after it has gone is dropped (and the lock taken for it given back).
+    // Queues a metadata load behind those waiting. With a requester, a result that arrives
+    // after it has gone is dropped (and the lock taken for it given back).
     void AddMetaTask(TKVMetaList* list, TRef<IFSItem> item, TMetaTaskEvent onComplete, int tag, bool keepLocked,
                      TObject* requester = nullptr);
 
@@ -67,10 +75,14 @@ public:
     // its result. The program calls it before the cache manager and the imaging library go.
     void Shutdown();
 
-    bool Busy() const { return current_ != nullptr; }
+    bool Busy() const { return current_ != nullptr || !runningMeta_.empty(); }
+    // How many loads run at once at most.
+    int Capacity() const;
+    // Nothing runs, nothing waits to start and no completion or start is posted.
+    bool Idle();
     bool Closing() const { return closing_; }
-    // The running load's slot (kMetaSlot for metadata), or -1.
-    int CurrentSlot() const { return current_ ? currentSlot_ : -1; }
+    // The running image load's slot, else kMetaSlot while metadata loads run, else -1.
+    int CurrentSlot() const { return current_ ? currentSlot_ : runningMeta_.empty() ? -1 : kMetaSlot; }
 
 protected:
     void WndProc(TMessage& m) override;
@@ -93,24 +105,30 @@ private:
         bool keepLocked = false;
         TObject* requester = nullptr;
     };
-    // What the running load was asked with.
+    // What the running image load was asked with.
     struct Running {
         std::string path;
         int tag = 0;
         TObject* requester = nullptr;
-        MetaRequest meta;
+    };
+    struct RunningMeta {
+        std::unique_ptr<TBackgroundLoader> loader;
+        MetaRequest request;
     };
 
     void TaskMessage(WPARAM kind);
     void StartNext();
+    // Starts the first pending image request; false when none waits.
+    bool StartImage();
     bool RequesterPresent(int slot, TObject* requester) const;
     void CompleteImage(int slot, const Running& request, std::unique_ptr<TKVImage> image);
     void CompleteMeta(const MetaRequest& request, TLoadResult& result);
 
     ImageSlot slots_[kSlotCount];
-    MetaRequest metaTask_;
+    std::deque<MetaRequest> metaQueue_;
+    std::vector<RunningMeta> runningMeta_;
     Running running_;
-    std::unique_ptr<TBackgroundLoader> current_;
+    std::unique_ptr<TBackgroundLoader> current_;  // the running image load
     int currentSlot_ = -1;
     bool closing_ = false;
     bool starting_ = false;

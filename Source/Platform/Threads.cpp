@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <typeinfo>
 
 namespace {
 
@@ -34,7 +33,7 @@ SyncQueue& Queue() {
 
 uint32_t MainThreadID() { return gMainThreadId; }
 
-TThread::TThread(bool createSuspended) {
+TThread::TThread() {
     DWORD id = 0;
     suspended_ = true;
     HANDLE h = CreateThread(nullptr, 0, &TThread::ThreadProc, this, CREATE_SUSPENDED, &id);
@@ -44,7 +43,6 @@ TThread::TThread(bool createSuspended) {
     }
     handle_ = h;
     threadId_ = id;
-    if (!createSuspended) Resume();
 }
 
 TThread::~TThread() {
@@ -54,13 +52,13 @@ TThread::~TThread() {
         // A body that has not begun never will: the derived object is gone already.
         int expected = kNotStarted;
         state_.compare_exchange_strong(expected, kSkipped);
-        Resume();
+        Start();
         WaitForBody();
     }
     CloseHandle(handle_);
 }
 
-void TThread::Resume() {
+void TThread::Start() {
     if (suspended_.exchange(false)) ResumeThread(handle_);
 }
 
@@ -89,7 +87,7 @@ void TThread::WaitForBody() {
 uint32_t TThread::WaitFor() {
     if (GetCurrentThreadId() == threadId_) throw EThread("Cannot wait for the current thread");
     if (freeOnTerminate_) throw EThread("Cannot wait for a thread that frees itself on termination");
-    Resume();
+    Start();
     WaitForBody();
     return returnValue_;
 }
@@ -100,20 +98,10 @@ void TThread::SetPriority(int priority) { SetThreadPriority(handle_, priority); 
 
 unsigned long __stdcall TThread::ThreadProc(void* self) {
     TThread* t = static_cast<TThread*>(self);
-    // Created running, the thread may be scheduled before the derived constructor has given the
-    // object its dynamic type (calling Execute then would be a pure virtual call): wait for it,
-    // unless the destructor has meanwhile decided the body is not to run.
-    bool run = true;
-    for (;;) {
-        if (t->state_.load() == kSkipped) {
-            run = false;
-            break;
-        }
-        if (typeid(*t) != typeid(TThread)) break;
-        SwitchToThread();
-    }
+    // Started only once the object is complete; the destructor may have decided meanwhile that
+    // the body is not to run at all.
     int expected = kNotStarted;
-    if (run && !t->state_.compare_exchange_strong(expected, kRunning)) run = false;
+    const bool run = t->state_.compare_exchange_strong(expected, kRunning);
     if (run) {
         try {
             t->Execute();

@@ -1,4 +1,5 @@
-// A thread object: created suspended or running, Resume, Terminate, WaitFor, FreeOnTerminate.
+// A thread object: created suspended, started explicitly (Start), Terminate, WaitFor,
+// FreeOnTerminate.
 #pragma once
 
 #include <atomic>
@@ -11,14 +12,11 @@
 // The OS thread is made with CreateThread(CREATE_SUSPENDED); a failure raises EThread
 // "Thread creation error: <system text>".
 //
-// Created running (createSuspended false) the OS thread starts in the TThread constructor; the
-// body waits until the object has its derived type, so Execute is never a pure virtual call,
-// but it may still run while the derived constructor is setting its fields. A derived class
-// whose body uses fields set in its constructor passes true and calls Resume() as the last
-// step of its own constructor (this is how "stores them and starts the thread at once" is
-// written).
+// A thread never runs before its owner starts it: whoever made the object calls Start() (or
+// Resume()) once the object is complete, so the body never sees a half-built object and nothing
+// waits for construction to finish.
 //
-// Destruction: the body always ends before the object goes. A thread that was never resumed is
+// Destruction: the body always ends before the object goes. A thread that was never started is
 // marked terminated, resumed, and ends without running Execute (its derived part is already
 // gone when the TThread destructor runs). A running thread is marked terminated and waited for;
 // a derived class whose Execute uses the derived object's own members must make the body end in
@@ -26,15 +24,17 @@
 //
 // An exception escaping Execute is caught inside the thread procedure (nothing crosses the OS
 // callback) and kept as FatalException. With FreeOnTerminate the object deletes itself on its own
-// thread when the body ends; do not touch it (nor WaitFor it) after Resume.
+// thread when the body ends; do not touch it (nor WaitFor it) after Start.
 class TThread : public TObject {
 public:
-    explicit TThread(bool createSuspended);
+    // Made suspended: nothing runs until Start.
+    TThread();
     // Waits for the body to end (resuming a suspended thread first) before the object goes.
     ~TThread() override;
 
-    void Resume();
-    void Start() { Resume(); }
+    // Lets the body run; harmless once running or finished.
+    void Start();
+    void Resume() { Start(); }
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }
     // Waits for the body to end; returns ReturnValue. Resumes a suspended thread first.

@@ -170,6 +170,7 @@ public:
     }
     TRef<IFSItem> ResolvePath(const std::string& path) override { return real_->ResolvePath(path); }
     void Stop() override { real_->Stop(); }
+    int Workers() const override { return real_->Workers(); }
 
 private:
     std::map<std::string, int>& meta_;
@@ -268,16 +269,9 @@ bool BrowserFixture::PumpUntil(const std::function<bool()>& done, int ms) {
 }
 
 bool BrowserFixture::WaitChainIdle(int ms) {
-    // Idle: nothing running in the task window, and it stays so over a few turns of the loop
-    // (a completion schedules the next request through posted messages).
-    int quiet = 0;
-    return PumpUntil([&] {
-        if (frmTask->Busy()) {
-            quiet = 0;
-            return false;
-        }
-        return ++quiet > 20;
-    }, ms);
+    // Idle: nothing running or queued in the task window, no request of the window's chain out
+    // and nothing posted that would start one.
+    return PumpUntil([&] { return frmTask->Idle() && browser->LoadChainIdle(); }, ms);
 }
 
 bool BrowserFixture::FolderTimerRunning() const {

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
 
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/FileSys/DiskBackedItem.h"
@@ -247,4 +249,83 @@ TEST_F(LoaderChainTest, TheLoadStepsLeaveTheItemAlone) {
     EXPECT_FALSE(item->GetMeta()) << "attaching is the interface thread's work";
     EXPECT_EQ(watch.events, 0);
     item->RemoveListener(TFSNotifyEvent::Bind<&Watch::On>(&watch));
+}
+
+// A file without a record is read once: its bytes are keyed and the thumbnail is made from the
+// same bytes. A second load finds the record and its thumbnail and only keys the file again.
+TEST_F(LoaderChainTest, AFileIsReadOnceForItsKeyAndItsThumbnail) {
+    struct TCountingItem : TDiskBackedItem {
+        using TDiskBackedItem::TDiskBackedItem;
+        int opens = 0;
+        std::unique_ptr<TStream> OpenStream(TFSOpenMode mode) override {
+            ++opens;
+            return TDiskBackedItem::OpenStream(mode);
+        }
+    };
+    AddFile("once.bmp", MakeBmpFile(120, 90, Gradient));
+    auto* counting = new TCountingItem(fs->FindItem("M:\\pics\\once.bmp"), folder + "once.bmp");
+    TRef<IFSItem> item(counting);
+    TKVMetaList list(80, 80);
+    TLoadResult result;
+    LoadMeta(result, item.Get(), list, false);
+    ASSERT_TRUE(result.meta);
+    EXPECT_EQ(result.meta->GetThumbnailWidth(), 80);
+    EXPECT_EQ(counting->opens, 1);
+
+    TKVMetaList warm(80, 80);
+    auto* again = new TCountingItem(fs->FindItem("M:\\pics\\once.bmp"), folder + "once.bmp");
+    TRef<IFSItem> second(again);
+    TLoadResult found;
+    LoadMeta(found, second.Get(), warm, true);
+    EXPECT_TRUE(found.meta->HasThumbnail());
+    EXPECT_EQ(again->opens, 1);
+}
+
+// Several loader threads at once, as the task window runs them: the requests go out as long as
+// places are free, the results come back in any order, and each item is still asked for once,
+// one content keeps one record (made once, locked once for each item that asked), and a file
+// that is no picture ends failed without holding anything up.
+TEST_F(LoaderChainTest, ManyWorkersAskForEachItemOnceAndShareOneRecordPerContent) {
+    const std::vector<uint8_t> picture = MakeBmpFile(200, 150, Gradient);
+    std::vector<TRef<IFSItem>> copies;
+    for (int i = 0; i < 8; ++i) copies.push_back(AddFile("copy" + IntToStr(i) + ".bmp", picture));
+    for (int i = 0; i < 6; ++i) AddFile("other" + IntToStr(i) + ".bmp", MakeBmpFile(60 + 10 * i, 50, Gradient));
+    const std::string junkText = "no picture in here either";
+    TRef<IFSItem> junk = AddFile("junk.bmp", std::vector<uint8_t>(junkText.begin(), junkText.end()));
+
+    TKVMetaList list(80, 80);
+    std::map<IFSItem*, int> asked;
+    int out = 0, maxOut = 0;
+    {
+        TTaskForm form(nullptr);
+        ASSERT_GT(form.Capacity(), 1) << "this machine runs one load at a time";
+        std::function<void()> schedule = [&] {
+            for (const TRef<IFSItem>& item : items) {
+                if (out >= form.Capacity()) return;
+                if (asked.count(item.Get()) || !NeedsMeta(item.Get())) continue;
+                ++asked[item.Get()];
+                ++out;
+                maxOut = std::max(maxOut, out);
+                form.AddMetaTask(&list, item, [&](TRef<IKVMeta>, int) {
+                    --out;
+                    schedule();
+                }, 0, true);
+            }
+        };
+        schedule();
+        PumpWhile([&] { return out > 0; });
+        EXPECT_EQ(out, 0) << "the chain stalled";
+        form.Shutdown();
+    }
+    EXPECT_GT(maxOut, 1);
+    EXPECT_EQ(asked.size(), items.size());
+    for (const auto& [item, count] : asked) EXPECT_EQ(count, 1) << item->GetName();
+    auto* shared = dynamic_cast<TKVMeta*>(copies[0]->GetMeta().Get());
+    ASSERT_NE(shared, nullptr);
+    for (const TRef<IFSItem>& copy : copies) EXPECT_EQ(copy->GetMeta().Get(), shared);
+    EXPECT_TRUE(shared->HasThumbnail());
+    EXPECT_EQ(shared->LockCount(), int(copies.size()));
+    for (const TRef<IFSItem>& item : items)
+        if (item.Get() != junk.Get()) EXPECT_TRUE(item->GetMeta()->HasThumbnail()) << item->GetName();
+    EXPECT_TRUE(junk->GetMeta()->ThumbnailFailed());
 }

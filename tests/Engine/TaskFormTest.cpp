@@ -46,6 +46,9 @@ private:
 
 class FakeFactory : public ILoaderFactory {
 public:
+    int workers = 1;
+    int Workers() const override { return workers; }
+    std::vector<FakeLoader*> metas;  // the metadata loads started, in order
     FakeLoader* last = nullptr;
     bool refuseThreads = false;
     bool loaderFreed = false;
@@ -63,6 +66,7 @@ public:
         auto l = std::make_unique<FakeLoader>(owner, tkMeta, &loaderFreed);
         l->Result().item = item;
         last = l.get();
+        metas.push_back(l.get());
         return l;
     }
     TRef<IFSItem> ResolvePath(const std::string& path) override {
@@ -287,4 +291,67 @@ TEST_F(TaskFormTest, GoneMetadataRequesterGivesItsLockBack) {
     EXPECT_EQ(meta->LockCount(), 0);
     EXPECT_EQ(gLog, (std::vector<std::string>{"start meta a.jpg"})) << "no callback";
     EXPECT_EQ(Item("\\pics\\a.jpg")->GetMeta().Get(), record.Get()) << "the item still gets its record";
+}
+
+// Several loads at once: the metadata loads fill the free places in the order asked, their
+// results are handed over in the order they finish (a failed one too), a waiting image goes
+// first as soon as a place is free and no new metadata load starts while it waits.
+TEST_F(TaskFormTest, ManyWorkersHandResultsOverInTheOrderTheyFinish) {
+    factory->workers = 3;
+    for (const char* name : {"c", "d", "e"}) fs->AddNode(std::string("\\pics\\") + name + ".jpg", false, name);
+    int tag = 0;
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        form->AddMetaTask(nullptr, Item((std::string("\\pics\\") + name + ".jpg").c_str()), MetaCallback(), ++tag, true);
+    Pump();
+    ASSERT_EQ(factory->metas.size(), 3u);
+    EXPECT_EQ(form->Capacity(), 3);
+    EXPECT_EQ(form->CurrentSlot(), TTaskForm::kMetaSlot);
+
+    factory->metas[2]->Finish(true);  // c
+    Pump();
+    ASSERT_EQ(factory->metas.size(), 4u) << "d takes c's place";
+    form->AddImageTask(mainWindow, "M:\\pics\\view.jpg", 9, ImageCallback("main"));
+    Pump();
+    EXPECT_EQ(form->CurrentSlot(), TTaskForm::kMetaSlot) << "every place is taken: the image waits";
+    factory->metas[0]->Finish(false);  // a failed
+    Pump();
+    EXPECT_EQ(form->CurrentSlot(), 2) << "the image takes the first free place";
+    EXPECT_EQ(factory->metas.size(), 4u) << "e waits behind the image";
+    factory->last->Finish(true);  // the image
+    Pump();
+    ASSERT_EQ(factory->metas.size(), 5u);
+    for (size_t i : {3u, 1u, 4u}) {
+        factory->metas[i]->Finish(true);
+        Pump();
+    }
+    EXPECT_FALSE(form->Busy());
+    EXPECT_TRUE(form->Idle());
+    const std::vector<std::string> expected = {
+        "start meta a.jpg", "start meta b.jpg", "start meta c.jpg",
+        "meta none tag 3",  "start meta d.jpg",  // c had no record to give
+        "meta none tag 1",  "start M:\\pics\\view.jpg",
+        "main got M:\\pics\\view.jpg none tag 9", "start meta e.jpg",
+        "meta none tag 4",  "meta none tag 2", "meta none tag 5",
+    };
+    EXPECT_EQ(gLog, expected);
+}
+
+TEST_F(TaskFormTest, ShutdownWithManyLoadsRunningGivesEveryLockBack) {
+    factory->workers = 2;
+    std::vector<TRef<IKVMeta>> records;
+    for (const char* name : {"a", "b"}) {
+        form->AddMetaTask(nullptr, Item((std::string("\\pics\\") + name + ".jpg").c_str()), MetaCallback(), 0, true);
+    }
+    Pump();
+    ASSERT_EQ(factory->metas.size(), 2u);
+    for (FakeLoader* loader : factory->metas) {
+        TRef<IKVMeta> record = TKVMeta::CreateFailed();
+        record->LockThumbnail();
+        loader->Result().meta = record;
+        records.push_back(record);
+    }
+    factory->metas[0]->Finish(true);
+    form->Shutdown();
+    for (const TRef<IKVMeta>& record : records) EXPECT_EQ(static_cast<TKVMeta*>(record.Get())->LockCount(), 0);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"start meta a.jpg", "start meta b.jpg"})) << "no callback";
 }

@@ -13,7 +13,7 @@ std::atomic<int> gRuns{0};
 class CountingThread : public TThread {
 public:
     explicit CountingThread(bool loopUntilTerminated = false, uint32_t result = 0)
-        : TThread(true), loop_(loopUntilTerminated), result_(result) {}
+        : loop_(loopUntilTerminated), result_(result) {}
     std::atomic<bool> sawTerminated{false};
 
 protected:
@@ -57,25 +57,47 @@ TEST(Thread, WaitForResumesASuspendedThread) {
 
 std::atomic<int> gStateless{0};
 class StatelessThread : public TThread {
-public:
-    StatelessThread() : TThread(false) {}
-
 protected:
     void Execute() override { ++gStateless; }
 };
 
-TEST(Thread, CreatedRunningStartsAtOnce) {
+// The body sees what the derived constructor set up, however long that takes: nothing runs
+// before Start.
+class SlowlyBuiltThread : public TThread {
+public:
+    SlowlyBuiltThread() {
+        Sleep(50);
+        ready_ = 7;
+    }
+    int seen = 0;
+
+protected:
+    void Execute() override { seen = ready_; }
+
+private:
+    int ready_ = 0;
+};
+
+TEST(Thread, StartRunsTheBodyByItself) {
     gStateless = 0;
     StatelessThread t;
+    EXPECT_TRUE(t.Suspended());
+    t.Start();
     EXPECT_FALSE(t.Suspended());
-    for (int i = 0; i < 5000 && !t.Finished(); ++i) Sleep(1);  // no WaitFor: it must run by itself
+    const DWORD start = GetTickCount();
+    while (!t.Finished() && GetTickCount() - start < 10000) Sleep(1);  // no WaitFor: it runs by itself
     EXPECT_TRUE(t.Finished());
     EXPECT_EQ(gStateless.load(), 1);
+    SlowlyBuiltThread slow;
+    slow.Start();
+    slow.WaitFor();
+    EXPECT_EQ(slow.seen, 7);
 }
 
-TEST(Thread, FreeingARunningThreadRightAfterCreationDoesNotHang) {
+TEST(Thread, FreeingAThreadRightAfterItsStartDoesNotHang) {
     for (int i = 0; i < 50; ++i) {
         auto* t = new StatelessThread;
+        t->Start();
         delete t;  // the body ran or never will; either way the wait ends
     }
     SUCCEED();
@@ -94,7 +116,7 @@ TEST(Thread, TerminateIsSeenByTheBody) {
 
 class ThrowingThread : public TThread {
 public:
-    explicit ThrowingThread(int kind) : TThread(true), kind_(kind) {}
+    explicit ThrowingThread(int kind) : kind_(kind) {}
 
 protected:
     void Execute() override {
@@ -153,7 +175,7 @@ TEST(Thread, FreeingARunningThreadTerminatesAndWaits) {
 HANDLE gFreed = nullptr;
 class SelfFreeingThread : public TThread {
 public:
-    SelfFreeingThread() : TThread(true) { SetFreeOnTerminate(true); }
+    SelfFreeingThread() { SetFreeOnTerminate(true); }
     ~SelfFreeingThread() override { SetEvent(gFreed); }
 
 protected:
@@ -179,7 +201,7 @@ TEST(Thread, Priority) {
 
 class SyncThread : public TThread {
 public:
-    SyncThread() : TThread(true) {}
+    SyncThread() = default;
     DWORD ranOn = 0;
 
 protected:

@@ -41,8 +41,26 @@ TFSItem::~TFSItem() {
 }
 
 void TFSItem::ComputeNames() {
-    name_ = idList_ ? idList_->GetName() : std::string();
-    fileName_ = FileNameOf(name_, idList_ ? idList_->GetFullName() : std::string());
+    std::string name = idList_ ? idList_->GetName() : std::string();
+    std::string fileName = FileNameOf(name, idList_ ? idList_->GetFullName() : std::string());
+    std::lock_guard<std::mutex> lock(nameLock_);
+    name_ = std::move(name);
+    fileName_ = std::move(fileName);
+}
+
+std::string TFSItem::GetName() {
+    std::lock_guard<std::mutex> lock(nameLock_);
+    return name_;
+}
+
+std::string TFSItem::GetFileName() {
+    std::lock_guard<std::mutex> lock(nameLock_);
+    return fileName_;
+}
+
+std::string TFSItem::GetFullPath() {
+    std::lock_guard<std::mutex> lock(nameLock_);
+    return idList_->GetFullName();
 }
 
 void TFSItem::UpdateTypeInfo() {
@@ -193,8 +211,11 @@ void TFSItem::MetaChanged(uint8_t reason) {
 
 void TFSItem::Assign(IFSItem* parent, const uint8_t* record) {
     if (parent && parent_ && parent != parent_.Get()) throw EInvalidOperation("An item cannot be assigned to another folder");
-    std::string oldFileName = fileName_;
-    if (record) idList_->CopyFrom(record);
+    std::string oldFileName = GetFileName();
+    if (record) {
+        std::lock_guard<std::mutex> lock(nameLock_);
+        idList_->CopyFrom(record);
+    }
     ComputeNames();
     UpdateTypeInfo();  // a.jpg renamed a.png is a PNG now
     TRef<IFSItem> owner = parent_;

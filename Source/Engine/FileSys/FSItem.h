@@ -33,9 +33,11 @@ public:
     bool LocateItem(TRef<IFSItem>& item, TIdList& idList) override;
     void Assign(IFSItem* parent, const uint8_t* record) override;
     TRef<IFSItem> GetParent() override { return parent_; }
-    std::string GetName() override { return name_; }
-    std::string GetFileName() override { return fileName_; }
-    std::string GetFullPath() override { return idList_->GetFullName(); }
+    // The names may be asked for on a loader thread while the user-interface thread renames the
+    // item: they are read and rewritten under the item's name lock.
+    std::string GetName() override;
+    std::string GetFileName() override;
+    std::string GetFullPath() override;
     TRef<IRefCounted> GetFolderHandle() override { return folderHandle_; }
     void SetFolderHandle(TRef<IRefCounted> handle) override { folderHandle_ = std::move(handle); }
     uint8_t GetFlag() override { return flag_; }
@@ -90,6 +92,7 @@ protected:
     TRef<IRefCounted> folderHandle_;
     std::string name_;
     std::string fileName_;
+    std::mutex nameLock_;  // name_, fileName_ and the record of idList_ against a rename
     uint32_t size_ = 0;
     TFSFileTime modified_;
     TFSFileTime created_;

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <thread>
+
 #include "Engine/FileSys/FSPaths.h"
 #include "Engine/FileSys/FSysErrors.h"
 #include "Engine/FileSys/FileSystem.h"
@@ -275,4 +278,41 @@ TEST_F(DiskTest, DisplayNamesAreTheShellsOwn) {
         EXPECT_FALSE(f->GetTypeName().empty()) << f->GetFileName();
     }
     SetFileAttributesW(Utf8ToWide(dir / "Special").c_str(), FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A loader thread asks an item for its names and opens its stream while the user-interface
+// thread renames it back and forth: every name it sees is one of the two whole names.
+TEST_F(DiskTest, NamesReadOnAnotherThreadDuringRenamesAreWhole) {
+    TRef<IFSItem> a = Get("a.jpg");
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0}, reads{0};
+    std::thread loader([&] {
+        while (!stop) {
+            const std::string path = a->GetFullPath(), name = a->GetFileName();
+            const bool pathOk = SameText(path, dir / "a.jpg") || SameText(path, dir / "b.jpg");
+            const bool nameOk = name == "a.jpg" || name == "b.jpg";
+            if (!pathOk || !nameOk) ++torn;
+            try {
+                a->OpenStream(omRead);  // may miss the file between a rename and its path
+            } catch (const std::exception&) {
+            }
+            ++reads;
+        }
+    });
+    // A rename meets the file open now and then (the loader's stream): it is tried again.
+    int renames = 0;
+    for (int tries = 0; renames < 60 && tries < 6000; ++tries) {
+        try {
+            a->Rename(renames % 2 ? "a.jpg" : "b.jpg");
+            ++renames;
+        } catch (const std::exception&) {
+        }
+    }
+    while (reads < 100) Sleep(1);
+    stop = true;
+    loader.join();
+    EXPECT_EQ(torn.load(), 0);
+    ASSERT_EQ(renames, 60);
+    EXPECT_EQ(a->GetFileName(), "a.jpg");
+    EXPECT_TRUE(dir.Exists("a.jpg"));
 }

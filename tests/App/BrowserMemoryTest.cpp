@@ -1,0 +1,71 @@
+// Thumbnail memory of the main window and its load chain over several loader threads: each row
+// keeps its record's thumbnail locked while it is in the list and gives the lock back when it
+// leaves, and results for a folder that is no longer shown are dropped.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "BrowserFixture.h"
+#include "Engine/FileSys/FSIntf.h"
+#include "Engine/FileSys/FileSystem.h"
+#include "Engine/KVMeta.h"
+#include "Engine/KVMetaList.h"
+
+TEST_F(BrowserFixture, RowsGiveTheirThumbnailLocksBackWhenTheyLeaveTheList) {
+    OpenBrowser();
+    ASSERT_TRUE(WaitChainIdle());
+    std::vector<TRef<TKVMeta>> shown;
+    for (TKVListItem* row : B().ListView1->ItemList()) {
+        TRef<IKVMeta> meta = row->FSItem()->GetMeta();
+        auto* record = dynamic_cast<TKVMeta*>(meta.Get());
+        if (!record || !record->HasThumbnail()) continue;
+        EXPECT_EQ(record->LockCount(), 1) << row->FSItem()->GetFileName();
+        EXPECT_EQ(row->HeldThumbnailLocks(), 1) << row->FSItem()->GetFileName();
+        shown.push_back(TRef<TKVMeta>(record));
+    }
+    ASSERT_GT(shown.size(), 20u);
+
+    B().GotoFolder(BrowseFolders().plain);  // no images there
+    ASSERT_TRUE(WaitChainIdle());
+    for (const TRef<TKVMeta>& record : shown) {
+        EXPECT_EQ(record->LockCount(), 0);
+        EXPECT_FALSE(record->HasThumbnail()) << "the thumbnail of a row that left stays in memory";
+    }
+
+    // Back again: each shown image is locked once more, not twice.
+    B().GotoFolder(BrowseFolders().pics);
+    ASSERT_TRUE(WaitChainIdle());
+    int locked = 0;
+    for (const TRef<TKVMeta>& record : shown) {
+        EXPECT_LE(record->LockCount(), 1);
+        locked += record->LockCount();
+    }
+    EXPECT_EQ(locked, int(shown.size()));
+}
+
+// The folder changes while the loader threads are busy with the first one: what they bring for
+// the folder that went is dropped (no record stays on its files), nothing is asked for twice,
+// and the new folder gets its thumbnails.
+TEST_F(BrowserFixture, FolderChangeWhileWorkersRunDropsTheirResults) {
+    OpenBrowser();
+    ASSERT_TRUE(PumpUntil([&] { return !metaRequests.empty(); }));
+    B().GotoFolder(BrowseFolders().sub);
+    ASSERT_TRUE(WaitChainIdle());
+    for (const auto& [path, count] : metaRequests) EXPECT_EQ(count, 1) << path;
+
+    // The files of the folder left keep no record: the records go from memory once nobody
+    // else holds them.
+    TRef<IFSItem> pics = FileSystem()->GetItem(BrowseFolders().pics);
+    for (const auto& e : pics->GetFiles().Snapshot()) EXPECT_FALSE(e.item->GetMeta()) << e.item->GetFileName();
+    B().MetaList()->DropUnheld(0);
+    EXPECT_EQ(B().MetaList()->Count(), 2) << "only the records of the two images shown stay";
+    int shown = 0;
+    for (TKVListItem* row : B().ListView1->ItemList()) {
+        if (!row->FSItem()->GetCapabilities(fscImage)) continue;
+        TRef<IKVMeta> meta = row->FSItem()->GetMeta();
+        ASSERT_TRUE(meta) << row->FSItem()->GetFileName();
+        EXPECT_TRUE(meta->HasThumbnail()) << row->FSItem()->GetFileName();
+        ++shown;
+    }
+    EXPECT_EQ(shown, 2);
+}
