@@ -515,6 +515,8 @@ public:
     // Operations of later work that browsing already calls (BrowserBrowsePending.cpp).
     void ViewSelectedImage();
     void StartSlideShow(int settingsSet);
+    // The slide show of the folder or the selection with a settings set (SlideShowLauncher.cpp).
+    void StartSlideShow(int settingsSet, bool selectionOnly, bool singleView);
     void DeleteSelectedFiles();
     void DeleteSelectedFolder();
     void RenameSelectedFile();
