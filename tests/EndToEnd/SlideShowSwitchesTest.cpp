@@ -1,0 +1,140 @@
+// The slide-show start switches on the real program: "-S" and "-V" show the slide show without
+// the main window and its exit button ends the program; with no images, or a file that is not
+// there, the main window opens instead; "-1" starts settings set 1's folder from the main window.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "E2ESupport.h"
+
+using namespace e2e;
+
+namespace {
+
+const std::string kVandrel = "Software\\Vandrel";
+const std::string kGeneral = std::string(kSettings) + "\\General";
+const char* kShowCaption = "Vandrel's Glimmora - Slide Show";
+
+std::string Temp() {
+    wchar_t buf[MAX_PATH];
+    GetTempPathW(MAX_PATH, buf);
+    char out[MAX_PATH * 3];
+    WideCharToMultiByte(CP_UTF8, 0, buf, -1, out, sizeof out, nullptr, nullptr);
+    return out;
+}
+
+void PutBmp(const std::string& path, COLORREF color) {
+    const int w = 40, h = 30, stride = 120;
+    BITMAPFILEHEADER f{};
+    BITMAPINFOHEADER i{};
+    i.biSize = sizeof i;
+    i.biWidth = w;
+    i.biHeight = h;
+    i.biPlanes = 1;
+    i.biBitCount = 24;
+    i.biSizeImage = stride * h;
+    f.bfType = 0x4D42;
+    f.bfOffBits = sizeof f + sizeof i;
+    f.bfSize = f.bfOffBits + i.biSizeImage;
+    std::string bytes(f.bfSize, '\0');
+    std::memcpy(&bytes[0], &f, sizeof f);
+    std::memcpy(&bytes[sizeof f], &i, sizeof i);
+    for (size_t p = f.bfOffBits; p + 2 < bytes.size(); p += 3) {
+        bytes[p] = char(GetBValue(color));
+        bytes[p + 1] = char(GetGValue(color));
+        bytes[p + 2] = char(GetRValue(color));
+    }
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD put = 0;
+    WriteFile(file, bytes.data(), DWORD(bytes.size()), &put, nullptr);
+    CloseHandle(file);
+}
+
+class SlideShowSwitches : public testing::Test {
+protected:
+    void SetUp() override {
+        DeleteTree(kVandrel);
+        WriteDword(kGeneral, "Confirm Exit", 0);
+        root = Temp() + "glimmora-e2e-show-" + std::to_string(GetCurrentProcessId());
+        pics = root + "\\pics";
+        empty = root + "\\empty";
+        CreateDirectoryA(root.c_str(), nullptr);
+        CreateDirectoryA(pics.c_str(), nullptr);
+        CreateDirectoryA(empty.c_str(), nullptr);
+        PutBmp(pics + "\\one.bmp", RGB(255, 0, 0));
+        PutBmp(pics + "\\two.bmp", RGB(0, 0, 255));
+    }
+    void TearDown() override {
+        DeleteTree(kVandrel);
+        DeleteFileA((pics + "\\one.bmp").c_str());
+        DeleteFileA((pics + "\\two.bmp").c_str());
+        RemoveDirectoryA(pics.c_str());
+        RemoveDirectoryA(empty.c_str());
+        RemoveDirectoryA(root.c_str());
+    }
+
+    // The slide show comes without the main window; Esc presses its exit button, which ends
+    // the program.
+    void ExpectShowThatEndsTheProgram(const std::vector<std::string>& params) {
+        Process p = Start(params);
+        HWND show = WaitWindow(p.pid, "TfrmSlideShow", kShowCaption);
+        ASSERT_NE(show, nullptr) << "no slide show";
+        EXPECT_TRUE(IsWindowVisible(show));
+        HWND main = FindWindowA("TfrmBrowser", nullptr);
+        EXPECT_TRUE(main == nullptr || !IsWindowVisible(main));
+        PostMessageW(show, WM_KEYDOWN, VK_ESCAPE, 0);
+        EXPECT_EQ(WaitExit(p), kExitNormal);
+    }
+
+    // The main window opens as usual; it is closed again.
+    void ExpectMainWindow(const std::vector<std::string>& params) {
+        Process p = Start(params);
+        HWND main = WaitWindow(p.pid, "TfrmBrowser", "Glimmora - Browser");
+        ASSERT_NE(main, nullptr);
+        Sleep(300);
+        EXPECT_EQ(FindWindowA("TfrmSlideShow", nullptr), nullptr);
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(WaitExit(p), kExitNormal);
+    }
+
+    std::string root, pics, empty;
+};
+
+TEST_F(SlideShowSwitches, FolderShowRunsWithoutTheMainWindowAndLeavesTheProgram) {
+    ExpectShowThatEndsTheProgram({"-S", pics});
+    EXPECT_EQ(ReadString(kGeneral, "Start Folder"), pics);
+}
+
+TEST_F(SlideShowSwitches, OneFileShowRunsWithoutTheMainWindow) {
+    ExpectShowThatEndsTheProgram({"/v", pics + "\\two.bmp"});
+    EXPECT_EQ(ReadString(kGeneral, "Start Folder"), pics + "\\");
+}
+
+TEST_F(SlideShowSwitches, NothingToShowOpensTheMainWindow) {
+    ExpectMainWindow({"-S", empty});
+    EXPECT_EQ(ReadString(kGeneral, "Start Folder"), empty);
+    ExpectMainWindow({"-V", pics + "\\missing.bmp"});
+}
+
+TEST_F(SlideShowSwitches, SettingsSetShowReturnsToTheMainWindow) {
+    WriteString(std::string(kSettings) + "\\SlideShow\\1", "Directory", pics);
+    Process p = Start({"-1"});
+    HWND show = WaitWindow(p.pid, "TfrmSlideShow", kShowCaption);
+    ASSERT_NE(show, nullptr) << "no slide show";
+    HWND main = WaitWindow(p.pid, "TfrmBrowser", "Glimmora - Browser");
+    ASSERT_NE(main, nullptr);
+    // Esc closes the show (its exit button is hidden); the program goes on.
+    PostMessageW(show, WM_KEYDOWN, VK_ESCAPE, 0);
+    for (int i = 0; i < 200 && IsWindow(show) && IsWindowVisible(show); ++i) Sleep(50);
+    EXPECT_FALSE(IsWindow(show) && IsWindowVisible(show));
+    EXPECT_TRUE(IsWindowVisible(main));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitExit(p), kExitNormal);
+}
+
+TEST_F(SlideShowSwitches, ThreeCharacterDigitSwitchIsIgnored) {
+    WriteString(std::string(kSettings) + "\\SlideShow\\10", "Directory", pics);
+    ExpectMainWindow({"-10"});
+}
+
+}  // namespace
