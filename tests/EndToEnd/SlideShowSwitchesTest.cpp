@@ -80,8 +80,7 @@ protected:
         HWND show = WaitWindow(p.pid, "TfrmSlideShow", kShowCaption);
         ASSERT_NE(show, nullptr) << "no slide show";
         EXPECT_TRUE(IsWindowVisible(show));
-        HWND main = FindWindowA("TfrmBrowser", nullptr);
-        EXPECT_TRUE(main == nullptr || !IsWindowVisible(main));
+        EXPECT_EQ(WaitWindow(p.pid, "TfrmBrowser", "", 300), nullptr) << "the main window shows";
         PostMessageW(show, WM_KEYDOWN, VK_ESCAPE, 0);
         EXPECT_EQ(WaitExit(p), kExitNormal);
     }
@@ -92,7 +91,7 @@ protected:
         HWND main = WaitWindow(p.pid, "TfrmBrowser", "Glimmora - Browser");
         ASSERT_NE(main, nullptr);
         Sleep(300);
-        EXPECT_EQ(FindWindowA("TfrmSlideShow", nullptr), nullptr);
+        EXPECT_EQ(WaitWindow(p.pid, "TfrmSlideShow", "", 300), nullptr) << "a slide show shows";
         PostMessageW(main, WM_CLOSE, 0, 0);
         EXPECT_EQ(WaitExit(p), kExitNormal);
     }

@@ -84,17 +84,20 @@ TEST_F(SlideShowFixture, PauseStepAndZoomKeys) {
     show->SetStartPaused(true);
     show->Show();
     ASSERT_TRUE(PumpUntil([&] { return ShownName() == "p1.bmp" && show->PlayList().RunState() == prsPaused; }));
+    ASSERT_TRUE(PumpUntil([&] { return show->PlayList().HasPreloaded(); }));
     WORD key = VK_PAUSE;
     show->HandleKey(key, 0);
     EXPECT_EQ(show->PlayList().RunState(), prsRunning);
+    EXPECT_EQ(ShownName(), "p2.bmp");  // resuming shows the image that is ready at once
     show->HandleKey(key = VK_PAUSE, 0);
     EXPECT_EQ(show->PlayList().RunState(), prsPaused);
+    ASSERT_TRUE(PumpUntil([&] { return show->PlayList().HasPreloaded(); }));
     show->HandleKey(key = VK_NEXT, 0);
-    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "p2.bmp"; }));
+    EXPECT_EQ(ShownName(), "p4.bmp");  // past the corrupt one
     EXPECT_EQ(show->PlayList().RunState(), prsPaused);  // a single step ends paused
     show->HandleKey(key = VK_PRIOR, 0);
     EXPECT_EQ(key, 0);
-    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "p1.bmp"; }));
+    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "p2.bmp"; }));
 
     const long double zoom = show->Pane(0)->Zoom();
     show->HandleKey(key = VK_ADD, 0);
@@ -124,8 +127,9 @@ TEST_F(SlideShowFixture, DeleteRemovesOnlyTheImageOnScreenFromDiskAndBothLists) 
 
     // Refused by the main window: nothing changes.
     host.allowDelete = false;
+    const size_t before = show->PlayList().Ordered().size();
     show->DeleteShownImage();
-    EXPECT_EQ(show->PlayList().Ordered().size(), 4u);
+    EXPECT_EQ(show->PlayList().Ordered().size(), before);
     EXPECT_EQ(ShownName(), "p2.bmp");
 
     // Only the single-pane layout deletes.
