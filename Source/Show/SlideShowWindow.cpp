@@ -366,6 +366,11 @@ void TfrmSlideShow::FirstShow() {
     firstShow_ = false;
 }
 
+void TfrmSlideShow::CreateParams(TCreateParams& params) {
+    TForm::CreateParams(params);
+    params.className = L"TfrmSlideShow";
+}
+
 void TfrmSlideShow::WndProc(TMessage& m) {
     if (m.Msg == kStartPanesMessage) {
         ++handlerDepth_;

@@ -132,6 +132,7 @@ public:
     TPopupMenu* popHelp = nullptr;
 
 protected:
+    void CreateParams(TCreateParams& params) override;
     void WndProc(TMessage& m) override;
     bool IsShortCut(const MSG& msg) override;
     void DoShow() override;

@@ -3,9 +3,8 @@
 // there, the main window opens instead; "-1" starts settings set 1's folder from the main window.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "E2ESupport.h"
+#include "support/TestSupport.h"
 
 using namespace e2e;
 
@@ -23,32 +22,7 @@ std::string Temp() {
     return out;
 }
 
-void PutBmp(const std::string& path, COLORREF color) {
-    const int w = 40, h = 30, stride = 120;
-    BITMAPFILEHEADER f{};
-    BITMAPINFOHEADER i{};
-    i.biSize = sizeof i;
-    i.biWidth = w;
-    i.biHeight = h;
-    i.biPlanes = 1;
-    i.biBitCount = 24;
-    i.biSizeImage = stride * h;
-    f.bfType = 0x4D42;
-    f.bfOffBits = sizeof f + sizeof i;
-    f.bfSize = f.bfOffBits + i.biSizeImage;
-    std::string bytes(f.bfSize, '\0');
-    std::memcpy(&bytes[0], &f, sizeof f);
-    std::memcpy(&bytes[sizeof f], &i, sizeof i);
-    for (size_t p = f.bfOffBits; p + 2 < bytes.size(); p += 3) {
-        bytes[p] = char(GetBValue(color));
-        bytes[p + 1] = char(GetGValue(color));
-        bytes[p + 2] = char(GetRValue(color));
-    }
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD put = 0;
-    WriteFile(file, bytes.data(), DWORD(bytes.size()), &put, nullptr);
-    CloseHandle(file);
-}
+void PutBmp(const std::string& path, COLORREF color) { PutBytes(path, SolidBmp(40, 30, color)); }
 
 class SlideShowSwitches : public testing::Test {
 protected:

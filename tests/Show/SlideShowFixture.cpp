@@ -1,7 +1,5 @@
 #include "SlideShowFixture.h"
 
-#include <cstring>
-
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/FileSys/NSFileSystem.h"
 #include "Engine/Preferences.h"
@@ -12,44 +10,6 @@
 #include "Platform/ExtCtrls.h"
 #include "Platform/SysUtils.h"
 #include "support/TestSupport.h"
-
-namespace {
-
-void PutBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
-    DWORD put = 0;
-    if (!bytes.empty()) WriteFile(h, bytes.data(), DWORD(bytes.size()), &put, nullptr);
-    CloseHandle(h);
-}
-
-std::vector<uint8_t> SolidBmp(int width, int height, COLORREF color) {
-    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
-    BITMAPFILEHEADER f{};
-    BITMAPINFOHEADER h{};
-    h.biSize = sizeof h;
-    h.biWidth = width;
-    h.biHeight = height;
-    h.biPlanes = 1;
-    h.biBitCount = 24;
-    h.biSizeImage = DWORD(stride * size_t(height));
-    f.bfType = 0x4D42;
-    f.bfOffBits = DWORD(sizeof f + sizeof h);
-    f.bfSize = f.bfOffBits + h.biSizeImage;
-    std::vector<uint8_t> file(f.bfSize, 0);
-    std::memcpy(file.data(), &f, sizeof f);
-    std::memcpy(file.data() + sizeof f, &h, sizeof h);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = file.data() + f.bfOffBits + size_t(y) * stride + size_t(x) * 3;
-            p[0] = GetBValue(color);
-            p[1] = GetGValue(color);
-            p[2] = GetRValue(color);
-        }
-    return file;
-}
-
-}  // namespace
 
 bool RecordingHost::DeleteFileByPath(const std::string& path) {
     deleted.push_back(path);
