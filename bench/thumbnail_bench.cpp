@@ -18,7 +18,7 @@
 #include "BenchFiles.h"
 #include "Engine/Crc32.h"
 #include "Engine/FileSys/DiskBackedItem.h"
-#include "Engine/FileSys/MemFileSystem.h"
+#include "support/MemFileSystem.h"
 #include "Engine/KVMetaList.h"
 #include "Engine/MetaManager.h"
 #include "Engine/TaskForm.h"

@@ -12,7 +12,7 @@
 
 #include "Engine/DirTreeView.h"
 #include "Engine/FileSys/FileSystem.h"
-#include "Engine/FileSys/MemFileSystem.h"
+#include "support/MemFileSystem.h"
 #include "Engine/KVListView.h"
 #include "Platform/Forms.h"
 #include "Platform/SysUtils.h"

@@ -3,15 +3,14 @@
 # A static library made of every .cpp of one source folder (sub-folders excluded).
 function(glimmora_folder_library name dir)
   file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
-  if(_src)
-    add_library(${name} STATIC ${_src})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/Source)
-    target_link_libraries(${name} PUBLIC ${ARGN})
-  else()  # a folder with nothing in it yet
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/Source)
-    target_link_libraries(${name} INTERFACE ${ARGN})
+  # A folder that is missing or holds no sources yet makes no library: others link it as
+  # $<TARGET_NAME_IF_EXISTS:name>, which it becomes as soon as its first source appears.
+  if(NOT _src)
+    return()
   endif()
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/Source)
+  target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
 # A GoogleTest program made of every .cpp of one test folder, registered test by test with CTest.

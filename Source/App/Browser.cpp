@@ -2,8 +2,7 @@
 
 #include <windows.h>
 
-#include <cmath>
-
+#include "App/AppConversions.h"
 #include "App/AppGlobals.h"
 #include "App/ErrorHandler.h"
 #include "App/SettingRoutines.h"
@@ -26,6 +25,7 @@
 #include "Platform/Application.h"
 #include "Platform/Barrier.h"
 #include "Platform/Dialogs.h"
+#include "Show/CDToolbar.h"
 
 int BrowserColumnCount();
 int BrowserColumnDesignWidth(int index);
@@ -46,13 +46,6 @@ constexpr int kPreviewFloor = 30;  // the preview pane is never lower
 
 // True when the rectangle shows on one of the monitors, so a window put there can be reached.
 bool OnSomeMonitor(const RECT& r) { return MonitorFromRect(&r, MONITOR_DEFAULTTONULL) != nullptr; }
-
-double SystemColorCount() {
-    HDC dc = GetDC(nullptr);
-    const int bits = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
-    ReleaseDC(nullptr, dc);
-    return std::pow(2.0, bits);
-}
 
 TfrmBrowser::TColorCountProbe& ColorCountProbe() {
     static TfrmBrowser::TColorCountProbe probe;
@@ -95,6 +88,7 @@ TfrmBrowser::TfrmBrowser(TComponent* owner) : TForm(owner) {
     CreateTimers();
     CreateTrayAndRecentFiles();
     WireFrameCommands();
+    WireCDPlayerAndMail();
     WireBrowsing();
 
     OnShow = [this](TObject*) { FormShow(); };
@@ -133,41 +127,41 @@ void TfrmBrowser::CreateOwnedObjects() {
 // ---- creation ----------------------------------------------------------------------------
 
 void TfrmBrowser::FormCreate() {
-    // 1. The application's message hook; the drop targets come with drag and drop; the list's
+    // The application's message hook; the drop targets come with drag and drop; the list's
     // items-change event is browsing's (WireBrowsing).
     Application->OnMessage = [this](MSG& msg, bool& handled) { AppMessage(msg, handled); };
-    // 2. The file systems the window shows, for as long as it lives.
+    // The file systems the window shows, for as long as it lives.
     AcquireFileSystem();
     AcquireNSFileSystem();
     AcquireCompoundFileSystem();
     fileSystemsAcquired_ = true;
     // The tree follows the mount chain from now on.
     TreeView1->Loaded();
-    // 3.
+    // The browsing state starts afresh.
     InitState();
-    // 4.
+    // The file-type filter and the keyword list from the settings.
     ApplyTypeFilterPreferences();
     LoadKeywordList();
-    // 5.
+    // Hear of changed browser settings.
     Preferences->Browser().AddListener(TPreferencesChangeEvent::Bind<&TfrmBrowser::PreferencesChanged>(this));
     listenerAdded_ = true;
-    // 6.
+    // The stored window placement, column widths, splitters, toolbar places and cursors.
     LoadFormState();
     LoadColumnWidths();
     LoadSplitters();
     RegLoadToolbarPositions(this, ToolbarKey());
     LoadCursors();
-    // 7.
+    // The tray icon's tip.
     ApplyTrayHint();
-    // 8.
+    // The window and status-bar font.
     ApplyFontPreferences();
-    // 9. The favourite buttons' saved bindings come with the favourites.
+    // The favourite buttons' saved bindings come with the favourites.
     sortKey_ = 0;
     sortForward_ = true;
     ApplyListLook();
-    // 10. The metadata list exists since construction; it takes the list's thumbnail size.
+    // The metadata list exists since construction; it takes the list's thumbnail size.
     metaList_->SetThumbnailSize(ListView1->ThumbnailWidth(), ListView1->ThumbnailHeight());
-    // 11.
+    // The CD panel as it was left.
     LoadCDPanelState();
 }
 
@@ -297,11 +291,8 @@ void TfrmBrowser::ApplyListLook() {
 
 void TfrmBrowser::LoadCDPanelState() {
     cdShowTimer_ = ReadSettingBool(kGeneralSection, "CD Show Timer", false);
-    pnlCDTime->SetVisible(cdShowTimer_);
-    const bool controls = ReadSettingBool(kGeneralSection, "CD Show Controls", true);
-    for (TToolbarButton* b : {btnCDPlay, btnCDPause, btnCDStop, btnCDPreviousTrack, btnCDRewind, btnCDFastForward,
-                              btnCDNextTrack, btnCDEject})
-        b->SetVisible(controls);
+    CDToolbar()->ShowCDTimer(cdShowTimer_);
+    CDToolbar()->ShowCDControls(ReadSettingBool(kGeneralSection, "CD Show Controls", true));
 }
 
 // ---- first show --------------------------------------------------------------------------
@@ -333,14 +324,15 @@ void TfrmBrowser::FormShow() {
     LoadRecentStealthFiles();
     ApplySavedView();
     LoadCDDrive();
+    StartCDPlayer();
     ShowStartFolder();
     firstShow_ = false;
 }
 
-bool TfrmBrowser::ColorWarningNeeded(double colorCount) { return colorCount >= 2 && colorCount <= 256; }
+bool TfrmBrowser::ColorWarningNeeded(uint32_t colorCount) { return colorCount >= 2 && colorCount <= 256; }
 
 void TfrmBrowser::ApplyShowPreferences() {
-    const double colors = ColorCountProbe() ? ColorCountProbe()() : SystemColorCount();
+    const uint32_t colors = ColorCountProbe() ? ColorCountProbe()() : GetScreenColorDepth();
     if (ColorWarningNeeded(colors))
         ShowInfoMessage(
             "You are currently running in 256 colors or less.\r\rWe recommend that you switch your Windows display "
@@ -408,18 +400,18 @@ void TfrmBrowser::EmptyRecycleBin() {
 }
 
 void TfrmBrowser::FormDestroy() {
-    // 1.
+    // Unhook from the application.
     Application->OnActivate = nullptr;
     if (Application->OnMessage) Application->OnMessage = nullptr;
-    // 2.
+    // The sorter's own view is not what is saved: the normal view comes back first.
     if (btnSorter->Down()) RestoreViewForSave();
-    // 3.
+    // The window placement, column widths and splitters.
     SaveFormState();
     SaveColumnWidths();
     SaveSplitters();
-    // 4.
+    // Toolbar captions on or off.
     WriteSettingBool(kBrowserSection, "Show Toolbar Captions", ToolbarCaptionsShown());
-    // 5.
+    // Which toolbars and the status bar show.
     TBrowserPreferences& b = Preferences->Browser();
     b.SetOption(bpShowMainToolbar, tbMain->Visible());
     b.SetOption(bpShowImageToolbar, tbImage->Visible());
@@ -428,25 +420,26 @@ void TfrmBrowser::FormDestroy() {
     b.SetOption(bpShowFavorites1Toolbar, tbFavorites1->Visible());
     b.SetOption(bpShowFavorites2Toolbar, tbFavorites2->Visible());
     b.SetOption(bpShowFavorites3Toolbar, tbFavorites3->Visible());
-    // 6. The favourite buttons are saved by the favourites when they come.
-    // 7.
+    // The favourite buttons are saved by the favourites when they come.
+    // The file-type filter.
     SaveTypeFilter();
-    // 8.
+    // The CD panel's look and the CD drive.
+    SaveCDPlayer();
     WriteSettingBool(kGeneralSection, "CD Show Timer", pnlCDTime->Visible());
     WriteSettingBool(kGeneralSection, "CD Show Controls", btnCDPlay->Visible());
     WriteSettingInt(kGeneralSection, "CD Timer Display", cdTimerDisplay_);
-    // 9.
+    // The recent stealth drives; the undo record goes.
     SaveRecentStealthFiles();
     ResetUndo();
     WriteSettingString(kGeneralSection, "CDDrive", cdDevice_);
-    // 10.
+    // Empty the list, stop hearing of settings and store the toolbar places.
     LoadFolderIntoList(nullptr);
     if (listenerAdded_) {
         Preferences->Browser().RemoveListener(TPreferencesChangeEvent::Bind<&TfrmBrowser::PreferencesChanged>(this));
         listenerAdded_ = false;
     }
     RegSaveToolbarPositions(this, ToolbarKey());
-    // 11.
+    // Free what the window owns and give the file systems back.
     FreeKeywordNames();
     undo_.reset();
     cutCopyList_.reset();

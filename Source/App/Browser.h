@@ -402,6 +402,15 @@ public:
     TMenuItem* styleItems[3][5];
     TMenuItem* qualityItems[3][3];
 
+    // ---- CD player and mail (BrowserCDMail.cpp) ----
+    // The CD player on tbCD, made with the window; the mail composer for the selected files.
+    class TCDToolbar* CDToolbar() const { return cdToolbar_.get(); }
+    void WireCDPlayerAndMail();
+    void StartCDPlayer();
+    void SaveCDPlayer();
+    void SendSelectedByMail();
+    std::shared_ptr<class TCDToolbar> cdToolbar_;
+
     // ---- operations other windows use ----
     // The folder the window shows now (empty when none).
     std::string CurrentFolderPath() const;
@@ -440,7 +449,7 @@ public:
     // Every list item selected, the list's updates suspended meanwhile.
     void SelectAllFiles();
     // The 256-colour warning is due for this colour count.
-    static bool ColorWarningNeeded(double colorCount);
+    static bool ColorWarningNeeded(uint32_t colorCount);
     void ShowToolbarCaptions();
     void HideToolbarCaptions();
     bool ToolbarCaptionsShown() const;
@@ -450,9 +459,8 @@ public:
     void EmptyRecycleBin();
     void ResetUndo();
 
-    // The colour count of the screen (2 to the power of bits per pixel times planes); tests
-    // replace it.
-    using TColorCountProbe = std::function<double()>;
+    // The colour count of the screen (GetScreenColorDepth); tests replace it.
+    using TColorCountProbe = std::function<uint32_t()>;
     static TColorCountProbe SetColorCountProbe(TColorCountProbe probe);
 
     // ---- browsing (public) ----

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "App/Browser.h"
+#include "App/BrowserState.h"
 #include "Components/TBDock.h"
 #include "Components/TBToolbar.h"
 #include "Engine/DirTreeView.h"
@@ -71,7 +72,7 @@ void TfrmBrowser::CreateLayout() {
     // The status bar takes the bottom edge first, the docks the edges inside it, the panels fill
     // what is left.
     sbBrowser = Make<TkvStatusBar>(this, this, "sbBrowser");
-    for (int width : {200, 250, 100}) sbBrowser->Panels().Add()->SetWidth(width);
+    for (int width : browse::kStatusPanelWidths) sbBrowser->Panels().Add()->SetWidth(width);
     pbFileOp = Make<TProgressBar>(this, sbBrowser, "pbFileOp");
     pbFileOp->SetBounds(0, 2, 200, 18);
     pbFileOp->SetVisible(false);

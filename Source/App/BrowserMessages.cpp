@@ -146,6 +146,11 @@ bool TfrmBrowser::IsShortCut(const MSG& msg) {
 // ---- status message ----------------------------------------------------------------------
 
 void TfrmBrowser::ShowStatusMessage(const std::string& text) {
+    // An empty message takes the one showing away; it is not a message to remember.
+    if (text.empty()) {
+        if (sbBrowser->Panels().Count() > 3) sbBrowser->Panels().Delete(3);
+        return;
+    }
     if (sbBrowser->Panels().Count() <= 3) sbBrowser->Panels().Add()->SetWidth(kStatusPanelWidth);
     sbBrowser->Panels()[3]->SetText(text);
     lastStatusMessage_ = text;

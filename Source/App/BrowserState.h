@@ -26,6 +26,10 @@ bool ZoomItemTicked(long double zoom, int percent);
 
 // ---- status bar --------------------------------------------------------------------------
 
+// The widths the status panels are made with: item counts, caption, folder path. The counts
+// panel widens when its text needs more room, and narrows back to this, never below.
+inline constexpr int kStatusPanelWidths[3] = {200, 250, 100};
+
 // Status panel 0: the items of the list with their total size and the selected ones with theirs.
 std::string ItemCountsText(int itemCount, uint64_t totalSize, int selectedCount, uint64_t selectedSize);
 

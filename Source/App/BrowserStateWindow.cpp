@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "App/BrowserState.h"
 #include "Components/TBButton.h"
 #include "Engine/FileSys/FSIntf.h"
@@ -93,8 +95,11 @@ void TfrmBrowser::UpdateStatusBar() {
         ++selected;
         if (IFSItem* fs = FSItemOf(item)) selectedSize += fs->GetSize();
     }
-    sbBrowser->Panels()[0]->SetText(
-        browse::ItemCountsText(ListView1->Items().Count(), ListView1->TotalSize(), selected, selectedSize));
+    const std::string counts =
+        browse::ItemCountsText(ListView1->Items().Count(), ListView1->TotalSize(), selected, selectedSize);
+    TStatusPanel* panel = sbBrowser->Panels()[0];
+    panel->SetText(counts);
+    panel->SetWidth(std::max(browse::kStatusPanelWidths[0], sbBrowser->PanelWidthFor(counts)));
 }
 
 void TfrmBrowser::UpdateNoSelectionState() { ApplyCommandState(0); }

@@ -28,27 +28,30 @@ TRegisterMasks RegisterMasksFromLetters(const std::string& letters) {
     return masks;
 }
 
-void ParseRegisterLetters(const std::string& letters) {
+bool ParseRegisterLetters(const std::string& letters) {
     TRegisterMasks masks = RegisterMasksFromLetters(letters);
-    RegisterFileTypes(masks.fileMask, masks.shellMask);
+    return RegisterFileTypes(masks.fileMask, masks.shellMask);
 }
 
-void UnregisterAll() {
-    RegisterFileTypes(0, 0);
+bool UnregisterAll() {
+    const bool ok = RegisterFileTypes(0, 0);
     DeleteAllSettings();
+    return ok;
 }
 
-bool ProcessRegistrationSwitches(const std::vector<std::string>& params) {
+bool ProcessRegistrationSwitches(const std::vector<std::string>& params, bool* succeeded) {
     bool handled = false;
+    bool ok = true;
     for (const std::string& param : params) {
         if (param.size() >= 4 && SameText(std::string_view(param).substr(0, 4), "/Reg")) {
-            ParseRegisterLetters(UpperCase(param).substr(4));
+            ok = ParseRegisterLetters(UpperCase(param).substr(4)) && ok;
             handled = true;
         } else if (SameText(param, "/Unreg")) {
-            UnregisterAll();
+            ok = UnregisterAll() && ok;
             RemoveSettingsOnExit = true;
             handled = true;
         }
     }
+    if (succeeded) *succeeded = ok;
     return handled;
 }

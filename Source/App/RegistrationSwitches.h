@@ -15,12 +15,14 @@ struct TRegisterMasks {
 // file types, "1" the Browse verb and "2" the SlideShow verb, anywhere and in any order.
 TRegisterMasks RegisterMasksFromLetters(const std::string& letters);
 
-// Builds the masks and registers them (RegisterFileTypes).
-void ParseRegisterLetters(const std::string& letters);
+// Builds the masks and registers them (RegisterFileTypes). False when a key could not be written.
+bool ParseRegisterLetters(const std::string& letters);
 
-// Removes every registration and deletes the program's settings.
-void UnregisterAll();
+// Removes every registration and deletes the program's settings. False when a registration could
+// not be removed.
+bool UnregisterAll();
 
 // Carries out every "/Reg..." and "/Unreg" parameter in order; the parameters do not include the
-// program name. True when any was handled (the program then ends).
-bool ProcessRegistrationSwitches(const std::vector<std::string>& params);
+// program name. True when any was handled (the program then ends); `succeeded`, when given, tells
+// whether every one of them did all its work.
+bool ProcessRegistrationSwitches(const std::vector<std::string>& params, bool* succeeded = nullptr);

@@ -92,47 +92,57 @@ void DeleteKeyWhenEmpty(HKEY root, const std::string& path) {
     if (empty) reg.DeleteKey(path);
 }
 
-void WriteKeyDefault(HKEY root, const std::string& path, const std::string& value) {
+// False when the key could not be created; a value that cannot be written raises.
+bool WriteKeyDefault(HKEY root, const std::string& path, const std::string& value) {
     TRegistry reg;
     reg.SetRootKey(root);
-    if (reg.OpenKey(path, true)) reg.WriteString("", value);
+    if (!reg.OpenKey(path, true)) return false;
+    reg.WriteString("", value);
+    return true;
 }
 
-void PointExtensionAtClass(const TRegistrationRoots& roots, int row) {
+bool PointExtensionAtClass(const TRegistrationRoots& roots, int row) {
     const std::string ext = ExtensionKey(row);
     const std::string className = ClassNameOf(row);
     TKeyDefault current = EffectiveExtensionDefault(roots, ext);
     // An extension the system does not know stays unknown; one without a default stays
     // unassociated; one that already names us needs nothing.
-    if (!current.exists || !current.value || IsOurClass(*current.value)) return;
+    if (!current.exists || !current.value || IsOurClass(*current.value)) return true;
     TRegistry reg;
     reg.SetRootKey(roots.writeRoot);
-    if (!reg.OpenKey(KeyPath(roots.writeBase, ext), true)) return;
+    if (!reg.OpenKey(KeyPath(roots.writeBase, ext), true)) return false;
     reg.WriteString(kPreviousTypeValue, *current.value);
     reg.WriteString("", className);
+    return true;
 }
 
-void RegisterRow(const TRegistrationRoots& roots, int row) {
-    PointExtensionAtClass(roots, row);
+bool RegisterRow(const TRegistrationRoots& roots, int row) {
+    bool ok = PointExtensionAtClass(roots, row);
     const std::string className = ClassNameOf(row);
     const std::string classPath = KeyPath(roots.writeBase, className);
-    WriteKeyDefault(roots.writeRoot, classPath, className);
-    WriteKeyDefault(roots.writeRoot, classPath + "\\DefaultIcon",
-                    ExePath(roots) + "," + IntToStr(FileTypeTable[row].iconIndex));
-    RegisterShellVerb(roots, className, "View", "View with Glimmora");
-    RegisterShellVerb(roots, className, "Open", "Open with Glimmora");
+    ok = WriteKeyDefault(roots.writeRoot, classPath, className) && ok;
+    ok = WriteKeyDefault(roots.writeRoot, classPath + "\\DefaultIcon",
+                         ExePath(roots) + "," + IntToStr(FileTypeTable[row].iconIndex)) &&
+         ok;
+    ok = RegisterShellVerb(roots, className, "View", "View with Glimmora") && ok;
+    ok = RegisterShellVerb(roots, className, "Open", "Open with Glimmora") && ok;
+    return ok;
 }
 
-void RegisterFolderVerb(const TRegistrationRoots& roots, const TFolderVerb& verb) {
+bool RegisterFolderVerb(const TRegistrationRoots& roots, const TFolderVerb& verb) {
     // Only the verb's own subkey: the host's default verb stays the user's choice.
+    bool ok = true;
     for (const char* host : kVerbHosts) {
         try {
             const std::string verbPath = KeyPath(roots.writeBase, std::string(host) + "\\Shell\\" + verb.key);
-            WriteKeyDefault(roots.writeRoot, verbPath, verb.caption);
-            WriteKeyDefault(roots.writeRoot, verbPath + "\\Command", ShellCommandLine(roots, verb.switchText));
+            ok = WriteKeyDefault(roots.writeRoot, verbPath, verb.caption) && ok;
+            ok = WriteKeyDefault(roots.writeRoot, verbPath + "\\Command", ShellCommandLine(roots, verb.switchText)) &&
+                 ok;
         } catch (const Exception&) {
+            ok = false;
         }
     }
+    return ok;
 }
 
 void UnregisterExtension(const TRegistrationRoots& roots, int row) {
@@ -168,27 +178,32 @@ void UnregisterExtension(const TRegistrationRoots& roots, int row) {
     if (empty) reg.DeleteKey(path);
 }
 
-void UnregisterRow(const TRegistrationRoots& roots, int row) {
+// False when the class key is there and could not be deleted.
+bool UnregisterRow(const TRegistrationRoots& roots, int row) {
     TRegistry reg;
     reg.SetRootKey(roots.writeRoot);
     const std::string classPath = KeyPath(roots.writeBase, ClassNameOf(row));
-    if (reg.KeyExists(classPath)) reg.DeleteKey(classPath);
+    const bool ok = !reg.KeyExists(classPath) || reg.DeleteKey(classPath);
     UnregisterExtension(roots, row);
+    return ok;
 }
 
-void UnregisterFolderVerbs(const TRegistrationRoots& roots, const char* host) {
+// False when a verb key is there and could not be deleted.
+bool UnregisterFolderVerbs(const TRegistrationRoots& roots, const char* host) {
     const std::string hostPath = KeyPath(roots.writeBase, host);
     const std::string shellPath = hostPath + "\\Shell";
     TRegistry reg;
     reg.SetRootKey(roots.writeRoot);
-    if (!reg.KeyExists(shellPath)) return;
+    if (!reg.KeyExists(shellPath)) return true;
+    bool ok = true;
     for (const TFolderVerb& verb : kFolderVerbs) {
         const std::string verbPath = shellPath + "\\" + verb.key;
-        if (reg.KeyExists(verbPath)) reg.DeleteKey(verbPath);
+        if (reg.KeyExists(verbPath) && !reg.DeleteKey(verbPath)) ok = false;
     }
     // The per-user keys that registration created go again when nothing else lives in them.
     DeleteKeyWhenEmpty(roots.writeRoot, shellPath);
     DeleteKeyWhenEmpty(roots.writeRoot, hostPath);
+    return ok;
 }
 
 }  // namespace
@@ -205,42 +220,49 @@ std::string ShellCommandLine(const TRegistrationRoots& roots, const std::string&
     return "\"" + ExePath(roots) + "\" " + switchText + " \"%1\"";
 }
 
-void RegisterShellVerb(const TRegistrationRoots& roots, const std::string& className, const std::string& verb,
+bool RegisterShellVerb(const TRegistrationRoots& roots, const std::string& className, const std::string& verb,
                        const std::string& caption) {
     const std::string shellPath = KeyPath(roots.writeBase, className + "\\Shell");
-    WriteKeyDefault(roots.writeRoot, shellPath, verb);
-    WriteKeyDefault(roots.writeRoot, shellPath + "\\" + verb, caption);
-    WriteKeyDefault(roots.writeRoot, shellPath + "\\" + verb + "\\Command", ShellCommandLine(roots, "/v"));
+    bool ok = WriteKeyDefault(roots.writeRoot, shellPath, verb);
+    ok = WriteKeyDefault(roots.writeRoot, shellPath + "\\" + verb, caption) && ok;
+    ok = WriteKeyDefault(roots.writeRoot, shellPath + "\\" + verb + "\\Command", ShellCommandLine(roots, "/v")) && ok;
+    return ok;
 }
 
-void UnregisterFileTypes(const TRegistrationRoots& roots) {
+bool UnregisterFileTypes(const TRegistrationRoots& roots) {
+    bool ok = true;
     for (int row = kFirstImageFileType; row < kFileTypeCount; ++row) {
         try {
-            UnregisterRow(roots, row);
+            ok = UnregisterRow(roots, row) && ok;
         } catch (const Exception&) {
+            ok = false;
         }
     }
     for (const char* host : kCleanedVerbHosts) {
         try {
-            UnregisterFolderVerbs(roots, host);
+            ok = UnregisterFolderVerbs(roots, host) && ok;
         } catch (const Exception&) {
+            ok = false;
         }
     }
+    return ok;
 }
 
-void UnregisterFileTypes() { UnregisterFileTypes(gRoots); }
+bool UnregisterFileTypes() { return UnregisterFileTypes(gRoots); }
 
-void RegisterFileTypes(const TRegistrationRoots& roots, uint32_t fileMask, uint32_t shellMask) {
-    UnregisterFileTypes(roots);
+bool RegisterFileTypes(const TRegistrationRoots& roots, uint32_t fileMask, uint32_t shellMask) {
+    bool ok = UnregisterFileTypes(roots);
     for (int row = kFirstImageFileType; row < kFileTypeCount; ++row) {
         if (!(fileMask & (1u << row))) continue;
         try {
-            RegisterRow(roots, row);
+            ok = RegisterRow(roots, row) && ok;
         } catch (const Exception&) {
+            ok = false;
         }
     }
     for (const TFolderVerb& verb : kFolderVerbs)
-        if (shellMask & verb.bit) RegisterFolderVerb(roots, verb);
+        if (shellMask & verb.bit) ok = RegisterFolderVerb(roots, verb) && ok;
+    return ok;
 }
 
-void RegisterFileTypes(uint32_t fileMask, uint32_t shellMask) { RegisterFileTypes(gRoots, fileMask, shellMask); }
+bool RegisterFileTypes(uint32_t fileMask, uint32_t shellMask) { return RegisterFileTypes(gRoots, fileMask, shellMask); }

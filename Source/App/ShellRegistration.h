@@ -27,19 +27,21 @@ inline constexpr uint32_t kShellBrowse = 0x1;     // "Browse with Glimmora" on f
 inline constexpr uint32_t kShellSlideShow = 0x2;  // "Start Glimmora SlideShow" on folders and drives
 
 // Removes every registration of the program, then registers the rows 2 to 20 whose bit is set in
-// `fileMask` and the folder verbs whose bit is set in `shellMask`. Rows are attempted one by one;
-// keys that cannot be opened are skipped silently. Uses the table's class names and icon indexes.
-void RegisterFileTypes(uint32_t fileMask, uint32_t shellMask);
-void RegisterFileTypes(const TRegistrationRoots& roots, uint32_t fileMask, uint32_t shellMask);
+// `fileMask` and the folder verbs whose bit is set in `shellMask`. Rows are attempted one by one:
+// a key that cannot be written does not stop the others. Uses the table's class names and icon
+// indexes. False when anything could not be removed or written.
+bool RegisterFileTypes(uint32_t fileMask, uint32_t shellMask);
+bool RegisterFileTypes(const TRegistrationRoots& roots, uint32_t fileMask, uint32_t shellMask);
 
 // Removes the program's class keys, gives each extension back the type it had (as long as it
-// still points at the program), and removes the folder verbs.
-void UnregisterFileTypes();
-void UnregisterFileTypes(const TRegistrationRoots& roots);
+// still points at the program), and removes the folder verbs. False when anything could not be
+// removed.
+bool UnregisterFileTypes();
+bool UnregisterFileTypes(const TRegistrationRoots& roots);
 
 // Writes the verb under the class: "Shell" default = verb, verb default = caption, and its
-// "Command" = the program with "/v" and the file.
-void RegisterShellVerb(const TRegistrationRoots& roots, const std::string& className, const std::string& verb,
+// "Command" = the program with "/v" and the file. False when a key could not be created.
+bool RegisterShellVerb(const TRegistrationRoots& roots, const std::string& className, const std::string& verb,
                        const std::string& caption);
 
 // The quoted program, the switch ("/v", "/b" or "/s") and the quoted %1.

@@ -85,8 +85,9 @@ bool ShowIntroScreen() { return false; }
 void ShowSplashScreen() {}
 
 bool InitializeApplication(const std::vector<std::string>& params, int& exitCode) {
-    if (ProcessRegistrationSwitches(params)) {
-        exitCode = seSwitches;
+    bool registered = true;
+    if (ProcessRegistrationSwitches(params, &registered)) {
+        exitCode = registered ? seNormal : seRegistration;
         return false;
     }
     if (CheckStartupPassword()) {

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-// How the program ended. Each early end has its own code.
+// How the program ended. Each early end that did not do its job has its own code; a "/Reg:" or
+// "/Unreg" run that did ends with seNormal, as installers and scripts expect.
 enum TStartupExit : int {
     seNormal = 0,          // the message loop ran and ended
     seAlreadyRunning = 10, // another copy runs
-    seSwitches = 11,       // "/Reg:" or "/Unreg" was handled
     sePassword = 12,       // the password prompt was cancelled or failed three times
     seImaging = 13,        // the imaging library did not start
     seIntro = 14,          // the intro window ended start-up
+    seRegistration = 15,   // "/Reg:" or "/Unreg" could not write or remove every registry entry
 };
 
 // The whole run, from the loaded settings to the end; the result is the exit code.

@@ -8,6 +8,7 @@
 #include "Components/TBDock.h"
 #include "Components/TBDragTarget.h"
 #include "Platform/Application.h"
+#include "Platform/Barrier.h"
 #include "Platform/GdiGuards.h"
 
 // ---- TFloatingWindowParent ------------------------------------------------------------
@@ -29,14 +30,16 @@ struct ActivationSearch {
 };
 
 BOOL CALLBACK ConsiderWindow(HWND wnd, LPARAM data) {
-    auto* s = reinterpret_cast<ActivationSearch*>(data);
-    if (wnd == s->self || wnd == s->app || !IsWindowVisible(wnd) || !IsWindowEnabled(wnd)) return TRUE;
-    if (GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) {
-        if (!s->topmost) s->topmost = wnd;
-        return TRUE;
-    }
-    s->found = wnd;
-    return FALSE;
+    return Guarded(FALSE, [&]() -> BOOL {
+        auto* s = reinterpret_cast<ActivationSearch*>(data);
+        if (wnd == s->self || wnd == s->app || !IsWindowVisible(wnd) || !IsWindowEnabled(wnd)) return TRUE;
+        if (GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) {
+            if (!s->topmost) s->topmost = wnd;
+            return TRUE;
+        }
+        s->found = wnd;
+        return FALSE;
+    });
 }
 
 HWND OtherWindowToActivate(HWND self) {

@@ -156,7 +156,7 @@ int TButtonGlyph::MakeImage(int s) {
     work.SetSize(W + e, H + e);
     const int sx = (s < numGlyphs_ ? s : 0) * W;
     Gdi::Owned<HBITMAP> listMask;
-    if (images_) listMask.Reset(ImageListMask(*images_, imageIndex_, W, H));
+    if (images_) listMask = ImageListMask(*images_, imageIndex_, W, H);
 
     int slot = -1;
     if (s != bsDisabled) {
@@ -217,27 +217,28 @@ int TButtonGlyph::MakeImage(int s) {
                 white.SetSize(W, H);
                 FillBitmap(white, RGB(255, 255, 255));
                 images_->Draw(white.DC(), 0, 0, imageIndex_, ILD_TRANSPARENT);
-                d.Reset(MaskByColoursBlt(white.DC(), 0, W, H, {RGB(0, 0, 0)}));
+                d = MaskByColoursBlt(white.DC(), 0, W, H, {RGB(0, 0, 0)});
             } else if (hasMask) {
                 // Pixels the mask marks transparent turn white first, so only drawn black counts.
                 BitBlt(source.DC(), sx, 0, W, H, mask_.DC(), sx, 0, ropDSna);
                 BitBlt(source.DC(), sx, 0, W, H, mask_.DC(), sx, 0, SRCPAINT);
                 GdiFlush();
-                d.Reset(MaskByColoursBlt(source.DC(), sx, W, H, {RGB(0, 0, 0)}));
+                d = MaskByColoursBlt(source.DC(), sx, W, H, {RGB(0, 0, 0)});
             } else {
-                d.Reset(MaskByColoursDIB(strip_, sx, W, H, {RGB(0, 0, 0)}));
+                d = MaskByColoursDIB(strip_, sx, W, H, {RGB(0, 0, 0)});
             }
         } else if (images_ || hasMask) {
-            d.Reset(images_ ? MaskByColoursBlt(source.DC(), 0, W, H, {RGB(255, 255, 255), RGB(192, 192, 192)})
-                            : MaskByColoursDIB(strip_, sx, W, H, {RGB(255, 255, 255), RGB(192, 192, 192)}));
-            Gdi::Owned<HBITMAP> extra(images_ ? nullptr : MaskByColoursBlt(mask_.DC(), sx, W, H, {RGB(255, 255, 255)}));
+            d = images_ ? MaskByColoursBlt(source.DC(), 0, W, H, {RGB(255, 255, 255), RGB(192, 192, 192)})
+                        : MaskByColoursDIB(strip_, sx, W, H, {RGB(255, 255, 255), RGB(192, 192, 192)});
+            Gdi::Owned<HBITMAP> extra =
+                images_ ? Gdi::Owned<HBITMAP>() : MaskByColoursBlt(mask_.DC(), sx, W, H, {RGB(255, 255, 255)});
             HBITMAP other = images_ ? listMask.Get() : extra.Get();
             Gdi::MemoryDC to(nullptr), from(nullptr);
             Gdi::SelectGuard a(to.Get(), d.Get());
             Gdi::SelectGuard b(from.Get(), other);
             BitBlt(to.Get(), 0, 0, W, H, from.Get(), 0, 0, SRCPAINT);
         } else {
-            d.Reset(MaskByColoursDIB(strip_, sx, W, H, {Placeholder, RGB(255, 255, 255), RGB(192, 192, 192)}));
+            d = MaskByColoursDIB(strip_, sx, W, H, {Placeholder, RGB(255, 255, 255), RGB(192, 192, 192)});
         }
         const DWORD rop = oldDisabledStyle_ ? ropDSPDxax : ropPSDPxax;
         FillBitmap(work, face);

@@ -27,7 +27,7 @@ std::vector<COLORREF> ReadPixels(TBitmap& bmp) {
 }
 
 // A W x H monochrome bitmap from bits (true: white) packed most significant bit first.
-HBITMAP MonoFromBits(const std::vector<bool>& bits, int w, int h) {
+Gdi::Owned<HBITMAP> MonoFromBits(const std::vector<bool>& bits, int w, int h) {
     const int stride = ((w + 31) / 32) * 4;
     std::vector<unsigned char> packed(static_cast<size_t>(stride) * h, 0);
     for (int y = 0; y < h; ++y)
@@ -44,16 +44,16 @@ HBITMAP MonoFromBits(const std::vector<bool>& bits, int w, int h) {
     bi.h.biBitCount = 1;
     bi.h.biCompression = BI_RGB;
     bi.colours[1] = RGBQUAD{255, 255, 255, 0};
-    HBITMAP mono = CreateBitmap(w, h, 1, 1, nullptr);
+    Gdi::Owned<HBITMAP> mono(CreateBitmap(w, h, 1, 1, nullptr));
     if (!mono) throw EOutOfResources("Cannot create a mask bitmap");
     Gdi::MemoryDC dc(nullptr);
-    SetDIBits(dc.Get(), mono, 0, static_cast<UINT>(h), packed.data(), reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS);
+    SetDIBits(dc.Get(), mono.Get(), 0, static_cast<UINT>(h), packed.data(), reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS);
     return mono;
 }
 
 // The exact mask: a bit is set where the pixel in the W x H rectangle at (sx, 0) of the strip
 // equals one of the colours; Placeholder stands for the strip's bottom-left pixel.
-HBITMAP MaskByColoursDIB(TBitmap& strip, int sx, int w, int h, std::initializer_list<COLORREF> colours) {
+Gdi::Owned<HBITMAP> MaskByColoursDIB(TBitmap& strip, int sx, int w, int h, std::initializer_list<COLORREF> colours) {
     const int sw = strip.Width(), sh = strip.Height();
     std::vector<COLORREF> px = ReadPixels(strip);
     std::vector<COLORREF> list(colours);
@@ -69,11 +69,11 @@ HBITMAP MaskByColoursDIB(TBitmap& strip, int sx, int w, int h, std::initializer_
 }
 
 // The converted mask: the source's pixels of each colour become set bits, OR-ed together.
-HBITMAP MaskByColoursBlt(HDC source, int sx, int w, int h, std::initializer_list<COLORREF> colours) {
-    HBITMAP mono = CreateBitmap(w, h, 1, 1, nullptr);
+Gdi::Owned<HBITMAP> MaskByColoursBlt(HDC source, int sx, int w, int h, std::initializer_list<COLORREF> colours) {
+    Gdi::Owned<HBITMAP> mono(CreateBitmap(w, h, 1, 1, nullptr));
     if (!mono) throw EOutOfResources("Cannot create a mask bitmap");
     Gdi::MemoryDC dc(nullptr);
-    Gdi::SelectGuard sel(dc.Get(), mono);
+    Gdi::SelectGuard sel(dc.Get(), mono.Get());
     COLORREF oldBk = GetBkColor(source);
     bool first = true;
     for (COLORREF c : colours) {
@@ -100,11 +100,11 @@ void PaintThroughMask(HBITMAP mask, HDC dest, POINT at, int w, int h, COLORREF c
 }
 
 // Grows a W x H mask by one column and one row, both set (transparent).
-HBITMAP GrowMask(HBITMAP mask, int w, int h) {
-    HBITMAP grown = CreateBitmap(w + 1, h + 1, 1, 1, nullptr);
+Gdi::Owned<HBITMAP> GrowMask(HBITMAP mask, int w, int h) {
+    Gdi::Owned<HBITMAP> grown(CreateBitmap(w + 1, h + 1, 1, 1, nullptr));
     if (!grown) throw EOutOfResources("Cannot create a mask bitmap");
     Gdi::MemoryDC to(nullptr), from(nullptr);
-    Gdi::SelectGuard a(to.Get(), grown);
+    Gdi::SelectGuard a(to.Get(), grown.Get());
     Gdi::SelectGuard b(from.Get(), mask);
     PatBlt(to.Get(), 0, 0, w + 1, h + 1, WHITENESS);
     BitBlt(to.Get(), 0, 0, w, h, from.Get(), 0, 0, SRCCOPY);
@@ -121,7 +121,7 @@ void FillBitmap(TBitmap& bmp, COLORREF colour) {
 // The mask of a list's image (set: transparent): the pixels the image leaves alone when drawn
 // transparently over black and over white. Reading the list's own mask bitmap would need it
 // out of the list's device context.
-HBITMAP ImageListMask(TCustomImageList& list, int index, int w, int h) {
+Gdi::Owned<HBITMAP> ImageListMask(TCustomImageList& list, int index, int w, int h) {
     TBitmap over[2];
     for (int i = 0; i < 2; ++i) {
         over[i].SetPixelFormat(pf32bit);

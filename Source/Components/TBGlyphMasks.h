@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "Platform/GdiGuards.h"
 #include "Platform/Graphics.h"
 #include "Platform/ImgList.h"
 
@@ -26,17 +27,17 @@ TGlyphCache*& Cache();
 // The pixels of a bitmap, top-down, as COLORREF values.
 std::vector<COLORREF> ReadPixels(TBitmap& bmp);
 // A W x H monochrome bitmap from bits (true: white, transparent).
-HBITMAP MonoFromBits(const std::vector<bool>& bits, int w, int h);
+Gdi::Owned<HBITMAP> MonoFromBits(const std::vector<bool>& bits, int w, int h);
 // Set where the W x H rectangle at (sx, 0) of the strip has one of the colours exactly.
-HBITMAP MaskByColoursDIB(TBitmap& strip, int sx, int w, int h, std::initializer_list<COLORREF> colours);
+Gdi::Owned<HBITMAP> MaskByColoursDIB(TBitmap& strip, int sx, int w, int h, std::initializer_list<COLORREF> colours);
 // Set where the source has one of the colours, by the platform's conversion, OR-ed.
-HBITMAP MaskByColoursBlt(HDC source, int sx, int w, int h, std::initializer_list<COLORREF> colours);
+Gdi::Owned<HBITMAP> MaskByColoursBlt(HDC source, int sx, int w, int h, std::initializer_list<COLORREF> colours);
 // Paints the colour where the mask is set (or, with ropPSDPxax, where it is clear).
 void PaintThroughMask(HBITMAP mask, HDC dest, POINT at, int w, int h, COLORREF colour, DWORD rop = ropDSPDxax);
 // The mask grown by one column and one row, both set.
-HBITMAP GrowMask(HBITMAP mask, int w, int h);
+Gdi::Owned<HBITMAP> GrowMask(HBITMAP mask, int w, int h);
 void FillBitmap(TBitmap& bmp, COLORREF colour);
 // The mask of a list's image: the pixels it leaves alone when drawn transparently.
-HBITMAP ImageListMask(TCustomImageList& list, int index, int w, int h);
+Gdi::Owned<HBITMAP> ImageListMask(TCustomImageList& list, int index, int w, int h);
 
 }  // namespace GlyphMasks

@@ -374,12 +374,10 @@ void TCustomToolWindow::WndProc(TMessage& m) {
             m.Result = 0;
             return;
         }
-        case WM_NCPAINT: {
-            HDC dc = GetWindowDC(Handle());
-            if (dc) {
-                DrawFrame(dc);
-                ReleaseDC(Handle(), dc);
-            }
+        case WM_NCPAINT:
+        case TWM_REDRAWFRAME: {
+            Gdi::WindowDC dc(Handle(), true);
+            if (dc.Get()) DrawFrame(dc.Get());
             m.Result = 0;
             return;
         }
@@ -424,13 +422,6 @@ void TCustomToolWindow::WndProc(TMessage& m) {
         case WM_SETTEXT:
             TCustomControl::WndProc(m);
             RedrawFrame();
-            return;
-        case TWM_REDRAWFRAME:
-            if (HDC dc = GetWindowDC(Handle())) {
-                DrawFrame(dc);
-                ReleaseDC(Handle(), dc);
-            }
-            m.Result = 0;
             return;
         default:
             break;

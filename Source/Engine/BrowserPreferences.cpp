@@ -32,20 +32,8 @@ bool TBrowserPreferences::HasListeners() const {
     return false;
 }
 
-template <class T>
-void TBrowserPreferences::SetChecked(T& field, T value) {
-    if (field == value) return;
-    // A listened object changes through Assign, which tells the listeners what changed.
-    if (HasListeners()) throw Exception("Try one at a time first");
-    field = value;
-}
-
-void TBrowserPreferences::SetThumbnailWidth(int32_t v) { SetChecked(data_.thumbnailWidth, v); }
-void TBrowserPreferences::SetThumbnailHeight(int32_t v) { SetChecked(data_.thumbnailHeight, v); }
-void TBrowserPreferences::SetBorderSize(int32_t v) { SetChecked(data_.borderSize, v); }
-void TBrowserPreferences::SetBorderColor(uint32_t v) { SetChecked(data_.borderColor, v); }
-void TBrowserPreferences::SetPreviewColor(uint32_t v) { SetChecked(data_.previewColor, v); }
-void TBrowserPreferences::SetBorderColorIndex(int32_t v) { SetChecked(data_.borderColorIndex, v); }
+// A listened object changes through Assign, which tells the listeners what changed.
+void TBrowserPreferences::RaiseListened() { throw Exception("Try one at a time first"); }
 
 void TBrowserPreferences::AddListener(const TPreferencesChangeEvent& listener) {
     for (auto& slot : listeners_) {
@@ -84,30 +72,6 @@ void TBrowserPreferences::Assign(const TBrowserPreferences& source) {
         if (slot) slot(this, changes);
 }
 
-void TBrowserPreferences::ReadValues(TRegistry& r) {
-    using namespace prefs_io;
-    ReadInteger(r, "Thumbnail Width", data_.thumbnailWidth);
-    ReadInteger(r, "Thumbnail Height", data_.thumbnailHeight);
-    ReadInteger(r, "Border Size", data_.borderSize);
-    ReadChoice(r, "Preview Quality", data_.previewQuality, 0, 2);
-    ReadChoice(r, "Preview Scaling", data_.previewScaling, 0, 5);
-    ReadInteger(r, "Border Color Index", data_.borderColorIndex);
-    ReadColor(r, "Border Color", data_.borderColor);
-    ReadColor(r, "Preview Color", data_.previewColor);
-    ReadChoice(r, "Listview Order", data_.listviewOrder, 0, 3);
-    ReadChoice(r, "Listview View", data_.listviewView, 0, 4);
-}
+void TBrowserPreferences::ReadValues(TRegistry& r) { PREFS_BROWSER_SETTINGS(PREFS_READ) }
 
-void TBrowserPreferences::WriteValues(TRegistry& r) {
-    using namespace prefs_io;
-    WriteInteger(r, "Thumbnail Width", data_.thumbnailWidth);
-    WriteInteger(r, "Thumbnail Height", data_.thumbnailHeight);
-    WriteInteger(r, "Border Size", data_.borderSize);
-    WriteChoice(r, "Preview Quality", data_.previewQuality);
-    WriteChoice(r, "Preview Scaling", data_.previewScaling);
-    WriteInteger(r, "Border Color Index", data_.borderColorIndex);
-    WriteColor(r, "Border Color", data_.borderColor);
-    WriteColor(r, "Preview Color", data_.previewColor);
-    WriteChoice(r, "Listview Order", data_.listviewOrder);
-    WriteChoice(r, "Listview View", data_.listviewView);
-}
+void TBrowserPreferences::WriteValues(TRegistry& r) { PREFS_BROWSER_SETTINGS(PREFS_WRITE) }

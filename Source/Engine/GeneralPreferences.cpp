@@ -1,6 +1,5 @@
 #include "Engine/Preferences.h"
 #include "Engine/PreferencesIo.h"
-#include "Engine/Scramble.h"
 #include "Platform/Registry.h"
 
 namespace general_prefs_detail {
@@ -31,27 +30,6 @@ void TGeneralPreferences::Assign(const TGeneralPreferences& source) {
     CopyOptions(source);
 }
 
-void TGeneralPreferences::ReadValues(TRegistry& r) {
-    using namespace prefs_io;
-    ReadString(r, "Edit With", data_.editWith);
-    ReadString(r, "Font Name", data_.fontName);
-    ReadInteger(r, "Font Size", data_.fontSize);
-    ReadColor(r, "Font Color", data_.fontColor);
-    std::string stored = ScrambledToStoredText(data_.password);
-    ReadString(r, "Password", stored);
-    data_.password = StoredTextToScrambled(stored);
-    ReadString(r, "Start Folder", data_.startFolder);
-    ReadString(r, "Default Start Folder", data_.defaultStartFolder);
-}
+void TGeneralPreferences::ReadValues(TRegistry& r) { PREFS_GENERAL_SETTINGS(PREFS_READ) }
 
-void TGeneralPreferences::WriteValues(TRegistry& r) {
-    using namespace prefs_io;
-    WriteString(r, "Edit With", data_.editWith);
-    WriteString(r, "Font Name", data_.fontName);
-    WriteInteger(r, "Font Size", data_.fontSize);
-    WriteColor(r, "Font Color", data_.fontColor);
-    // The scrambled bytes need not be valid UTF-8: stored one character per byte.
-    WriteString(r, "Password", ScrambledToStoredText(data_.password));
-    WriteString(r, "Start Folder", data_.startFolder);
-    WriteString(r, "Default Start Folder", data_.defaultStartFolder);
-}
+void TGeneralPreferences::WriteValues(TRegistry& r) { PREFS_GENERAL_SETTINGS(PREFS_WRITE) }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "Platform/Classes.h"
 
@@ -37,6 +38,21 @@ enum : uint8_t { qualityLow = 0, qualityMedium = 1, qualityHigh = 2 };
 enum : uint8_t { lvsLargeIcons = 0, lvsSmallIcons = 1, lvsList = 2, lvsDetails = 3, lvsThumbnail = 4 };
 enum : uint8_t { isBrowserOrder = 0, isRandomOrder = 1 };
 enum : uint8_t { plOne = 0, plTwoByOne = 1, plTwoByTwo = 2, plThreeByTwo = 3, plThreeByThree = 4 };
+
+// Each section's values are one table, a macro of rows
+//     X(type, field, Accessor, "Value Name", default, io)
+// that the section follows three times: the fields of its settings struct (with their defaults),
+// its Accessor() / SetAccessor() pair, and the registry value each field is read from and written
+// to (`io`, a kind of PreferencesIo.h: text, integer, colour, ranged choice, scrambled text).
+
+// How an accessor passes a setting: text by reference, numbers by value.
+template <class T>
+using TSettingArg = std::conditional_t<std::is_same_v<T, std::string>, const std::string&, T>;
+
+#define PREFS_FIELD(type, field, Accessor, value, def, io, ...) type field = def;
+#define PREFS_ACCESSORS(type, field, Accessor, value, def, io, ...) \
+    TSettingArg<type> Accessor() const { return data_.field; }      \
+    void Set##Accessor(TSettingArg<type> v) { data_.field = v; }
 
 // What every section shares: its registry key below the base path, and its on/off options kept
 // as a bit set of fixed width, each named bit stored as its own boolean value.
@@ -101,14 +117,20 @@ enum : int {
     gpConfirmExit = 16,
 };
 
+// The password is kept scrambled (ScrambleText). Load and Save convert it from and to its
+// registry form themselves, so Password() is the scrambled text proper: compare a typed password
+// with UnscrambleText(Password()) and store a new one with SetPassword(ScrambleText(typed)).
+#define PREFS_GENERAL_SETTINGS(X)                                                                   \
+    X(std::string, editWith, EditWith, "Edit With", "", prefs_io::Text())                          \
+    X(std::string, fontName, FontName, "Font Name", "MS Sans Serif", prefs_io::Text())             \
+    X(int32_t, fontSize, FontSize, "Font Size", 8, prefs_io::Integer())                            \
+    X(uint32_t, fontColor, FontColor, "Font Color", kClWindowText, prefs_io::Color())              \
+    X(std::string, password, Password, "Password", "", prefs_io::Scrambled())                      \
+    X(std::string, startFolder, StartFolder, "Start Folder", "", prefs_io::Text())                 \
+    X(std::string, defaultStartFolder, DefaultStartFolder, "Default Start Folder", "", prefs_io::Text())
+
 struct TGeneralSettings {
-    std::string editWith;
-    std::string fontName = "MS Sans Serif";
-    int32_t fontSize = 8;
-    uint32_t fontColor = kClWindowText;
-    std::string password;  // scrambled (ScrambleText)
-    std::string startFolder;
-    std::string defaultStartFolder;
+    PREFS_GENERAL_SETTINGS(PREFS_FIELD)
     bool operator==(const TGeneralSettings&) const = default;
 };
 
@@ -121,23 +143,7 @@ public:
     void Assign(const TGeneralPreferences& source);
 
     const TGeneralSettings& Settings() const { return data_; }
-    const std::string& EditWith() const { return data_.editWith; }
-    void SetEditWith(const std::string& v) { data_.editWith = v; }
-    const std::string& FontName() const { return data_.fontName; }
-    void SetFontName(const std::string& v) { data_.fontName = v; }
-    int32_t FontSize() const { return data_.fontSize; }
-    void SetFontSize(int32_t v) { data_.fontSize = v; }
-    uint32_t FontColor() const { return data_.fontColor; }
-    void SetFontColor(uint32_t v) { data_.fontColor = v; }
-    // The password, scrambled (ScrambleText). Load and Save convert it from and to its registry
-    // form themselves, so this is the scrambled text proper: compare a typed password with
-    // UnscrambleText(Password()) and store a new one with SetPassword(ScrambleText(typed)).
-    const std::string& Password() const { return data_.password; }
-    void SetPassword(const std::string& scrambled) { data_.password = scrambled; }
-    const std::string& StartFolder() const { return data_.startFolder; }
-    void SetStartFolder(const std::string& v) { data_.startFolder = v; }
-    const std::string& DefaultStartFolder() const { return data_.defaultStartFolder; }
-    void SetDefaultStartFolder(const std::string& v) { data_.defaultStartFolder = v; }
+    PREFS_GENERAL_SETTINGS(PREFS_ACCESSORS)
 
 protected:
     void ReadValues(TRegistry& registry) override;
@@ -169,19 +175,30 @@ enum : int {
     bpGridLines = 29,
 };
 
+// The last column says how the setter stores: `SetChecked` raises "Try one at a time first" for
+// a differing value while a listener is registered, and then leaves the value as it was (changes
+// of a listened object go through Assign); `Store` stores without that check. Preview scaling 4
+// is best fit.
+#define PREFS_BROWSER_SETTINGS(X)                                                                       \
+    X(int32_t, thumbnailWidth, ThumbnailWidth, "Thumbnail Width", 96, prefs_io::Integer(), SetChecked)    \
+    X(int32_t, thumbnailHeight, ThumbnailHeight, "Thumbnail Height", 96, prefs_io::Integer(), SetChecked) \
+    X(int32_t, borderSize, BorderSize, "Border Size", 0, prefs_io::Integer(), SetChecked)                 \
+    X(uint8_t, previewQuality, PreviewQuality, "Preview Quality", qualityMedium, prefs_io::Choice(0, 2), Store) \
+    X(uint8_t, previewScaling, PreviewScaling, "Preview Scaling", 4, prefs_io::Choice(0, 5), Store)       \
+    X(int32_t, borderColorIndex, BorderColorIndex, "Border Color Index", 0, prefs_io::Integer(), SetChecked) \
+    X(uint32_t, borderColor, BorderColor, "Border Color", 0, prefs_io::Color(), SetChecked)               \
+    X(uint32_t, previewColor, PreviewColor, "Preview Color", 0, prefs_io::Color(), SetChecked)            \
+    X(uint8_t, listviewOrder, ListviewOrder, "Listview Order", 0, prefs_io::Choice(0, 3), Store)          \
+    X(uint8_t, listviewView, ListviewView, "Listview View", lvsThumbnail, prefs_io::Choice(0, 4), Store)
+
 struct TBrowserSettings {
-    int32_t thumbnailWidth = 96;
-    int32_t thumbnailHeight = 96;
-    int32_t borderSize = 0;
-    uint8_t previewQuality = qualityMedium;
-    uint8_t previewScaling = 4;  // best fit
-    int32_t borderColorIndex = 0;
-    uint32_t borderColor = 0;
-    uint32_t previewColor = 0;
-    uint8_t listviewOrder = 0;
-    uint8_t listviewView = lvsThumbnail;
+    PREFS_BROWSER_SETTINGS(PREFS_FIELD)
     bool operator==(const TBrowserSettings&) const = default;
 };
+
+#define PREFS_BROWSER_ACCESSORS(type, field, Accessor, value, def, io, store) \
+    TSettingArg<type> Accessor() const { return data_.field; }               \
+    void Set##Accessor(TSettingArg<type> v) { store(data_.field, v); }
 
 class TBrowserPreferences : public TPreferencesSection {
 public:
@@ -194,30 +211,7 @@ public:
     void Assign(const TBrowserPreferences& source);
 
     const TBrowserSettings& Settings() const { return data_; }
-    int32_t ThumbnailWidth() const { return data_.thumbnailWidth; }
-    int32_t ThumbnailHeight() const { return data_.thumbnailHeight; }
-    int32_t BorderSize() const { return data_.borderSize; }
-    uint8_t PreviewQuality() const { return data_.previewQuality; }
-    uint8_t PreviewScaling() const { return data_.previewScaling; }
-    int32_t BorderColorIndex() const { return data_.borderColorIndex; }
-    uint32_t BorderColor() const { return data_.borderColor; }
-    uint32_t PreviewColor() const { return data_.previewColor; }
-    uint8_t ListviewOrder() const { return data_.listviewOrder; }
-    uint8_t ListviewView() const { return data_.listviewView; }
-
-    // These raise "Try one at a time first" for a differing value while a listener is registered,
-    // and then leave the value as it was: changes of a listened object go through Assign.
-    void SetThumbnailWidth(int32_t v);
-    void SetThumbnailHeight(int32_t v);
-    void SetBorderSize(int32_t v);
-    void SetBorderColor(uint32_t v);
-    void SetPreviewColor(uint32_t v);
-    void SetBorderColorIndex(int32_t v);
-    // Stored without that check.
-    void SetPreviewQuality(uint8_t v) { data_.previewQuality = v; }
-    void SetPreviewScaling(uint8_t v) { data_.previewScaling = v; }
-    void SetListviewOrder(uint8_t v) { data_.listviewOrder = v; }
-    void SetListviewView(uint8_t v) { data_.listviewView = v; }
+    PREFS_BROWSER_SETTINGS(PREFS_BROWSER_ACCESSORS)
 
     // Two slots. A third raises "methods full"; removing a listener that is not there (same object
     // and method) raises "method not found".
@@ -231,7 +225,16 @@ protected:
 
 private:
     template <class T>
-    void SetChecked(T& field, T value);
+    static void Store(T& field, const T& value) {
+        field = value;
+    }
+    template <class T>
+    void SetChecked(T& field, const T& value) {
+        if (field == value) return;
+        if (HasListeners()) RaiseListened();
+        field = value;
+    }
+    [[noreturn]] static void RaiseListened();
 
     TBrowserSettings data_;
     std::array<TPreferencesChangeEvent, 2> listeners_;
@@ -249,12 +252,15 @@ enum : int {
     vpShowFilename = 6,
 };
 
+#define PREFS_VIEWER_SETTINGS(X)                                                                    \
+    X(uint8_t, imageQuality, ImageQuality, "Image Quality", qualityHigh, prefs_io::Choice(0, 2))      \
+    X(int32_t, borderSize, BorderSize, "Border Size", 0, prefs_io::Integer())                         \
+    X(uint32_t, borderColor, BorderColor, "Border Color", 0, prefs_io::Color())                       \
+    X(int32_t, borderColorIndex, BorderColorIndex, "Border Color Index", 0, prefs_io::Integer())      \
+    X(uint8_t, imageScaling, ImageScaling, "Image Scaling", 4, prefs_io::Choice(0, 5))
+
 struct TViewerSettings {
-    uint8_t imageQuality = qualityHigh;
-    int32_t borderSize = 0;
-    uint32_t borderColor = 0;
-    int32_t borderColorIndex = 0;
-    uint8_t imageScaling = 4;
+    PREFS_VIEWER_SETTINGS(PREFS_FIELD)
     bool operator==(const TViewerSettings&) const = default;
 };
 
@@ -267,16 +273,7 @@ public:
     void Assign(const TViewerPreferences& source);
 
     const TViewerSettings& Settings() const { return data_; }
-    uint8_t ImageQuality() const { return data_.imageQuality; }
-    void SetImageQuality(uint8_t v) { data_.imageQuality = v; }
-    int32_t BorderSize() const { return data_.borderSize; }
-    void SetBorderSize(int32_t v) { data_.borderSize = v; }
-    uint32_t BorderColor() const { return data_.borderColor; }
-    void SetBorderColor(uint32_t v) { data_.borderColor = v; }
-    int32_t BorderColorIndex() const { return data_.borderColorIndex; }
-    void SetBorderColorIndex(int32_t v) { data_.borderColorIndex = v; }
-    uint8_t ImageScaling() const { return data_.imageScaling; }
-    void SetImageScaling(uint8_t v) { data_.imageScaling = v; }
+    PREFS_VIEWER_SETTINGS(PREFS_ACCESSORS)
 
 protected:
     void ReadValues(TRegistry& registry) override;
@@ -301,17 +298,21 @@ enum : int {
     spShowPointer = 9,
 };
 
+// The delay is in milliseconds.
+#define PREFS_SLIDESHOW_SETTINGS(X)                                                                     \
+    X(int32_t, borderSize, BorderSize, "Border Size", 0, prefs_io::Integer())                             \
+    X(uint8_t, imageQuality, ImageQuality, "Image Quality", qualityHigh, prefs_io::Choice(0, 2))          \
+    X(uint32_t, borderColor, BorderColor, "Border Color", 0, prefs_io::Color())                           \
+    X(int32_t, borderColorIndex, BorderColorIndex, "Border Color Index", 0, prefs_io::Integer())          \
+    X(uint8_t, imageScaling, ImageScaling, "Image Scaling", 4, prefs_io::Choice(0, 5))                    \
+    X(uint8_t, imageSequencing, ImageSequencing, "Image Sequencing", isBrowserOrder, prefs_io::Choice(0, 1)) \
+    X(int32_t, delay, Delay, "Delay", 4000, prefs_io::Integer())                                          \
+    X(uint8_t, paneLayout, PaneLayout, "Pane Layout", plOne, prefs_io::Choice(0, 4))                      \
+    X(std::string, title, Title, "Title", "", prefs_io::Text())                                           \
+    X(std::string, directory, Directory, "Directory", "", prefs_io::Text())
+
 struct TSlideShowSettings {
-    int32_t borderSize = 0;
-    uint8_t imageQuality = qualityHigh;
-    uint32_t borderColor = 0;
-    int32_t borderColorIndex = 0;
-    uint8_t imageScaling = 4;
-    uint8_t imageSequencing = isBrowserOrder;
-    int32_t delay = 4000;  // milliseconds
-    uint8_t paneLayout = plOne;
-    std::string title;
-    std::string directory;
+    PREFS_SLIDESHOW_SETTINGS(PREFS_FIELD)
     bool operator==(const TSlideShowSettings&) const = default;
 };
 
@@ -327,26 +328,7 @@ public:
     void Assign(const TSlideShowPreferences& source);
 
     const TSlideShowSettings& Settings() const { return data_; }
-    int32_t BorderSize() const { return data_.borderSize; }
-    void SetBorderSize(int32_t v) { data_.borderSize = v; }
-    uint8_t ImageQuality() const { return data_.imageQuality; }
-    void SetImageQuality(uint8_t v) { data_.imageQuality = v; }
-    uint32_t BorderColor() const { return data_.borderColor; }
-    void SetBorderColor(uint32_t v) { data_.borderColor = v; }
-    int32_t BorderColorIndex() const { return data_.borderColorIndex; }
-    void SetBorderColorIndex(int32_t v) { data_.borderColorIndex = v; }
-    uint8_t ImageScaling() const { return data_.imageScaling; }
-    void SetImageScaling(uint8_t v) { data_.imageScaling = v; }
-    uint8_t ImageSequencing() const { return data_.imageSequencing; }
-    void SetImageSequencing(uint8_t v) { data_.imageSequencing = v; }
-    int32_t Delay() const { return data_.delay; }
-    void SetDelay(int32_t v) { data_.delay = v; }
-    uint8_t PaneLayout() const { return data_.paneLayout; }
-    void SetPaneLayout(uint8_t v) { data_.paneLayout = v; }
-    const std::string& Title() const { return data_.title; }
-    void SetTitle(const std::string& v) { data_.title = v; }
-    const std::string& Directory() const { return data_.directory; }
-    void SetDirectory(const std::string& v) { data_.directory = v; }
+    PREFS_SLIDESHOW_SETTINGS(PREFS_ACCESSORS)
 
     bool GetShowCDToolbar() const { return GetOption(spShowCDToolbar); }
     bool GetShowMainToolbar() const { return GetOption(spShowMainToolbar); }

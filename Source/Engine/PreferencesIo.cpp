@@ -1,5 +1,6 @@
 #include "Engine/PreferencesIo.h"
 
+#include "Engine/Scramble.h"
 #include "Platform/Registry.h"
 
 namespace prefs_io {
@@ -24,22 +25,26 @@ void IfPresent(TRegistry& r, const char* name, F&& read) {
 
 }  // namespace
 
-void ReadString(TRegistry& r, const char* name, std::string& field) {
+void Read(TRegistry& r, const char* name, std::string& field, Text) {
     IfPresent(r, name, [&] { field = r.ReadString(name); });
 }
 
-void ReadInteger(TRegistry& r, const char* name, int32_t& field) {
+void Read(TRegistry& r, const char* name, int32_t& field, Integer) {
     IfPresent(r, name, [&] { field = r.ReadInteger(name); });
 }
 
-void ReadColor(TRegistry& r, const char* name, uint32_t& field) {
+void Read(TRegistry& r, const char* name, uint32_t& field, Color) {
     IfPresent(r, name, [&] { field = static_cast<uint32_t>(r.ReadInteger(name)); });
 }
 
-void ReadChoice(TRegistry& r, const char* name, uint8_t& field, int lo, int hi) {
+void Read(TRegistry& r, const char* name, std::string& field, Scrambled) {
+    IfPresent(r, name, [&] { field = StoredTextToScrambled(r.ReadString(name)); });
+}
+
+void Read(TRegistry& r, const char* name, uint8_t& field, Choice range) {
     IfPresent(r, name, [&] {
         int32_t v = r.ReadInteger(name);
-        if (v >= lo && v <= hi) field = static_cast<uint8_t>(v);
+        if (v >= range.lo && v <= range.hi) field = static_cast<uint8_t>(v);
     });
 }
 
@@ -48,14 +53,17 @@ bool ReadBool(TRegistry& r, const char* name, bool current) {
     return current;
 }
 
-void WriteString(TRegistry& r, const char* name, const std::string& value) { r.WriteString(name, value); }
+void Write(TRegistry& r, const char* name, const std::string& value, Text) { r.WriteString(name, value); }
 
-void WriteInteger(TRegistry& r, const char* name, int32_t value) { r.WriteInteger(name, value); }
+void Write(TRegistry& r, const char* name, int32_t value, Integer) { r.WriteInteger(name, value); }
 
-void WriteColor(TRegistry& r, const char* name, uint32_t value) {
-    r.WriteInteger(name, static_cast<int32_t>(value));
+void Write(TRegistry& r, const char* name, uint32_t value, Color) { r.WriteInteger(name, static_cast<int32_t>(value)); }
+
+// The scrambled bytes need not be valid UTF-8: stored one character per byte.
+void Write(TRegistry& r, const char* name, const std::string& value, Scrambled) {
+    r.WriteString(name, ScrambledToStoredText(value));
 }
 
-void WriteChoice(TRegistry& r, const char* name, uint8_t value) { r.WriteInteger(name, value); }
+void Write(TRegistry& r, const char* name, uint8_t value, Choice) { r.WriteInteger(name, value); }
 
 }  // namespace prefs_io

@@ -32,30 +32,6 @@ void TSlideShowPreferences::Assign(const TSlideShowPreferences& source) {
     CopyOptions(source);
 }
 
-void TSlideShowPreferences::ReadValues(TRegistry& r) {
-    using namespace prefs_io;
-    ReadInteger(r, "Border Size", data_.borderSize);
-    ReadChoice(r, "Image Quality", data_.imageQuality, 0, 2);
-    ReadColor(r, "Border Color", data_.borderColor);
-    ReadInteger(r, "Border Color Index", data_.borderColorIndex);
-    ReadChoice(r, "Image Scaling", data_.imageScaling, 0, 5);
-    ReadChoice(r, "Image Sequencing", data_.imageSequencing, 0, 1);
-    ReadInteger(r, "Delay", data_.delay);
-    ReadChoice(r, "Pane Layout", data_.paneLayout, 0, 4);
-    ReadString(r, "Title", data_.title);
-    ReadString(r, "Directory", data_.directory);
-}
+void TSlideShowPreferences::ReadValues(TRegistry& r) { PREFS_SLIDESHOW_SETTINGS(PREFS_READ) }
 
-void TSlideShowPreferences::WriteValues(TRegistry& r) {
-    using namespace prefs_io;
-    WriteInteger(r, "Border Size", data_.borderSize);
-    WriteChoice(r, "Image Quality", data_.imageQuality);
-    WriteColor(r, "Border Color", data_.borderColor);
-    WriteInteger(r, "Border Color Index", data_.borderColorIndex);
-    WriteChoice(r, "Image Scaling", data_.imageScaling);
-    WriteChoice(r, "Image Sequencing", data_.imageSequencing);
-    WriteInteger(r, "Delay", data_.delay);
-    WriteChoice(r, "Pane Layout", data_.paneLayout);
-    WriteString(r, "Title", data_.title);
-    WriteString(r, "Directory", data_.directory);
-}
+void TSlideShowPreferences::WriteValues(TRegistry& r) { PREFS_SLIDESHOW_SETTINGS(PREFS_WRITE) }

@@ -26,20 +26,6 @@ void TViewerPreferences::Assign(const TViewerPreferences& source) {
     CopyOptions(source);
 }
 
-void TViewerPreferences::ReadValues(TRegistry& r) {
-    using namespace prefs_io;
-    ReadChoice(r, "Image Quality", data_.imageQuality, 0, 2);
-    ReadInteger(r, "Border Size", data_.borderSize);
-    ReadColor(r, "Border Color", data_.borderColor);
-    ReadInteger(r, "Border Color Index", data_.borderColorIndex);
-    ReadChoice(r, "Image Scaling", data_.imageScaling, 0, 5);
-}
+void TViewerPreferences::ReadValues(TRegistry& r) { PREFS_VIEWER_SETTINGS(PREFS_READ) }
 
-void TViewerPreferences::WriteValues(TRegistry& r) {
-    using namespace prefs_io;
-    WriteChoice(r, "Image Quality", data_.imageQuality);
-    WriteInteger(r, "Border Size", data_.borderSize);
-    WriteColor(r, "Border Color", data_.borderColor);
-    WriteInteger(r, "Border Color Index", data_.borderColorIndex);
-    WriteChoice(r, "Image Scaling", data_.imageScaling);
-}
+void TViewerPreferences::WriteValues(TRegistry& r) { PREFS_VIEWER_SETTINGS(PREFS_WRITE) }

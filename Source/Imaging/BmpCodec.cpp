@@ -30,12 +30,8 @@ struct Channel {
         while (!(mask & 1)) { mask >>= 1; ++shift; }
         while (mask & 1) { mask >>= 1; ++bits; }
     }
-    uint8_t Get(uint32_t v) const {
-        if (bits == 0) return 0;
-        uint32_t c = (v >> shift) & ((bits >= 32) ? 0xFFFFFFFFu : ((1u << bits) - 1));
-        if (bits >= 8) return uint8_t(c >> (bits - 8));
-        return uint8_t(c * 255 / ((1u << bits) - 1));
-    }
+    uint32_t Raw(uint32_t v) const { return bits >= 32 ? v : (v >> shift) & ((1u << bits) - 1); }
+    uint8_t Get(uint32_t v) const { return bits == 0 ? 0 : Dib::ScaleChannel(Raw(v), bits); }
 };
 
 bool ReadInfo(const ByteReader& r, Info& in) {
@@ -51,7 +47,8 @@ bool ReadInfo(const ByteReader& r, Info& in) {
         in.bitCount = r.U16(28);
         in.compression = in.headerSize >= 20 ? r.U32(30) : kRgb;
         in.colours = in.headerSize >= 36 ? r.U32(46) : 0;
-        if (in.headerSize == 64 && in.compression == 3) in.compression = 0;  // OS/2 Huffman: unsupported
+        // In an OS/2 2.x header, compression 3 is Huffman 1D, not bit fields: not supported.
+        if (in.headerSize == 64 && in.compression == 3) return false;
     } else {
         return false;
     }
@@ -63,15 +60,13 @@ bool ReadInfo(const ByteReader& r, Info& in) {
     return true;
 }
 
-// Expands RLE8 / RLE4 data into bottom-up rows of `dib`. Pixels not written stay index 0.
-bool DecodeRle(const ByteReader& r, size_t pos, bool four, std::vector<uint8_t>& dib) {
-    const Dib::Header& h = Dib::Hdr(dib);
-    const int width = h.width, height = h.height;
-    const size_t stride = size_t(Dib::RowStride(width, h.bitCount));
-    uint8_t* bits = Dib::Bits(dib);
+// Walks RLE8 / RLE4 data. With `bits`, expands it into the bottom-up rows there (pixels not
+// written stay index 0); without, only checks that the data is sound, so nothing is allocated
+// for a damaged file. False for damaged data.
+bool WalkRle(const ByteReader& r, size_t pos, bool four, int width, int height, size_t stride, uint8_t* bits) {
     int x = 0, y = 0;  // y counts bottom-up, as the rows are stored
     auto put = [&](int value) {
-        if (x < width && y < height) {
+        if (bits && x < width && y < height) {
             uint8_t* row = bits + stride * size_t(y);
             if (four) {
                 if (x & 1) row[x / 2] = uint8_t((row[x / 2] & 0xF0) | (value & 15));
@@ -86,7 +81,10 @@ bool DecodeRle(const ByteReader& r, size_t pos, bool four, std::vector<uint8_t>&
         int count = r.U8(pos), value = r.U8(pos + 1);
         pos += 2;
         if (count > 0) {
-            for (int i = 0; i < count; ++i) put(four ? ((i & 1) ? value & 15 : value >> 4) : value);
+            if (bits)
+                for (int i = 0; i < count; ++i) put(four ? ((i & 1) ? value & 15 : value >> 4) : value);
+            else
+                x += count;
         } else if (value == 0) {  // end of line
             x = 0;
             if (++y >= height) return true;
@@ -101,15 +99,35 @@ bool DecodeRle(const ByteReader& r, size_t pos, bool four, std::vector<uint8_t>&
         } else {  // absolute run
             size_t bytes = four ? (size_t(value) + 1) / 2 : size_t(value);
             if (!r.Has(pos, bytes)) return false;
-            for (int i = 0; i < value; ++i) {
-                int b = r.U8(pos + size_t(four ? i / 2 : i));
-                put(four ? ((i & 1) ? b & 15 : b >> 4) : b);
+            if (bits) {
+                for (int i = 0; i < value; ++i) {
+                    int b = r.U8(pos + size_t(four ? i / 2 : i));
+                    put(four ? ((i & 1) ? b & 15 : b >> 4) : b);
+                }
+            } else {
+                x += value;
             }
             pos += (bytes + 1) & ~size_t(1);
         }
         if (x > width + 255) return false;  // a run far past the row: damaged
     }
     return true;  // data ended early: keep what was decoded
+}
+
+// The alpha channel of a 16- or 32-bit file is used when the file names an alpha mask and some
+// pixel is not fully clear: a file whose alpha bytes are all zero was written without alpha.
+bool UsesAlpha(const ByteReader& r, size_t pos, size_t stride, const Info& in, const Channel& ca) {
+    if (ca.bits == 0) return false;
+    const int bytes = in.bitCount / 8;
+    for (int y = 0; y < in.height; ++y) {
+        const uint8_t* s = r.At(pos + stride * size_t(y));
+        for (int x = 0; x < in.width; ++x, s += bytes) {
+            uint32_t v = s[0] | uint32_t(s[1]) << 8;
+            if (bytes == 4) v |= uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24;
+            if (ca.Raw(v)) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -123,21 +141,27 @@ bool Read(const uint8_t* data, size_t size, std::vector<uint8_t>& dib) {
     if (!Sniff(data, size) || !ReadInfo(r, in)) return false;
     const int bc = in.bitCount;
     const bool rle = in.compression == kRle8 || in.compression == kRle4;
+    const bool fields = in.compression == kBitFields || in.compression == kAlphaBitFields;
     if (bc != 1 && bc != 4 && bc != 8 && bc != 16 && bc != 24 && bc != 32) return false;
     if (in.compression == kRle8 && bc != 8) return false;
     if (in.compression == kRle4 && bc != 4) return false;
-    if ((in.compression == kBitFields || in.compression == kAlphaBitFields) && bc != 16 && bc != 32) return false;
-    if (in.compression != kRgb && !rle && in.compression != kBitFields && in.compression != kAlphaBitFields)
-        return false;
+    if (fields && bc != 16 && bc != 32) return false;
+    if (in.compression != kRgb && !rle && !fields) return false;
     if (rle && in.topDown) return false;
     const int outBits = bc <= 8 ? bc : 24;
     if (!Dib::SizeAllowed(in.width, in.height, bc) || !Dib::SizeAllowed(in.width, in.height, outBits)) return false;
 
     size_t pos = 14 + in.headerSize;
-    // Channel masks: in the header from version 2 on, after a 40-byte header otherwise.
-    if (in.compression == kBitFields || in.compression == kAlphaBitFields) {
+    uint32_t alphaMask = 0;
+    // Channel masks: in the header from version 2 on, after a 40-byte header otherwise; the
+    // alpha mask in the header from version 3 on, or after the three others.
+    if (fields) {
         size_t at = in.headerSize >= 52 ? 14 + 40 : pos;
         for (int i = 0; i < 3; ++i) in.masks[i] = r.U32(at + 4 * size_t(i));
+        if (in.headerSize >= 56)
+            alphaMask = r.U32(14 + 52);
+        else if (in.compression == kAlphaBitFields)
+            alphaMask = r.U32(at + 12);
         if (in.headerSize < 52) pos += in.compression == kAlphaBitFields ? 16 : 12;
     } else if (bc == 16) {
         in.masks[0] = 0x7C00; in.masks[1] = 0x03E0; in.masks[2] = 0x001F;
@@ -145,8 +169,7 @@ bool Read(const uint8_t* data, size_t size, std::vector<uint8_t>& dib) {
         in.masks[0] = 0xFF0000; in.masks[1] = 0xFF00; in.masks[2] = 0xFF;
     }
 
-    dib = Dib::Create(in.width, in.height, outBits);
-    if (dib.empty()) return false;
+    std::vector<Dib::Rgb> palette;
     if (bc <= 8) {
         const uint32_t max = 1u << bc;
         const size_t entry = in.headerSize == 12 ? 3 : 4;
@@ -156,10 +179,10 @@ bool Read(const uint8_t* data, size_t size, std::vector<uint8_t>& dib) {
         if (!in.colours && offBits > pos && offBits < size && (offBits - pos) / entry < n)
             n = uint32_t((offBits - pos) / entry);
         if (n > max) n = max;
-        if (!r.Has(pos, n * entry)) { dib.clear(); return false; }
+        if (!r.Has(pos, n * entry)) return false;
         for (uint32_t i = 0; i < n; ++i) {
             const uint8_t* p = r.At(pos + i * entry);
-            Dib::SetPaletteEntry(dib, int(i), {p[2], p[1], p[0]});
+            palette.push_back({p[2], p[1], p[0]});
         }
         pos += n * entry;
     }
@@ -167,18 +190,28 @@ bool Read(const uint8_t* data, size_t size, std::vector<uint8_t>& dib) {
     uint32_t offBits = r.U32(10);
     if (offBits >= pos && offBits < size) pos = offBits;
 
+    // The data is checked before the picture is allocated: a damaged file of a few bytes must
+    // not cost the hundreds of megabytes its header may claim.
+    const size_t outStride = size_t(Dib::RowStride(in.width, outBits));
+    const size_t inStride = size_t(Dib::RowStride(in.width, bc));
+    if (rle ? !WalkRle(r, pos, in.compression == kRle4, in.width, in.height, outStride, nullptr)
+            : !r.Has(pos, inStride * size_t(in.height)))
+        return false;
+
+    dib = Dib::Create(in.width, in.height, outBits);
+    if (dib.empty()) return false;
+    for (size_t i = 0; i < palette.size(); ++i) Dib::SetPaletteEntry(dib, int(i), palette[i]);
     if (rle) {
-        if (!DecodeRle(r, pos, in.compression == kRle4, dib)) { dib.clear(); return false; }
+        WalkRle(r, pos, in.compression == kRle4, in.width, in.height, outStride, Dib::Bits(dib));
         return true;
     }
-    const size_t inStride = size_t(Dib::RowStride(in.width, bc));
-    if (!r.Has(pos, inStride * size_t(in.height))) { dib.clear(); return false; }
-    const Channel cr(in.masks[0]), cg(in.masks[1]), cb(in.masks[2]);
+    const Channel cr(in.masks[0]), cg(in.masks[1]), cb(in.masks[2]), ca(alphaMask);
+    const bool alpha = bc >= 16 && UsesAlpha(r, pos, inStride, in, ca);
     for (int y = 0; y < in.height; ++y) {
         const uint8_t* s = r.At(pos + inStride * size_t(y));
         uint8_t* d = Dib::Row(dib, in.topDown ? y : in.height - 1 - y);
         if (bc <= 8 || bc == 24) {
-            std::memcpy(d, s, size_t(Dib::RowStride(in.width, bc)));
+            std::memcpy(d, s, inStride);
             continue;
         }
         for (int x = 0; x < in.width; ++x, d += 3) {
@@ -188,6 +221,10 @@ bool Read(const uint8_t* data, size_t size, std::vector<uint8_t>& dib) {
             d[0] = cb.Get(v);
             d[1] = cg.Get(v);
             d[2] = cr.Get(v);
+            if (alpha) {
+                const int a = ca.Get(v);
+                for (int c = 0; c < 3; ++c) d[c] = Dib::OnWhite(d[c], a);
+            }
         }
     }
     return true;

@@ -68,6 +68,15 @@ void SetPaletteEntry(std::vector<uint8_t>& dib, int index, Rgb c);
 void SetGreyPalette(std::vector<uint8_t>& dib);
 bool IsGreyPalette(const std::vector<uint8_t>& dib);
 
+// Every reader's rule for transparency: the colour channel `c` with coverage `a` (0 clear, 255
+// opaque) laid over white, rounded to nearest.
+inline uint8_t OnWhite(int c, int a) { return uint8_t((c * a + 255 * (255 - a) + 127) / 255); }
+// A channel value of `bits` bits (1 to 32) scaled to 0..255, rounded to nearest.
+inline uint8_t ScaleChannel(uint32_t c, int bits) {
+    const uint64_t max = bits >= 32 ? 0xFFFFFFFFull : (uint64_t(1) << bits) - 1;
+    return uint8_t((uint64_t(c) * 255 + max / 2) / max);
+}
+
 // Top-down RGB (3 bytes a pixel, no padding) to and from a 24-bit DIB; and palettised or
 // 24-bit DIBs expanded to top-down RGB.
 std::vector<uint8_t> FromRgb(const uint8_t* rgb, int width, int height);

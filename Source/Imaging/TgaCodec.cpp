@@ -1,5 +1,6 @@
 #include "Imaging/TgaCodec.h"
 
+#include <array>
 #include <limits>
 #include <memory>
 
@@ -29,6 +30,27 @@ struct StbFree {
 
 int Len(size_t size) { return size > size_t(std::numeric_limits<int>::max()) ? -1 : int(size); }
 
+// True when the colours are stored as 5-bit channels: 15- or 16-bit true colour pixels, or a
+// colour map of 15- or 16-bit entries.
+bool FiveBitChannels(const uint8_t* data) {
+    const int type = data[2] & ~8;  // run-length encoded or not
+    if (type == 1) return data[7] == 15 || data[7] == 16;
+    if (type == 2) return data[16] == 15 || data[16] == 16;
+    return false;
+}
+
+// The reader scales 5-bit channels by c * 255 / 31, cut down; each value it gives stands for one
+// channel value, which is scaled again rounded to nearest like every other reader does.
+const uint8_t* RoundedFiveBitTable() {
+    static const auto table = [] {
+        std::array<uint8_t, 256> t{};
+        for (int v = 0; v < 256; ++v) t[size_t(v)] = uint8_t(v);
+        for (uint32_t c = 0; c < 32; ++c) t[c * 255 / 31] = Dib::ScaleChannel(c, 5);
+        return t;
+    }();
+    return table.data();
+}
+
 }  // namespace
 
 bool Sniff(const uint8_t* data, size_t size) {
@@ -47,15 +69,17 @@ bool Read(const uint8_t* data, size_t size, std::vector<uint8_t>& dib) {
     const int want = grey ? 2 : 4;
     std::unique_ptr<unsigned char, StbFree> px(stbi_load_from_memory(data, Len(size), &w, &h, &comp, want));
     if (!px) return false;
-    // Composite on white: c * a + 255 * (255 - a), divided by 255.
+    // Composite on white.
     const size_t n = size_t(w) * size_t(h);
     std::vector<uint8_t> flat(n * size_t(grey ? 1 : 3));
     const unsigned char* s = px.get();
+    const uint8_t* fiveBits = !grey && FiveBitChannels(data) ? RoundedFiveBitTable() : nullptr;
     for (size_t i = 0; i < n; ++i) {
         const int a = s[i * size_t(want) + size_t(want - 1)];
         for (int c = 0; c < want - 1; ++c) {
-            const int v = s[i * size_t(want) + size_t(c)];
-            flat[i * size_t(want - 1) + size_t(c)] = uint8_t((v * a + 255 * (255 - a) + 127) / 255);
+            int v = s[i * size_t(want) + size_t(c)];
+            if (fiveBits) v = fiveBits[v];
+            flat[i * size_t(want - 1) + size_t(c)] = Dib::OnWhite(v, a);
         }
     }
     dib = grey ? Dib::FromGrey(flat.data(), w, h) : Dib::FromRgb(flat.data(), w, h);

@@ -61,7 +61,7 @@ void TBitmap::Changed() {
 void TBitmap::Recreate(int width, int height, TPixelFormat format, bool keepPicture) {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    HBITMAP fresh = nullptr;
+    Gdi::Owned<HBITMAP> fresh;
     void* bits = nullptr;
     if (width > 0 && height > 0) {
         BITMAPINFO bi{};
@@ -71,10 +71,10 @@ void TBitmap::Recreate(int width, int height, TPixelFormat format, bool keepPict
         bi.bmiHeader.biPlanes = 1;
         bi.bmiHeader.biBitCount = static_cast<WORD>(format == pf24bit ? 24 : 32);
         bi.bmiHeader.biCompression = BI_RGB;
-        fresh = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        fresh.Reset(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
         if (!fresh) throw EOutOfResources("Cannot create a bitmap of " + IntToStr(width) + " x " + IntToStr(height));
         Gdi::MemoryDC target(nullptr);
-        Gdi::SelectGuard select(target.Get(), fresh);
+        Gdi::SelectGuard select(target.Get(), fresh.Get());
         RECT all{0, 0, width, height};
         FillRect(target.Get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         if (keepPicture && bitmap_) {
@@ -84,7 +84,7 @@ void TBitmap::Recreate(int width, int height, TPixelFormat format, bool keepPict
     }
     FreeDC();
     if (bitmap_) DeleteObject(bitmap_);
-    bitmap_ = fresh;
+    bitmap_ = fresh.Release();
     bits_ = bits;
     width_ = width;
     height_ = height;

@@ -1,5 +1,7 @@
 #include "Platform/StdCtrls.h"
 
+#include "Platform/GdiGuards.h"
+
 TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {
     width_ = 97;
     height_ = 17;
@@ -121,11 +123,11 @@ void TGroupBox::CreateParams(TCreateParams& p) {
 
 void TGroupBox::AdjustClientRect(RECT& r) const {
     TEXTMETRICW tm{};
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, const_cast<TGroupBox*>(this)->Font().Handle());
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    {
+        Gdi::WindowDC dc(nullptr);
+        Gdi::SelectGuard font(dc.Get(), const_cast<TGroupBox*>(this)->Font().Handle());
+        GetTextMetricsW(dc.Get(), &tm);
+    }
     r.top += tm.tmHeight;
     InflateRect(&r, -1, -1);
 }

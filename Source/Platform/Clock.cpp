@@ -37,7 +37,7 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day) {
     day = static_cast<int>(d);
 }
 
-const int64_t kDelphiEpoch = 25569;  // 1970-01-01 as TDateTime
+const int64_t kUnixEpochDays = 25569;  // 1970-01-01 as TDateTime
 const int64_t kMsPerDay = 86400000;
 
 // Whole days (toward zero) and the milliseconds of the time of day.
@@ -96,7 +96,7 @@ TDateTime EncodeDate(int year, int month, int day) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
         throw EConvertError("Invalid argument to date encode");
     return static_cast<TDateTime>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
-                                  kDelphiEpoch);
+                                  kUnixEpochDays);
 }
 
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
@@ -110,7 +110,7 @@ TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
 void DecodeDate(TDateTime value, int& year, int& month, int& day) {
     int64_t days, ms;
     Split(value, days, ms);
-    CivilFromDays(days - kDelphiEpoch, year, month, day);
+    CivilFromDays(days - kUnixEpochDays, year, month, day);
 }
 
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond) {

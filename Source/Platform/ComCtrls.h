@@ -80,6 +80,9 @@ public:
     void SetSizeGrip(bool v);
     // The area of a panel in the bar's client coordinates (empty before the window exists).
     RECT PanelRect(int index);
+    // The width a panel needs to show `text` whole in the bar's font: the text and the panel's
+    // borders and margins.
+    int PanelWidthFor(const std::string& text);
     // Owner-drawn panels paint on this canvas in OnDrawPanel.
     TCanvas& Canvas() { return canvas_; }
     TDrawPanelEvent OnDrawPanel;

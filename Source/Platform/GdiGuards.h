@@ -53,10 +53,11 @@ private:
     H h_ = nullptr;
 };
 
-// GetDC / ReleaseDC of a window (nullptr: the screen).
+// GetDC / ReleaseDC of a window (nullptr: the screen); with `wholeWindow`, GetWindowDC, which
+// takes in the frame too.
 class WindowDC {
 public:
-    explicit WindowDC(HWND wnd) : wnd_(wnd), dc_(GetDC(wnd)) {}
+    explicit WindowDC(HWND wnd, bool wholeWindow = false) : wnd_(wnd), dc_(wholeWindow ? GetWindowDC(wnd) : GetDC(wnd)) {}
     ~WindowDC() {
         if (dc_) ReleaseDC(wnd_, dc_);
     }

@@ -5,7 +5,7 @@
 #include "Platform/GdiGuards.h"
 #include "Platform/SysUtils.h"
 
-HBITMAP CreateDetachedCopy(TBitmap& image) {
+Gdi::Owned<HBITMAP> CreateDetachedCopy(TBitmap& image) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
     bi.bmiHeader.biWidth = std::max(image.Width(), 1);
@@ -14,11 +14,11 @@ HBITMAP CreateDetachedCopy(TBitmap& image) {
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP copy = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    Gdi::Owned<HBITMAP> copy(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!copy) throw EOutOfResources("Cannot create a bitmap");
     if (!image.Empty()) {
         Gdi::MemoryDC dc(nullptr);
-        Gdi::SelectGuard sel(dc.Get(), copy);
+        Gdi::SelectGuard sel(dc.Get(), copy.Get());
         BitBlt(dc.Get(), 0, 0, image.Width(), image.Height(), image.DC(), 0, 0, SRCCOPY);
     }
     GdiFlush();

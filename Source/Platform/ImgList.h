@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Classes.h"
+#include "Platform/GdiGuards.h"
 #include "Platform/Graphics.h"
 
 class TCustomImageList;
@@ -73,5 +74,5 @@ using TImageList = TCustomImageList;
 
 // A copy of a bitmap's picture in a new DIB section that no device context holds, for calls that
 // select the picture into a DC of their own (a bitmap can be selected into one DC at a time, and
-// TBitmap keeps its own). The caller deletes it.
-HBITMAP CreateDetachedCopy(TBitmap& image);
+// TBitmap keeps its own).
+Gdi::Owned<HBITMAP> CreateDetachedCopy(TBitmap& image);

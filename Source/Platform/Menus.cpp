@@ -53,7 +53,6 @@ TMenuItem::~TMenuItem() {
         MenuHandles().erase(handle_);
         DestroyMenu(handle_);
     }
-    if (shownBitmap_) DeleteObject(shownBitmap_);
     ForgetMenuItemShortCut(this);
 }
 
@@ -143,9 +142,8 @@ void TMenuItem::FillInfo(MENUITEMINFOW& info, std::wstring& text) {
     info.fType = radioItem_ ? MFT_RADIOCHECK : MFT_STRING;
     info.fState = (checked_ ? MFS_CHECKED : 0) | (enabled_ ? 0 : MFS_GRAYED) | (default_ ? MFS_DEFAULT : 0);
     info.hSubMenu = items_.empty() ? nullptr : Handle();
-    if (shownBitmap_) DeleteObject(shownBitmap_);
-    shownBitmap_ = bitmap_.Empty() ? nullptr : CreateDetachedCopy(bitmap_);
-    info.hbmpItem = shownBitmap_;
+    shownBitmap_ = bitmap_.Empty() ? Gdi::Owned<HBITMAP>() : CreateDetachedCopy(bitmap_);
+    info.hbmpItem = shownBitmap_.Get();
 }
 
 void TMenuItem::Rebuild() {

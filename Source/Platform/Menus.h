@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/Classes.h"
+#include "Platform/GdiGuards.h"
 #include "Platform/Graphics.h"
 
 class TMenu;
@@ -89,7 +90,7 @@ private:
     int groupIndex_ = 0;
     std::string hint_;
     TBitmap bitmap_;
-    HBITMAP shownBitmap_ = nullptr;
+    Gdi::Owned<HBITMAP> shownBitmap_;
     std::vector<TMenuItem*> items_;
     TMenuItem* parent_ = nullptr;
     TMenu* menu_ = nullptr;  // set on the root item of a menu

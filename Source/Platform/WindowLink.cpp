@@ -21,23 +21,30 @@ struct WindowLink {
     static thread_local TWinControl* pending;
 
     static LRESULT CALLBACK StdWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        auto it = Map().find(wnd);
-        if (it == Map().end()) return DefWindowProcW(wnd, msg, wParam, lParam);
-        TWinControl* control = it->second;
-        if (msg == CM_RELEASE) {
-            // Posted by the object itself to be freed once the current message is done.
-            Guarded([&] { delete control; });
-            return 0;
-        }
-        LRESULT result = Guarded(LRESULT(0), [&] {
+        // The last message unlinks the window whatever its handler did.
+        struct DetachOnLast {
+            HWND wnd;
+            bool last;
+            ~DetachOnLast() {
+                if (last) Guarded([&] { Detach(wnd); });
+            }
+        };
+        return Guarded(LRESULT(0), [&]() -> LRESULT {
+            auto it = Map().find(wnd);
+            if (it == Map().end()) return DefWindowProcW(wnd, msg, wParam, lParam);
+            TWinControl* control = it->second;
+            if (msg == CM_RELEASE) {
+                // Posted by the object itself to be freed once the current message is done.
+                delete control;
+                return 0;
+            }
+            DetachOnLast unlink{wnd, msg == WM_NCDESTROY};
             TMessage m{msg, wParam, lParam, 0};
             // A copy: the handler may hook or unhook the control's method while it runs.
             TWndMethod proc = control->WindowProc();
             proc(m);
             return m.Result;
         });
-        if (msg == WM_NCDESTROY) Detach(wnd);
-        return result;
     }
 
     static void Attach(HWND wnd, TWinControl* control) {
@@ -67,14 +74,16 @@ struct WindowLink {
 
     static LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam) {
         if (code == HCBT_CREATEWND && pending) {
-            auto* cw = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
-            if (cw->lpcs && cw->lpcs->lpCreateParams == pending) {
-                HWND wnd = reinterpret_cast<HWND>(wParam);
-                if (!Map().count(wnd)) {
-                    Attach(wnd, pending);
-                    pending = nullptr;
+            Guarded([&] {
+                auto* cw = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
+                if (cw->lpcs && cw->lpcs->lpCreateParams == pending) {
+                    HWND wnd = reinterpret_cast<HWND>(wParam);
+                    if (!Map().count(wnd)) {
+                        Attach(wnd, pending);
+                        pending = nullptr;
+                    }
                 }
-            }
+            });
         }
         return CallNextHookEx(nullptr, code, wParam, lParam);
     }

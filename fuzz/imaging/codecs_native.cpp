@@ -1,6 +1,7 @@
 // Round trips of the own codecs and the quantiser at every depth, built natively with sanitizers.
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "Imaging/BmpCodec.h"
@@ -10,6 +11,17 @@
 #include "Imaging/PixelOps.h"
 #include "Imaging/Quantize.h"
 
+// The largest single allocation since it was last cleared, to show what reading a damaged file
+// costs.
+static size_t gLargestAllocation = 0;
+void* operator new(size_t n) {
+    if (n > gLargestAllocation) gLargestAllocation = n;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
 namespace {
 
 int failures = 0;
@@ -17,6 +29,51 @@ void Expect(bool ok, const char* what, int depth) {
     if (!ok) {
         std::printf("FAILED: %s at %d bits\n", what, depth);
         ++failures;
+    }
+}
+
+void Put32(std::vector<uint8_t>& v, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) v[at + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+// A bitmap file whose header claims 8000 x 8000 pixels of `bits` bits and `compression`, with
+// `data` as its pixel data.
+std::vector<uint8_t> ClaimingBmp(int bits, uint32_t compression, const std::vector<uint8_t>& data) {
+    const size_t palette = bits <= 8 ? (size_t(1) << bits) * 4 : 0;
+    std::vector<uint8_t> v(54 + palette, 0);
+    v[0] = 'B';
+    v[1] = 'M';
+    Put32(v, 10, uint32_t(v.size()));
+    Put32(v, 14, 40);
+    Put32(v, 18, 8000);
+    Put32(v, 22, 8000);
+    v[26] = 1;
+    v[28] = uint8_t(bits);
+    Put32(v, 30, compression);
+    v.insert(v.end(), data.begin(), data.end());
+    Put32(v, 2, uint32_t(v.size()));
+    return v;
+}
+
+// Damaged files are refused before the picture they claim is allocated.
+void DamagedBitmapsCostNothing() {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"rows missing", ClaimingBmp(24, 0, std::vector<uint8_t>(100, 7))},
+        {"rle8 run past the data", ClaimingBmp(8, 1, {4, 1, 0, 40, 1, 2})},
+        {"rle4 delta cut short", ClaimingBmp(4, 2, {4, 0x11, 0, 2, 5})},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> dib;
+        gLargestAllocation = 0;
+        const bool read = BmpCodec::Read(c.file.data(), c.file.size(), dib);
+        if (read || gLargestAllocation > (size_t(1) << 20)) {
+            std::printf("FAILED: damaged bitmap (%s): read %d, largest allocation %zu bytes\n", c.what, int(read),
+                        gLargestAllocation);
+            ++failures;
+        }
     }
 }
 
@@ -70,6 +127,7 @@ int main() {
             Expect(SamePixels(dib, up), "increase to 24", bits);
         }
     }
+    DamagedBitmapsCostNothing();
     long double s = 1;
     int nw, nh;
     CalcFitSize(isFit, 400, 300, 200, 200, s, nw, nh);

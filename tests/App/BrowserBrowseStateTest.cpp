@@ -6,6 +6,7 @@
 
 #include "BrowserFixture.h"
 #include "Engine/FileSys/FSIntf.h"
+#include "Platform/SysUtils.h"
 
 namespace {
 
@@ -107,4 +108,30 @@ TEST_F(BrowserBrowseStateTest, ThumbnailsShowThePicturesColours) {
     }
     EXPECT_GE(checked, 6) << "the first rows of thumbnails are in view";
     SaveWindowBitmap(B().Handle(), "browser-thumbnails.bmp");
+}
+
+// The item counts of a folder of some sixty pictures with one selected need more than the
+// panel's 200 pixels in the default font: the panel widens to show them whole.
+TEST_F(BrowserBrowseStateTest, CountsPanelFitsItsText) {
+    auto needed = [this](const std::string& text) {
+        HWND bar = B().sbBrowser->Handle();
+        HDC dc = GetDC(bar);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(bar, WM_GETFONT, 0, 0)));
+        const std::wstring w = Utf8ToWide(text);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, w.c_str(), int(w.size()), &size);
+        SelectObject(dc, old);
+        ReleaseDC(bar, dc);
+        return int(size.cx);
+    };
+    auto shown = [this] {
+        const RECT r = B().sbBrowser->PanelRect(0);
+        return int(r.right - r.left);
+    };
+    Select({"img07.bmp"});
+    const std::string counts = Panel(0);
+    ASSERT_NE(counts.find("1 Selected ("), std::string::npos) << counts;
+    EXPECT_GE(shown(), needed(counts) + 2 * GetSystemMetrics(SM_CXEDGE) + 4) << counts;
+    EXPECT_GE(shown(), 200);
+
 }

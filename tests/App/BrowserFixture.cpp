@@ -99,6 +99,16 @@ TBrowseFolders MakeFolders() {
     PutBytes(f.sub + "\\inside2.bmp", SolidBmp(64, 48, RGB(0, 255, 0)));
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) PutText(f.plain + "\\" + name, name);
     PutBytes(f.other + "\\lonely.bmp", SolidBmp(80, 60, RGB(255, 255, 0)));
+    // Written under a plain name, then given its own: only the wide file functions take the name.
+    f.unicode = f.root + "Фото 写真";
+    CreateDirectoryW(Utf8ToWide(f.unicode).c_str(), nullptr);
+    for (const char* name : {"ёлка.jpg", "夕焼け.jpg"}) {
+        const std::vector<uint8_t> bmp = SolidBmp(70, 50, RGB(0, 128, 255));
+        TKVImage picture;
+        picture.LoadFromMemory(bmp.data(), bmp.size(), "x.bmp");
+        picture.SaveToFile(f.root + "plain.jpg");
+        MoveFileW(Utf8ToWide(f.root + "plain.jpg").c_str(), Utf8ToWide(f.unicode + "\\" + name).c_str());
+    }
     return f;
 }
 

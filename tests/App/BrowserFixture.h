@@ -37,6 +37,7 @@ struct TBrowseFolders {
     std::string sub;     // pics + "\sub", two images
     std::string plain;   // root + "plain": text files and a folder, no image
     std::string other;   // root + "other": one image
+    std::string unicode; // root + "Фото 写真": "ёлка.jpg" and "夕焼け.jpg", names no code page holds
     std::vector<TFixtureImage> images;  // those in pics, by name
     std::vector<std::string> nonImages; // file names in pics that are no images
     std::string corrupt, held;          // names in pics of the two bad images

@@ -87,7 +87,7 @@ protected:
         return n;
     }
 
-    double colorCount = 16777216.0;
+    uint32_t colorCount = 16777216;
 
 private:
     TfrmBrowser::TColorCountProbe previousProbe_;
@@ -261,7 +261,7 @@ TEST_F(BrowserFrameTest, TextLabelsToggleTheCaptionsAndTheirTicks) {
 
 TEST(BrowserFrameColors, WarningIsDueFromTwoToTwoHundredFiftySixColours) {
     struct Case {
-        double colors;
+        uint32_t colors;
         bool warn;
     };
     const Case cases[] = {{1, false}, {2, true}, {16, true}, {256, true}, {32768, false}, {65536, false}, {16777216, false}};
@@ -359,6 +359,22 @@ TEST_F(BrowserFrameTest, StatusMessageTimerRemovesTheFourthPanel) {
     browser->mnuMain_Show_ViewLastStatus->Click();
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "{Not Yet Implemented}");
+}
+
+TEST_F(BrowserFrameTest, EmptyStatusMessageRemovesTheMessagePanelAndNothingElse) {
+    OpenBrowser();
+    browser->ShowStatusMessage("");
+    EXPECT_EQ(browser->sbBrowser->Panels().Count(), 3);
+    EXPECT_EQ(browser->LastStatusMessage(), "No Message");
+    EXPECT_FALSE(browser->tmrStatus->Enabled());
+
+    browser->ShowStatusMessage("first");
+    browser->ShowStatusMessage("second");
+    ASSERT_EQ(browser->sbBrowser->Panels().Count(), 4);
+    EXPECT_EQ(Panel(3), "second");
+    browser->ShowStatusMessage("");
+    EXPECT_EQ(browser->sbBrowser->Panels().Count(), 3);
+    EXPECT_EQ(browser->LastStatusMessage(), "second");
 }
 
 // ---- closing ------------------------------------------------------------------------------

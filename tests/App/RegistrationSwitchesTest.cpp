@@ -77,12 +77,16 @@ TEST_F(RegistrationSwitches, OnlyRegAndUnregCount) {
 }
 
 TEST_F(RegistrationSwitches, UnregRemovesRegistrationsAndSettings) {
-    ASSERT_TRUE(ProcessRegistrationSwitches({"/Reg:K1"}));
+    bool succeeded = false;
+    ASSERT_TRUE(ProcessRegistrationSwitches({"/Reg:K1"}, &succeeded));
+    EXPECT_TRUE(succeeded);
     ASSERT_TRUE(KeyPresent(key_.Sub("Classes\\Glimmora PNG Image")));
     WriteSettingBool("Browser\\", "Show Intro", false);
     ASSERT_TRUE(KeyPresent(key_.Sub("Software\\Vandrel\\Glimmora\\Settings\\Browser")));
 
-    EXPECT_TRUE(ProcessRegistrationSwitches({"/uNrEg"}));
+    succeeded = false;
+    EXPECT_TRUE(ProcessRegistrationSwitches({"/uNrEg"}, &succeeded));
+    EXPECT_TRUE(succeeded);
     EXPECT_TRUE(RemoveSettingsOnExit);
     EXPECT_EQ(DumpTree(key_.Sub("Classes")), (TRegistryDump{{"", {}}}));
     EXPECT_FALSE(KeyPresent(key_.Sub("Software\\Vandrel")));

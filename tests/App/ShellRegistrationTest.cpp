@@ -217,10 +217,37 @@ TEST_F(SeparateRegistrationRoots, WritesOnlyThePerUserPlaceAndRestoresTheUsersVi
     EXPECT_FALSE(KeyPresent(key_.Sub("User\\Glimmora JPEG Image")));
 }
 
-TEST(ShellRegistrationFailures, KeysThatCannotBeOpenedAreSkippedSilently) {
+TEST(ShellRegistrationFailures, KeysThatCannotBeOpenedAreReportedWithoutRaising) {
     TRegistrationRoots roots;
     roots.writeRoot = roots.readRoot = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x7654321));  // no open key
     roots.exePath = kExe;
-    EXPECT_NO_THROW(RegisterFileTypes(roots, 0x1FFFFE, kShellBrowse | kShellSlideShow));
-    EXPECT_NO_THROW(UnregisterFileTypes(roots));
+    bool registered = true;
+    EXPECT_NO_THROW(registered = RegisterFileTypes(roots, 0x1FFFFE, kShellBrowse | kShellSlideShow));
+    EXPECT_FALSE(registered);
+    // Nothing of ours is there, so there is nothing that removal could fail to remove.
+    bool removed = false;
+    EXPECT_NO_THROW(removed = UnregisterFileTypes(roots));
+    EXPECT_TRUE(removed);
+}
+
+// A volatile "Drive" key cannot hold the lasting "Shell" key below it: the folder verbs cannot be
+// written there, every other entry still is, and the whole registration reports the failure.
+TEST_F(ShellRegistration, AKeyThatCannotBeCreatedFailsTheRegistrationButNotTheOtherEntries) {
+    // The keys above it are lasting ones (a volatile key made with its parents makes them volatile).
+    SeedString(Key(".txt"), "", "txtfile");
+    HKEY drive = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Utf8ToWide(Key("Drive")).c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &drive, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(drive);
+    EXPECT_FALSE(RegisterFileTypes(0x4, kShellBrowse));
+    EXPECT_TRUE(KeyPresent(Key("Glimmora Windows BMP Image\\Shell\\Open\\Command")));
+    EXPECT_TRUE(KeyPresent(Key("Directory\\Shell\\Browse with Glimmora\\Command")));
+    EXPECT_FALSE(KeyPresent(Key("Drive\\Shell")));
+    EXPECT_TRUE(UnregisterFileTypes());
+    EXPECT_FALSE(KeyPresent(Key("Glimmora Windows BMP Image")));
+
+    RegDeleteKeyW(HKEY_CURRENT_USER, Utf8ToWide(Key("Drive")).c_str());
+    EXPECT_TRUE(RegisterFileTypes(0x4, kShellBrowse));
+    EXPECT_TRUE(KeyPresent(Key("Drive\\Shell\\Browse with Glimmora\\Command")));
 }

@@ -86,6 +86,20 @@ HWND WaitWindow(DWORD pid, const std::string& className, const std::string& capt
     }
 }
 
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (done()) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(20);
+    }
+}
+
+bool Answers(HWND wnd) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result) != 0;
+}
+
 std::string AnswerMessageBox(DWORD pid, int button, DWORD timeoutMs) {
     HWND box = WaitWindow(pid, "#32770", "", timeoutMs);
     if (!box) return {};

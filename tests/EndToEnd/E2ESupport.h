@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ void Kill(Process& p);
 HWND WaitWindow(DWORD pid, const std::string& className, const std::string& caption, DWORD timeoutMs = 15000);
 std::string WindowText(HWND wnd);
 
+// Polls `done` until it holds; false when it still does not after `timeoutMs`.
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000);
+// Whether the window's thread answers a message sent to it, i.e. it waits in its message loop.
+bool Answers(HWND wnd);
+
 // Waits for a message box ("#32770") of the process, returns its text and presses `button`
 // (IDOK, IDYES, IDNO ...). Empty text when none came.
 std::string AnswerMessageBox(DWORD pid, int button, DWORD timeoutMs = 15000);
@@ -42,6 +48,6 @@ std::vector<std::string> Snapshot(const std::string& path);
 inline const char* kSettings = "Software\\Vandrel\\Glimmora\\Settings";
 
 // Exit codes of glimmora.exe.
-enum ExitCode { kExitNormal = 0, kExitRunning = 10, kExitSwitches = 11, kExitPassword = 12, kExitImaging = 13 };
+enum ExitCode { kExitNormal = 0, kExitRunning = 10, kExitPassword = 12, kExitImaging = 13, kExitRegistration = 15 };
 
 }  // namespace e2e

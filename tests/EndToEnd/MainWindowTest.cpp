@@ -19,15 +19,15 @@ protected:
     void SetUp() override { DeleteTree(kVandrel); }
     void TearDown() override { DeleteTree(kVandrel); }
 
-    // Starts the program, lets `inspect` look at the main window, then closes it (no question:
-    // "Confirm Exit" is off) and waits for the end.
+    // Starts the program, lets `inspect` look at the main window once it is up and answering,
+    // then closes it (no question: "Confirm Exit" is off) and waits for the end.
     template <class F>
     static void Run(F inspect) {
         WriteDword(std::string(kSettings) + "\\General", "Confirm Exit", 0);
         Process p = Start({});
         HWND main = WaitWindow(p.pid, "TfrmBrowser", "Glimmora - Browser");
         ASSERT_NE(main, nullptr) << "the main window did not appear";
-        Sleep(500);
+        ASSERT_TRUE(WaitUntil([&] { return Answers(main); })) << "the main window does not answer";
         inspect(main);
         PostMessageW(main, WM_CLOSE, 0, 0);
         EXPECT_EQ(WaitExit(p), kExitNormal);
@@ -48,7 +48,10 @@ TEST_F(MainWindowEndToEnd, LayoutComesBackAfterARestart) {
     for (int run = 0; run < 2; ++run) {
         Run([](HWND main) {
             RECT r{};
-            GetWindowRect(main, &r);
+            WaitUntil([&] {
+                GetWindowRect(main, &r);
+                return r.left == 40 && r.top == 30 && r.right - r.left == 720 && r.bottom - r.top == 520;
+            });
             EXPECT_EQ(r.left, 40);
             EXPECT_EQ(r.top, 30);
             EXPECT_EQ(r.right - r.left, 720);
@@ -87,7 +90,7 @@ TEST_F(MainWindowEndToEnd, MaximizedWindowKeepsTheLastNormalPlace) {
     WriteDword(kFormState, "Height", 480);
     Run([](HWND main) {
         ShowWindow(main, SW_MAXIMIZE);
-        Sleep(300);
+        EXPECT_TRUE(WaitUntil([&] { return IsZoomed(main) != FALSE; }));
     });
     EXPECT_EQ(ReadDword(kFormState, "Form Maximized"), 1u);
     EXPECT_EQ(ReadDword(kFormState, "Left"), 50u);

@@ -100,7 +100,7 @@ TEST_F(EndToEnd, FormStateIsRestoredAndBrowseSwitchSetsTheStartFolder) {
 TEST_F(EndToEnd, RegisterTwiceGivesOneSetOfEntries) {
     WriteString(kClasses + "\\.bmp", "", "Paint.Picture");
     Process p = Start({"/reg:ak2"});
-    EXPECT_EQ(WaitExit(p), kExitSwitches);
+    EXPECT_EQ(WaitExit(p), kExitNormal);
     std::vector<std::string> first = Snapshot(kClasses);
     EXPECT_EQ(ReadString(kClasses + "\\.bmp", ""), "Glimmora Windows BMP Image");
     EXPECT_EQ(ReadString(kClasses + "\\.bmp", "Glimmora Previous Type"), "Paint.Picture");
@@ -111,7 +111,7 @@ TEST_F(EndToEnd, RegisterTwiceGivesOneSetOfEntries) {
     EXPECT_FALSE(KeyExists(kClasses + "\\Glimmora GIF Image"));
 
     Process again = Start({"/Reg:2KA"});
-    EXPECT_EQ(WaitExit(again), kExitSwitches);
+    EXPECT_EQ(WaitExit(again), kExitNormal);
     EXPECT_EQ(Snapshot(kClasses), first);
     // No window was ever shown, and the settings were still saved at the end.
     EXPECT_TRUE(KeyExists(std::string(kSettings) + "\\General"));
@@ -120,13 +120,33 @@ TEST_F(EndToEnd, RegisterTwiceGivesOneSetOfEntries) {
 TEST_F(EndToEnd, UnregRestoresTheOtherProgramAndLeavesNoSettings) {
     WriteString(kClasses + "\\.bmp", "", "Paint.Picture");
     Process reg = Start({"/reg:a"});
-    ASSERT_EQ(WaitExit(reg), kExitSwitches);
+    ASSERT_EQ(WaitExit(reg), kExitNormal);
     Process unreg = Start({"/Unreg"});
-    EXPECT_EQ(WaitExit(unreg), kExitSwitches);
+    EXPECT_EQ(WaitExit(unreg), kExitNormal);
     EXPECT_EQ(ReadString(kClasses + "\\.bmp", ""), "Paint.Picture");
     EXPECT_FALSE(ValueExists(kClasses + "\\.bmp", "Glimmora Previous Type"));
     EXPECT_FALSE(KeyExists(kClasses + "\\Glimmora Windows BMP Image"));
     EXPECT_FALSE(KeyExists(kVandrel));
+}
+
+TEST_F(EndToEnd, RegistrationThatCannotWriteAKeyEndsWithItsOwnCode) {
+    // A volatile key cannot hold the lasting keys the folder verb needs below it.
+    HKEY drive = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes\\Drive", 0, nullptr, REG_OPTION_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &drive, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(drive);
+    Process p = Start({"/reg:ak2"});
+    EXPECT_EQ(WaitExit(p), kExitRegistration);
+    // What could be written was written.
+    EXPECT_EQ(ReadString(kClasses + "\\Glimmora PNG Image\\Shell", ""), "Open");
+    EXPECT_TRUE(KeyExists(kClasses + "\\Directory\\Shell\\Start Glimmora SlideShow\\Command"));
+    EXPECT_FALSE(KeyExists(kClasses + "\\Drive\\Shell"));
+    // Once the key is gone the same run succeeds.
+    DeleteTree(kClasses + "\\Drive");
+    Process again = Start({"/reg:ak2"});
+    EXPECT_EQ(WaitExit(again), kExitNormal);
+    EXPECT_TRUE(KeyExists(kClasses + "\\Drive\\Shell\\Start Glimmora SlideShow\\Command"));
 }
 
 TEST_F(EndToEnd, SecondCopySaysSoAndEndsWhileTheFirstComesForward) {

@@ -10,7 +10,7 @@
 #include "Engine/DirTreeView.h"
 #include "Engine/FileSys/FSysErrors.h"
 #include "Engine/FileSys/FileSystem.h"
-#include "Engine/FileSys/MemFileSystem.h"
+#include "support/MemFileSystem.h"
 #include "Platform/ListView.h"
 #include "Platform/Forms.h"
 #include "support/TestSupport.h"

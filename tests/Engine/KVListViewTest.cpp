@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "Engine/FileSys/MemFileSystem.h"
+#include "support/MemFileSystem.h"
 #include "Engine/KVListView.h"
 #include "Engine/Keywords.h"
 #include "Platform/Application.h"

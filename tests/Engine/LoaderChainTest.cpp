@@ -11,7 +11,7 @@
 
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/FileSys/DiskBackedItem.h"
-#include "Engine/FileSys/MemFileSystem.h"
+#include "support/MemFileSystem.h"
 #include "Engine/Crc32.h"
 #include "Engine/KVMeta.h"
 #include "Engine/KVMetaList.h"

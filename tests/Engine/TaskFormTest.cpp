@@ -6,7 +6,7 @@
 
 #include "Engine/KVMeta.h"
 #include "Engine/TaskForm.h"
-#include "Engine/FileSys/MemFileSystem.h"
+#include "support/MemFileSystem.h"
 #include "Platform/Application.h"
 #include "support/TestSupport.h"
 

@@ -2,6 +2,8 @@
 // bits, top-down rows and the OS/2 1.x header.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Imaging/BmpCodec.h"
 #include "Imaging/Dib.h"
 
@@ -115,6 +117,94 @@ TEST(BmpDamaged, RunsPastTheImageStayInside) {
     file = Build(t);
     EXPECT_FALSE(BmpCodec::Read(file.data(), file.size(), dib));
     EXPECT_TRUE(dib.empty());
+}
+
+// Channels narrower or wider than 8 bits scale to the nearest 8-bit value: 3 of 31 is 24.7,
+// so 25; 3 of 1023 is 0.75, so 1; the largest value is always 255.
+TEST(BmpChannels, ScaleToTheNearestValue) {
+    // 16 bits, 5-5-5 without masks: each channel 3.
+    BmpLayout rgb555{40, 1, 1, 16, 0, {}, {}, {}};
+    const uint32_t three = 3 << 10 | 3 << 5 | 3;
+    rgb555.pixels = {uint8_t(three), uint8_t(three >> 8), 0, 0};
+    // 32 bits, 10-10-10 bit fields: red 3, green 1023, blue 512.
+    BmpLayout wide{40, 1, 1, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF}, {}, {}};
+    const uint32_t v = 3u << 20 | 1023u << 10 | 512u;
+    wide.pixels = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    struct Case {
+        const char* name;
+        BmpLayout layout;
+        Dib::Rgb want;
+    } cases[] = {{"5-5-5", rgb555, {25, 25, 25}}, {"10-10-10", wide, {1, 255, 128}}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = Build(c.layout), dib;
+        ASSERT_TRUE(BmpCodec::Read(file.data(), file.size(), dib)) << c.name;
+        Dib::Rgb p = Dib::Pixel(dib, 0, 0);
+        EXPECT_EQ(p.r, c.want.r) << c.name;
+        EXPECT_EQ(p.g, c.want.g) << c.name;
+        EXPECT_EQ(p.b, c.want.b) << c.name;
+    }
+}
+
+TEST(BmpChannels, EveryValueOfUpToSixteenBitsIsTheNearest) {
+    for (int bits = 1; bits <= 16; ++bits) {
+        const uint32_t max = (1u << bits) - 1;
+        for (uint32_t c = 0; c <= max; ++c) {
+            const double exact = c * 255.0 / max;
+            const int got = Dib::ScaleChannel(c, bits);
+            ASSERT_LE(std::abs(got - exact), 0.5) << c << " of " << bits << " bits";
+        }
+    }
+    EXPECT_EQ(Dib::ScaleChannel(0xFFFFFFFFu, 32), 255);
+    EXPECT_EQ(Dib::ScaleChannel(0x80000000u, 32), 128);
+}
+
+// Alpha, where the file names an alpha mask, is composited on white as every other reader does;
+// a file whose alpha is zero everywhere was written without alpha and shows its colours.
+TEST(BmpAlpha, CompositedOnWhite) {
+    // 3 x 1, red at alpha 0, 128 and 255 (bytes B, G, R, A).
+    const std::vector<uint8_t> px = {0, 0, 255, 0, 0, 0, 255, 128, 0, 0, 255, 255};
+    // A 108-byte header with its masks inside, alpha mask included.
+    BmpLayout v4{108, 3, 1, 32, 3, {}, {}, px};
+    std::vector<uint8_t> v4file = Build(v4);
+    Put(v4file, 54, 0x00FF0000, 4);
+    Put(v4file, 58, 0x0000FF00, 4);
+    Put(v4file, 62, 0x000000FF, 4);
+    Put(v4file, 66, 0xFF000000, 4);
+    // A 40-byte header followed by four masks.
+    BmpLayout abf{40, 3, 1, 32, 6, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {}, px};
+    const Dib::Rgb half{255, 127, 127};
+    for (const std::vector<uint8_t>& file : {v4file, Build(abf)}) {
+        std::vector<uint8_t> dib;
+        ASSERT_TRUE(BmpCodec::Read(file.data(), file.size(), dib));
+        const Dib::Rgb want[3] = {kWhite, half, kRed};
+        for (int x = 0; x < 3; ++x) {
+            Dib::Rgb p = Dib::Pixel(dib, x, 0);
+            EXPECT_EQ(p.r, want[x].r) << x;
+            EXPECT_EQ(p.g, want[x].g) << x;
+            EXPECT_EQ(p.b, want[x].b) << x;
+        }
+    }
+    // No pixel with any alpha: the colours as stored.
+    BmpLayout clear{40, 2, 1, 32, 6, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {}, {0, 0, 255, 0, 255, 0, 0, 0}};
+    std::vector<uint8_t> file = Build(clear), dib;
+    ASSERT_TRUE(BmpCodec::Read(file.data(), file.size(), dib));
+    EXPECT_EQ(Dib::Pixel(dib, 0, 0).r, 255);
+    EXPECT_EQ(Dib::Pixel(dib, 0, 0).g, 0);
+    EXPECT_EQ(Dib::Pixel(dib, 1, 0).b, 255);
+    EXPECT_EQ(Dib::Pixel(dib, 1, 0).r, 0);
+}
+
+// In a 64-byte OS/2 header compression 3 is Huffman 1D, which is not read: refused, not shown as
+// noise.
+TEST(BmpDamaged, Os2HuffmanIsRefused) {
+    BmpLayout huffman{64, 8, 2, 1, 3, {}, {kBlack, kWhite}, std::vector<uint8_t>(8, 0x55)};
+    std::vector<uint8_t> file = Build(huffman), dib;
+    EXPECT_FALSE(BmpCodec::Read(file.data(), file.size(), dib));
+    EXPECT_TRUE(dib.empty());
+    // The same header uncompressed is fine.
+    huffman.compression = 0;
+    file = Build(huffman);
+    EXPECT_TRUE(BmpCodec::Read(file.data(), file.size(), dib));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/FileSys/FileSystem.h"
-#include "Engine/FileSys/MemFileSystem.h"
+#include "support/MemFileSystem.h"
 #include "Imaging/KVImage.h"
 #include "Imaging/TestImages.h"
 

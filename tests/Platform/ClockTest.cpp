@@ -31,7 +31,8 @@ TEST(Clock, DecodeDateRoundTripsEveryDayOfSomeYears) {
         for (int m = 1; m <= 12; ++m)
             for (int d = 1; d <= DaysInMonth(y, m); ++d) {
                 int yy, mm, dd;
-                // Before 1899-12-30 the time of day counts away from zero (Delphi's reading).
+                // Before 1899-12-30 the time of day counts away from zero: a date-time value keeps
+                // the day and its fraction under one sign.
                 TDateTime date = EncodeDate(y, m, d);
                 DecodeDate(date >= 0 ? date + 0.75 : date - 0.75, yy, mm, dd);
                 ASSERT_EQ(yy, y);

@@ -4,6 +4,7 @@
 
 #include "Engine/FileSys/CompoundStream.h"
 #include "Engine/FileSys/FSPaths.h"
+#include "Engine/FileSys/ListingMerge.h"
 
 namespace {
 
@@ -73,34 +74,19 @@ std::unique_ptr<TStream> TCFSItem::OpenStream(TFSOpenMode mode) {
 // items, items whose record went are closed.
 void TCFSItem::Merge(bool folders) {
     auto folder = Folder();
-    std::vector<std::shared_ptr<TCompoundRecord>> records;
+    using Record = std::shared_ptr<TCompoundRecord>;
+    auto nameOf = [](const Record& r) -> const std::string& { return r->entry.name; };
+    std::vector<Record> records;
     {
         TCompoundStore::Lock lock(fs_->Store().Mutex());
         for (auto& r : folder->Children())
             if (r->entry.IsFolder() == folders) records.push_back(r);
-        std::sort(records.begin(), records.end(),
-                  [](const auto& a, const auto& b) { return CompareText(a->entry.name, b->entry.name) < 0; });
+        listing::SortByKey(records, nameOf);
     }
-    TFSItemList& list = folders ? folders_ : files_;
-    std::vector<TFSItemList::Entry> old = list.Snapshot();
-    size_t i = 0, j = 0;
-    while (i < records.size() || j < old.size()) {
-        int c = i == records.size() ? 1 : j == old.size() ? -1 : CompareText(records[i]->entry.name, old[j].name);
-        if (c < 0) {
-            TRef<IFSItem> child(new TCFSItem(fs_.Get(), this, folder, records[i]));
-            if (folders)
-                AddFolder(child.Get());
-            else
-                AddFile(child.Get());
-            ++i;
-        } else if (c > 0) {
-            old[j].item->Close();
-            ++j;
-        } else {
-            ++i;
-            ++j;
-        }
-    }
+    listing::MergeChildren(
+        this, folders, records, nameOf,
+        [&](const Record& r) { return TRef<IFSItem>(new TCFSItem(fs_.Get(), this, folder, r)); },
+        [](const Record&, IFSItem*) {});
 }
 
 void TCFSItem::LoadFolders() {

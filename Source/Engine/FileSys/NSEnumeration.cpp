@@ -66,9 +66,19 @@ void ReadFindData(IShellFolder* folder, Found& record) {
     WIN32_FIND_DATAW fd{};
     auto child = reinterpret_cast<PCUITEMID_CHILD>(record.pidl.Get());
     if (FAILED(SHGetDataFromIDListW(folder, child, SHGDFIL_FINDDATA, &fd, sizeof fd)) || !fd.cFileName[0]) return;
+    // No file name holds a "?": one that does has come through a code page that lacks some of its
+    // characters (Wine fills the wide find data from the record's narrow name). The shell's
+    // parsing name, asked in wide characters, is the real one.
+    if (std::wcschr(fd.cFileName, L'?')) {
+        std::string real = shell::DisplayName(folder, reinterpret_cast<const uint8_t*>(record.pidl.Get()),
+                                              SHGDN_INFOLDER | SHGDN_FORPARSING);
+        if (real.empty()) return;
+        record.name = Utf8ToWide(real);
+    } else {
+        record.name = fd.cFileName;
+    }
     record.hasFind = true;
     record.fileAttributes = fd.dwFileAttributes;
-    record.name = fd.cFileName;
 }
 
 // ---- sizes and times of a whole folder --------------------------------------------

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "Engine/FileSys/ListingMerge.h"
 #include "Engine/FileSys/NSFileSystem.h"
 #include "Engine/FileSys/NSInternal.h"
 #include "Platform/Barrier.h"
@@ -152,10 +153,12 @@ void ReadFileData(const std::string& folderPath, std::vector<Listed>& files, TFo
     }
 }
 
+const std::string& KeyOf(const Listed* e) { return e->key; }
+
 std::vector<Listed*> SortedByKey(std::vector<Listed>& fresh) {
     std::vector<Listed*> sorted(fresh.size());
     for (size_t k = 0; k < fresh.size(); ++k) sorted[k] = &fresh[k];
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Listed* a, const Listed* b) { return CompareText(a->key, b->key) < 0; });
+    listing::SortByKey(sorted, KeyOf);
     return sorted;
 }
 
@@ -326,24 +329,14 @@ void TNSFSItem::RefreshFiles() {
 }
 
 void TNSFSItem::MergeFolders(IShellFolder* folder, std::vector<nsfs::Listed>& fresh) {
-    std::vector<nsfs::Listed*> sorted = nsfs::SortedByKey(fresh);
-    std::vector<TFSItemList::Entry> old = folders_.Snapshot();
-    size_t i = 0, j = 0;
-    while (i < sorted.size() || j < old.size()) {
-        int c = i == sorted.size() ? 1 : j == old.size() ? -1 : CompareText(sorted[i]->key, old[j].name);
-        if (c < 0) {
-            nsfs::Listed& e = *sorted[i++];
-            auto record = reinterpret_cast<const uint8_t*>(e.pidl.Get());
+    listing::MergeChildren(
+        this, true, nsfs::SortedByKey(fresh), nsfs::KeyOf,
+        [&](nsfs::Listed* e) {
+            auto record = reinterpret_cast<const uint8_t*>(e->pidl.Get());
             TRef<IRefCounted> handle(new shell::TShellFolderHandle(folder, record));
-            TRef<IFSItem> child(new TNSFSItem(fs_.Get(), this, handle, record, &e.display, &e.parsing, nullptr, e.plainFolder));
-            AddFolder(child.Get());
-        } else if (c > 0) {
-            old[j++].item->Close();
-        } else {
-            ++i;
-            ++j;
-        }
-    }
+            return TRef<IFSItem>(new TNSFSItem(fs_.Get(), this, handle, record, &e->display, &e->parsing, nullptr, e->plainFolder));
+        },
+        [](nsfs::Listed*, IFSItem*) {});
 }
 
 // The files of a disk folder take their sizes and times from one pass over the folder, made on
@@ -359,51 +352,35 @@ void TNSFSItem::MergeFiles(IShellFolder* folder, const std::string& folderPath, 
     std::vector<TFSItemList::Entry> old = files_.Snapshot();
     nsfs::MadeItems made;
     const WIN32_FILE_ATTRIBUTE_DATA noDataYet{};
-    for (size_t i = 0, j = 0; i < sorted.size();) {
-        int c = j == old.size() ? -1 : CompareText(sorted[i]->key, old[j].name);
-        if (c > 0) {
-            ++j;
-            continue;
-        }
-        nsfs::Listed& e = *sorted[i++];
-        if (c == 0) {
-            ++j;
-            continue;
-        }
-        auto record = reinterpret_cast<const uint8_t*>(e.pidl.Get());
-        if (e.onDisk) e.display = names.DisplayName(folder, record, e.parsing);
-        made.items.emplace_back(new TNSFSItem(fs_.Get(), this, TRef<IRefCounted>(), record, &e.display, &e.parsing, e.onDisk ? &noDataYet : nullptr));
-    }
+    listing::ForEachNew(sorted, nsfs::KeyOf, old, [&](nsfs::Listed* e) {
+        auto record = reinterpret_cast<const uint8_t*>(e->pidl.Get());
+        if (e->onDisk) e->display = names.DisplayName(folder, record, e->parsing);
+        made.items.emplace_back(new TNSFSItem(fs_.Get(), this, TRef<IRefCounted>(), record, &e->display, &e->parsing,
+                                              e->onDisk ? &noDataYet : nullptr));
+    });
     if (onDisk) nsfs::ReadFileData(folderPath, fresh, reader.Wait());
 
-    size_t i = 0, j = 0;
-    while (i < sorted.size() || j < old.size()) {
-        int c = i == sorted.size() ? 1 : j == old.size() ? -1 : CompareText(sorted[i]->key, old[j].name);
-        if (c < 0) {
-            const nsfs::Listed& e = *sorted[i++];
+    listing::MergeChildren(
+        this, false, sorted, nsfs::KeyOf, old,
+        [&](nsfs::Listed* e) {
             TNSFSItem* child = made.items[made.added].Get();
-            if (e.hasData)
-                child->SetFileData(e.data);
-            else if (e.onDisk)
+            if (e->hasData)
+                child->SetFileData(e->data);
+            else if (e->onDisk)
                 child->ReadFileData();
             ++made.added;
-            AddFile(child);
-        } else if (c > 0) {
-            old[j++].item->Close();
-        } else {
+            return TRef<IFSItem>(child);
+        },
+        [&](nsfs::Listed* e, IFSItem* kept) {
             // A file rewritten by another program keeps its item but loses its thumbnail.
-            const nsfs::Listed& e = *sorted[i];
-            auto* item = static_cast<TNSFSItem*>(old[j].item.Get());
-            WIN32_FILE_ATTRIBUTE_DATA data = e.data;
-            if ((e.hasData || nsfs::ReadAttributes(e.parsing, data)) &&
+            auto* item = static_cast<TNSFSItem*>(kept);
+            WIN32_FILE_ATTRIBUTE_DATA data = e->data;
+            if ((e->hasData || nsfs::ReadAttributes(e->parsing, data)) &&
                 (data.nFileSizeLow != item->size_ || !(nsfs::FromFileTime(data.ftLastWriteTime) == item->modified_))) {
                 item->SetFileData(data);
                 item->SetMeta(nullptr);
             }
-            ++i;
-            ++j;
-        }
-    }
+        });
 }
 
 TRef<IFSItem> TNSFSItem::FindChild(const std::string& name) {

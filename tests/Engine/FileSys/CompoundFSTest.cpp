@@ -11,7 +11,7 @@
 #include "Engine/FileSys/CFSItem.h"
 #include "Engine/FileSys/CompoundPassword.h"
 #include "Engine/FileSys/FileSystem.h"
-#include "Engine/FileSys/MemFileSystem.h"
+#include "support/MemFileSystem.h"
 #include "support/TestSupport.h"
 
 using namespace Compound;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Engine/FileSys/FSysErrors.h"
-#include "Engine/FileSys/MemFileSystem.h"
+#include "support/MemFileSystem.h"
 #include "FSTestKit.h"
 
 namespace {

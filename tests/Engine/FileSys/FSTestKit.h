@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,8 +63,10 @@ private:
     std::string path_;
 };
 
-// Lets posted messages (shell notices on Windows) arrive.
+// Dispatches the messages already queued (shell notices on Windows).
 void PumpMessages();
+// Pumps messages until `done` holds; false when it still does not after `timeoutMs`.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 20000);
 
 
 // The disk file system acquired over a scratch folder holding a.jpg, notes.txt, sub\inner.bmp

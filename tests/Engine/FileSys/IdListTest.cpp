@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Engine/FileSys/IdList.h"
-#include "Engine/FileSys/MemFileSystem.h"
+#include "support/MemFileSystem.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "Engine/FileSys/FSPaths.h"
 #include "Engine/FileSys/FSysErrors.h"
 #include "Engine/FileSys/FileSystem.h"
-#include "Engine/FileSys/MemFileSystem.h"
+#include "support/MemFileSystem.h"
 
 namespace {
 

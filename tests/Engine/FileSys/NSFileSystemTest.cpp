@@ -5,7 +5,7 @@
 #include "Engine/FileSys/FSPaths.h"
 #include "Engine/FileSys/FSysErrors.h"
 #include "Engine/FileSys/FileSystem.h"
-#include "Engine/FileSys/MemFileSystem.h"
+#include "support/MemFileSystem.h"
 #include "Engine/FileSys/NSFileSystem.h"
 #include "FSTestKit.h"
 #include "support/TestSupport.h"

@@ -9,12 +9,14 @@
 namespace {
 
 // Tells the shell what "another program" did, as Explorer would. Under Wine the notice is
-// delivered inside this call; on Windows it is posted, so the messages are pumped after it.
+// delivered inside this call; on Windows it is posted: the tests wait for what it does.
 void Tell(LONG event, const std::string& path, const std::string& newPath = "") {
     std::wstring a = Utf8ToWide(path), b = Utf8ToWide(newPath);
     SHChangeNotify(event, SHCNF_PATHW | SHCNF_FLUSH, a.c_str(), newPath.empty() ? nullptr : b.c_str());
     PumpMessages();
 }
+
+bool Listed(TFSItemList& list, const std::string& name) { return list.Find(name) != nullptr; }
 
 struct NotifyTest : DiskFixture {
     TRef<IFSItem> folder = Get();
@@ -32,13 +34,14 @@ TEST_F(NotifyTest, AWatchedFolderFollowsCreatedRenamedAndDeletedFiles) {
     EventLog& log = Listen(folder.Get());
     dir.Write("new.txt", "n");
     Tell(SHCNE_CREATE, dir / "new.txt");
+    ASSERT_TRUE(PumpUntil([&] { return Listed(folder->GetFiles(), "new.txt"); }));
     TRef<IFSItem> made = folder->GetFiles().Find("new.txt");
-    ASSERT_NE(made, nullptr);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"6 new.txt"}));
 
     // Renamed by another program: the same item under its new name and key.
     MoveFileW(Utf8ToWide(dir / "new.txt").c_str(), Utf8ToWide(dir / "renamed.txt").c_str());
     Tell(SHCNE_RENAMEITEM, dir / "new.txt", dir / "renamed.txt");
+    ASSERT_TRUE(PumpUntil([&] { return Listed(folder->GetFiles(), "renamed.txt"); }));
     EXPECT_EQ(folder->GetFiles().Find("renamed.txt"), made.Get());
     EXPECT_EQ(folder->GetFiles().Find("new.txt"), nullptr);
     EXPECT_EQ(made->GetFileName(), "renamed.txt");
@@ -46,7 +49,7 @@ TEST_F(NotifyTest, AWatchedFolderFollowsCreatedRenamedAndDeletedFiles) {
     EventLog& madeLog = Listen(made.Get());
     DeleteFileW(Utf8ToWide(dir / "renamed.txt").c_str());
     Tell(SHCNE_DELETE, dir / "renamed.txt");
-    EXPECT_EQ(folder->GetFiles().Find("renamed.txt"), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !Listed(folder->GetFiles(), "renamed.txt"); }));
     EXPECT_EQ(madeLog.lines, (std::vector<std::string>{"9"}));
 }
 
@@ -57,6 +60,10 @@ TEST_F(NotifyTest, AGrandchildsNoticeLeavesAChildOfTheSameNameAlone) {
     ASSERT_NE(notes, nullptr);
     DeleteFileW(Utf8ToWide(dir / "sub\\notes.txt").c_str());
     Tell(SHCNE_DELETE, dir / "sub\\notes.txt");
+    // Notices arrive in order: once a later one has, the one before has been handled too.
+    dir.Write("later.txt", "l");
+    Tell(SHCNE_CREATE, dir / "later.txt");
+    ASSERT_TRUE(PumpUntil([&] { return Listed(folder->GetFiles(), "later.txt"); }));
     EXPECT_EQ(folder->GetFiles().Find("notes.txt"), notes.Get());
     EXPECT_NE(notes->GetParent(), nullptr);
 }
@@ -67,7 +74,7 @@ TEST_F(NotifyTest, ARenameIntoAnotherFolderClosesTheItem) {
     EventLog& log = Listen(notes.Get());
     MoveFileW(Utf8ToWide(dir / "notes.txt").c_str(), Utf8ToWide(dir / "sub\\notes.txt").c_str());
     Tell(SHCNE_RENAMEITEM, dir / "notes.txt", dir / "sub\\notes.txt");
-    EXPECT_EQ(folder->GetFiles().Find("notes.txt"), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !Listed(folder->GetFiles(), "notes.txt"); }));
     EXPECT_EQ(log.lines, (std::vector<std::string>{"9"}));
     EXPECT_EQ(notes->GetParent(), nullptr);
 }
@@ -78,13 +85,13 @@ TEST_F(NotifyTest, FoldersMadeAndRemovedOutsideArriveThroughTheGlobalEntry) {
     EventLog& log = Listen(folder.Get());
     CreateDirectoryW(Utf8ToWide(dir / "made").c_str(), nullptr);
     Tell(SHCNE_MKDIR, dir / "made");
+    ASSERT_TRUE(PumpUntil([&] { return Listed(folder->GetFolders(), "made"); }));
     TRef<IFSItem> made = folder->GetFolders().Find("made");
-    ASSERT_NE(made, nullptr);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"4 made"}));
     EventLog& madeLog = Listen(made.Get());
     RemoveDirectoryW(Utf8ToWide(dir / "made").c_str());
     Tell(SHCNE_RMDIR, dir / "made");
-    EXPECT_EQ(folder->GetFolders().Find("made"), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !Listed(folder->GetFolders(), "made"); }));
     EXPECT_EQ(madeLog.lines, (std::vector<std::string>{"5"}));
 }
 
@@ -93,6 +100,7 @@ TEST_F(NotifyTest, AFolderRenamedOutsideKeepsItsItem) {
     TRef<IFSItem> inner = sub->FindChild("inner.bmp");
     MoveFileW(Utf8ToWide(dir / "sub").c_str(), Utf8ToWide(dir / "moved").c_str());
     Tell(SHCNE_RENAMEFOLDER, dir / "sub", dir / "moved");
+    ASSERT_TRUE(PumpUntil([&] { return Listed(folder->GetFolders(), "moved"); }));
     EXPECT_EQ(folder->GetFolders().Find("moved"), sub.Get());
     EXPECT_EQ(folder->GetFolders().Find("sub"), nullptr);
     EXPECT_TRUE(SameText(inner->GetFullPath(), dir / "moved\\inner.bmp")) << inner->GetFullPath() << " / " << sub->GetFullPath();

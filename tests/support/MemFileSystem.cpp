@@ -1,10 +1,11 @@
-#include "Engine/FileSys/MemFileSystem.h"
+#include "support/MemFileSystem.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "Engine/FileSys/FSPaths.h"
 #include "Engine/FileSys/FSysErrors.h"
+#include "Engine/FileSys/ListingMerge.h"
 #include "Platform/Streams.h"
 
 namespace memfs {
@@ -320,36 +321,21 @@ std::unique_ptr<TStream> TMemFSItem::OpenStream(TFSOpenMode mode) {
 }
 
 void TMemFSItem::Merge(bool folders) {
-    TFSItemList& list = folders ? folders_ : files_;
+    auto nameOf = [](TMemNode* n) -> const std::string& { return n->name; };
     std::vector<TMemNode*> nodes;
     for (const TRef<TMemNode>& c : node_->children)
         if (c->folder == folders) nodes.push_back(c.Get());
-    std::sort(nodes.begin(), nodes.end(), [](TMemNode* a, TMemNode* b) { return CompareText(a->name, b->name) < 0; });
-    std::vector<TFSItemList::Entry> old = list.Snapshot();
-    size_t i = 0, j = 0;
-    while (i < nodes.size() || j < old.size()) {
-        int c = i == nodes.size() ? 1 : j == old.size() ? -1 : CompareText(nodes[i]->name, old[j].name);
-        if (c < 0) {
-            TRef<IFSItem> child(new TMemFSItem(fs_.Get(), this, nodes[i]));
-            if (folders)
-                AddFolder(child.Get());
-            else
-                AddFile(child.Get());
-            ++i;
-        } else if (c > 0) {
-            old[j].item->Close();
-            ++j;
-        } else {
-            auto* item = static_cast<TMemFSItem*>(old[j].item.Get());
-            if (item->node_.Get() != nodes[i]) item->node_ = nodes[i];
-            if (!folders && (item->size_ != nodes[i]->data.size() || !(item->modified_ == nodes[i]->modified))) {
+    listing::SortByKey(nodes, nameOf);
+    listing::MergeChildren(
+        this, folders, nodes, nameOf, [&](TMemNode* n) { return TRef<IFSItem>(new TMemFSItem(fs_.Get(), this, n)); },
+        [&](TMemNode* n, IFSItem* kept) {
+            auto* item = static_cast<TMemFSItem*>(kept);
+            if (item->node_.Get() != n) item->node_ = n;
+            if (!folders && (item->size_ != n->data.size() || !(item->modified_ == n->modified))) {
                 item->TakeFileData();
                 item->SetMeta(nullptr);  // the content changed: its thumbnail is made again
             }
-            ++i;
-            ++j;
-        }
-    }
+        });
 }
 
 void TMemFSItem::LoadFolders() {

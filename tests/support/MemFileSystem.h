@@ -1,5 +1,5 @@
-// An in-memory file system: a tree of folder and file nodes with items derived from TFSItem.
-// The batch operations and the views run on it in their tests; the tree can also be changed
+// An in-memory file system for the tests and benchmarks: a tree of folder and file nodes with
+// items derived from TFSItem. The batch operations and the views run on it in their tests; the tree can also be changed
 // "from outside" (as another program changes a disk) through the node helpers, which tell no
 // item, so the change shows on the next refresh.
 #pragma once

@@ -1,4 +1,0 @@
-// Runs the container's portable GoogleTest cases natively, under the sanitizers.
-#include <gtest/gtest.h>
-
-int main() { return ::testing::RunAll(); }
