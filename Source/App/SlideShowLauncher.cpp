@@ -11,13 +11,17 @@
 #include "App/Browser.h"
 #include "App/ErrorHandler.h"
 #include "App/SettingRoutines.h"
+#include "Components/TBButton.h"
+#include "Components/TBToolbar.h"
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/KVListView.h"
 #include "Engine/Preferences.h"
 #include "Engine/Utils.h"
 #include "Platform/Application.h"
 #include "Platform/ComCtrls.h"
+#include "Platform/ExtCtrls.h"
 #include "Platform/SysUtils.h"
+#include "Show/CDToolbar.h"
 #include "Show/SlideShowHost.h"
 #include "Show/SlideShowProgress.h"
 #include "Show/SlideShowWindow.h"
@@ -67,8 +71,20 @@ public:
     void HideSplash() override {
         if (frmSplash) frmSplash->Hide();
     }
-    // The CD controls move with the CD player when it comes.
-    void MoveCDControls(TWinControl*) override {}
+    // The main window's CD controls go into the show's CD toolbar while it is open, and back
+    // into the main window's, in the same order.
+    void MoveCDControls(TWinControl* into) override {
+        if (!frmBrowser) return;
+        TfrmBrowser& b = *frmBrowser;
+        TWinControl* target = into ? into : static_cast<TWinControl*>(b.tbCD);
+        TControl* const controls[] = {b.pnlCDTime,          b.tbCDSeperator, b.btnCDPlay,
+                                      b.btnCDPause,         b.btnCDStop,     b.btnCDPreviousTrack,
+                                      b.btnCDRewind,        b.btnCDFastForward, b.btnCDNextTrack,
+                                      b.btnCDEject};
+        for (TControl* c : controls)
+            if (c) c->SetParent(target);
+        if (TCDToolbar* cd = b.CDToolbar()) cd->SetSecondToolbar(into ? dynamic_cast<TToolbar*>(into) : nullptr);
+    }
     void BossKey() override {
         if (frmBrowser) frmBrowser->BossKey();
     }

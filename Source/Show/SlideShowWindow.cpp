@@ -401,6 +401,12 @@ void TfrmSlideShow::StartPanes(WPARAM refill) {
     for (int i = 0; i < fills && !list_.Closing(); ++i) {
         // A file that does not decode already asked for its neighbour: wait for an image.
         while (!list_.Closing() && !list_.HasPreloaded()) {
+            // Without a task window no image will ever come: the show gives up.
+            TTaskForm* tasks = host_.Tasks();
+            if (!tasks || tasks->Closing()) {
+                list_.SetClosing();
+                break;
+            }
             Application->ProcessMessages();
             if (list_.Closing() || list_.HasPreloaded()) break;
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);

@@ -17,6 +17,7 @@
 #include "Imaging/KVImage.h"
 #include "Platform/Application.h"
 #include "Platform/SysUtils.h"
+#include "Show/SlideShowWindow.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -191,6 +192,8 @@ void BrowserFixture::OpenBrowser(const std::string& startFolder) {
 }
 
 void BrowserFixture::TearDown() {
+    // A slide show a test started goes before the window that started it.
+    if (frmSlideShow) delete frmSlideShow;
     if (browser) {
         browser->Hide();
         delete browser;

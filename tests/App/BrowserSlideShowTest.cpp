@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "BrowserFixture.h"
+#include "Components/TBButton.h"
+#include "Components/TBToolbar.h"
+#include "Platform/ExtCtrls.h"
 #include "Engine/KVListView.h"
 #include "Engine/Preferences.h"
 #include "Platform/Forms.h"
@@ -20,10 +23,6 @@ protected:
         ASSERT_TRUE(WaitChainIdle());
         imageCount = 0;
         for (const TFixtureImage& image : BrowseFolders().images) (void)image, ++imageCount;
-    }
-    void TearDown() override {
-        if (frmSlideShow) delete frmSlideShow;
-        BrowserFixture::TearDown();
     }
     void SelectAlso(const std::string& caption) {
         TListItem* item = Item(caption);
@@ -46,12 +45,17 @@ TEST_F(BrowserSlideShowTest, ViewingOneImageShowsItsFolderFromThatImagePaused) {
     ASSERT_TRUE(PumpUntil([&] { return frmSlideShow->PlayList().RunState() == prsPaused; }));
     EXPECT_TRUE(B().Enabled());
     EXPECT_EQ(Screen->Cursor(), crDefault);
+    // The CD controls play from the show's CD toolbar while it is open.
+    EXPECT_EQ(B().btnCDPlay->Parent(), frmSlideShow->tbCD);
+    EXPECT_EQ(B().pnlCDTime->Parent(), frmSlideShow->tbCD);
 
     // Back in the main window, the image last shown is selected.
     SelectOnly("img02.bmp");
     frmSlideShow->Close();
     ASSERT_TRUE(PumpUntil([&] { return frmSlideShow == nullptr; }));
     EXPECT_EQ(B().ListView1->GetItemText(B().ListView1->Selected(), 0), "img07.bmp");
+    EXPECT_EQ(B().btnCDPlay->Parent(), B().tbCD);
+    EXPECT_EQ(B().btnCDEject->Parent(), B().tbCD);
 }
 
 TEST_F(BrowserSlideShowTest, TwoSelectedImagesShowOnlyThoseTwo) {

@@ -187,3 +187,12 @@ TEST_F(SlideShowFixture, ExitApplicationButtonAsksTheProgramToEnd) {
     EXPECT_EQ(host.leaveRequests, 1);
     EXPECT_NE(frmSlideShow, nullptr);  // the main window closes it
 }
+
+TEST_F(SlideShowFixture, FillingGivesUpWhenNoImageCanCome) {
+    Preferences->SlideShowSet(0).SetPaneLayout(4);
+    OpenShow(folder);
+    TTaskForm* tasks = host.tasks;
+    host.tasks = nullptr;  // the program is going: no task window any more
+    EXPECT_TRUE(PumpUntil([&] { return show->Closing(); }, 20000));
+    host.tasks = tasks;
+}
