@@ -248,9 +248,11 @@ void TPlayList::DropPreloaded() {
     loading_ = false;
 }
 
-void TPlayList::StepForward() {
-    if (backward_) {
-        backward_ = false;
+// A change of direction drops the image preloaded for the old one and moves three steps (the
+// one-ahead lead undone), landing on the neighbour of the image on screen.
+void TPlayList::Step(bool back) {
+    if (backward_ != back) {
+        backward_ = back;
         DropPreloaded();
         for (int i = 0; i < 3; ++i) Advance();
         ShowCurrent();
@@ -260,17 +262,8 @@ void TPlayList::StepForward() {
     ShowCurrent();
 }
 
-void TPlayList::StepBack() {
-    if (!backward_) {
-        backward_ = true;
-        DropPreloaded();
-        for (int i = 0; i < 3; ++i) Advance();
-        ShowCurrent();
-        return;
-    }
-    if (runState_ == prsPaused) runState_ = prsStep;
-    ShowCurrent();
-}
+void TPlayList::StepForward() { Step(false); }
+void TPlayList::StepBack() { Step(true); }
 
 void TPlayList::GoTo(int index) {
     DropPreloaded();

@@ -128,6 +128,7 @@ public:
 private:
     void DropPreloaded();
     void WrapIndex();
+    void Step(bool back);
 
     IPlayListView& view_;
     std::vector<std::string> orderedList_, shuffledList_;
