@@ -196,3 +196,25 @@ TEST_F(SlideShowFixture, FillingGivesUpWhenNoImageCanCome) {
     EXPECT_TRUE(PumpUntil([&] { return show->Closing(); }, 20000));
     host.tasks = tasks;
 }
+
+TEST_F(SlideShowFixture, OrderComesFromTheDefaultSetWhenTheWindowIsMade) {
+    // Set 5 asks for shuffling, the default set does not: the window made now plays in order,
+    // while set 5's other values apply.
+    Preferences->SlideShowSet(5).SetImageSequencing(1);
+    Preferences->SlideShowSet(5).SetPaneLayout(3);
+    Preferences->SlideShowSet(5).SetDelay(150000);  // between steps: the step below, 2 minutes
+    show = new TfrmSlideShow(Application, host);
+    show->SelectSettings(5);
+    EXPECT_FALSE(show->PlayList().Shuffled());
+    EXPECT_EQ(show->Layout(), 3);
+    EXPECT_EQ(show->Timer1->Interval(), 120000u);
+    delete show;
+    show = nullptr;
+    // And the other way round; a show that opens paused never shuffles.
+    Preferences->SlideShowSet(0).SetImageSequencing(1);
+    show = new TfrmSlideShow(Application, host);
+    show->SelectSettings(5);
+    EXPECT_TRUE(show->PlayList().Shuffled());
+    show->SetStartPaused(true);
+    EXPECT_FALSE(show->PlayList().Shuffled());
+}
