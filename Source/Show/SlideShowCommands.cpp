@@ -33,6 +33,19 @@ TMenuItem* AddItem(TComponent* owner, TMenuItem* parent, const std::string& capt
     return item;
 }
 
+// The program's glyph of that name; a program built without its glyphs shows captions only.
+void SetButtonGlyph(TToolbarButton* b, const char* name) {
+    try {
+        TBitmap glyph;
+        glyph.LoadFromResourceName(GetModuleHandleW(nullptr), name);
+        if (!glyph.Empty()) b->SetGlyph(glyph);
+    } catch (...) {
+    }
+}
+
+const char* const kLayoutGlyphs[SlideShowLayout::kLayoutCount] = {"GLYPH_LAYOUT1", "GLYPH_LAYOUT2X1", "GLYPH_LAYOUT2X2",
+                                                                  "GLYPH_LAYOUT3X2", "GLYPH_LAYOUT3X3"};
+
 void ClickIfEnabled(TToolbarButton* b) {
     if (b->Enabled()) b->Click();
 }
@@ -178,12 +191,13 @@ void TfrmSlideShow::CreateToolbars() {
     };
     tbMain = bar("tbMain", "Main Toolbar", dockTop);
     tbCD = bar("tbCD", "CD Player", dockTop);
-    auto button = [this](const char* name, const char* caption, const char* hint) {
+    auto button = [this](const char* name, const char* caption, const char* hint, const char* glyph) {
         auto* b = new TToolbarButton(this);
         b->SetName(name);
         b->SetCaption(caption);
         b->SetHint(hint);
         b->SetShowHint(true);
+        SetButtonGlyph(b, glyph);
         b->SetDisplayMode(dmBoth);
         b->SetBounds(0, 0, 55, 40);
         b->SetParent(tbMain);
@@ -193,25 +207,25 @@ void TfrmSlideShow::CreateToolbars() {
         auto* s = new TToolbarSep(this);
         s->SetParent(tbMain);
     };
-    btnLayout = button("btnLayout", "Layout", "Layout");
+    btnLayout = button("btnLayout", "Layout", "Layout", "GLYPH_LAYOUT1");
     btnLayout->SetDropdownMenu(popSlideShowLayout);
-    btnPrefs = button("btnPrefs", "Prefs", "Preferences");
-    btnContents = button("btnContents", "Help", "Contents And Index");
+    btnPrefs = button("btnPrefs", "Prefs", "Preferences", "GLYPH_PREFERENCES");
+    btnContents = button("btnContents", "Help", "Contents And Index", "GLYPH_HELP");
     btnContents->SetDropdownMenu(popHelp);
     separator();
-    btnExit = button("btnExit", "Browser", "Returns to Browser");
-    btnExitApp = button("btnExitApp", "Browser", "Exit Application");
+    btnExit = button("btnExit", "Browser", "Returns to Browser", "GLYPH_EXIT");
+    btnExitApp = button("btnExitApp", "Browser", "Exit Application", "GLYPH_EXIT");
     btnExitApp->SetVisible(false);
     separator();
-    btnPause = button("btnPause", "Pause", "Pause");
+    btnPause = button("btnPause", "Pause", "Pause", "GLYPH_PAUSE");
     btnPause->SetGroupIndex(1);
     btnPause->SetAllowAllUp(true);
-    btnFirst = button("btnFirst", "First", "First Image");
-    btnPrevious = button("btnPrevious", "Previous", "Previous Image");
-    btnNext = button("btnNext", "Next", "Next Image");
-    btnLast = button("btnLast", "Last", "Last Image");
+    btnFirst = button("btnFirst", "First", "First Image", "GLYPH_FIRST");
+    btnPrevious = button("btnPrevious", "Previous", "Previous Image", "GLYPH_PREVIOUS");
+    btnNext = button("btnNext", "Next", "Next Image", "GLYPH_NEXT");
+    btnLast = button("btnLast", "Last", "Last Image", "GLYPH_LAST");
     separator();
-    btnDelete = button("btnDelete", "Delete", "Delete");
+    btnDelete = button("btnDelete", "Delete", "Delete", "GLYPH_DELETE");
     separator();
     tbDelay = new TTrackBar(this);
     tbDelay->SetName("tbDelay");
@@ -303,6 +317,7 @@ void TfrmSlideShow::ChangeLayout(int layout) {
     const int old = layout_;
     SetLayout(layout);
     Settings().SetPaneLayout(uint8_t(layout_));
+    ShowLayoutGlyph();
     layoutChanged_ = true;
     if (Option(spShowPointer)) panes_[0]->SetCursor(crDefault);
     if (layout_ != old) {
@@ -310,6 +325,8 @@ void TfrmSlideShow::ChangeLayout(int layout) {
         PostMessageW(Handle(), kStartPanesMessage, 1, 0);
     }
 }
+
+void TfrmSlideShow::ShowLayoutGlyph() { SetButtonGlyph(btnLayout, kLayoutGlyphs[layout_]); }
 
 void TfrmSlideShow::ToggleLockKey(int digit) {
     const int pane = SlideShowLayout::LockKeyPane(layout_, digit);
@@ -511,7 +528,8 @@ void TfrmSlideShow::ShowToolbarCaptions() {
 void TfrmSlideShow::HideToolbarCaptions() {
     for (int i = 0; i < tbMain->ControlCount(); ++i)
         if (auto* b = dynamic_cast<TToolbarButton*>(tbMain->Controls(i))) {
-            // Without glyphs of their own the buttons keep their captions, only smaller.
+            // Without a glyph a button keeps its caption, only smaller.
+            b->SetDisplayMode(b->Glyph().Empty() ? dmBoth : dmGlyphOnly);
             b->SetBounds(b->Left(), b->Top(), b == btnLayout || b == btnContents ? 40 : 30, 30);
         }
     captionsShown_ = false;

@@ -360,6 +360,7 @@ void TfrmSlideShow::FirstShow() {
     else
         HideToolbarCaptions();
     ApplyPointerRule();
+    ShowLayoutGlyph();
     ArrangePanes();
     if (list_.RunState() == prsNew) list_.Start();
     PostMessageW(Handle(), kStartPanesMessage, 0, 0);

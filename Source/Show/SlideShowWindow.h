@@ -158,6 +158,7 @@ private:
     void CreateComponents();
     void CreateMenus();
     void CreateToolbars();
+    void ShowLayoutGlyph();
     void WirePanes();
     void FirstShow();
     void StartPanes(WPARAM refill);
