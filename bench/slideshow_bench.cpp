@@ -3,7 +3,8 @@
 // it measures how long after its timer tick it reached the screen; an image that was already
 // preloaded shows within the tick. The yardstick, timed in the same run, is one plain decode of
 // the first image.
-//   slideshow_bench run DIR COUNT   prints: images late_frames max_late_ms mean_late_ms decode_ms
+//   slideshow_bench run DIR COUNT   prints: images late_frames not_ready max_late_ms mean_late_ms decode_ms
+// (late: on screen more than a frame after the tick; not_ready: the tick found no decoded image)
 // (bench/slideshow_bench.sh makes the pictures with thumbnail_bench and runs this under Wine.)
 #include <windows.h>
 
@@ -42,6 +43,7 @@ public:
             return real_.Start(intervalMs, [this, tick] {
                 lastTick = Clock::now();
                 ++ticks;
+                if (frmSlideShow && !frmSlideShow->PlayList().HasPreloaded()) ++notReady;
                 tick();
             });
         return real_.Start(intervalMs, std::move(tick));
@@ -49,6 +51,7 @@ public:
     void Stop(std::uintptr_t id) override { real_.Stop(id); }
     Clock::time_point lastTick{};
     int ticks = 0;
+    int notReady = 0;  // ticks that found the next image still decoding
 
 private:
     ITimerService& real_;
@@ -144,8 +147,8 @@ int wmain(int argc, wchar_t** argv) {
         maxLate = std::max(maxLate, ms);
         sum += ms;
     }
-    std::printf("%d %d %.1f %.1f %.1f\n", shown, late, maxLate, lateness.empty() ? 0.0 : sum / double(lateness.size()),
-                decodeMs);
+    std::printf("%d %d %d %.1f %.1f %.1f\n", shown, late, timers.notReady, maxLate,
+                lateness.empty() ? 0.0 : sum / double(lateness.size()), decodeMs);
     delete show;
     host.tasks->Shutdown();
     delete host.tasks;

@@ -17,6 +17,6 @@ images="$build/bench-thumbnails/images-$count"
 mkdir -p "$images"
 cd "$build/bin"
 wine thumbnail_bench.exe make "$(winepath -w "$images")" "$count" 2>/dev/null
-echo "images late_frames max_late_ms mean_late_ms decode_ms"
+echo "images late_frames not_ready max_late_ms mean_late_ms decode_ms"
 wine slideshow_bench.exe run "$(winepath -w "$images")" "$count" 2>/dev/null | tr -d '\r'
 wineserver -k >/dev/null 2>&1 || true

@@ -74,22 +74,20 @@ void TfrmSlideShow::CreateComponents() {
     sbSlideShow->SetParent(this);
     sbSlideShow->Panels().Add()->SetWidth(150);
     sbSlideShow->Panels().Add()->SetWidth(200);
-    dockTop = new TDock(this);
-    dockTop->SetName("dockTop");
-    dockTop->SetPosition(dpTop);
-    dockTop->SetParent(this);
-    dockBottom = new TDock(this);
-    dockBottom->SetName("dockBottom");
-    dockBottom->SetPosition(dpBottom);
-    dockBottom->SetParent(this);
-    dockLeft = new TDock(this);
-    dockLeft->SetName("dockLeft");
-    dockLeft->SetPosition(dpLeft);
-    dockLeft->SetParent(this);
-    dockRight = new TDock(this);
-    dockRight->SetName("dockRight");
-    dockRight->SetPosition(dpRight);
-    dockRight->SetParent(this);
+    struct {
+        TDock** dock;
+        const char* name;
+        TDockPosition position;
+    } const docks[] = {{&dockTop, "dockTop", dpTop},
+                       {&dockBottom, "dockBottom", dpBottom},
+                       {&dockLeft, "dockLeft", dpLeft},
+                       {&dockRight, "dockRight", dpRight}};
+    for (const auto& d : docks) {
+        *d.dock = new TDock(this);
+        (*d.dock)->SetName(d.name);
+        (*d.dock)->SetPosition(d.position);
+        (*d.dock)->SetParent(this);
+    }
     pnlCanvas = new TPanel(this);
     pnlCanvas->SetName("pnlCanvas");
     pnlCanvas->SetBevelOuter(bvNone);

@@ -217,15 +217,7 @@ void BrowserFixture::TearDown() {
 
 void BrowserFixture::Pump() { Application->ProcessMessages(); }
 
-bool BrowserFixture::PumpUntil(const std::function<bool()>& done, int ms) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        Application->ProcessMessages();
-        if (done()) return true;
-        if (int(GetTickCount() - start) > ms) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
+bool BrowserFixture::PumpUntil(const std::function<bool()>& done, int ms) { return PumpMessagesUntil(done, ms); }
 
 bool BrowserFixture::WaitChainIdle(int ms) {
     // Idle: nothing running in the task window, and it stays so over a few turns of the loop

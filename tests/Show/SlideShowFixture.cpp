@@ -82,15 +82,7 @@ TfrmSlideShow* SlideShowFixture::OpenShow(const std::string& from, bool showIt) 
     return show;
 }
 
-bool SlideShowFixture::PumpUntil(const std::function<bool()>& done, int ms) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        Application->ProcessMessages();
-        if (done()) return true;
-        if (int(GetTickCount() - start) > ms) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
+bool SlideShowFixture::PumpUntil(const std::function<bool()>& done, int ms) { return PumpMessagesUntil(done, ms); }
 
 bool SlideShowFixture::FireShowTimer() {
     if (!show || !show->Timer1->Enabled() || !show->Timer1->TimerId()) return false;

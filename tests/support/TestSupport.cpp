@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "Platform/Application.h"
 #include "Platform/Barrier.h"
 #include "Platform/SysUtils.h"
 
@@ -94,4 +95,14 @@ std::vector<uint8_t> SolidBmp(int width, int height, uint32_t color) {
             p[2] = GetRValue(color);
         }
     return Bmp24File(width, height, rows);
+}
+
+bool PumpMessagesUntil(const std::function<bool()>& done, int ms) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        Application->ProcessMessages();
+        if (done()) return true;
+        if (int(GetTickCount() - start) > ms) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
 }

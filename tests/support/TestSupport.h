@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,5 @@ void PutBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> Bmp24File(int width, int height, const std::vector<uint8_t>& rows);
 // A BMP file of one colour (a COLORREF).
 std::vector<uint8_t> SolidBmp(int width, int height, uint32_t color);
+// Lets the message loop run until the condition holds (at most `ms` of real time).
+bool PumpMessagesUntil(const std::function<bool()>& done, int ms);
