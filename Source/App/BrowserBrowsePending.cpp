@@ -1,11 +1,13 @@
 // Operations that the main window's commands and browsing already call and that arrive with
 // later work: file operations and undo, drag and drop menus, favourites, the
-// launchers (viewer, slide show, editor, printing, wallpaper, clipboard, properties), the group
+// launchers (editor, printing, wallpaper, clipboard, properties), the group
 // dialogs, and the program-wide routines of BrowserPending.h. Until that work comes, each one
 // reports "{Not Yet Implemented}" in the status bar, so no command silently does nothing.
 #include "App/Browser.h"
 #include "App/AppGlobals.h"
 #include "App/BrowserPending.h"
+#include "Engine/Preferences.h"
+#include "Show/SlideShowWindow.h"
 
 namespace {
 
@@ -16,8 +18,12 @@ void Pending() {
 }  // namespace
 
 // ---- launchers -----------------------------------------------------------------------------
-void TfrmBrowser::ViewSelectedImage() { NotYetImplemented(); }
-void TfrmBrowser::StartSlideShow(int, bool, bool) { NotYetImplemented(); }
+// One image of the selection in a single pane, paused, in its whole folder.
+void TfrmBrowser::ViewSelectedImage() {
+    Preferences->SlideShowSet(0).SetPaneLayout(0);
+    StartSlideShow(0, true, true);
+    if (frmSlideShow) frmSlideShow->Pause();
+}
 void TfrmBrowser::OpenImageEditor() { NotYetImplemented(); }
 void TfrmBrowser::PrintSelection() { NotYetImplemented(); }
 void TfrmBrowser::PrinterSetup() { NotYetImplemented(); }

@@ -11,6 +11,7 @@
 #include "App/PasswordPrompt.h"
 #include "App/RegistrationSwitches.h"
 #include "App/SingleInstance.h"
+#include "App/SlideShowLauncher.h"
 #include "App/StealthLoad.h"
 #include "Engine/FileSys/CFileSystem.h"
 #include "Engine/FileSys/FileSystem.h"
@@ -120,13 +121,22 @@ void ProcessStartSwitches(const std::vector<std::string>& params) {
     if (params.empty()) return;
     const char letter = StartSwitchLetter(params[0]);
     const std::string argument = params.size() > 1 ? params[1] : std::string();
+    if (letter >= '0' && letter <= '9') {
+        // "-0" is set 10. The main window shows first, so that the show finds its folder loaded.
+        if (!frmBrowser) return;
+        frmBrowser->Show();
+        Application->ProcessMessages();
+        frmBrowser->StartSlideShow(letter == '0' ? 10 : letter - '0');
+        return;
+    }
     switch (letter) {
         case 'B':
-        case 'S':  // the folder is the start folder whatever the slide show finds in it
             if (!argument.empty()) Preferences->General().SetStartFolder(argument);
             break;
+        case 'S':
         case 'V':
-            if (!argument.empty()) Preferences->General().SetStartFolder(ExtractFilePath(argument));
+            // The folder becomes the start folder whatever the slide show finds in it.
+            StartCommandLineSlideShow(letter, argument);
             break;
         default:
             break;

@@ -17,6 +17,7 @@
 #include "Imaging/KVImage.h"
 #include "Platform/Application.h"
 #include "Platform/SysUtils.h"
+#include "Show/SlideShowWindow.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -42,49 +43,7 @@ const auto* const gBrowseEnvironment = ::testing::AddGlobalTestEnvironment(new B
 
 
 
-void PutBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
-    DWORD put = 0;
-    if (!bytes.empty()) WriteFile(h, bytes.data(), DWORD(bytes.size()), &put, nullptr);
-    CloseHandle(h);
-}
-
 void PutText(const std::string& path, const std::string& text) { PutBytes(path, {text.begin(), text.end()}); }
-
-// A .bmp file of one colour.
-// A 24-bit bottom-up BMP file around pixel rows already padded to four bytes.
-std::vector<uint8_t> Bmp24File(int width, int height, const std::vector<uint8_t>& rows) {
-    BITMAPFILEHEADER f{};
-    BITMAPINFOHEADER h{};
-    h.biSize = sizeof h;
-    h.biWidth = width;
-    h.biHeight = height;
-    h.biPlanes = 1;
-    h.biBitCount = 24;
-    h.biSizeImage = DWORD(rows.size());
-    f.bfType = 0x4D42;
-    f.bfOffBits = DWORD(sizeof f + sizeof h);
-    f.bfSize = DWORD(f.bfOffBits + rows.size());
-    std::vector<uint8_t> file(f.bfSize);
-    std::memcpy(file.data(), &f, sizeof f);
-    std::memcpy(file.data() + sizeof f, &h, sizeof h);
-    if (!rows.empty()) std::memcpy(file.data() + f.bfOffBits, rows.data(), rows.size());
-    return file;
-}
-
-std::vector<uint8_t> SolidBmp(int width, int height, COLORREF color) {
-    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
-    std::vector<uint8_t> rows(stride * size_t(height), 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = rows.data() + size_t(y) * stride + size_t(x) * 3;
-            p[0] = GetBValue(color);
-            p[1] = GetGValue(color);
-            p[2] = GetRValue(color);
-        }
-    return Bmp24File(width, height, rows);
-}
 
 // Colours far apart from each other and from the list's white and the frame colours.
 COLORREF ColorOf(int i) {
@@ -235,6 +194,8 @@ void BrowserFixture::OpenBrowser(const std::string& startFolder) {
 }
 
 void BrowserFixture::TearDown() {
+    // A slide show a test started goes before the window that started it.
+    if (frmSlideShow) delete frmSlideShow;
     if (browser) {
         browser->Hide();
         delete browser;
@@ -258,15 +219,7 @@ void BrowserFixture::TearDown() {
 
 void BrowserFixture::Pump() { Application->ProcessMessages(); }
 
-bool BrowserFixture::PumpUntil(const std::function<bool()>& done, int ms) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        Application->ProcessMessages();
-        if (done()) return true;
-        if (int(GetTickCount() - start) > ms) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
+bool BrowserFixture::PumpUntil(const std::function<bool()>& done, int ms) { return PumpMessagesUntil(done, ms); }
 
 bool BrowserFixture::WaitChainIdle(int ms) {
     // Idle: nothing running or queued in the task window, no request of the window's chain out

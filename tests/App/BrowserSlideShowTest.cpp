@@ -1,0 +1,111 @@
+// The main window starts the slide show: viewing one image shows its whole folder from that image,
+// paused; two selected images show only those two; a set's folder that is gone falls back to the
+// current folder; sub-folders are searched behind the progress window; a folder without images
+// cancels; and every way out gives the main window back enabled.
+#include <gtest/gtest.h>
+
+#include "BrowserFixture.h"
+#include "Components/TBButton.h"
+#include "Components/TBToolbar.h"
+#include "Platform/ExtCtrls.h"
+#include "Engine/KVListView.h"
+#include "Engine/Preferences.h"
+#include "Platform/Forms.h"
+#include "Platform/SysUtils.h"
+#include "Show/SlideShowWindow.h"
+#include "support/TestSupport.h"
+
+class BrowserSlideShowTest : public BrowserFixture {
+protected:
+    void SetUp() override {
+        BrowserFixture::SetUp();
+        OpenBrowser();
+        ASSERT_TRUE(WaitChainIdle());
+        imageCount = 0;
+        for (const TFixtureImage& image : BrowseFolders().images) (void)image, ++imageCount;
+    }
+    void SelectAlso(const std::string& caption) {
+        TListItem* item = Item(caption);
+        ASSERT_NE(item, nullptr);
+        item->SetSelected(true);
+    }
+    std::string ShownName() { return frmSlideShow ? ExtractFileName(frmSlideShow->StatusText(1)) : ""; }
+    int imageCount = 0;
+};
+
+TEST_F(BrowserSlideShowTest, ViewingOneImageShowsItsFolderFromThatImagePaused) {
+    Preferences->SlideShowSet(0).SetImageSequencing(1);  // shuffled by default: a view is not
+    SelectOnly("img07.bmp");
+    B().ViewSelectedImage();
+    ASSERT_NE(frmSlideShow, nullptr);
+    EXPECT_EQ(frmSlideShow->Count(), imageCount);
+    EXPECT_EQ(frmSlideShow->Layout(), 0);
+    EXPECT_FALSE(frmSlideShow->PlayList().Shuffled());
+    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "img07.bmp"; }));
+    ASSERT_TRUE(PumpUntil([&] { return frmSlideShow->PlayList().RunState() == prsPaused; }));
+    EXPECT_TRUE(B().Enabled());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    // The CD controls play from the show's CD toolbar while it is open.
+    EXPECT_EQ(B().btnCDPlay->Parent(), frmSlideShow->tbCD);
+    EXPECT_EQ(B().pnlCDTime->Parent(), frmSlideShow->tbCD);
+
+    // Back in the main window, the image last shown is selected.
+    SelectOnly("img02.bmp");
+    frmSlideShow->Close();
+    ASSERT_TRUE(PumpUntil([&] { return frmSlideShow == nullptr; }));
+    EXPECT_EQ(B().ListView1->GetItemText(B().ListView1->Selected(), 0), "img07.bmp");
+    EXPECT_EQ(B().btnCDPlay->Parent(), B().tbCD);
+    EXPECT_EQ(B().btnCDEject->Parent(), B().tbCD);
+}
+
+TEST_F(BrowserSlideShowTest, TwoSelectedImagesShowOnlyThoseTwo) {
+    SelectOnly("img03.bmp");
+    SelectAlso("img09.bmp");
+    B().StartSlideShow(0, true, false);
+    ASSERT_NE(frmSlideShow, nullptr);
+    const std::vector<std::string>& list = frmSlideShow->PlayList().Ordered();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(ExtractFileName(list[0]), "img03.bmp");
+    EXPECT_EQ(ExtractFileName(list[1]), "img09.bmp");
+}
+
+TEST_F(BrowserSlideShowTest, SetFolderThatIsGoneFallsBackToTheCurrentFolder) {
+    Preferences->SlideShowSet(3).SetDirectory(BrowseFolders().root + "no-such-folder");
+    B().StartSlideShow(3, false, false);
+    ASSERT_FALSE(Boxes().shown.empty());
+    EXPECT_EQ(Boxes().shown[0].text, "The directory " + BrowseFolders().root +
+                                          "no-such-folder could not be found.\r\rShowing images in current directory.");
+    ASSERT_NE(frmSlideShow, nullptr);
+    EXPECT_EQ(frmSlideShow->SetNumber(), 3);
+    EXPECT_EQ(frmSlideShow->Count(), imageCount);
+}
+
+TEST_F(BrowserSlideShowTest, SetFolderIsVisitedAndItsImagesShown) {
+    Preferences->SlideShowSet(10).SetDirectory(BrowseFolders().other);
+    B().StartSlideShow(10, false, false);
+    ASSERT_NE(frmSlideShow, nullptr);
+    ASSERT_EQ(frmSlideShow->Count(), 1);
+    EXPECT_EQ(ExtractFileName(frmSlideShow->PlayList().Ordered()[0]), "lonely.bmp");
+    EXPECT_TRUE(SameText(B().CurrentFolderPath(), BrowseFolders().other));
+}
+
+TEST_F(BrowserSlideShowTest, SubFoldersAreSearchedToo) {
+    Preferences->SlideShowSet(0).SetOption(spUseSubdirectories, true);
+    SelectOnly("img03.bmp");  // ignored: the whole folder with its sub-folders
+    B().StartSlideShow(0, true, false);
+    ASSERT_NE(frmSlideShow, nullptr);
+    EXPECT_EQ(frmSlideShow->Count(), imageCount + 2);
+    EXPECT_EQ(ExtractFileName(frmSlideShow->PlayList().Ordered().back()), "inside2.bmp");
+    EXPECT_TRUE(B().Enabled());
+}
+
+TEST_F(BrowserSlideShowTest, FolderWithoutImagesCancelsAndGivesTheWindowBack) {
+    B().GotoFolder(BrowseFolders().plain);
+    ASSERT_TRUE(WaitChainIdle());
+    B().StartSlideShow(0, false, false);
+    EXPECT_EQ(frmSlideShow, nullptr);
+    ASSERT_FALSE(Boxes().shown.empty());
+    EXPECT_EQ(Boxes().shown.back().text, "There are no images to show.\r\rCanceling slideshow.");
+    EXPECT_TRUE(B().Enabled());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
