@@ -520,6 +520,15 @@ public:
     void BossKey();
     // ---- end browsing (public) ----
 
+    // ---- launchers (BrowserLaunchers.cpp) ----
+    void WireLaunchers();
+    // The built-in editor (or the external one by the General options) for the selected image.
+    void OpenImageEditor();
+    void PrintSelection();
+    // The preview's image becomes the desktop wallpaper.
+    void SetAsWallpaper();
+    void ShowFileProperties(IFSItem* item);
+
 protected:
     void CreateParams(TCreateParams& params) override;
     void WndProc(TMessage& m) override;

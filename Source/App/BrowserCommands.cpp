@@ -74,6 +74,7 @@ void TfrmBrowser::WireFrameCommands() {
     for (TMenuItem* view : {mnuMain_Image_View, popBrowser_ViewImage}) on(view, [this] { ViewSelectedImage(); });
     onButton(btnViewer, [this] { ViewSelectedImage(); });
     on(mnuMain_View_SlideShow_Default, [this] { StartSlideShow(0); });
+    WireLaunchers();
     for (TMenuItem* setting : mnuMain_View_SlideShow_Custom_Setting)
         on(setting, [this, setting] { StartSlideShow(static_cast<int>(setting->Tag())); });
     // The hidden test menu's commands that need nothing of later work.
