@@ -7,21 +7,13 @@
 #include "Engine/Utils.h"
 #include "Imaging/FitGeometry.h"
 #include "Imaging/KVImage.h"
+#include "Platform/MakeControl.h"
 #include "Platform/SysUtils.h"
 
 namespace {
-template <class T>
-T* Make(TComponent* owner, TWinControl* parent, const std::string& caption, int l, int t, int w, int h) {
-    T* c = new T(owner);
-    c->SetParent(parent);
-    if (!caption.empty()) c->SetCaption(caption);
-    c->SetBounds(l, t, w, h);
-    return c;
-}
-
 TLabel* Row(TComponent* owner, TWinControl* page, const char* caption, int top) {
-    Make<TLabel>(owner, page, caption, 8, top, 90, 16);
-    return Make<TLabel>(owner, page, "", 100, top, 250, 16);
+    MakeControl<TLabel>(owner, page, caption, 8, top, 90, 16);
+    return MakeControl<TLabel>(owner, page, "", 100, top, 250, 16);
 }
 
 // A path's folder without its last "\" (a drive root keeps "C:").
@@ -49,7 +41,7 @@ TfrmProperties::TfrmProperties(TComponent* owner) : TForm(owner) {
     SetBorderStyle(TFormBorderStyle::bsDialog);
     SetPosition(TPosition::poScreenCenter);
     SetClientSize(380, 400);
-    pcProperties = Make<TPageControl>(this, this, "", 6, 6, 368, 352);
+    pcProperties = MakeControl<TPageControl>(this, this, "", 6, 6, 368, 352);
     auto page = [this](const char* caption) {
         TTabSheet* p = new TTabSheet(this);
         p->SetPageControl(pcProperties);
@@ -61,8 +53,8 @@ TfrmProperties::TfrmProperties(TComponent* owner) : TForm(owner) {
     tsDescription = page("Description");
     tsKeywords = page("Keywords");
 
-    lblName = Make<TLabel>(this, tsGeneral, "", 48, 12, 300, 16);
-    PaintBox2 = Make<TPaintBox>(this, tsGeneral, "", 250, 40, 96, 96);
+    lblName = MakeControl<TLabel>(this, tsGeneral, "", 48, 12, 300, 16);
+    PaintBox2 = MakeControl<TPaintBox>(this, tsGeneral, "", 250, 40, 96, 96);
     lblFileType = Row(this, tsGeneral, "Type:", 50);
     lblLocation = Row(this, tsGeneral, "Location", 72);
     lblFileSize = Row(this, tsGeneral, "Size", 94);
@@ -70,9 +62,9 @@ TfrmProperties::TfrmProperties(TComponent* owner) : TForm(owner) {
     lblCreated = Row(this, tsGeneral, "Created:", 158);
     lblModified = Row(this, tsGeneral, "Modified:", 180);
     lblAccessed = Row(this, tsGeneral, "Accessed:", 202);
-    Make<TLabel>(this, tsGeneral, "Attributes:", 8, 234, 90, 16);
-    chkReadOnly = Make<TCheckBox>(this, tsGeneral, "&Read-Only", 100, 232, 100, 20);
-    chkDirectory = Make<TCheckBox>(this, tsGeneral, "Directory", 210, 232, 100, 20);
+    MakeControl<TLabel>(this, tsGeneral, "Attributes:", 8, 234, 90, 16);
+    chkReadOnly = MakeControl<TCheckBox>(this, tsGeneral, "&Read-Only", 100, 232, 100, 20);
+    chkDirectory = MakeControl<TCheckBox>(this, tsGeneral, "Directory", 210, 232, 100, 20);
     chkReadOnly->SetEnabled(false);
     chkDirectory->SetEnabled(false);
     PaintBox2->OnPaint = [this](TObject*) {
@@ -87,21 +79,19 @@ TfrmProperties::TfrmProperties(TComponent* owner) : TForm(owner) {
         meta->DrawThumbnail(PaintBox2->Canvas().Handle(), RECT{left, top, left + w - 1, top + h - 1});
     };
 
-    lblName2 = Make<TLabel>(this, tsImage, "", 48, 12, 300, 16);
+    lblName2 = MakeControl<TLabel>(this, tsImage, "", 48, 12, 300, 16);
     lblDimensions = Row(this, tsImage, "Dimensions:", 50);
     lblBitDepth = Row(this, tsImage, "BitDepth:", 72);
-    memDescription = Make<TMemo>(this, tsDescription, "", 6, 6, 348, 300);
+    memDescription = MakeControl<TMemo>(this, tsDescription, "", 6, 6, 348, 300);
     memDescription->SetMaxLength(255);
     memDescription->OnChange = [this](TObject*) { changed_ = true; };
-    cklstKeywords = Make<TCheckListBox>(this, tsKeywords, "", 6, 6, 348, 300);
+    cklstKeywords = MakeControl<TCheckListBox>(this, tsKeywords, "", 6, 6, 348, 300);
     cklstKeywords->OnClickCheck = [this](TObject*) { changed_ = true; };
 
-    btnOk = Make<TButton>(this, this, "OK", 218, 366, 75, 25);
+    btnOk = MakeControl<TButton>(this, this, "OK", 218, 366, 75, 25);
     btnOk->SetDefault(true);
     btnOk->OnClick = [this](TObject*) { btnOkClick(); };
-    btnCancel = Make<TButton>(this, this, "Cancel", 299, 366, 75, 25);
-    btnCancel->SetCancel(true);
-    btnCancel->SetModalResult(mrCancel);
+    btnCancel = MakeCancelButton(this, 299, 366);
 }
 
 TfrmProperties::~TfrmProperties() = default;

@@ -4,6 +4,7 @@
 #include "Imaging/FitGeometry.h"
 #include "Platform/Barrier.h"
 #include "Platform/Dialogs.h"
+#include "Platform/MakeControl.h"
 #include "Platform/SysUtils.h"
 #include "Show/ImageEditorSave.h"
 
@@ -18,17 +19,8 @@ constexpr int kEffectKinds[5] = {efSharpen, efEmboss, efBlur, efDespeckle, efLap
 const char* const kEffectCaptions[5] = {"Sharpen", "Emboss", "Blur", "Despeckle", "LaPlacan Sharp"};
 constexpr int kBottom = 36;
 
-template <class T>
-T* Make(TComponent* owner, TWinControl* parent, const std::string& caption, int l, int t, int w, int h) {
-    T* c = new T(owner);
-    c->SetParent(parent);
-    if (!caption.empty()) c->SetCaption(caption);
-    c->SetBounds(l, t, w, h);
-    return c;
-}
-
 TTrackBar* MakeTrack(TComponent* owner, TWinControl* parent, int min, int max, int pos, int top) {
-    TTrackBar* t = Make<TTrackBar>(owner, parent, "", 8, top, 300, 30);
+    TTrackBar* t = MakeControl<TTrackBar>(owner, parent, "", 8, top, 300, 30);
     t->SetRange(min, max);
     t->SetPosition(pos);
     return t;
@@ -52,8 +44,8 @@ void TfrmPreview::CreateParams(TCreateParams& params) {
 }
 
 void TfrmPreview::BuildControls() {
-    ReferenceImage = Make<TKVPreview>(this, this, "", 0, 0, 380, 380);
-    ModifiedImage = Make<TKVPreview>(this, this, "", 380, 0, 380, 380);
+    ReferenceImage = MakeControl<TKVPreview>(this, this, "", 0, 0, 380, 380);
+    ModifiedImage = MakeControl<TKVPreview>(this, this, "", 380, 0, 380, 380);
     ModifiedImage->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
         if (b == TMouseButton::mbLeft) CropMouseDown(x, y);
     };
@@ -62,7 +54,7 @@ void TfrmPreview::BuildControls() {
         if (b == TMouseButton::mbLeft) CropMouseUp();
     };
 
-    pcEdit = Make<TPageControl>(this, this, "", 0, 384, 760, 140);
+    pcEdit = MakeControl<TPageControl>(this, this, "", 0, 384, 760, 140);
     for (const char* caption : {"Brightness", "Gamma", "Orientation", "Effects", "Crop", "Preferences"}) {
         TTabSheet* page = new TTabSheet(this);
         page->SetPageControl(pcEdit);
@@ -72,37 +64,37 @@ void TfrmPreview::BuildControls() {
     auto change = [this](TObject*) { ControlChange(); };
     tbBrightness = MakeTrack(this, pages[0], kBrightnessMin, kBrightnessMax, 0, 4);
     tbContrast = MakeTrack(this, pages[0], kContrastMin, kContrastMax, 0, 40);
-    lblBrightness = Make<TLabel>(this, pages[0], "", 8, 74, 300, 16);
+    lblBrightness = MakeControl<TLabel>(this, pages[0], "", 8, 74, 300, 16);
     tbGamma = MakeTrack(this, pages[1], kGammaMin, kGammaMax, 0, 4);
-    lblGamma = Make<TLabel>(this, pages[1], "", 8, 40, 300, 16);
+    lblGamma = MakeControl<TLabel>(this, pages[1], "", 8, 40, 300, 16);
     tbRotate = MakeTrack(this, pages[2], kRotateMin, kRotateMax, kRotateMin, 4);
     tbRotate->SetFrequency(1000);
     tbRotate->SetPageSize(100);
-    lblRotate = Make<TLabel>(this, pages[2], "", 8, 40, 100, 16);
-    chkFlipHoriz = Make<TCheckBox>(this, pages[2], "Flip Horizontial", 120, 40, 130, 20);
-    chkFlipVert = Make<TCheckBox>(this, pages[2], "Flip Vertical", 260, 40, 130, 20);
+    lblRotate = MakeControl<TLabel>(this, pages[2], "", 8, 40, 100, 16);
+    chkFlipHoriz = MakeControl<TCheckBox>(this, pages[2], "Flip Horizontial", 120, 40, 130, 20);
+    chkFlipVert = MakeControl<TCheckBox>(this, pages[2], "Flip Vertical", 260, 40, 130, 20);
     for (TTrackBar* t : {tbBrightness, tbContrast, tbGamma, tbRotate}) t->OnChange = change;
     for (TCheckBox* c : {chkFlipHoriz, chkFlipVert}) c->OnClick = change;
     // One reset button per track bar.
     const std::pair<TTrackBar*, int> resets[] = {
         {tbBrightness, 0}, {tbContrast, 0}, {tbGamma, 0}, {tbRotate, kRotateMin}};
     for (auto [track, value] : resets) {
-        TButton* b = Make<TButton>(this, track->Parent(), "Reset", 320, track->Top(), 60, 25);
+        TButton* b = MakeControl<TButton>(this, track->Parent(), "Reset", 320, track->Top(), 60, 25);
         b->OnClick = [track = track, value = value](TObject*) { track->SetPosition(value); };
     }
     for (int i = 0; i < 5; ++i) {
-        TCheckBox* b = Make<TCheckBox>(this, pages[3], kEffectCaptions[i], 8 + i * 110, 8, 105, 22);
+        TCheckBox* b = MakeControl<TCheckBox>(this, pages[3], kEffectCaptions[i], 8 + i * 110, 8, 105, 22);
         b->OnClick = [this, b](TObject*) { EffectClick(b); };
         effectButtons.push_back(b);
     }
     effectButtons[3]->SetVisible(false);
-    btnCrop = Make<TButton>(this, pages[4], "Crop", 8, 8, 75, 25);
-    btnReset = Make<TButton>(this, pages[4], "Reset", 90, 8, 75, 25);
-    Make<TLabel>(this, pages[4], "After pressing the 'crop' button select the crop area in the Modified Image above.", 8,
+    btnCrop = MakeControl<TButton>(this, pages[4], "Crop", 8, 8, 75, 25);
+    btnReset = MakeControl<TButton>(this, pages[4], "Reset", 90, 8, 75, 25);
+    MakeControl<TLabel>(this, pages[4], "After pressing the 'crop' button select the crop area in the Modified Image above.", 8,
                  40, 600, 16);
-    Make<TLabel>(this, pages[4], "You may only crop the image once. To reset the image to the size it was before the", 8,
+    MakeControl<TLabel>(this, pages[4], "You may only crop the image once. To reset the image to the size it was before the", 8,
                  58, 600, 16);
-    Make<TLabel>(this, pages[4], "crop occured, use the 'reset' button.", 8, 76, 600, 16);
+    MakeControl<TLabel>(this, pages[4], "crop occured, use the 'reset' button.", 8, 76, 600, 16);
     btnCrop->OnClick = [this](TObject*) {
         cropMode_ = !cropMode_ && ModifiedImage->Image() != nullptr;
         ModifiedImage->SetCursor(cropMode_ ? crCross : crDefault);
@@ -113,7 +105,7 @@ void TfrmPreview::BuildControls() {
         btnCrop->SetEnabled(quality_ != 0);
         PageChange();
     };
-    rgQuality = Make<TRadioGroup>(this, pages[5], "Editing Image Quality (Does not affect actual image)", 8, 4, 300, 80);
+    rgQuality = MakeControl<TRadioGroup>(this, pages[5], "Editing Image Quality (Does not affect actual image)", 8, 4, 300, 80);
     rgQuality->SetItems({"Low", "Medium", "High"});
     rgQuality->SetItemIndex(quality_);
     rgQuality->OnClick = [this](TObject*) {
@@ -130,22 +122,20 @@ void TfrmPreview::BuildControls() {
         }
         SetQuality(rgQuality->ItemIndex());
     };
-    chkConfirmSave = Make<TCheckBox>(this, pages[5], "Confirm save", 320, 10, 120, 20);
+    chkConfirmSave = MakeControl<TCheckBox>(this, pages[5], "Confirm save", 320, 10, 120, 20);
     chkConfirmSave->SetChecked(true);
     pcEdit->OnChange = [this](TObject*) { PageChange(); };
 
-    sbtnShowReference = Make<TCheckBox>(this, this, "<<", 8, 530, 50, 22);
+    sbtnShowReference = MakeControl<TCheckBox>(this, this, "<<", 8, 530, 50, 22);
     sbtnShowReference->SetChecked(true);
     sbtnShowReference->OnClick = [this](TObject*) { ArrangePanels(); };
-    btnCancel = Make<TButton>(this, this, "Cancel", 0, 0, 75, 25);
-    btnCancel->SetCancel(true);
-    btnCancel->SetModalResult(mrCancel);
-    btnOK = Make<TButton>(this, this, "&Save", 0, 0, 75, 25);
+    btnCancel = MakeCancelButton(this, 0, 0);
+    btnOK = MakeControl<TButton>(this, this, "&Save", 0, 0, 75, 25);
     btnOK->SetDefault(true);
     btnOK->OnClick = [this](TObject*) {
         if (Save()) SetModalResult(mrOk);
     };
-    btnSaveAs = Make<TButton>(this, this, "Save &As...", 0, 0, 85, 25);
+    btnSaveAs = MakeControl<TButton>(this, this, "Save &As...", 0, 0, 85, 25);
     btnSaveAs->OnClick = [this](TObject*) {
         if (SaveAs()) SetModalResult(mrOk);
     };
@@ -382,19 +372,17 @@ TfrmSaveFile::TfrmSaveFile(TComponent* owner) : TForm(owner) {
     SetBorderStyle(TFormBorderStyle::bsDialog);
     SetPosition(TPosition::poScreenCenter);
     SetClientSize(360, 150);
-    Make<TLabel>(this, this, "Folder:", 8, 10, 80, 16);
-    txtFolder = Make<TEdit>(this, this, "", 90, 8, 262, 21);
-    Make<TLabel>(this, this, "Filename:", 8, 40, 80, 16);
-    txtFilename = Make<TEdit>(this, this, "", 90, 38, 262, 21);
-    cmbFileType = Make<TComboBox>(this, this, "", 90, 68, 262, 21);
+    MakeControl<TLabel>(this, this, "Folder:", 8, 10, 80, 16);
+    txtFolder = MakeControl<TEdit>(this, this, "", 90, 8, 262, 21);
+    MakeControl<TLabel>(this, this, "Filename:", 8, 40, 80, 16);
+    txtFilename = MakeControl<TEdit>(this, this, "", 90, 38, 262, 21);
+    cmbFileType = MakeControl<TComboBox>(this, this, "", 90, 68, 262, 21);
     cmbFileType->SetStyle(TComboBoxStyle::csDropDownList);
     for (int i = 0; i < EditorSave::kFileTypeCount; ++i) cmbFileType->AddItem(EditorSave::FileType(i).caption);
-    btnOK = Make<TButton>(this, this, "OK", 196, 114, 75, 25);
+    btnOK = MakeControl<TButton>(this, this, "OK", 196, 114, 75, 25);
     btnOK->SetDefault(true);
     btnOK->SetModalResult(mrOk);
-    btnCancel = Make<TButton>(this, this, "Cancel", 277, 114, 75, 25);
-    btnCancel->SetCancel(true);
-    btnCancel->SetModalResult(mrCancel);
+    btnCancel = MakeCancelButton(this, 277, 114);
     SetActiveControl(txtFilename);
 }
 

@@ -4,6 +4,7 @@
 #include <commdlg.h>
 
 #include "Platform/Dialogs.h"
+#include "Platform/MakeControl.h"
 #include "Platform/SysUtils.h"
 #include "Show/PrintImageLayout.h"
 
@@ -94,38 +95,25 @@ void PrintPage(HDC printer, const TKVImage& image, const std::string& name, uint
 
 }  // namespace PrintJob
 
-namespace {
-template <class T>
-T* Make(TComponent* owner, TWinControl* parent, const std::string& caption, int l, int t, int w, int h) {
-    T* c = new T(owner);
-    c->SetParent(parent);
-    if (!caption.empty()) c->SetCaption(caption);
-    c->SetBounds(l, t, w, h);
-    return c;
-}
-}  // namespace
-
 TfrmPrintImage::TfrmPrintImage(TComponent* owner) : TForm(owner) {
     SetName("frmPrintImage");
     SetCaption("Print ");
     SetBorderStyle(TFormBorderStyle::bsDialog);
     SetPosition(TPosition::poScreenCenter);
     SetClientSize(330, 200);
-    rgStretch = Make<TRadioGroup>(this, this, "Stretch", 8, 8, 150, 150);
+    rgStretch = MakeControl<TRadioGroup>(this, this, "Stretch", 8, 8, 150, 150);
     rgStretch->SetItems({"Original Size", "Enlarge to Fit", "Shrink to Fit", "Best Fit", "Fill"});
     rgStretch->SetItemIndex(3);
-    chkFilename = Make<TCheckBox>(this, this, "Include &Filename", 170, 16, 150, 20);
-    chkOverlay = Make<TCheckBox>(this, this, "&Overlay Image", 170, 40, 150, 20);
-    btnSetup = Make<TButton>(this, this, "Print &Setup", 170, 130, 75, 25);
+    chkFilename = MakeControl<TCheckBox>(this, this, "Include &Filename", 170, 16, 150, 20);
+    chkOverlay = MakeControl<TCheckBox>(this, this, "&Overlay Image", 170, 40, 150, 20);
+    btnSetup = MakeControl<TButton>(this, this, "Print &Setup", 170, 130, 75, 25);
     btnSetup->OnClick = [this](TObject*) { PrintJob::RunPrinterSetup(Handle()); };
-    btnPrint = Make<TButton>(this, this, "&Print", 170, 166, 75, 25);
+    btnPrint = MakeControl<TButton>(this, this, "&Print", 170, 166, 75, 25);
     btnPrint->SetDefault(true);
     btnPrint->OnClick = [this](TObject*) {
         if (DoPrint()) SetModalResult(mrOk);
     };
-    btnCancel = Make<TButton>(this, this, "Cancel", 250, 166, 75, 25);
-    btnCancel->SetCancel(true);
-    btnCancel->SetModalResult(mrCancel);
+    btnCancel = MakeCancelButton(this, 250, 166);
 }
 
 TfrmPrintImage::~TfrmPrintImage() = default;
