@@ -20,7 +20,7 @@ fi
 for p in wine wine32:i386 wine64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix \
          binutils-mingw-w64-i686 cmake ninja-build googletest xvfb xauth \
          x11-apps imagemagick python3 fonts-wine \
-         clang libclang-rt-14-dev libstb-dev libvips-tools; do
+         clang libclang-rt-14-dev libstb-dev libvips-tools python3-aiosmtpd; do
   want "$p"
 done
 # Debian's npm only where no npm is on the path (a Node.js distribution may bring its own).

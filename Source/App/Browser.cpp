@@ -25,6 +25,7 @@
 #include "Platform/Application.h"
 #include "Platform/Barrier.h"
 #include "Platform/Dialogs.h"
+#include "Show/CDToolbar.h"
 
 int BrowserColumnCount();
 int BrowserColumnDesignWidth(int index);
@@ -87,6 +88,7 @@ TfrmBrowser::TfrmBrowser(TComponent* owner) : TForm(owner) {
     CreateTimers();
     CreateTrayAndRecentFiles();
     WireFrameCommands();
+    WireCDPlayerAndMail();
     WireBrowsing();
 
     OnShow = [this](TObject*) { FormShow(); };
@@ -289,11 +291,8 @@ void TfrmBrowser::ApplyListLook() {
 
 void TfrmBrowser::LoadCDPanelState() {
     cdShowTimer_ = ReadSettingBool(kGeneralSection, "CD Show Timer", false);
-    pnlCDTime->SetVisible(cdShowTimer_);
-    const bool controls = ReadSettingBool(kGeneralSection, "CD Show Controls", true);
-    for (TToolbarButton* b : {btnCDPlay, btnCDPause, btnCDStop, btnCDPreviousTrack, btnCDRewind, btnCDFastForward,
-                              btnCDNextTrack, btnCDEject})
-        b->SetVisible(controls);
+    CDToolbar()->ShowCDTimer(cdShowTimer_);
+    CDToolbar()->ShowCDControls(ReadSettingBool(kGeneralSection, "CD Show Controls", true));
 }
 
 // ---- first show --------------------------------------------------------------------------
@@ -325,6 +324,7 @@ void TfrmBrowser::FormShow() {
     LoadRecentStealthFiles();
     ApplySavedView();
     LoadCDDrive();
+    StartCDPlayer();
     ShowStartFolder();
     firstShow_ = false;
 }
@@ -424,6 +424,7 @@ void TfrmBrowser::FormDestroy() {
     // The file-type filter.
     SaveTypeFilter();
     // The CD panel's look and the CD drive.
+    SaveCDPlayer();
     WriteSettingBool(kGeneralSection, "CD Show Timer", pnlCDTime->Visible());
     WriteSettingBool(kGeneralSection, "CD Show Controls", btnCDPlay->Visible());
     WriteSettingInt(kGeneralSection, "CD Timer Display", cdTimerDisplay_);

@@ -402,6 +402,15 @@ public:
     TMenuItem* styleItems[3][5];
     TMenuItem* qualityItems[3][3];
 
+    // ---- CD player and mail (BrowserCDMail.cpp) ----
+    // The CD player on tbCD, made with the window; the mail composer for the selected files.
+    class TCDToolbar* CDToolbar() const { return cdToolbar_.get(); }
+    void WireCDPlayerAndMail();
+    void StartCDPlayer();
+    void SaveCDPlayer();
+    void SendSelectedByMail();
+    std::shared_ptr<class TCDToolbar> cdToolbar_;
+
     // ---- operations other windows use ----
     // The folder the window shows now (empty when none).
     std::string CurrentFolderPath() const;

@@ -1,0 +1,133 @@
+// The main window's CD player (on tbCD, with the Ticker and MoveTimer timers) and the mail
+// composer for the selected files, with the program's side of what both use.
+#include <windows.h>
+#include <dbt.h>
+#include <mmsystem.h>
+#include <shellapi.h>
+
+#include <memory>
+
+#include "App/AppGlobals.h"
+#include "App/Browser.h"
+#include "App/ErrorHandler.h"
+#include "App/SettingRoutines.h"
+#include "Components/LEDDisp.h"
+#include "Components/TBButton.h"
+#include "Components/TBToolbar.h"
+#include "Engine/Preferences.h"
+#include "Engine/FileSys/FSIntf.h"
+#include "Engine/KVListView.h"
+#include "Platform/Application.h"
+#include "Platform/Dialogs.h"
+#include "Show/CDToolbar.h"
+#include "Show/MailForm.h"
+#include "Show/ShowHost.h"
+
+namespace {
+
+constexpr const char* kGeneral = "General\\";
+
+class TProgramHost : public IShowHost {
+public:
+    std::string ReadSettingString(const std::string& section, const std::string& name,
+                                  const std::string& defaultValue) override {
+        return ::ReadSettingString(section, name, defaultValue);
+    }
+    void WriteSettingString(const std::string& section, const std::string& name, const std::string& value) override {
+        ::WriteSettingString(section, name, value);
+    }
+    void StatusMessage(const std::string& text, int sound) override {
+        if (sound != -1) AppBeep(static_cast<unsigned>(sound));
+        if (frmBrowser) frmBrowser->ShowStatusMessage(text);
+    }
+    void HelpTopic(int) override {
+        if (frmBrowser) frmBrowser->NotYetImplemented();
+    }
+};
+
+TProgramHost programHost;
+
+// The first program argument is exactly "/play".
+bool PlaySwitch() {
+    int count = 0;
+    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+    const bool play = args && count > 1 && std::wstring(args[1]) == L"/play";
+    if (args) LocalFree(args);
+    return play;
+}
+
+}  // namespace
+
+void TfrmBrowser::WireCDPlayerAndMail() {
+    SetShowHost(&programHost);
+    TCDControls c;
+    c.toolbar = tbCD;
+    c.play = btnCDPlay;
+    c.pause = btnCDPause;
+    c.stop = btnCDStop;
+    c.previous = btnCDPreviousTrack;
+    c.rewind = btnCDRewind;
+    c.fastForward = btnCDFastForward;
+    c.next = btnCDNextTrack;
+    c.eject = btnCDEject;
+    c.separator = tbCDSeperator;
+    c.timePanel = pnlCDTime;
+    c.track = Track;
+    c.time = TimeDisp;
+    c.popup = popCD;
+    c.ticker = Ticker;
+    c.moveTimer = MoveTimer;
+    c.notifyWindow = this;
+    cdToolbar_ = std::make_shared<TCDToolbar>(c, MakeCDDevice());
+    cdToolbar_->Player().SetPlayOnOpen(PlaySwitch());
+    // The timers rest while the error report is open, so a failing drive reports once.
+    cdToolbar_->Suspended = [] { return ErrorReportShowing(); };
+    // A disc put in or taken out (and the door the player closed) opens the device again.
+    TWndMethod previous = WindowProc();
+    SetWindowProc([this, previous](TMessage& m) {
+        bool media = m.Msg == MM_MCINOTIFY;
+        if (m.Msg == WM_DEVICECHANGE && (m.WParam == DBT_DEVICEARRIVAL || m.WParam == DBT_DEVICEREMOVECOMPLETE)) {
+            const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(m.LParam);
+            media = header && header->dbch_devicetype == DBT_DEVTYP_VOLUME &&
+                    (reinterpret_cast<const DEV_BROADCAST_VOLUME*>(header)->dbcv_flags & DBTF_MEDIA);
+        }
+        previous(m);
+        if (media && cdToolbar_) cdToolbar_->Player().Open();
+    });
+
+    // Closing the CD tool window keeps it closed at the next start.
+    tbCD->OnClose = [this](TObject*) { Preferences->Browser().SetOption(bpShowCDToolbar, tbCD->Visible()); };
+
+    for (TMenuItem* item : {mnuMain_Image_Send, popBrowser_Send})
+        item->OnClick = [this](TObject*) { SendSelectedByMail(); };
+    btnSend->OnClick = [this](TObject*) { SendSelectedByMail(); };
+}
+
+// First show: the drive found or the one stored, the stored display mode, then the disc.
+void TfrmBrowser::StartCDPlayer() {
+    TCDPlayer& player = cdToolbar_->Player();
+    player.FindDrive();
+    if (!cdDevice_.empty()) player.SetDrive(cdDevice_);
+    player.SetDisplayMode(cdTimerDisplay_);
+    TimeDisp->SetTag(cdTimerDisplay_);
+    player.Open();
+}
+
+void TfrmBrowser::SaveCDPlayer() {
+    if (!cdToolbar_) return;
+    TCDPlayer& player = cdToolbar_->Player();
+    cdTimerDisplay_ = player.DisplayMode();
+    cdDevice_ = player.Drive();
+    player.Shutdown();
+}
+
+void TfrmBrowser::SendSelectedByMail() {
+    std::unique_ptr<TfrmMail> mail(new TfrmMail(nullptr));
+    for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
+         item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected))) {
+        auto* kv = dynamic_cast<TKVListItem*>(item);
+        IFSItem* fs = kv ? kv->FSItem() : nullptr;
+        if (fs && !ItemIsFolder(fs)) mail->AddAttachment(fs->GetFullPath());
+    }
+    mail->ShowModal();
+}

@@ -1,0 +1,24 @@
+#include "Show/ShowHost.h"
+
+namespace {
+
+class TSilentHost : public IShowHost {
+public:
+    std::string ReadSettingString(const std::string&, const std::string&, const std::string& d) override { return d; }
+    void WriteSettingString(const std::string&, const std::string&, const std::string&) override {}
+    void StatusMessage(const std::string&, int) override {}
+    void HelpTopic(int) override {}
+};
+
+TSilentHost silent;
+IShowHost* current = &silent;
+
+}  // namespace
+
+IShowHost& ShowHost() { return *current; }
+
+IShowHost* SetShowHost(IShowHost* host) {
+    IShowHost* before = current == &silent ? nullptr : current;
+    current = host ? host : &silent;
+    return before;
+}

@@ -1,0 +1,205 @@
+// The main window's CD toolbar over the machine's own CD device, and Send for the selected files.
+#include <gtest/gtest.h>
+
+#include "BrowserFixture.h"
+#include "Components/LEDDisp.h"
+#include "Components/TBToolbar.h"
+#include "Platform/Dialogs.h"
+#include "Show/CDToolbar.h"
+#include "Show/FakeCDDevice.h"
+#include "Show/MailForm.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class BrowserCDMailTest : public BrowserFixture {
+protected:
+    void SetUp() override {
+        BrowserFixture::SetUp();
+        OpenBrowser();
+        ASSERT_TRUE(WaitChainIdle());
+    }
+};
+
+// The window over a scripted drive holding three audio tracks.
+class BrowserCDDiscTest : public BrowserFixture {
+protected:
+    void SetUp() override {
+        BrowserFixture::SetUp();
+        dev.disc = {true, {{2000, 60000}, {62000, 90000}, {152000, 120000}}, 272000};
+        SetCDDeviceMaker([this] { return std::make_unique<TFakeCDDevice>(dev); });
+        OpenBrowser();
+        ASSERT_TRUE(WaitChainIdle());
+    }
+    void TearDown() override {
+        BrowserFixture::TearDown();
+        SetCDDeviceMaker(nullptr);
+    }
+    TFakeCDDevice::Shared dev;
+};
+
+}  // namespace
+
+// Under Wine there is no CD drive: no device is found, no disc shows and only Eject is on.
+TEST_F(BrowserCDMailTest, WithoutADriveOnlyEjectIsEnabled) {
+    TCDToolbar* cd = B().CDToolbar();
+    ASSERT_NE(cd, nullptr);
+    TCDPlayer& player = cd->Player();
+    if (!player.Drive().empty()) GTEST_SKIP() << "this machine has a CD drive " << player.Drive();
+    EXPECT_EQ(player.State(), cdsNoDisc);
+    EXPECT_TRUE(B().btnCDEject->Enabled());
+    for (TToolbarButton* b : {B().btnCDPlay, B().btnCDPause, B().btnCDStop, B().btnCDPreviousTrack, B().btnCDRewind,
+                              B().btnCDFastForward, B().btnCDNextTrack})
+        EXPECT_FALSE(b->Enabled()) << b->Name();
+    EXPECT_EQ(B().tbCD->Caption(), "Compact Disk Player");
+    EXPECT_FALSE(B().Track->Enabled());
+    EXPECT_FALSE(cd->mnuTracks->Enabled());
+    EXPECT_FALSE(cd->mnuTimerDisplay->Enabled());
+    EXPECT_FALSE(cd->mnuRepeatTrack->Enabled());
+    EXPECT_EQ(cd->mnuPointToDrive->Count(), 24);
+    // The ticker keeps the state as it is.
+    ASSERT_NE(B().Ticker->TimerId(), 0u);
+    timers.Fire(B().Ticker->TimerId());
+    EXPECT_EQ(player.State(), cdsNoDisc);
+    // Ejecting finds no player to close the door of and says so; the state stays.
+    Boxes().shown.clear();
+    B().btnCDEject->Click();
+    EXPECT_EQ(player.State(), cdsNoDisc);
+    for (const TMessageBoxRequest& box : Boxes().shown)
+        EXPECT_EQ(box.text, "Cannot access the CD player. Is there another CD player open?");
+}
+
+TEST_F(BrowserCDMailTest, ShowItemsSetTheButtonHeightsAndTheSeparator) {
+    TCDToolbar* cd = B().CDToolbar();
+    cd->ShowCDTimer(true);
+    cd->ShowCDControls(true);
+    EXPECT_TRUE(B().tbCDSeperator->Visible());
+    EXPECT_EQ(B().btnCDPlay->Height(), 39);
+    cd->mnuShowTimer->Click();
+    EXPECT_FALSE(B().pnlCDTime->Visible());
+    EXPECT_FALSE(B().tbCDSeperator->Visible());
+    EXPECT_EQ(B().btnCDEject->Height(), 22);
+    cd->mnuShowControls->Click();
+    EXPECT_FALSE(B().btnCDPlay->Visible());
+    cd->mnuShowControls->Click();
+    cd->mnuShowTimer->Click();
+    EXPECT_TRUE(B().btnCDNextTrack->Visible());
+    EXPECT_TRUE(B().tbCDSeperator->Visible());
+}
+
+TEST_F(BrowserCDMailTest, SendAttachesTheSelectedFilesButNoFolder) {
+    const TBrowseFolders& f = BrowseFolders();
+    const std::string first = f.images[0].name, second = f.images[1].name;
+    for (const std::string& caption : {first, second, std::string("sub")}) {
+        TListItem* item = Item(caption);
+        ASSERT_NE(item, nullptr) << caption;
+        item->SetSelected(true);
+    }
+    std::vector<std::string> attached;
+    bool asked = false;
+    TModalService previous = SetModalService([&](TForm& form) -> std::optional<int> {
+        auto* mail = dynamic_cast<TfrmMail*>(&form);
+        if (!mail) return std::nullopt;
+        asked = true;
+        attached = mail->AttachmentPaths();
+        return mrCancel;
+    });
+    B().btnSend->Click();
+    SetModalService(previous);
+    ASSERT_TRUE(asked);
+    std::vector<std::string> lowered;
+    for (const std::string& p : attached) lowered.push_back(Lower(p));
+    std::sort(lowered.begin(), lowered.end());
+    std::vector<std::string> expected{Lower(f.pics + "\\" + first), Lower(f.pics + "\\" + second)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lowered, expected);
+}
+
+// Pictures to look at: the CD toolbar with its read-outs, the composer's two pages.
+TEST_F(BrowserCDMailTest, Screenshots) {
+    B().CDToolbar()->ShowCDTimer(true);
+    B().CDToolbar()->ShowCDControls(true);
+    Pump();
+    EXPECT_TRUE(SaveWindowBitmap(B().Handle(), "browser-cd.bmp"));
+    TfrmMail mail(nullptr);
+    const TBrowseFolders& f = BrowseFolders();
+    mail.AddAttachment(f.pics + "\\" + f.images[0].name);
+    mail.AddAttachment(f.pics + "\\" + f.images[1].name);
+    mail.txtRecipient->SetText("bob@example.org");
+    mail.rtfMessage->SetText("Hello Bob,\r\n\r\nthe pictures of Sunday.\r\n");
+    mail.Show();
+    Pump();
+    EXPECT_TRUE(SaveWindowBitmap(mail.Handle(), "mail-form.bmp"));
+    mail.pcMail->SetActivePage(mail.tsSetup);
+    Pump();
+    EXPECT_TRUE(SaveWindowBitmap(mail.Handle(), "mail-setup.bmp"));
+}
+
+TEST_F(BrowserCDDiscTest, TheToolbarPlaysTheDisc) {
+    TCDToolbar* cd = B().CDToolbar();
+    TCDPlayer& player = cd->Player();
+    EXPECT_EQ(player.State(), cdsStopped);
+    EXPECT_TRUE(B().btnCDPlay->Enabled());
+    EXPECT_FALSE(B().btnCDPause->Enabled());
+    EXPECT_TRUE(B().Track->Enabled());
+    EXPECT_EQ(B().Track->Display(), "03");
+    EXPECT_EQ(B().TimeDisp->Display(), "04.32");
+    ASSERT_EQ(cd->mnuTracks->Count(), 3);
+    EXPECT_EQ(cd->mnuTracks->Items(1)->Caption(), "2: 01:30");
+    EXPECT_TRUE(cd->mnuTracks->Enabled());
+
+    B().btnCDPlay->Click();
+    EXPECT_EQ(dev.mode, TCDMode::Playing);
+    EXPECT_TRUE(B().btnCDPlay->Down());
+    EXPECT_TRUE(B().btnCDPause->Enabled());
+    EXPECT_TRUE(B().btnCDNextTrack->Enabled());
+    dev.position = 65500;
+    timers.Fire(B().Ticker->TimerId());
+    EXPECT_EQ(B().Ticker->Interval(), 200u);
+    EXPECT_EQ(B().Track->Display(), "02");
+    EXPECT_EQ(B().TimeDisp->Display(), "00.03");
+    EXPECT_EQ(B().tbCD->Caption(), "Track:02  Track Elapsed: 00.03");
+    EXPECT_EQ(B().pnlCDTime->Hint(), B().tbCD->Caption());
+    cd->mnuDisplayModes[3]->Click();
+    EXPECT_EQ(B().TimeDisp->Display(), "03.26");
+    EXPECT_EQ(B().TimeDisp->Tag(), 3);
+    cd->mnuTimerDisplay->Click();
+    EXPECT_TRUE(cd->mnuDisplayModes[3]->Checked());
+
+    cd->mnuTracks->Items(2)->Click();
+    EXPECT_EQ(dev.position, 152000);
+    EXPECT_EQ(dev.mode, TCDMode::Playing);
+    B().btnCDPause->Click();
+    EXPECT_TRUE(B().btnCDPause->Down());
+    EXPECT_FALSE(B().btnCDPlay->Down());
+    cd->mnuControls->Click();
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(cd->mnuControlItems[i]->Enabled(), i != 3 && i != 4) << i;
+    B().btnCDStop->Click();
+    EXPECT_EQ(dev.mode, TCDMode::Stopped);
+    EXPECT_FALSE(B().btnCDStop->Enabled());
+
+    // Held Fast Forward: the move timer runs, faster at each tick, the ticker rests meanwhile.
+    B().btnCDPlay->Click();
+    B().btnCDFastForward->OnMouseDown(B().btnCDFastForward, TMouseButton::mbLeft, 0, 1, 1);
+    EXPECT_TRUE(B().MoveTimer->Enabled());
+    EXPECT_EQ(B().MoveTimer->Interval(), 500u);
+    EXPECT_FALSE(B().Ticker->Enabled());
+    EXPECT_EQ(dev.mode, TCDMode::Paused);
+    const int before = dev.position;
+    timers.Fire(B().MoveTimer->TimerId());
+    EXPECT_EQ(B().MoveTimer->Interval(), 280u);
+    EXPECT_EQ(dev.position, before + 1000);
+    B().btnCDFastForward->OnMouseUp(B().btnCDFastForward, TMouseButton::mbLeft, 0, 1, 1);
+    EXPECT_FALSE(B().MoveTimer->Enabled());
+    EXPECT_TRUE(B().Ticker->Enabled());
+    EXPECT_EQ(dev.mode, TCDMode::Playing);
+
+    // Eject: no disc, only Eject on; the read-outs go dark.
+    B().btnCDEject->Click();
+    EXPECT_EQ(dev.mode, TCDMode::Open);
+    EXPECT_FALSE(B().btnCDPlay->Enabled());
+    EXPECT_TRUE(B().btnCDEject->Enabled());
+    EXPECT_FALSE(B().Track->Enabled());
+    EXPECT_EQ(cd->mnuTracks->Count(), 0);
+    EXPECT_EQ(B().tbCD->Caption(), "Compact Disk Player");
+}
