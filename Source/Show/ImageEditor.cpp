@@ -34,6 +34,17 @@ TfrmPreview::TfrmPreview(TComponent* owner, TEditorHost host) : TForm(owner), ho
     SetClientSize(760, 560);
     BuildControls();
     ArrangePanels();
+    SetKeyPreview(true);
+    OnKeyDown = [this](TObject*, WORD& key, TShiftState) {
+        if (key != VK_ADD && key != VK_SUBTRACT) return;
+        ZoomStep(key == VK_ADD ? 1 : -1);
+        key = 0;
+    };
+}
+
+void TfrmPreview::ZoomStep(int direction) {
+    const long double zoom = ModifiedImage->Zoom() + direction * 0.1L;
+    if (zoom > 0.0001L) ModifiedImage->SetZoom(zoom);
 }
 
 TfrmPreview::~TfrmPreview() = default;

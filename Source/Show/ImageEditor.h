@@ -72,6 +72,9 @@ public:
     TButton* btnSaveAs;
     TButton* btnCancel;
 
+    // Keypad + and -: the modified view's zoom by a tenth, never down to 0 or below.
+    void ZoomStep(int direction);
+
     // The page number of the active page (0..3, 6, 7).
     int PageNumber() const;
     void SetPageNumber(int number);

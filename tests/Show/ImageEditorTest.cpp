@@ -206,3 +206,14 @@ TEST_F(EditorWindow, FmfCanNotBeSavedAndTheFileStays) {
     }
     EXPECT_TRUE(ReadBytes(folder + "fax.fmf").empty());
 }
+
+TEST_F(EditorWindow, KeypadZoomStaysAboveNothing) {
+    form->SetSource(*source, 2);
+    form->ModifiedImage->SetZoom(0.25L);
+    WORD key = VK_ADD;
+    form->OnKeyDown(form.get(), key, TShiftState{});
+    EXPECT_NEAR(double(form->ModifiedImage->Zoom()), 0.35, 1e-6);
+    for (int i = 0; i < 5; ++i) form->ZoomStep(-1);
+    EXPECT_GT(form->ModifiedImage->Zoom(), 0.0L);
+    EXPECT_NEAR(double(form->ModifiedImage->Zoom()), 0.05, 1e-6);
+}
