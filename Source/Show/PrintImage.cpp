@@ -74,23 +74,26 @@ void RunPrinterSetup(HWND owner) {
     }
 }
 
-void PrintPage(HDC printer, const TKVImage& image, const std::string& name, uint8_t style, bool includeName,
-               bool overlay) {
+PrintLayout::TPageLayout PrintPage(HDC printer, const TKVImage& image, const std::string& name, uint8_t style, bool includeName,
+               bool overlay, const std::string& outputFile) {
     const std::wstring docName = Utf8ToWide(name.empty() ? std::string("Image") : name);
+    const std::wstring output = Utf8ToWide(outputFile);
     DOCINFOW doc{};
     doc.cbSize = sizeof doc;
     doc.lpszDocName = docName.c_str();
+    doc.lpszOutput = output.empty() ? nullptr : output.c_str();
     if (StartDocW(printer, &doc) <= 0) throw EPrintError("The printer could not start the print job.");
     if (StartPage(printer) <= 0) {
         AbortDoc(printer);
         throw EPrintError("The printer could not start a page.");
     }
-    PrintLayout::DrawPage(printer, image, name, style, includeName, overlay);
+    const PrintLayout::TPageLayout layout = PrintLayout::DrawPage(printer, image, name, style, includeName, overlay);
     if (EndPage(printer) <= 0) {
         AbortDoc(printer);
         throw EPrintError("The printer could not finish the page.");
     }
     if (EndDoc(printer) <= 0) throw EPrintError("The printer could not finish the print job.");
+    return layout;
 }
 
 }  // namespace PrintJob
@@ -137,6 +140,6 @@ bool TfrmPrintImage::DoPrint() {
         ~DcGuard() { DeleteDC(dc); }
     } guard{printer};
     PrintJob::PrintPage(printer, *image_, PrintName, static_cast<uint8_t>(rgStretch->ItemIndex() + 1),
-                        chkFilename->Checked(), chkOverlay->Checked());
+                        chkFilename->Checked(), chkOverlay->Checked(), OutputFile);
     return true;
 }

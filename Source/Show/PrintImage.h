@@ -11,6 +11,7 @@
 #include "Platform/ExtCtrls.h"
 #include "Platform/Forms.h"
 #include "Platform/StdCtrls.h"
+#include "Show/PrintImageLayout.h"
 
 GLIMMORA_EXCEPTION(EPrintError, Exception);
 
@@ -29,9 +30,11 @@ bool HasPrinter();
 // The printer set-up dialog; the printer chosen there is used from then on.
 void RunPrinterSetup(HWND owner);
 
-// Prints the image as one page of a job named `name`. EPrintError when the printer fails.
-void PrintPage(HDC printer, const TKVImage& image, const std::string& name, uint8_t style, bool includeName,
-               bool overlay);
+// Prints the image as one page of a job named `name`; with `outputFile`, the job goes to that file
+// instead of the printer's port. Returns where the image and name went; EPrintError when the
+// printer fails.
+PrintLayout::TPageLayout PrintPage(HDC printer, const TKVImage& image, const std::string& name, uint8_t style, bool includeName,
+               bool overlay, const std::string& outputFile = std::string());
 
 }  // namespace PrintJob
 
@@ -44,6 +47,8 @@ public:
     void SetPrintImage(const TKVImage& image);
     const TKVImage* PrintImage() const { return image_.get(); }
     std::string PrintName;
+    // Where the job goes instead of the printer's port (print to file); empty: the port.
+    std::string OutputFile;
 
     TRadioGroup* rgStretch;
     TCheckBox* chkFilename;
