@@ -6,6 +6,8 @@
 #include "App/Launchers.h"
 #include "App/PropertiesDialog.h"
 #include "BrowserFixture.h"
+#include "Engine/FileSys/KVMetaIntf.h"
+#include "Engine/KVListView.h"
 #include "Engine/Preferences.h"
 #include "Imaging/KVImage.h"
 #include "Platform/Dialogs.h"
@@ -159,6 +161,27 @@ TEST_F(BrowserLaunchersTest, PropertiesOfAnImageAndOfAFolder) {
     B().mnuMain_File_Properties->Click();
     EXPECT_EQ(shown, 2);
     EXPECT_TRUE(BarrierExceptions().empty());
+}
+
+TEST_F(BrowserLaunchersTest, PropertiesOkKeepsTheDescriptionAndKeywords) {
+    SelectShown("img08.bmp");
+    IFSItem* item = static_cast<TKVListItem*>(B().ListView1->Selected())->FSItem();
+    ASSERT_TRUE(PumpUntil([&] { return item->GetMeta() != nullptr; }, 20000));
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* dialog = dynamic_cast<TfrmProperties*>(&f);
+        if (!dialog) return mrCancel;
+        EXPECT_EQ(dialog->cklstKeywords->ItemCount(), 256);
+        dialog->memDescription->SetText("Harbour at dusk");
+        dialog->cklstKeywords->SetChecked(9, true);
+        dialog->cklstKeywords->OnClickCheck(dialog->cklstKeywords);
+        dialog->btnOk->Click();
+        return dialog->ModalResult();
+    });
+    B().btnProperties->Click();
+    TRef<IKVMeta> meta = item->GetMeta();
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->GetDescription(), "Harbour at dusk");
+    EXPECT_EQ(meta->GetKeywords()[1], 0x02);
 }
 
 TEST(PropertiesAccessTime, TheFilesOwnAccessTime) {

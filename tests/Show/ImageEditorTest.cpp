@@ -217,3 +217,37 @@ TEST_F(EditorWindow, KeypadZoomStaysAboveNothing) {
     EXPECT_GT(form->ModifiedImage->Zoom(), 0.0L);
     EXPECT_NEAR(double(form->ModifiedImage->Zoom()), 0.05, 1e-6);
 }
+
+TEST_F(EditorWindow, CropByDraggingOnTheModifiedPicture) {
+    form->SetSource(*source, 2);
+    form->SetPageNumber(6);
+    form->Show();
+    TKVPreview* view = form->ModifiedImage;
+    const HWND wnd = view->Handle();
+    // A drag across the middle of the shown picture.
+    RECT client{};
+    GetClientRect(wnd, &client);
+    const POINT from{client.right / 2 - 20, client.bottom / 2 - 10}, to{client.right / 2 + 20, client.bottom / 2 + 10};
+    form->btnCrop->Click();
+    Boxes().answers.push_back(IDYES);  // "Crop Image?"
+    SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    ASSERT_FALSE(Boxes().shown.empty());
+    EXPECT_EQ(Boxes().shown.back().text, "Crop Image?");
+    EXPECT_FALSE(form->btnCrop->Enabled());
+    const auto result = form->ApplyAllEdits();
+    EXPECT_LT(result->Width(), 60);
+    EXPECT_LT(result->Height(), 40);
+    EXPECT_EQ(form->ModifiedImage->Image()->Width(), result->Width());
+    form->Hide();
+}
+
+TEST_F(EditorWindow, TheCropPageInLowQualitySaysWhy) {
+    form->SetSource(*source, 0);
+    form->SetPageNumber(6);
+    EXPECT_FALSE(form->btnCrop->Enabled());
+    EXPECT_FALSE(form->btnReset->Enabled());
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text.rfind("You cannot crop images while in low quality.", 0), 0u);
+}
