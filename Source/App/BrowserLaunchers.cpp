@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <climits>
 #include <memory>
 
 #include "App/Browser.h"
@@ -80,6 +81,35 @@ IFSItem* ItemOf(TListItem* item) {
     return kv ? kv->FSItem() : nullptr;
 }
 
+// The editor's place on the screen, kept between runs.
+const char kEditorPlace[] = "Editor\\Edit Preview\\Form State";
+constexpr int32_t kNotStored = INT32_MIN;
+
+void RestoreEditorPlace(TForm& form) {
+    if (ReadSettingBool(kEditorPlace, "Form Maximized", false)) {
+        form.SetWindowState(TWindowState::wsMaximized);
+        return;
+    }
+    const int32_t top = ReadSettingInt(kEditorPlace, "Top", kNotStored);
+    const int32_t left = ReadSettingInt(kEditorPlace, "Left", kNotStored);
+    const int32_t width = ReadSettingInt(kEditorPlace, "Width", kNotStored);
+    const int32_t height = ReadSettingInt(kEditorPlace, "Height", kNotStored);
+    if (top == kNotStored && left == kNotStored && width == kNotStored && height == kNotStored) return;
+    form.SetPosition(TPosition::poDesigned);
+    form.SetBounds(left != kNotStored ? left : form.Left(), top != kNotStored ? top : form.Top(),
+                   width > 0 ? width : form.Width(), height > 0 ? height : form.Height());
+}
+
+void StoreEditorPlace(TForm& form) {
+    const bool maximized = form.WindowState() == TWindowState::wsMaximized;
+    WriteSettingBool(kEditorPlace, "Form Maximized", maximized);
+    if (maximized) return;
+    WriteSettingInt(kEditorPlace, "Top", form.Top());
+    WriteSettingInt(kEditorPlace, "Left", form.Left());
+    WriteSettingInt(kEditorPlace, "Width", form.Width());
+    WriteSettingInt(kEditorPlace, "Height", form.Height());
+}
+
 struct HourGlass {
     HourGlass() { Screen->SetCursor(crHourGlass); }
     ~HourGlass() { Screen->SetCursor(crDefault); }
@@ -140,8 +170,11 @@ void TfrmBrowser::OpenImageEditor() {
             if (page >= 0 && page <= 7) editor->SetPageNumber(page);
             editor->chkConfirmSave->SetChecked(ReadSettingBool("Editor", "Confirm Save", true));
             editor->sbtnShowReference->SetChecked(ReadSettingBool("Editor", "Show Reference Image", true));
+            RestoreEditorPlace(*editor);
         }
         editor->ShowModal();
+        StoreEditorPlace(*editor);
+        Preferences->Editor().SetImageScaling(editor->ModifiedImage->Stretch());
         WriteSettingInt("Editor", "Page", editor->PageNumber());
         WriteSettingBool("Editor", "Confirm Save", editor->chkConfirmSave->Checked());
         WriteSettingBool("Editor", "Show Reference Image", editor->sbtnShowReference->Checked());

@@ -59,6 +59,28 @@ TEST_F(BrowserLaunchersTest, BuiltInEditorGetsTheSelectedPicture) {
     B().btnEditor->Click();
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(BarrierExceptions().empty());
+
+    // Its place and page are kept for the next run.
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* editor = dynamic_cast<TfrmPreview*>(&f);
+        if (!editor) return mrCancel;
+        editor->SetBounds(10, 20, 700, 500);
+        editor->SetPageNumber(3);
+        return mrCancel;
+    });
+    B().btnEditor->Click();
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* editor = dynamic_cast<TfrmPreview*>(&f);
+        if (!editor) return mrCancel;
+        ++shown;
+        EXPECT_EQ(editor->Left(), 10);
+        EXPECT_EQ(editor->Top(), 20);
+        EXPECT_EQ(editor->Width(), 700);
+        EXPECT_EQ(editor->PageNumber(), 3);
+        return mrCancel;
+    });
+    B().btnEditor->Click();
+    EXPECT_EQ(shown, 2);
 }
 
 TEST_F(BrowserLaunchersTest, ExternalEditorGetsTheQuotedPath) {
