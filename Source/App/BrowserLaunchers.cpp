@@ -110,6 +110,27 @@ void StoreEditorPlace(TForm& form) {
     WriteSettingInt(kEditorPlace, "Height", form.Height());
 }
 
+// True when the preview holds this item's picture (a hidden pane may still hold an earlier one).
+bool PreviewHolds(TfrmBrowser& b, IFSItem* item) {
+    const TKVImage* image = b.KVPreview1->Image();
+    return item && image && image->Handle() && SameText(image->FileName(), item->GetFullPath());
+}
+
+// Makes the preview hold the selected item's picture: it loads in the background, and the
+// window stays alive meanwhile. False when it can not be read or the selection moved on.
+bool LoadSelectionIntoPreview(TfrmBrowser& b) {
+    TListItem* selected = b.ListView1->Selected();
+    IFSItem* item = ItemOf(selected);
+    if (!item || PreviewHolds(b, item)) return item != nullptr;
+    b.ShowSelectionInPreview();
+    const DWORD start = GetTickCount();
+    while (!PreviewHolds(b, item) && GetTickCount() - start < 30000 && b.ListView1->Selected() == selected) {
+        Application->ProcessMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    return b.ListView1->Selected() == selected && PreviewHolds(b, item);
+}
+
 struct HourGlass {
     HourGlass() { Screen->SetCursor(crHourGlass); }
     ~HourGlass() { Screen->SetCursor(crDefault); }
@@ -151,7 +172,8 @@ void TfrmBrowser::OpenImageEditor() {
             AppMessageBox("An error occurred while bringing up the Editor.", "", MB_OK | MB_ICONERROR);
         return;
     }
-    if (!KVPreview1->Image() || !KVPreview1->Image()->Handle()) {
+    // Edit what is selected, never an earlier picture a hidden preview pane still holds.
+    if (!LoadSelectionIntoPreview(*this)) {
         AppMessageBox("This image cannot be read. Exiting edit.", "", MB_OK | MB_ICONINFORMATION);
         return;
     }
@@ -185,23 +207,13 @@ void TfrmBrowser::OpenImageEditor() {
 }
 
 void TfrmBrowser::PrintSelection() {
-    TListItem* selected = ListView1->Selected();
-    IFSItem* item = ItemOf(selected);
+    IFSItem* item = ItemOf(ListView1->Selected());
     if (!item) return;
     if (!PrintJob::HasPrinter()) {
         AppMessageBox(PrintJob::kNoPrinterMessage, "", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (!KVPreview1->Visible() || !KVPreview1->Image()) {
-        ShowSelectionInPreview();
-        // The preview loads in the background; wait for it, the window staying alive meanwhile.
-        const DWORD start = GetTickCount();
-        while (!KVPreview1->Image() && GetTickCount() - start < 30000 && ListView1->Selected() == selected) {
-            Application->ProcessMessages();
-            Sleep(10);
-        }
-    }
-    if (!KVPreview1->Image() || !KVPreview1->Image()->Handle()) {
+    if (!LoadSelectionIntoPreview(*this)) {
         AppMessageBox("This image cannot be read.", "", MB_OK | MB_ICONINFORMATION);
         return;
     }
@@ -217,8 +229,10 @@ void TfrmBrowser::PrintSelection() {
 }
 
 void TfrmBrowser::SetAsWallpaper() {
+    // The selected picture, loaded first when a hidden preview pane holds another one.
+    const bool ready = ListView1->Selected() ? LoadSelectionIntoPreview(*this) : KVPreview1->Image() != nullptr;
     const TKVImage* image = KVPreview1->Image();
-    if (!image || !image->Handle()) {
+    if (!ready || !image || !image->Handle()) {
         AppMessageBox("This image cannot be read.", "", MB_OK | MB_ICONINFORMATION);
         return;
     }
@@ -239,8 +253,7 @@ void TfrmBrowser::ShowFileProperties(IFSItem* item) {
     if (!item) return;
     std::unique_ptr<TfrmProperties> dialog(new TfrmProperties(nullptr));
     try {
-        const bool isImage = ItemIsImage(item) && ListView1->Selected() && ItemOf(ListView1->Selected()) == item;
-        dialog->Fill(item, isImage ? KVPreview1->Image() : nullptr);
+        dialog->Fill(item, ItemIsImage(item) && PreviewHolds(*this, item) ? KVPreview1->Image() : nullptr);
     } catch (...) {
         HandleAppException("Set Item Information", std::current_exception());
     }

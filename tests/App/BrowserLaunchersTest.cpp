@@ -133,6 +133,34 @@ TEST_F(BrowserLaunchersTest, PrintOpensTheDialogWithACopyAndWithoutAPrinterSaysS
     EXPECT_EQ(dialogs, 1);
 }
 
+TEST_F(BrowserLaunchersTest, WithTheHiddenPreviewPrintAndEditLoadTheSelectedPictureFirst) {
+    B().btnPreview->Click();
+    ASSERT_FALSE(B().KVPreview1->Visible());
+    SelectOnly("img02.bmp");
+    Pump();
+    PrintJob::SetPrinterSource([] { return CreateCompatibleDC(nullptr); });
+    int width = 0;
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        if (auto* dialog = dynamic_cast<TfrmPrintImage*>(&f); dialog && dialog->PrintImage())
+            width = dialog->PrintImage()->Width();
+        return mrCancel;
+    });
+    B().btnPrint->Click();
+    EXPECT_EQ(width, 40 + (2 * 37) % 180);  // img02's width
+
+    Preferences->General().SetOption(gpUseTollwindEditor, true);
+    SelectOnly("img03.bmp");
+    Pump();
+    width = 0;
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        if (auto* editor = dynamic_cast<TfrmPreview*>(&f)) width = editor->ApplyAllEdits()->Width();
+        return mrCancel;
+    });
+    B().btnEditor->Click();
+    EXPECT_EQ(width, 40 + (3 * 37) % 180);  // img03's width, not the picture shown before
+    B().btnPreview->Click();
+}
+
 TEST_F(BrowserLaunchersTest, WallpaperGoesToTheUsersOwnFolder) {
     SelectShown("img06.bmp");
     B().mnuMain_Edit_SetWallpaper->Click();
