@@ -179,8 +179,10 @@ void TfrmBrowser::OpenImageEditor() {
     }
     try {
         TEditorHost host;
-        host.folder = CurrentFolderPath();
-        host.fileName = item->GetFileName();
+        // The file itself is written over: the item's own folder, whatever the tree shows.
+        const size_t slash = path.find_last_of('\\');
+        host.folder = slash == std::string::npos ? CurrentFolderPath() : path.substr(0, slash);
+        host.fileName = slash == std::string::npos ? item->GetFileName() : path.substr(slash + 1);
         host.showSaved = [this](std::unique_ptr<TKVImage> image) { KVPreview1->SetImage(std::move(image)); };
         host.refreshList = [this] { RefreshSelectedFolder(); };
         std::unique_ptr<TfrmPreview> editor(new TfrmPreview(nullptr, host));

@@ -83,6 +83,34 @@ TEST_F(BrowserLaunchersTest, BuiltInEditorGetsTheSelectedPicture) {
     EXPECT_EQ(shown, 2);
 }
 
+TEST_F(BrowserLaunchersTest, BuiltInEditorSavesAsIntoAnotherFolder) {
+    Preferences->General().SetOption(gpUseTollwindEditor, true);
+    SelectShown("img09.bmp");
+    const std::string folder = TempFolder() + "launch-save-as-" + IntToStr(GetCurrentProcessId());
+    CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        if (auto* dialog = dynamic_cast<TfrmSaveFile*>(&f)) {
+            EXPECT_EQ(dialog->txtFilename->Text(), "Copy of img09.bmp");
+            dialog->txtFolder->SetText(folder);
+            dialog->txtFilename->SetText("edited");
+            dialog->cmbFileType->SetItemIndex(6);  // PNG
+            return mrOk;
+        }
+        auto* editor = dynamic_cast<TfrmPreview*>(&f);
+        if (!editor) return mrCancel;
+        editor->chkFlipVert->SetChecked(true);
+        editor->btnSaveAs->Click();
+        return editor->ModalResult();
+    });
+    B().btnEditor->Click();
+    TKVImage written;
+    written.LoadFromFile(folder + "\\edited.png");
+    EXPECT_EQ(written.Width(), B().KVPreview1->Image()->Width());
+    EXPECT_EQ(written.Height(), B().KVPreview1->Image()->Height());
+    EXPECT_TRUE(BarrierExceptions().empty());
+    RemoveTree(folder + "\\");
+}
+
 TEST_F(BrowserLaunchersTest, ExternalEditorGetsTheQuotedPath) {
     Preferences->General().SetOption(gpUseTollwindEditor, false);
     Preferences->General().SetEditWith("C:\\Program Files\\Paint It\\paint.exe");
