@@ -531,10 +531,7 @@ public:
     // until that work comes each reports "{Not Yet Implemented}".
     void ViewSelectedImage();
     void StartSlideShow(int settingsSet, bool selectionOnly = false, bool singleView = false);
-    void OpenImageEditor();
-    void PrintSelection();
     void PrinterSetup();
-    void SetAsWallpaper();
     void CopyImageToClipboard();
     void ShowFileProperties(TListItem* item);
     void ShowFolderProperties();
@@ -643,6 +640,14 @@ public:
     void SelectFileSystemRoot(int32_t runtimeId);
     std::optional<std::string> ChooseStealthFile();
     // ---- end stealth drives ----
+
+    // ---- launchers (BrowserLaunchers.cpp) ----
+    // The built-in editor (or the external one by the General options) for the selected image.
+    void OpenImageEditor();
+    void PrintSelection();
+    // The preview's image becomes the desktop wallpaper.
+    void SetAsWallpaper();
+    void ShowFileProperties(IFSItem* item);
 
 protected:
     void CreateParams(TCreateParams& params) override;

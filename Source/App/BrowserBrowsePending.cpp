@@ -1,6 +1,6 @@
 // Operations that the main window's commands and browsing already call and that arrive with
 // later work: file operations and undo, drag and drop menus, favourites, the
-// launchers (editor, printing, wallpaper, clipboard, properties), the group
+// launchers (clipboard, folder properties), the group
 // dialogs, and the program-wide routines of BrowserPending.h. Until that work comes, each one
 // reports "{Not Yet Implemented}" in the status bar, so no command silently does nothing.
 #include "App/Browser.h"
@@ -24,12 +24,7 @@ void TfrmBrowser::ViewSelectedImage() {
     StartSlideShow(0, true, true);
     if (frmSlideShow) frmSlideShow->Pause();
 }
-void TfrmBrowser::OpenImageEditor() { NotYetImplemented(); }
-void TfrmBrowser::PrintSelection() { NotYetImplemented(); }
-void TfrmBrowser::PrinterSetup() { NotYetImplemented(); }
-void TfrmBrowser::SetAsWallpaper() { NotYetImplemented(); }
 void TfrmBrowser::CopyImageToClipboard() { NotYetImplemented(); }
-void TfrmBrowser::ShowFileProperties(TListItem*) { NotYetImplemented(); }
 void TfrmBrowser::ShowFolderProperties() { NotYetImplemented(); }
 void TfrmBrowser::ShowGroupKeywordAssign() { NotYetImplemented(); }
 void TfrmBrowser::ShowWhatsNew() { NotYetImplemented(); }

@@ -2,12 +2,16 @@
 // programs inside it are not launched, and its items may not be sent.
 #include <gtest/gtest.h>
 
+#include "App/AppGlobals.h"
+#include "App/Launchers.h"
 #include "BrowserFixture.h"
 #include "Engine/FileSys/CFileSystem.h"
 #include "Engine/FileSys/CompoundFormat.h"
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/FileSys/FSIntf.h"
+#include "Engine/Preferences.h"
 #include "Platform/SysUtils.h"
+#include "support/TestSupport.h"
 
 class BrowserBrowseContainerTest : public BrowserFixture {
 protected:
@@ -74,4 +78,20 @@ TEST_F(BrowserBrowseContainerTest, ProgramsInAContainerAreNotLaunched) {
     EXPECT_TRUE(B().btnProperties->Enabled());
     SendMessageW(B().ListView1->Handle(), WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(Panel(3), "You cannot launch programs that reside in a stealth directory.");
+}
+
+TEST_F(BrowserBrowseContainerTest, TheExternalEditorIsNotGivenItemsInside) {
+    Preferences->General().SetOption(gpUseTollwindEditor, false);
+    Preferences->General().SetEditWith("C:\\paint.exe");
+    int opened = 0;
+    launch::SetShellOpen([&](const std::string&, const std::string&) -> intptr_t { return ++opened, 42; });
+    B().GotoFolder(box + "?\\Trips");
+    SelectOnly("tool.exe");
+    Pump();
+    Boxes().shown.clear();
+    B().OpenImageEditor();
+    launch::SetShellOpen(nullptr);
+    EXPECT_EQ(opened, 0);
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, launch::kContainerEditMessage);
 }

@@ -1,0 +1,253 @@
+// The main window's launchers: the built-in and external editors, printing, the wallpaper and the
+// file properties.
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <climits>
+#include <memory>
+
+#include "App/Browser.h"
+#include "App/ErrorHandler.h"
+#include "App/Launchers.h"
+#include "App/PropertiesDialog.h"
+#include "App/SettingRoutines.h"
+#include "Components/TBButton.h"
+#include "Engine/KVListView.h"
+#include "Engine/KVPreview.h"
+#include "Engine/Preferences.h"
+#include "Platform/Application.h"
+#include "Platform/Dialogs.h"
+#include "Platform/Menus.h"
+#include "Platform/SysUtils.h"
+#include "Show/ImageEditor.h"
+#include "Show/PrintImage.h"
+
+namespace launch {
+
+const char* const kContainerEditMessage =
+    "This image is inside a stealth drive. Other programs can not open it there: copy it to a disk folder first.";
+const char* const kNoEditorMessage = "No external editor is chosen. Choose one in the preferences.";
+
+std::string WallpaperPath(const std::string& appDataFolder) {
+    return appDataFolder + "\\Vandrel\\Glimmora\\Glimmora Wallpaper.BMP";
+}
+
+std::string UserAppDataFolder() {
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path))) return {};
+    return WideToUtf8(path);
+}
+
+bool MakeFoldersFor(const std::string& path) {
+    const size_t slash = path.find_last_of('\\');
+    if (slash == std::string::npos) return true;
+    const std::string folder = path.substr(0, slash);
+    for (size_t at = folder.find('\\', 3); ; at = folder.find('\\', at + 1)) {
+        const std::wstring part = Utf8ToWide(folder.substr(0, at));
+        if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+        if (at == std::string::npos) return true;
+    }
+}
+
+std::string EditorParameter(const std::string& path) { return "\"" + path + "\""; }
+
+namespace {
+TShellOpen& OpenService() {
+    static TShellOpen service;
+    return service;
+}
+}  // namespace
+
+TShellOpen SetShellOpen(TShellOpen open) {
+    TShellOpen previous = std::move(OpenService());
+    OpenService() = std::move(open);
+    return previous;
+}
+
+intptr_t ShellOpen(const std::string& program, const std::string& parameter) {
+    if (OpenService()) return OpenService()(program, parameter);
+    return reinterpret_cast<intptr_t>(ShellExecuteW(Application ? Application->Handle() : nullptr, L"open",
+                                                    Utf8ToWide(program).c_str(), Utf8ToWide(parameter).c_str(),
+                                                    nullptr, SW_SHOWNORMAL));
+}
+
+}  // namespace launch
+
+namespace {
+
+IFSItem* ItemOf(TListItem* item) {
+    auto* kv = dynamic_cast<TKVListItem*>(item);
+    return kv ? kv->FSItem() : nullptr;
+}
+
+// The editor's place on the screen, kept between runs.
+const char kEditorPlace[] = "Editor\\Edit Preview\\Form State";
+constexpr int32_t kNotStored = INT32_MIN;
+
+void RestoreEditorPlace(TForm& form) {
+    if (ReadSettingBool(kEditorPlace, "Form Maximized", false)) {
+        form.SetWindowState(TWindowState::wsMaximized);
+        return;
+    }
+    const int32_t top = ReadSettingInt(kEditorPlace, "Top", kNotStored);
+    const int32_t left = ReadSettingInt(kEditorPlace, "Left", kNotStored);
+    const int32_t width = ReadSettingInt(kEditorPlace, "Width", kNotStored);
+    const int32_t height = ReadSettingInt(kEditorPlace, "Height", kNotStored);
+    if (top == kNotStored && left == kNotStored && width == kNotStored && height == kNotStored) return;
+    form.SetPosition(TPosition::poDesigned);
+    form.SetBounds(left != kNotStored ? left : form.Left(), top != kNotStored ? top : form.Top(),
+                   width > 0 ? width : form.Width(), height > 0 ? height : form.Height());
+}
+
+void StoreEditorPlace(TForm& form) {
+    const bool maximized = form.WindowState() == TWindowState::wsMaximized;
+    WriteSettingBool(kEditorPlace, "Form Maximized", maximized);
+    if (maximized) return;
+    WriteSettingInt(kEditorPlace, "Top", form.Top());
+    WriteSettingInt(kEditorPlace, "Left", form.Left());
+    WriteSettingInt(kEditorPlace, "Width", form.Width());
+    WriteSettingInt(kEditorPlace, "Height", form.Height());
+}
+
+// True when the preview holds this item's picture (a hidden pane may still hold an earlier one).
+bool PreviewHolds(TfrmBrowser& b, IFSItem* item) {
+    const TKVImage* image = b.KVPreview1->Image();
+    return item && image && image->Handle() && SameText(image->FileName(), item->GetFullPath());
+}
+
+// Makes the preview hold the selected item's picture: it loads in the background, and the
+// window stays alive meanwhile. False when it can not be read or the selection moved on.
+bool LoadSelectionIntoPreview(TfrmBrowser& b) {
+    TListItem* selected = b.ListView1->Selected();
+    IFSItem* item = ItemOf(selected);
+    if (!item || PreviewHolds(b, item)) return item != nullptr;
+    b.ShowSelectionInPreview();
+    const DWORD start = GetTickCount();
+    while (!PreviewHolds(b, item) && GetTickCount() - start < 30000 && b.ListView1->Selected() == selected) {
+        Application->ProcessMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    return b.ListView1->Selected() == selected && PreviewHolds(b, item);
+}
+
+struct HourGlass {
+    HourGlass() { Screen->SetCursor(crHourGlass); }
+    ~HourGlass() { Screen->SetCursor(crDefault); }
+};
+
+}  // namespace
+
+void TfrmBrowser::PrinterSetup() { PrintJob::RunPrinterSetup(Handle()); }
+
+void TfrmBrowser::ShowFileProperties(TListItem* listItem) {
+    if (IFSItem* item = ItemOf(listItem)) ShowFileProperties(item);
+}
+
+void TfrmBrowser::OpenImageEditor() {
+    IFSItem* item = ItemOf(ListView1->Selected());
+    if (!item) return;
+    const std::string path = item->GetFullPath();
+    if (!Preferences->General().GetOption(gpUseTollwindEditor)) {
+        if (path.find('?') != std::string::npos) {
+            AppMessageBox(launch::kContainerEditMessage, "", MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        const std::string program = Preferences->General().EditWith();
+        if (program.empty()) {
+            AppMessageBox(launch::kNoEditorMessage, "", MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        if (launch::ShellOpen(program, launch::EditorParameter(path)) <= 32)
+            AppMessageBox("An error occurred while bringing up the Editor.", "", MB_OK | MB_ICONERROR);
+        return;
+    }
+    // Edit what is selected, never an earlier picture a hidden preview pane still holds.
+    if (!LoadSelectionIntoPreview(*this)) {
+        AppMessageBox("This image cannot be read. Exiting edit.", "", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    try {
+        TEditorHost host;
+        // The file itself is written over: the item's own folder, whatever the tree shows.
+        const size_t slash = path.find_last_of('\\');
+        host.folder = slash == std::string::npos ? CurrentFolderPath() : path.substr(0, slash);
+        host.fileName = slash == std::string::npos ? item->GetFileName() : path.substr(slash + 1);
+        host.showSaved = [this](std::unique_ptr<TKVImage> image) { KVPreview1->SetImage(std::move(image)); };
+        host.refreshList = [this] { RefreshSelectedFolder(); };
+        std::unique_ptr<TfrmPreview> editor(new TfrmPreview(nullptr, host));
+        editor->SetCaption("Edit " + path);
+        {
+            HourGlass busy;
+            editor->SetSource(*KVPreview1->Image(), Preferences->Editor().ImageQuality());
+            const int page = ReadSettingInt("Editor", "Page", 0);
+            if (page >= 0 && page <= 7) editor->SetPageNumber(page);
+            editor->chkConfirmSave->SetChecked(ReadSettingBool("Editor", "Confirm Save", true));
+            editor->sbtnShowReference->SetChecked(ReadSettingBool("Editor", "Show Reference Image", true));
+            RestoreEditorPlace(*editor);
+        }
+        editor->ShowModal();
+        StoreEditorPlace(*editor);
+        Preferences->Editor().SetImageScaling(editor->ModifiedImage->Stretch());
+        WriteSettingInt("Editor", "Page", editor->PageNumber());
+        WriteSettingBool("Editor", "Confirm Save", editor->chkConfirmSave->Checked());
+        WriteSettingBool("Editor", "Show Reference Image", editor->sbtnShowReference->Checked());
+        Preferences->Editor().SetImageQuality(static_cast<uint8_t>(editor->Quality()));
+    } catch (...) {
+        HandleAppException("Show Viewer - Internal Editor", std::current_exception());
+    }
+}
+
+void TfrmBrowser::PrintSelection() {
+    IFSItem* item = ItemOf(ListView1->Selected());
+    if (!item) return;
+    if (!PrintJob::HasPrinter()) {
+        AppMessageBox(PrintJob::kNoPrinterMessage, "", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (!LoadSelectionIntoPreview(*this)) {
+        AppMessageBox("This image cannot be read.", "", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    try {
+        std::unique_ptr<TfrmPrintImage> dialog(new TfrmPrintImage(nullptr));
+        dialog->SetPrintImage(*KVPreview1->Image());
+        dialog->PrintName = item->GetName();
+        dialog->SetCaption("Print " + item->GetName());
+        dialog->ShowModal();
+    } catch (...) {
+        HandleAppException("Print Image", std::current_exception());
+    }
+}
+
+void TfrmBrowser::SetAsWallpaper() {
+    // The selected picture, loaded first when a hidden preview pane holds another one.
+    const bool ready = ListView1->Selected() ? LoadSelectionIntoPreview(*this) : KVPreview1->Image() != nullptr;
+    const TKVImage* image = KVPreview1->Image();
+    if (!ready || !image || !image->Handle()) {
+        AppMessageBox("This image cannot be read.", "", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    try {
+        HourGlass busy;
+        const std::string path = launch::WallpaperPath(launch::UserAppDataFolder());
+        if (!launch::MakeFoldersFor(path)) throw EImageError("Can not save image.");
+        image->SaveToFile(path);
+        std::wstring wide = Utf8ToWide(path);
+        if (!SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, wide.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE))
+            AppMessageBox("The desktop wallpaper could not be set.", "", MB_OK | MB_ICONERROR);
+    } catch (...) {
+        HandleAppException("Set As Wallpaper", std::current_exception());
+    }
+}
+
+void TfrmBrowser::ShowFileProperties(IFSItem* item) {
+    if (!item) return;
+    std::unique_ptr<TfrmProperties> dialog(new TfrmProperties(nullptr));
+    try {
+        dialog->Fill(item, ItemIsImage(item) && PreviewHolds(*this, item) ? KVPreview1->Image() : nullptr);
+    } catch (...) {
+        HandleAppException("Set Item Information", std::current_exception());
+    }
+    if (dialog->ShowModal() == mrOk && ListView1->ViewStyle() == TViewStyle::vsReport) RefreshSelectedFolder();
+}

@@ -1,0 +1,74 @@
+#include "Show/ImageEditorSave.h"
+
+#include <cstring>
+
+#include "Imaging/KVImage.h"
+
+namespace EditorSave {
+
+namespace {
+const TFileType kTypes[kFileTypeCount] = {
+    {"Windows Bitmap (*.bmp)", ".bmp"},        {"DCX Files (*.dcx)", ".dcx"},
+    {"FaxMan Fax File (*.fmf)", ".fmf"},        {"CompuServe Gif (*.GIF)", ".gif"},
+    {"Jpeg (*.jpeg)", ".jpeg"},                 {"Jpg (*.jpg)", ".jpg"},
+    {"PNG Images (*.png)", ".png"},             {"Tag Image File Format (*.tif)", ".tif"},
+};
+constexpr int kJpg = 5;
+
+bool EndsWith(const std::string& s, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+}  // namespace
+
+const TFileType& FileType(int index) { return kTypes[index >= 0 && index < kFileTypeCount ? index : kJpg]; }
+
+int DefaultFileType(const std::string& fileName) {
+    for (int i = 0; i < kFileTypeCount; ++i)
+        if (EndsWith(fileName, kTypes[i].extension)) return i;
+    return kJpg;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    std::string result = folder;
+    while (!result.empty() && result.back() == '\\') result.pop_back();
+    size_t start = 0;
+    while (start < name.size() && name[start] == '\\') ++start;
+    return result + "\\" + name.substr(start);
+}
+
+std::string ReplaceExtension(const std::string& name, const std::string& extension) {
+    const size_t dot = name.find_last_of('.');
+    const size_t slash = name.find_last_of('\\');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name + extension;
+    return name.substr(0, dot) + extension;
+}
+
+std::string SaveAsPath(const std::string& folder, const std::string& typedName, int fileType, std::string& error) {
+    error.clear();
+    const size_t first = typedName.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        error = "Please type a file name.";
+        return {};
+    }
+    if (typedName.find_first_of("\\/:*?\"<>|") != std::string::npos ||
+        typedName.find_first_not_of(". ") == std::string::npos) {
+        error = "\"" + typedName + "\" is not a valid file name.";
+        return {};
+    }
+    for (unsigned char c : typedName)
+        if (c < 32) {
+            error = "\"" + typedName + "\" is not a valid file name.";
+            return {};
+        }
+    if (folder.empty()) {
+        error = "Please choose a folder.";
+        return {};
+    }
+    return JoinPath(folder, ReplaceExtension(typedName, FileType(fileType).extension));
+}
+
+void SaveImage(const TKVImage& image, const std::string& path) { image.SaveToFile(path); }
+
+}  // namespace EditorSave

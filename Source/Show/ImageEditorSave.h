@@ -1,0 +1,37 @@
+// Saving from the editor: the file types of Save As, the checks on a typed name, the joining of
+// a folder and a name, and the save itself (which never loses the file it replaces).
+#pragma once
+
+#include <string>
+
+class TKVImage;
+
+namespace EditorSave {
+
+struct TFileType {
+    const char* caption;
+    const char* extension;
+};
+constexpr int kFileTypeCount = 8;
+// Index 0 "Windows Bitmap (*.bmp)" .. 7 "Tag Image File Format (*.tif)".
+const TFileType& FileType(int index);
+// The type proposed for a file name: the one whose extension it ends in exactly (case counts),
+// else "Jpg (*.jpg)".
+int DefaultFileType(const std::string& fileName);
+
+// A folder and a name joined by exactly one "\".
+std::string JoinPath(const std::string& folder, const std::string& name);
+// The name with its extension (from the last "." after the last "\") replaced.
+std::string ReplaceExtension(const std::string& name, const std::string& extension);
+
+// The path Save As writes: the folder joined with the typed name, its extension that of the file
+// type. Empty, with a message in `error`, when the name can not be a file name: empty or blank,
+// holding a folder separator, "..", or a character no file name may hold.
+std::string SaveAsPath(const std::string& folder, const std::string& typedName, int fileType, std::string& error);
+
+// Writes the image in the format of the path's extension. A disk file is replaced only by a
+// complete new file; "Can not save image." (EImageError) when the format can not be written or the
+// write fails, and the file that was there stays as it was.
+void SaveImage(const TKVImage& image, const std::string& path);
+
+}  // namespace EditorSave

@@ -1,0 +1,145 @@
+#include "Show/PrintImage.h"
+
+#include <cderr.h>
+#include <commdlg.h>
+
+#include "Platform/Dialogs.h"
+#include "Platform/MakeControl.h"
+#include "Platform/SysUtils.h"
+#include "Show/PrintImageLayout.h"
+
+namespace PrintJob {
+
+const char* const kNoPrinterMessage = "There is no printer to print on. Add a printer in Windows, then print again.";
+
+namespace {
+HGLOBAL g_devMode = nullptr;
+HGLOBAL g_devNames = nullptr;
+
+HDC SystemPrinter() {
+    if (g_devNames) {
+        auto* names = static_cast<DEVNAMES*>(GlobalLock(g_devNames));
+        auto* mode = g_devMode ? static_cast<DEVMODEW*>(GlobalLock(g_devMode)) : nullptr;
+        HDC dc = nullptr;
+        if (names) {
+            const wchar_t* base = reinterpret_cast<const wchar_t*>(names);
+            dc = CreateDCW(base + names->wDriverOffset, base + names->wDeviceOffset, nullptr, mode);
+        }
+        if (mode) GlobalUnlock(g_devMode);
+        if (names) GlobalUnlock(g_devNames);
+        if (dc) return dc;
+    }
+    PRINTDLGW pd{};
+    pd.lStructSize = sizeof pd;
+    pd.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
+    if (!PrintDlgW(&pd)) return nullptr;
+    if (pd.hDevMode) GlobalFree(pd.hDevMode);
+    if (pd.hDevNames) GlobalFree(pd.hDevNames);
+    return pd.hDC;
+}
+
+TPrinterSource& Source() {
+    static TPrinterSource source;
+    return source;
+}
+}  // namespace
+
+TPrinterSource SetPrinterSource(TPrinterSource source) {
+    TPrinterSource previous = std::move(Source());
+    Source() = std::move(source);
+    return previous;
+}
+
+HDC OpenPrinter() { return Source() ? Source()() : SystemPrinter(); }
+
+bool HasPrinter() {
+    HDC dc = OpenPrinter();
+    if (!dc) return false;
+    DeleteDC(dc);
+    return true;
+}
+
+void RunPrinterSetup(HWND owner) {
+    PRINTDLGW pd{};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = owner;
+    pd.hDevMode = g_devMode;
+    pd.hDevNames = g_devNames;
+    pd.Flags = PD_PRINTSETUP;
+    if (PrintDlgW(&pd)) {
+        g_devMode = pd.hDevMode;
+        g_devNames = pd.hDevNames;
+    } else if (CommDlgExtendedError() == PDERR_NODEFAULTPRN) {
+        AppMessageBox(kNoPrinterMessage, "", MB_OK | MB_ICONINFORMATION);
+    }
+}
+
+PrintLayout::TPageLayout PrintPage(HDC printer, const TKVImage& image, const std::string& name, uint8_t style, bool includeName,
+               bool overlay, const std::string& outputFile) {
+    const std::wstring docName = Utf8ToWide(name.empty() ? std::string("Image") : name);
+    const std::wstring output = Utf8ToWide(outputFile);
+    DOCINFOW doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = docName.c_str();
+    doc.lpszOutput = output.empty() ? nullptr : output.c_str();
+    if (StartDocW(printer, &doc) <= 0) throw EPrintError("The printer could not start the print job.");
+    if (StartPage(printer) <= 0) {
+        AbortDoc(printer);
+        throw EPrintError("The printer could not start a page.");
+    }
+    const PrintLayout::TPageLayout layout = PrintLayout::DrawPage(printer, image, name, style, includeName, overlay);
+    if (EndPage(printer) <= 0) {
+        AbortDoc(printer);
+        throw EPrintError("The printer could not finish the page.");
+    }
+    if (EndDoc(printer) <= 0) throw EPrintError("The printer could not finish the print job.");
+    return layout;
+}
+
+}  // namespace PrintJob
+
+TfrmPrintImage::TfrmPrintImage(TComponent* owner) : TForm(owner) {
+    SetName("frmPrintImage");
+    SetCaption("Print ");
+    SetBorderStyle(TFormBorderStyle::bsDialog);
+    SetPosition(TPosition::poScreenCenter);
+    SetClientSize(330, 200);
+    rgStretch = MakeControl<TRadioGroup>(this, this, "Stretch", 8, 8, 150, 150);
+    rgStretch->SetItems({"Original Size", "Enlarge to Fit", "Shrink to Fit", "Best Fit", "Fill"});
+    rgStretch->SetItemIndex(3);
+    chkFilename = MakeControl<TCheckBox>(this, this, "Include &Filename", 170, 16, 150, 20);
+    chkOverlay = MakeControl<TCheckBox>(this, this, "&Overlay Image", 170, 40, 150, 20);
+    btnSetup = MakeControl<TButton>(this, this, "Print &Setup", 170, 130, 75, 25);
+    btnSetup->OnClick = [this](TObject*) { PrintJob::RunPrinterSetup(Handle()); };
+    btnPrint = MakeControl<TButton>(this, this, "&Print", 170, 166, 75, 25);
+    btnPrint->SetDefault(true);
+    btnPrint->OnClick = [this](TObject*) {
+        if (DoPrint()) SetModalResult(mrOk);
+    };
+    btnCancel = MakeCancelButton(this, 250, 166);
+}
+
+TfrmPrintImage::~TfrmPrintImage() = default;
+
+void TfrmPrintImage::CreateParams(TCreateParams& params) {
+    TForm::CreateParams(params);
+    params.className = L"TfrmPrintImage";
+}
+
+void TfrmPrintImage::SetPrintImage(const TKVImage& image) { image_ = image.Duplicate(); }
+
+bool TfrmPrintImage::DoPrint() {
+    if (!image_ || !image_->Handle()) return false;
+    HDC printer = PrintJob::OpenPrinter();
+    if (!printer) {
+        AppMessageBox(PrintJob::kNoPrinterMessage, "", MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    struct DcGuard {
+        HDC dc;
+        ~DcGuard() { DeleteDC(dc); }
+    } guard{printer};
+    PrintJob::PrintPage(printer, *image_, PrintName, static_cast<uint8_t>(rgStretch->ItemIndex() + 1),
+                        chkFilename->Checked(), chkOverlay->Checked(), OutputFile);
+    return true;
+}

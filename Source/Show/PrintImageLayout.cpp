@@ -1,0 +1,54 @@
+#include "Show/PrintImageLayout.h"
+
+#include "Imaging/FitGeometry.h"
+#include "Imaging/KVImage.h"
+#include "Platform/GdiGuards.h"
+#include "Platform/SysUtils.h"
+
+namespace PrintLayout {
+
+TPageLayout Compute(uint8_t style, int imageWidth, int imageHeight, int pageWidth, int pageHeight, bool includeName,
+                    bool overlay, int textWidth, int textHeight) {
+    TPageLayout r;
+    long double scale = 1.0L;
+    int w = 0, h = 0;
+    CalcFitSize(style, imageWidth, imageHeight, pageWidth, pageHeight, scale, w, h);
+    const int top = includeName && !overlay ? textHeight : 0;
+    if (top > 0 && style != isNone && top + h > pageHeight && pageHeight - top > 0) {
+        scale = 1.0L;
+        CalcFitSize(style, imageWidth, imageHeight, pageWidth, pageHeight - top, scale, w, h);
+    }
+    r.image = RECT{0, top, w - 1, top + h - 1};
+    r.drawName = includeName;
+    r.name = POINT{pageWidth / 2 - textWidth / 2, 0};
+    return r;
+}
+
+int NameFontHeight(HDC dc) { return MulDiv(10, GetDeviceCaps(dc, LOGPIXELSY), 72); }
+
+TPageLayout DrawPage(HDC dc, const TKVImage& image, const std::string& name, uint8_t style, bool includeName,
+                     bool overlay) {
+    const int pageWidth = GetDeviceCaps(dc, HORZRES), pageHeight = GetDeviceCaps(dc, VERTRES);
+    LOGFONTW lf{};
+    lf.lfHeight = -NameFontHeight(dc);
+    lf.lfWeight = FW_NORMAL;
+    lstrcpyW(lf.lfFaceName, L"Arial");
+    Gdi::Owned<HFONT> font(CreateFontIndirectW(&lf));
+    Gdi::SelectGuard selected(dc, font.Get());
+    const std::wstring text = Utf8ToWide(name);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    const TPageLayout layout = Compute(style, image.Width(), image.Height(), pageWidth, pageHeight, includeName,
+                                       overlay, extent.cx, tm.tmHeight);
+    image.Draw(dc, layout.image);
+    if (layout.drawName) {
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0, 0, 0));
+        TextOutW(dc, layout.name.x, layout.name.y, text.c_str(), static_cast<int>(text.size()));
+    }
+    return layout;
+}
+
+}  // namespace PrintLayout

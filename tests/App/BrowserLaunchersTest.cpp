@@ -1,0 +1,276 @@
+// The main window's launchers: the built-in and external editors, printing, the wallpaper and
+// the properties, each started from its command with the selection's picture.
+#include <gtest/gtest.h>
+
+#include "App/AppGlobals.h"
+#include "App/Launchers.h"
+#include "App/PropertiesDialog.h"
+#include "BrowserFixture.h"
+#include "Engine/FileSys/KVMetaIntf.h"
+#include "Engine/KVListView.h"
+#include "Engine/Preferences.h"
+#include "Imaging/KVImage.h"
+#include "Platform/Dialogs.h"
+#include "Platform/SysUtils.h"
+#include "Show/ImageEditor.h"
+#include "Show/PrintImage.h"
+#include "support/TestSupport.h"
+
+class BrowserLaunchersTest : public BrowserFixture {
+protected:
+    void SetUp() override {
+        BrowserFixture::SetUp();
+        OpenBrowser();
+        ASSERT_TRUE(WaitChainIdle());
+        Boxes().shown.clear();
+        Boxes().answers.clear();
+    }
+    void TearDown() override {
+        SetModalService(nullptr);
+        launch::SetShellOpen(nullptr);
+        PrintJob::SetPrinterSource(nullptr);
+        BrowserFixture::TearDown();
+    }
+    void SelectShown(const std::string& name) {
+        SelectOnly(name);
+        ASSERT_TRUE(PumpUntil([&] {
+            TKVImage* shown = B().KVPreview1->Image();
+            return shown && Lower(shown->FileName()).find(Lower(name)) != std::string::npos;
+        }, 20000));
+    }
+    std::string PathOf(const std::string& name) { return BrowseFolders().pics + "\\" + name; }
+};
+
+TEST_F(BrowserLaunchersTest, BuiltInEditorGetsTheSelectedPicture) {
+    Preferences->General().SetOption(gpUseTollwindEditor, true);
+    SelectShown("img03.bmp");
+    int shown = 0;
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* editor = dynamic_cast<TfrmPreview*>(&f);
+        EXPECT_NE(editor, nullptr);
+        if (!editor) return mrCancel;
+        ++shown;
+        EXPECT_EQ(Lower(editor->Caption()), Lower("Edit " + PathOf("img03.bmp")));
+        const TKVImage* source = B().KVPreview1->Image();
+        EXPECT_EQ(editor->ApplyAllEdits()->Width(), source->Width());
+        EXPECT_EQ(editor->ReferenceImage->Image()->Height(), source->Height());
+        return mrCancel;
+    });
+    B().btnEditor->Click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(BarrierExceptions().empty());
+
+    // Its place and page are kept for the next run.
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* editor = dynamic_cast<TfrmPreview*>(&f);
+        if (!editor) return mrCancel;
+        editor->SetBounds(10, 20, 700, 500);
+        editor->SetPageNumber(3);
+        return mrCancel;
+    });
+    B().btnEditor->Click();
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* editor = dynamic_cast<TfrmPreview*>(&f);
+        if (!editor) return mrCancel;
+        ++shown;
+        EXPECT_EQ(editor->Left(), 10);
+        EXPECT_EQ(editor->Top(), 20);
+        EXPECT_EQ(editor->Width(), 700);
+        EXPECT_EQ(editor->PageNumber(), 3);
+        return mrCancel;
+    });
+    B().btnEditor->Click();
+    EXPECT_EQ(shown, 2);
+}
+
+TEST_F(BrowserLaunchersTest, BuiltInEditorSavesAsIntoAnotherFolder) {
+    Preferences->General().SetOption(gpUseTollwindEditor, true);
+    SelectShown("img09.bmp");
+    const std::string folder = TempFolder() + "launch-save-as-" + IntToStr(GetCurrentProcessId());
+    CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        if (auto* dialog = dynamic_cast<TfrmSaveFile*>(&f)) {
+            EXPECT_EQ(dialog->txtFilename->Text(), "Copy of img09.bmp");
+            dialog->txtFolder->SetText(folder);
+            dialog->txtFilename->SetText("edited");
+            dialog->cmbFileType->SetItemIndex(6);  // PNG
+            return mrOk;
+        }
+        auto* editor = dynamic_cast<TfrmPreview*>(&f);
+        if (!editor) return mrCancel;
+        editor->chkFlipVert->SetChecked(true);
+        editor->btnSaveAs->Click();
+        return editor->ModalResult();
+    });
+    B().btnEditor->Click();
+    TKVImage written;
+    written.LoadFromFile(folder + "\\edited.png");
+    EXPECT_EQ(written.Width(), B().KVPreview1->Image()->Width());
+    EXPECT_EQ(written.Height(), B().KVPreview1->Image()->Height());
+    EXPECT_TRUE(BarrierExceptions().empty());
+    RemoveTree(folder + "\\");
+}
+
+TEST_F(BrowserLaunchersTest, ExternalEditorGetsTheQuotedPath) {
+    Preferences->General().SetOption(gpUseTollwindEditor, false);
+    Preferences->General().SetEditWith("C:\\Program Files\\Paint It\\paint.exe");
+    SelectShown("img03.bmp");
+    std::vector<std::pair<std::string, std::string>> opened;
+    launch::SetShellOpen([&](const std::string& program, const std::string& parameter) -> intptr_t {
+        opened.emplace_back(program, parameter);
+        return opened.size() == 1 ? 42 : 2;
+    });
+    B().mnuMain_View_Viewer->Click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, "C:\\Program Files\\Paint It\\paint.exe");
+    EXPECT_EQ(Lower(opened[0].second), Lower("\"" + PathOf("img03.bmp") + "\""));
+    EXPECT_TRUE(Boxes().shown.empty());
+    // A start the shell refuses says so.
+    B().mnuMain_View_Viewer->Click();
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "An error occurred while bringing up the Editor.");
+    EXPECT_EQ(launch::EditorParameter("C:\\a b\\c.jpg"), "\"C:\\a b\\c.jpg\"");
+}
+
+TEST_F(BrowserLaunchersTest, PrintOpensTheDialogWithACopyAndWithoutAPrinterSaysSo) {
+    SelectShown("img04.bmp");
+    PrintJob::SetPrinterSource([] { return HDC(nullptr); });
+    int dialogs = 0;
+    SetModalService([&](TForm&) -> std::optional<int> {
+        ++dialogs;
+        return mrCancel;
+    });
+    B().btnPrint->Click();
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, PrintJob::kNoPrinterMessage);
+
+    PrintJob::SetPrinterSource([] { return CreateCompatibleDC(nullptr); });
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* dialog = dynamic_cast<TfrmPrintImage*>(&f);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return mrCancel;
+        ++dialogs;
+        EXPECT_EQ(dialog->Caption(), "Print img04.bmp");
+        EXPECT_EQ(dialog->PrintName, "img04.bmp");
+        EXPECT_NE(dialog->PrintImage(), B().KVPreview1->Image()) << "its own copy";
+        EXPECT_EQ(dialog->PrintImage()->Width(), B().KVPreview1->Image()->Width());
+        return mrCancel;
+    });
+    B().mnuMain_File_Print->Click();
+    EXPECT_EQ(dialogs, 1);
+}
+
+TEST_F(BrowserLaunchersTest, WithTheHiddenPreviewPrintAndEditLoadTheSelectedPictureFirst) {
+    B().btnPreview->Click();
+    ASSERT_FALSE(B().KVPreview1->Visible());
+    SelectOnly("img02.bmp");
+    Pump();
+    PrintJob::SetPrinterSource([] { return CreateCompatibleDC(nullptr); });
+    int width = 0;
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        if (auto* dialog = dynamic_cast<TfrmPrintImage*>(&f); dialog && dialog->PrintImage())
+            width = dialog->PrintImage()->Width();
+        return mrCancel;
+    });
+    B().btnPrint->Click();
+    EXPECT_EQ(width, 40 + (2 * 37) % 180);  // img02's width
+
+    Preferences->General().SetOption(gpUseTollwindEditor, true);
+    SelectOnly("img03.bmp");
+    Pump();
+    width = 0;
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        if (auto* editor = dynamic_cast<TfrmPreview*>(&f)) width = editor->ApplyAllEdits()->Width();
+        return mrCancel;
+    });
+    B().btnEditor->Click();
+    EXPECT_EQ(width, 40 + (3 * 37) % 180);  // img03's width, not the picture shown before
+    B().btnPreview->Click();
+}
+
+TEST_F(BrowserLaunchersTest, WallpaperGoesToTheUsersOwnFolder) {
+    SelectShown("img06.bmp");
+    B().mnuMain_Edit_SetWallpaper->Click();
+    EXPECT_TRUE(BarrierExceptions().empty());
+    const std::string path = launch::WallpaperPath(launch::UserAppDataFolder());
+    EXPECT_NE(path.find("\\Vandrel\\Glimmora\\Glimmora Wallpaper.BMP"), std::string::npos);
+    TKVImage written;
+    written.LoadFromFile(path);
+    EXPECT_EQ(written.Width(), B().KVPreview1->Image()->Width());
+    wchar_t current[MAX_PATH] = {};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0));
+    EXPECT_EQ(Lower(WideToUtf8(current)), Lower(path));
+}
+
+TEST_F(BrowserLaunchersTest, PropertiesOfAnImageAndOfAFolder) {
+    SelectShown("img07.bmp");
+    int shown = 0;
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* dialog = dynamic_cast<TfrmProperties*>(&f);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return mrCancel;
+        ++shown;
+        EXPECT_EQ(dialog->Caption(), "img07.bmp Properties");
+        EXPECT_EQ(Lower(dialog->lblLocation->Caption()), Lower(BrowseFolders().pics));
+        EXPECT_FALSE(dialog->lblAccessed->Caption().empty());
+        EXPECT_FALSE(dialog->lblModified->Caption().empty());
+        const TKVImage* image = B().KVPreview1->Image();
+        EXPECT_EQ(dialog->lblDimensions->Caption(),
+                  std::to_string(image->Width()) + "x" + std::to_string(image->Height()) + " pixels");
+        EXPECT_EQ(dialog->tsImage->PageControl(), dialog->pcProperties);
+        EXPECT_FALSE(dialog->chkDirectory->Checked());
+        return mrCancel;
+    });
+    B().btnProperties->Click();
+    EXPECT_EQ(shown, 1);
+
+    SelectOnly("sub");
+    Pump();
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* dialog = dynamic_cast<TfrmProperties*>(&f);
+        if (!dialog) return mrCancel;
+        ++shown;
+        EXPECT_TRUE(dialog->chkDirectory->Checked());
+        EXPECT_EQ(dialog->tsImage->PageControl(), nullptr);
+        EXPECT_EQ(dialog->tsKeywords->PageControl(), nullptr);
+        return mrCancel;
+    });
+    B().mnuMain_File_Properties->Click();
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(BarrierExceptions().empty());
+}
+
+TEST_F(BrowserLaunchersTest, PropertiesOkKeepsTheDescriptionAndKeywords) {
+    SelectShown("img08.bmp");
+    IFSItem* item = static_cast<TKVListItem*>(B().ListView1->Selected())->FSItem();
+    ASSERT_TRUE(PumpUntil([&] { return item->GetMeta() != nullptr; }, 20000));
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* dialog = dynamic_cast<TfrmProperties*>(&f);
+        if (!dialog) return mrCancel;
+        EXPECT_EQ(dialog->cklstKeywords->ItemCount(), 256);
+        dialog->memDescription->SetText("Harbour at dusk");
+        dialog->cklstKeywords->SetChecked(9, true);
+        dialog->cklstKeywords->OnClickCheck(dialog->cklstKeywords);
+        dialog->btnOk->Click();
+        return dialog->ModalResult();
+    });
+    B().btnProperties->Click();
+    TRef<IKVMeta> meta = item->GetMeta();
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->GetDescription(), "Harbour at dusk");
+    EXPECT_EQ(meta->GetKeywords()[1], 0x02);
+}
+
+TEST(PropertiesAccessTime, TheFilesOwnAccessTime) {
+    const std::string path = TempFolder() + "access-time.txt";
+    HANDLE f = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    FILETIME t{};
+    t.dwHighDateTime = 0x01D00000;  // some day in 2014
+    SetFileTime(f, nullptr, &t, nullptr);
+    CloseHandle(f);
+    EXPECT_EQ(FileAccessTime(path), uint64_t(0x01D00000) << 32);
+    EXPECT_EQ(FileAccessTime(TempFolder() + "no such file"), 0u);
+    DeleteFileW(Utf8ToWide(path).c_str());
+}

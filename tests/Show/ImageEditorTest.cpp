@@ -1,0 +1,253 @@
+// The editor window driven in process: the view always shows the fixed-order result, low quality
+// keeps its reduced copy, one crop, and Save / Save As write what the pipeline makes.
+#include <gtest/gtest.h>
+
+#include "Engine/KVPreview.h"
+#include "Platform/Dialogs.h"
+#include "Show/ImageEditor.h"
+#include "Show/ImageEditorSave.h"
+#include "ShowTestImages.h"
+#include "support/TestSupport.h"
+
+using namespace ImageEdit;
+
+namespace {
+
+class EditorWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartShowImaging();
+        Boxes().shown.clear();
+        Boxes().answers.clear();
+        // Tests run in parallel: each has its own folder.
+        const std::string name = std::string("Editor-") + testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = FreshFolder(name.c_str());
+        source = QuadrantImage(60, 40);
+        source->SaveToFile(folder + "pic.bmp");
+        TEditorHost host;
+        host.folder = folder.substr(0, folder.size() - 1);
+        host.fileName = "pic.bmp";
+        host.showSaved = [this](std::unique_ptr<TKVImage> image) { saved = std::move(image); };
+        host.refreshList = [this] { ++refreshes; };
+        form = std::make_unique<TfrmPreview>(nullptr, host);
+    }
+    void TearDown() override {
+        form.reset();
+        SetModalService(nullptr);
+        RemoveTree(folder);
+    }
+    void SomeEdits() {
+        form->tbBrightness->SetPosition(40);
+        form->tbGamma->SetPosition(5);
+        form->chkFlipHoriz->SetChecked(true);
+        form->effectButtons[2]->SetChecked(true);  // Blur
+    }
+
+    std::string folder;
+    std::unique_ptr<TKVImage> source, saved;
+    std::unique_ptr<TfrmPreview> form;
+    int refreshes = 0;
+};
+
+}  // namespace
+
+TEST_F(EditorWindow, EveryPageShowsTheFixedOrderResult) {
+    form->SetSource(*source, 2);
+    SomeEdits();
+    for (int page : {0, 1, 2, 3, 6, 7}) {
+        form->SetPageNumber(page);
+        ASSERT_EQ(form->PageNumber(), page);
+        EXPECT_EQ(PixelsOf(*form->ModifiedImage->Image()), PixelsOf(*form->ApplyAllEdits())) << "page " << page;
+        auto hold = source->Duplicate();
+        ApplySteps(*hold, form->Edits(), stBrightness, PageStep(page));
+        EXPECT_EQ(PixelsOf(*form->HoldImage()), PixelsOf(*hold)) << "page " << page;
+        // A control of the page moved afterwards still gives the whole result.
+        form->tbContrast->SetPosition(page * 3);
+        EXPECT_EQ(PixelsOf(*form->ModifiedImage->Image()), PixelsOf(*form->ApplyAllEdits())) << "page " << page;
+    }
+}
+
+TEST_F(EditorWindow, OnlyOneEffectAtATimeAndTheEndsOfTheTurnAreNoTurn) {
+    form->SetSource(*source, 2);
+    form->effectButtons[0]->SetChecked(true);
+    form->effectButtons[4]->SetChecked(true);
+    EXPECT_FALSE(form->effectButtons[0]->Checked());
+    EXPECT_EQ(form->Edits().effect, efLaplace);
+    form->SetPageNumber(2);
+    for (int end : {kRotateMax, kRotateMin}) {
+        form->tbRotate->SetPosition(end);
+        EXPECT_EQ(form->lblRotate->Caption(), end == kRotateMax ? "360.00" : "0.00");
+        EXPECT_EQ(form->ModifiedImage->Image()->Width(), 60);
+        EXPECT_EQ(form->ModifiedImage->Image()->Height(), 40);
+    }
+    form->tbRotate->SetPosition(9000);
+    EXPECT_EQ(form->ModifiedImage->Image()->Width(), 40);
+}
+
+TEST_F(EditorWindow, LowQualityKeepsItsReducedCopyOnEveryPage) {
+    auto big = QuadrantImage(1200, 800);
+    form->ModifiedImage->SetBounds(0, 0, 300, 200);
+    form->SetSource(*big, 0);
+    for (int page : {0, 1, 2, 3, 7}) {
+        form->SetPageNumber(page);
+        EXPECT_LE(form->ModifiedImage->Image()->Width(), 300) << "page " << page;
+        EXPECT_LE(form->HoldImage()->Width(), 300) << "page " << page;
+    }
+    // Cropping needs the full picture.
+    EXPECT_FALSE(form->CropTo(RECT{0, 0, 10, 10}));
+    // Saving always builds the full size.
+    EXPECT_EQ(form->ApplyAllEdits()->Width(), 1200);
+}
+
+TEST_F(EditorWindow, OneCropAndResetBringsItBack) {
+    form->SetSource(*source, 2);
+    form->SetPageNumber(6);
+    EXPECT_TRUE(form->btnCrop->Enabled());
+    ASSERT_TRUE(form->CropTo(RECT{10, 5, 29, 14}));
+    EXPECT_FALSE(form->btnCrop->Enabled());
+    EXPECT_EQ(form->ModifiedImage->Image()->Width(), 20);
+    EXPECT_FALSE(form->CropTo(RECT{0, 0, 3, 3})) << "a second crop";
+    // Turning the pages keeps the button off and the crop on.
+    form->SetPageNumber(0);
+    form->SetPageNumber(6);
+    EXPECT_FALSE(form->btnCrop->Enabled());
+    EXPECT_EQ(form->ApplyAllEdits()->Width(), 20);
+    form->btnReset->Click();
+    EXPECT_TRUE(form->btnCrop->Enabled());
+    EXPECT_EQ(form->ApplyAllEdits()->Width(), 60);
+}
+
+TEST_F(EditorWindow, ChangingQualityAfterACropAsksFirst) {
+    form->SetSource(*source, 2);
+    form->SetPageNumber(7);
+    ASSERT_TRUE(form->CropTo(RECT{0, 0, 9, 9}));
+    Boxes().answers.push_back(IDNO);
+    form->rgQuality->Buttons(1)->SetChecked(true);
+    EXPECT_EQ(form->Quality(), 2);
+    EXPECT_EQ(form->rgQuality->ItemIndex(), 2);
+    EXPECT_EQ(form->ApplyAllEdits()->Width(), 10);
+    Boxes().answers.push_back(IDYES);
+    form->rgQuality->Buttons(1)->SetChecked(true);
+    EXPECT_EQ(form->Quality(), 1);
+    EXPECT_EQ(form->ApplyAllEdits()->Width(), 60);
+}
+
+TEST_F(EditorWindow, SaveWritesTheWholeResultWhateverThePage) {
+    form->SetSource(*source, 2);
+    SomeEdits();
+    form->SetPageNumber(1);
+    const auto expected = form->ApplyAllEdits();
+    Boxes().answers.push_back(IDYES);  // "Save changes?"
+    ASSERT_TRUE(form->Save());
+    TKVImage back;
+    back.LoadFromFile(folder + "pic.bmp");
+    EXPECT_EQ(PixelsOf(back), PixelsOf(*expected));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(PixelsOf(*saved), PixelsOf(*expected));
+
+    // Answering No writes nothing.
+    const auto bytes = ReadBytes(folder + "pic.bmp");
+    form->tbBrightness->SetPosition(-80);
+    Boxes().answers.push_back(IDNO);
+    EXPECT_FALSE(form->Save());
+    EXPECT_EQ(ReadBytes(folder + "pic.bmp"), bytes);
+}
+
+TEST_F(EditorWindow, SaveAsChecksTheNameAndTakesTheTypesExtension) {
+    form->SetSource(*source, 2);
+    SomeEdits();
+    std::vector<std::string> names = {"..", "photo.jpg"};
+    size_t asked = 0;
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* dialog = dynamic_cast<TfrmSaveFile*>(&f);
+        if (!dialog) return mrCancel;
+        if (asked == 0) {
+            EXPECT_EQ(dialog->txtFilename->Text(), "Copy of pic.bmp");
+            EXPECT_EQ(dialog->cmbFileType->ItemIndex(), 0);
+        }
+        if (asked >= names.size()) return mrCancel;
+        dialog->txtFilename->SetText(names[asked++]);
+        dialog->cmbFileType->SetItemIndex(6);  // PNG
+        return mrOk;
+    });
+    ASSERT_TRUE(form->SaveAs());
+    EXPECT_EQ(asked, 2u);
+    ASSERT_FALSE(Boxes().shown.empty());
+    EXPECT_NE(Boxes().shown[0].text.find("not a valid file name"), std::string::npos);
+    TKVImage back;
+    back.LoadFromFile(folder + "photo.png");
+    EXPECT_EQ(PixelsOf(back), PixelsOf(*form->ApplyAllEdits()));
+    EXPECT_EQ(refreshes, 1);
+
+    // An existing file: No asks again, Cancel then writes nothing.
+    names = {"photo.jpg"};
+    asked = 0;
+    const auto bytes = ReadBytes(folder + "photo.png");
+    form->tbBrightness->SetPosition(-100);
+    Boxes().answers.push_back(IDNO);
+    EXPECT_FALSE(form->SaveAs());
+    EXPECT_EQ(ReadBytes(folder + "photo.png"), bytes);
+}
+
+TEST_F(EditorWindow, FmfCanNotBeSavedAndTheFileStays) {
+    form->SetSource(*source, 2);
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* dialog = dynamic_cast<TfrmSaveFile*>(&f);
+        if (!dialog) return mrCancel;
+        dialog->txtFilename->SetText("fax");
+        dialog->cmbFileType->SetItemIndex(2);
+        return mrOk;
+    });
+    try {
+        form->SaveAs();
+        ADD_FAILURE() << "saved as FMF";
+    } catch (const EImageError& e) {
+        EXPECT_STREQ(e.what(), "Can not save image.");
+    }
+    EXPECT_TRUE(ReadBytes(folder + "fax.fmf").empty());
+}
+
+TEST_F(EditorWindow, KeypadZoomStaysAboveNothing) {
+    form->SetSource(*source, 2);
+    form->ModifiedImage->SetZoom(0.25L);
+    WORD key = VK_ADD;
+    form->OnKeyDown(form.get(), key, TShiftState{});
+    EXPECT_NEAR(double(form->ModifiedImage->Zoom()), 0.35, 1e-6);
+    for (int i = 0; i < 5; ++i) form->ZoomStep(-1);
+    EXPECT_GT(form->ModifiedImage->Zoom(), 0.0L);
+    EXPECT_NEAR(double(form->ModifiedImage->Zoom()), 0.05, 1e-6);
+}
+
+TEST_F(EditorWindow, CropByDraggingOnTheModifiedPicture) {
+    form->SetSource(*source, 2);
+    form->SetPageNumber(6);
+    form->Show();
+    TKVPreview* view = form->ModifiedImage;
+    const HWND wnd = view->Handle();
+    // A drag across the middle of the shown picture.
+    RECT client{};
+    GetClientRect(wnd, &client);
+    const POINT from{client.right / 2 - 20, client.bottom / 2 - 10}, to{client.right / 2 + 20, client.bottom / 2 + 10};
+    form->btnCrop->Click();
+    Boxes().answers.push_back(IDYES);  // "Crop Image?"
+    SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    ASSERT_FALSE(Boxes().shown.empty());
+    EXPECT_EQ(Boxes().shown.back().text, "Crop Image?");
+    EXPECT_FALSE(form->btnCrop->Enabled());
+    const auto result = form->ApplyAllEdits();
+    EXPECT_LT(result->Width(), 60);
+    EXPECT_LT(result->Height(), 40);
+    EXPECT_EQ(form->ModifiedImage->Image()->Width(), result->Width());
+    form->Hide();
+}
+
+TEST_F(EditorWindow, TheCropPageInLowQualitySaysWhy) {
+    form->SetSource(*source, 0);
+    form->SetPageNumber(6);
+    EXPECT_FALSE(form->btnCrop->Enabled());
+    EXPECT_FALSE(form->btnReset->Enabled());
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text.rfind("You cannot crop images while in low quality.", 0), 0u);
+}
