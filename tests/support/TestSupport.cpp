@@ -52,3 +52,39 @@ void RemoveTree(const std::string& folder) {
     }
     RemoveDirectoryW(Utf8ToWide(ExcludeTrailingBackslash(folder)).c_str());
 }
+
+void SaveWindowShot(void* wnd, const std::string& name) {
+    wchar_t folder[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"GLIMMORA_SHOTS", folder, MAX_PATH)) return;
+    HWND w = static_cast<HWND>(wnd);
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    RECT r;
+    GetWindowRect(w, &r);
+    int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    DWORD stride = static_cast<DWORD>((width * 3 + 3) & ~3), size = stride * static_cast<DWORD>(height);
+    BITMAPFILEHEADER fh{0x4D42, static_cast<DWORD>(sizeof fh + sizeof bi.bmiHeader + size), 0, 0,
+                        static_cast<DWORD>(sizeof fh + sizeof bi.bmiHeader)};
+    std::wstring path = std::wstring(folder) + L"\\" + Utf8ToWide(name) + L".bmp";
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f != INVALID_HANDLE_VALUE) {
+        DWORD done;
+        bi.bmiHeader.biSizeImage = size;
+        WriteFile(f, &fh, sizeof fh, &done, nullptr);
+        WriteFile(f, &bi.bmiHeader, sizeof bi.bmiHeader, &done, nullptr);
+        WriteFile(f, bits, size, &done, nullptr);
+        CloseHandle(f);
+    }
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+}

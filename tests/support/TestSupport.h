@@ -23,3 +23,7 @@ std::vector<std::string>& BarrierExceptions();
 std::string TempFolder();
 // Removes a folder (its path ending in "\\") and everything in it.
 void RemoveTree(const std::string& folder);
+
+// With GLIMMORA_SHOTS naming a folder, saves what the screen shows of a window there as
+// "<name>.bmp" (for looking at a dialog); otherwise does nothing.
+void SaveWindowShot(void* wnd, const std::string& name);
