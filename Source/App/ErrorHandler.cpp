@@ -4,6 +4,7 @@
 
 #include "App/AppGlobals.h"
 #include "App/ErrorLog.h"
+#include "App/dlgException.h"
 #include "App/StealthLoad.h"
 #include "Engine/Utils.h"
 #include "Platform/Dialogs.h"
@@ -28,8 +29,16 @@ bool ErrorReportShowing() { return gReportShowing; }
 
 void ShowCorruptContainerError(const std::string& message) { TfrmStealthLoad::ShowStealthError(message); }
 
-void ShowErrorReport(const std::string&, const std::string& message, const std::string&, void*) {
-    ShowErrorMessage(message);
+void ShowErrorReport(const std::string& module, const std::string& message, const std::string& className,
+                     void* address) {
+    auto* report = new TfrmException(nullptr);
+    try {
+        report->BuildReport(kApplicationTitle, kVersionText, className, message, module, address);
+    } catch (...) {
+        delete report;
+        throw;
+    }
+    delete report;
 }
 
 void HandleAppException(const std::string& module, const std::string& message, const std::string& className,

@@ -3,11 +3,17 @@
 #include <windows.h>
 
 #include "Platform/Barrier.h"
+#include "Platform/Forms.h"
 #include "Platform/SysUtils.h"
 
 ScriptedBoxes& Boxes() {
     static ScriptedBoxes boxes;
     return boxes;
+}
+
+int& ErrorReportsAnswered() {
+    static int count = 0;
+    return count;
 }
 
 std::vector<std::string>& BarrierExceptions() {
@@ -24,6 +30,12 @@ void InstallTestServices() {
         return a;
     });
     SetBeepService([](unsigned) {});
+    // The error report window is answered (OK) and counted; every other modal form runs.
+    SetModalService([](TForm& form) -> std::optional<int> {
+        if (form.Name() != "frmException") return std::nullopt;
+        ++ErrorReportsAnswered();
+        return 1;
+    });
     SetBarrierHandler([](std::exception_ptr e) {
         ExceptionInfo info = DescribeException(e);
         BarrierExceptions().push_back(info.className + ": " + info.message);

@@ -19,6 +19,10 @@ ScriptedBoxes& Boxes();
 
 std::vector<std::string>& BarrierExceptions();
 
+// The error report windows answered by the default modal service: InstallTestServices answers
+// the report window (OK) without showing it, so a test that meets an error never waits on it.
+int& ErrorReportsAnswered();
+
 // The system's folder for temporary files, with its trailing backslash.
 std::string TempFolder();
 // Removes a folder (its path ending in "\\") and everything in it.
