@@ -8,6 +8,7 @@
 #include "App/AppGlobals.h"
 #include "App/Browser.h"
 #include "App/HelpService.h"
+#include "App/dlgAbout.h"
 #include "App/SettingRoutines.h"
 #include "Engine/KVListView.h"
 #include "Engine/Preferences.h"
@@ -69,7 +70,7 @@ std::string LongDateShortTime(const SYSTEMTIME& t) {
 }
 
 std::function<std::string()>& TfrmException::SystemInformation() {
-    static std::function<std::string()> info;
+    static std::function<std::string()> info = [] { return SystemInfo::Format(SystemInfo::Gather()); };
     return info;
 }
 
