@@ -86,6 +86,7 @@ bool ShowIntroScreen() { return false; }
 void ShowSplashScreen() {}
 
 bool InitializeApplication(const std::vector<std::string>& params, int& exitCode) {
+    InstallUnhandledExceptionLogger();
     bool registered = true;
     if (ProcessRegistrationSwitches(params, &registered)) {
         exitCode = registered ? seNormal : seRegistration;

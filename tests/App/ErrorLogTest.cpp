@@ -169,3 +169,19 @@ TEST_F(ErrorLogFixture, WhileAReportShowsFurtherExceptionsAreOnlyLogged) {
     EXPECT_EQ(LogLines().size(), 2u);
     EXPECT_FALSE(ErrorReportShowing());
 }
+
+TEST_F(ErrorLogFixture, AnAccessViolationNoHandlerTookIsLogged) {
+    EXCEPTION_RECORD record{};
+    record.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
+    record.ExceptionAddress = reinterpret_cast<void*>(0x00401A2B);
+    record.NumberParameters = 2;
+    record.ExceptionInformation[0] = 1;
+    record.ExceptionInformation[1] = 0x10;
+    EXCEPTION_POINTERS pointers{&record, nullptr};
+    EXPECT_EQ(LogUnhandledException(&pointers), EXCEPTION_CONTINUE_SEARCH);
+    std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(AfterDate(lines[0]),
+              "    Module: Global,  Error: Access violation at address 00401A2B. Write of address 00000010,  "
+              "Exception: EAccessViolation, Address: 00401A2B");
+}
