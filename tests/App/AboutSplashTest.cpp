@@ -9,21 +9,13 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) lines.push_back(text.substr(start, end - start));
-    lines.push_back(text.substr(start));
-    return lines;
-}
-
 TEST(SystemInfo, LabelsArePaddedAndUnknownValuesSaySo) {
     TSystemFacts f;
     f.owner = "Ana";
     f.windowsType = "Windows NT";
     f.driveSize = int64_t(300) * 1024 * 1024 * 1024;  // past 32 bits
     f.driveFree = int64_t(75) * 1024 * 1024 * 1024;
-    std::vector<std::string> lines = Lines(SystemInfo::Format(f));
+    std::vector<std::string> lines = SplitLines(SystemInfo::Format(f));
     ASSERT_EQ(lines.size(), 14u);
     EXPECT_EQ(lines[0], "Registered owner:        Ana");
     EXPECT_EQ(lines[1], "Registered organisation: unknown");
@@ -51,8 +43,7 @@ TEST(Splash, TheTimerEnablesTheMainWindowOnlyWhenItIsThere) {
         splash->Show();
         SaveWindowShot(splash->Handle(), "splash");
         splash->TimerFired();  // no main window: nothing to enable, the splash still goes
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        PumpMessages();
         EXPECT_EQ(frmSplash, nullptr);
     }
 }

@@ -6,8 +6,8 @@
 #include <deque>
 
 #include "App/BossKey.h"
-#include "App/PasswordPrompt.h"
 #include "BrowserFixture.h"
+#include "PasswordScript.h"
 #include "Components/MdTray.h"
 #include "Engine/Preferences.h"
 #include "Engine/Scramble.h"
@@ -35,7 +35,7 @@ protected:
         Boxes().shown.clear();
     }
     void TearDown() override {
-        SetModalService({});
+        passwords.reset();
         if (AllWindowsHidden()) {
             Preferences->General().SetOption(gpUsePassword, false);
             RestoreAllWindows();
@@ -49,22 +49,13 @@ protected:
         Pump();
     }
     void AnswerPasswords(std::deque<std::optional<std::string>> script) {
-        answers = std::move(script);
-        SetModalService([this](TForm& form) -> std::optional<int> {
-            auto* prompt = dynamic_cast<TfrmCheckPassword*>(&form);
-            if (!prompt || answers.empty()) return mrCancel;
-            ++prompts;
-            std::optional<std::string> a = answers.front();
-            answers.pop_front();
-            if (!a) return mrCancel;
-            prompt->txtPassword->SetText(*a);
-            return mrOk;
-        });
+        passwords.reset();  // the old script's end clears the modal service: before the new one
+        passwords = std::make_unique<TPasswordScript>();
+        passwords->answers = std::move(script);
     }
     TFakeCDDevice::Shared dev;
     TForm shown{nullptr}, hidden{nullptr};
-    std::deque<std::optional<std::string>> answers;
-    int prompts = 0;
+    std::unique_ptr<TPasswordScript> passwords;
 };
 
 TEST_F(BossKeyTest, HidesEverythingAndRestoresOnlyWhatShowed) {
@@ -136,7 +127,7 @@ TEST_F(BossKeyTest, ThreeWrongPasswordsCloseWithoutTheExitQuestion) {
     };
     RestoreFromTray();
     EXPECT_TRUE(closed);
-    EXPECT_EQ(prompts, 3);
+    EXPECT_EQ(passwords->prompts, 3);
     ASSERT_EQ(Boxes().shown.size(), 3u);
     EXPECT_EQ(Boxes().shown[2].text, "Incorrect Password.\r\rThe application will now close.");
     EXPECT_FALSE(Visible(shown));

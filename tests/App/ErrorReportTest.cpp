@@ -17,26 +17,10 @@
 
 namespace {
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) lines.push_back(text.substr(start, end - start));
-    lines.push_back(text.substr(start));
-    return lines;
-}
-
 TEST(ErrorReportText, ListsWhatWhereAndWhenOfTheException) {
     TErrorReportFacts f{"Glimmora", "Version 3.3a", "EFSysCopyError", "Cannot copy \"a.jpg\"", "Global",
                         reinterpret_cast<void*>(0x4012AB), "Monday, March 2, 2026 9:05 PM", "Today 10:00", ""};
-    std::vector<std::string> lines = Lines(BuildErrorReportText(f));
+    std::vector<std::string> lines = SplitLines(BuildErrorReportText(f));
     const std::string rule(78, '_');
     const std::vector<std::string> head = {
         "What", rule, "    An error has occured.", "", "", "Error Message", rule, "Cannot copy \"a.jpg\"", "", "",
@@ -48,7 +32,7 @@ TEST(ErrorReportText, ListsWhatWhereAndWhenOfTheException) {
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "System Information"), lines.end());
 
     f.systemInfo = "Windows 95\r\nMemory: 16 MB";
-    lines = Lines(BuildErrorReportText(f));
+    lines = SplitLines(BuildErrorReportText(f));
     auto at = std::find(lines.begin(), lines.end(), "System Information");
     ASSERT_NE(at, lines.end());
     EXPECT_EQ(*(at - 1), rule);
@@ -90,11 +74,11 @@ TEST_F(ErrorReportWindow, DetailsOpenAndCloseTheReportAndTheWindowShows) {
     EXPECT_EQ(report.GetText(), "Glimmora");
     EXPECT_EQ(report.lblErrorLocation->GetText(), "An error has occurred in module Global.");
     report.Show();
-    Pump();
+    PumpMessages();
     EXPECT_EQ(report.Height(), TfrmException::kCollapsedHeight);
     EXPECT_EQ(report.btnDetails->GetText(), "Details >>");
     report.btnDetails->Click();
-    Pump();
+    PumpMessages();
     EXPECT_EQ(report.Height(), TfrmException::kExpandedHeight);
     EXPECT_EQ(report.btnDetails->GetText(), "Details <<");
     EXPECT_EQ(report.Top(), (Screen->Height() - TfrmException::kExpandedHeight) / 2);

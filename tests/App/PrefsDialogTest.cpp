@@ -8,7 +8,6 @@
 #include <deque>
 
 #include "App/AppRoutines.h"
-#include "App/PasswordPrompt.h"
 #include "App/PrefsDialog.h"
 #include "App/SettingRoutines.h"
 #include "Components/ColorButton.h"
@@ -16,18 +15,11 @@
 #include "Platform/Application.h"
 #include "Platform/Dialogs.h"
 #include "Platform/SysUtils.h"
+#include "PasswordScript.h"
 #include "PrivateRegistry.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 struct Heard {
     int calls = 0;
@@ -67,7 +59,7 @@ protected:
         Boxes().answers.clear();
         dialog = std::make_unique<TfrmPreferences>(nullptr);
         dialog->Show();
-        Pump();
+        PumpMessages();
         before.Assign(*Preferences);
     }
     void TearDown() override {
@@ -165,12 +157,12 @@ TEST_F(PrefsDialogTest, EachSetHasItsOwnControlsAndTheDefaultSetNoFolder) {
     Preferences->SlideShowSet(2).SetDelay(59000);
     dialog = std::make_unique<TfrmPreferences>(nullptr);
     dialog->Show();
-    Pump();
+    PumpMessages();
     EXPECT_EQ(dialog->EditedSet(), 0);
     EXPECT_FALSE(dialog->txtSlideShowDirectory->Enabled());
     EXPECT_FALSE(dialog->btnSlideShowLauncher->Enabled());
     dialog->lvSlideShowSettings->Items()[2]->SetSelected(true);
-    Pump();
+    PumpMessages();
     EXPECT_EQ(dialog->EditedSet(), 2);
     EXPECT_EQ(dialog->tbDelay->Position(), 59);
     EXPECT_TRUE(dialog->txtSlideShowDirectory->Enabled());
@@ -182,7 +174,7 @@ TEST_F(PrefsDialogTest, EachSetHasItsOwnControlsAndTheDefaultSetNoFolder) {
     EXPECT_EQ(dialog->Copy().SlideShowSet(0).PaneLayout(), Preferences->SlideShowSet(0).PaneLayout());
     EXPECT_EQ(dialog->lvSlideShowSettings->Items()[2]->Caption(), "Settings 2");
     dialog->pcOptions->SetActivePageIndex(TfrmPreferences::pgSlideShow);
-    Pump();
+    PumpMessages();
     SaveWindowShot(dialog->Handle(), "prefs_slideshow");
 }
 
@@ -197,17 +189,8 @@ TEST_F(PrefsDialogTest, ClosingStoresTheFirstThreePagesOnly) {
 }
 
 TEST_F(PrefsDialogTest, ThePasswordChangesOnlyWhenVerified) {
-    std::deque<std::optional<std::string>> answers;
-    SetModalService([&](TForm& form) -> std::optional<int> {
-        auto* prompt = dynamic_cast<TfrmCheckPassword*>(&form);
-        if (!prompt || answers.empty()) return mrCancel;
-        EXPECT_EQ(prompt->lblPassword->GetText(), "Verify Password");
-        auto a = answers.front();
-        answers.pop_front();
-        if (!a) return mrCancel;
-        prompt->txtPassword->SetText(*a);
-        return mrOk;
-    });
+    TPasswordScript script;
+    auto& answers = script.answers;
     const std::string stored = UnscrambleText(dialog->Copy().General().Password());
     struct Case {
         std::optional<std::string> verify;
@@ -229,6 +212,7 @@ TEST_F(PrefsDialogTest, ThePasswordChangesOnlyWhenVerified) {
     dialog->ChangeApplicationPassword();
     EXPECT_EQ(UnscrambleText(dialog->Copy().General().Password()), "Sesame");
     ExpectUnchanged("before OK");
+    for (const std::string& label : script.labels) EXPECT_EQ(label, "Verify Password");
     dialog->btnOk->Click();
     EXPECT_EQ(UnscrambleText(Preferences->General().Password()), "Sesame");
 }
@@ -251,7 +235,7 @@ TEST_F(PrefsDialogTest, FavouritesAreAddedBeforeTheSelectionAndDeletedOnAsking) 
     EXPECT_EQ(dialog->lstTag.size(), 2u);
     EXPECT_EQ(Boxes().shown.back().text, "Delete windows?");
     dialog->pcOptions->SetActivePageIndex(TfrmPreferences::pgFavorites);
-    Pump();
+    PumpMessages();
     SaveWindowShot(dialog->Handle(), "prefs_favorites");
     dialog->btnCancel->Click();
     EXPECT_TRUE(dialog->lstTag.empty() || hadFavorites_);
@@ -260,7 +244,7 @@ TEST_F(PrefsDialogTest, FavouritesAreAddedBeforeTheSelectionAndDeletedOnAsking) 
 TEST_F(PrefsDialogTest, Screenshots) {
     for (int page = 0; page < 8; ++page) {
         dialog->pcOptions->SetActivePageIndex(page);
-        Pump();
+        PumpMessages();
         SaveWindowShot(dialog->Handle(), "prefs_page" + std::to_string(page));
     }
     EXPECT_EQ(dialog->keyLists.size(), 3u);

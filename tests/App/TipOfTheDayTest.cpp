@@ -62,8 +62,7 @@ TEST_F(TipWindow, StoredPositionsOutOfRangeStartOverAndClosingStoresEachCategory
     EXPECT_EQ(ReadSettingInt("General\\Tip Of The Day\\", "Current Slide Show Tip", -1), 1);
     EXPECT_EQ(ReadSettingInt("General\\Tip Of The Day\\", "Current Browser Tip", -1), 0);
     EXPECT_FALSE(ReadSettingBool("General\\Tip Of The Day\\", "Show Tips", true));
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);  // frees the window
+    PumpMessages();  // frees the window
 }
 
 }  // namespace

@@ -14,14 +14,6 @@ using namespace ColorPalette;
 
 namespace {
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 TEST(ColorPaletteGeometry, HitTestFindsTheCellOrTheOtherSwatchWhereTheyAreDrawn) {
     struct Case {
         int x, y;
@@ -119,12 +111,12 @@ struct ColorButtonTest : testing::Test {
         button->SetCycleColors(true);
         button->OnColorChange = [this](TObject*) { ++changes; };
         form->Show();
-        Pump();
+        PumpMessages();
     }
     void TearDown() override {
         SetCommonDialogService({});
         if (button->Palette()) button->Palette()->Close();
-        Pump();
+        PumpMessages();
     }
     // Opens the palette. The tests look at it before the queue runs again: the palette closes
     // when it loses the activation, which a test program beside this one on the same display
@@ -159,7 +151,7 @@ TEST_F(ColorButtonTest, TopmostWindowsAreLoweredOnlyWhileThePaletteShows) {
     top.SetFormStyle(TFormStyle::fsStayOnTop);
     top.SetBounds(500, 100, 100, 100);
     top.Show();
-    Pump();
+    PumpMessages();
     auto topmost = [&] { return (GetWindowLongW(top.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
     ASSERT_TRUE(topmost());
     button->ClickAt(5);
@@ -170,7 +162,7 @@ TEST_F(ColorButtonTest, TopmostWindowsAreLoweredOnlyWhileThePaletteShows) {
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(topmost());
     p->KeyPressed(VK_ESCAPE);
-    Pump();
+    PumpMessages();
     EXPECT_EQ(button->Palette(), nullptr);
     EXPECT_TRUE(topmost());
 }
@@ -188,7 +180,7 @@ TEST_F(ColorButtonTest, ThePaletteHighlightsTheCurrentColourOrShowsItInTheOtherS
     SaveWindowShot(form->Handle(), "colorbutton_form");
     SaveWindowShot(p->Handle(), "colorbutton_palette");
     p->KeyPressed(VK_ESCAPE);
-    Pump();
+    PumpMessages();
 
     button->SetOtherColor(clBtnFace);
     button->SetColor(RGBColor(1, 2, 3));
@@ -208,7 +200,7 @@ TEST_F(ColorButtonTest, ChoosingACellOrTheKeyboardSetsTheColourAndCloses) {
     ASSERT_NE(p, nullptr);
     // A click on a cell of the real window.
     SendMessageW(p->Pane()->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(18 * 3 + 4, 18 * 1 + 4));
-    Pump();
+    PumpMessages();
     EXPECT_EQ(button->Palette(), nullptr);
     EXPECT_EQ(button->Color(), RGBColor(127, 127, 0));
     EXPECT_EQ(button->PaletteIndex(), 8);
@@ -219,7 +211,7 @@ TEST_F(ColorButtonTest, ChoosingACellOrTheKeyboardSetsTheColourAndCloses) {
     p->KeyPressed(VK_LEFT);
     EXPECT_EQ(p->Highlighted(), (TCellPos{3, 3}));
     p->KeyPressed(VK_RETURN);
-    Pump();
+    PumpMessages();
     EXPECT_EQ(button->Palette(), nullptr);
     EXPECT_EQ(button->Color(), RGBColor(0, 255, 255));
 }
@@ -239,7 +231,7 @@ TEST_F(ColorButtonTest, OtherTakesTheDialogsColourAndCustomColoursAndCancelKeeps
     EXPECT_EQ(button->Palette(), p);
     answer = true;
     p->OtherButton()->Click();
-    Pump();
+    PumpMessages();
     EXPECT_EQ(button->Palette(), nullptr);
     EXPECT_EQ(button->Color(), RGBColor(9, 8, 7));
     EXPECT_EQ(button->OtherColor(), RGBColor(9, 8, 7));
@@ -252,7 +244,7 @@ TEST_F(ColorButtonTest, ThePaletteStaysOnTheWorkArea) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     form->SetBounds(work.right - 60, work.bottom - 60, 60, 60);
     button->SetBounds(0, 0, 45, 22);
-    Pump();
+    PumpMessages();
     TOrvikColorButtonPalette* p = OpenPalette();
     ASSERT_NE(p, nullptr);
     RECT r;

@@ -31,3 +31,8 @@ void RemoveTree(const std::string& folder);
 // With GLIMMORA_SHOTS naming a folder, saves what the screen shows of a window there as
 // "<name>.bmp" (for looking at a dialog); otherwise does nothing.
 void SaveWindowShot(void* wnd, const std::string& name);
+
+// Lets the message queue of this thread run dry.
+void PumpMessages();
+// A text's lines split at CR LF (a last line without its end included).
+std::vector<std::string> SplitLines(const std::string& text);
