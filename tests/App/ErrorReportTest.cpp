@@ -49,9 +49,6 @@ TEST(ErrorReportText, TheProposedFileNameKeepsColonsOut) {
 class ErrorReportWindow : public testing::Test {
 protected:
     void SetUp() override {
-        previousRoot_ = SettingsRootKey();
-        previousKey_ = SettingsSoftwareKey();
-        SetSettingsRoot(HKEY_CURRENT_USER, "\\" + key_.Path());
         Preferences = new TPreferences();
         folder_ = TempFolder() + "GlimmoraReport" + IntToStr(GetCurrentProcessId()) + "\\";
         CreateDirectoryW(Utf8ToWide(folder_).c_str(), nullptr);
@@ -60,12 +57,10 @@ protected:
         SetCommonDialogService({});
         SetModalService({});
         FreeAndNil(Preferences);
-        SetSettingsRoot(previousRoot_, previousKey_);
         RemoveTree(folder_);
     }
-    TPrivateRegistryKey key_{"report"};
-    HKEY previousRoot_ = nullptr;
-    std::string previousKey_, folder_;
+    TPrivateSettings settings_{"report"};
+    std::string folder_;
 };
 
 TEST_F(ErrorReportWindow, DetailsOpenAndCloseTheReportAndTheWindowShows) {

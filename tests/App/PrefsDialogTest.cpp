@@ -47,9 +47,6 @@ TEST(PrefsRules, TheDelayBarMapsSecondsThenMinutes) {
 class PrefsDialogTest : public testing::Test {
 protected:
     void SetUp() override {
-        previousRoot_ = SettingsRootKey();
-        previousKey_ = SettingsSoftwareKey();
-        SetSettingsRoot(HKEY_CURRENT_USER, "\\" + key_.Path());
         Preferences = new TPreferences();
         Preferences->ResetDefaults();
         Preferences->Browser().AddListener(TPreferencesChangeEvent::Bind<&Heard::On>(&heard));
@@ -67,7 +64,6 @@ protected:
         SetModalService({});
         Preferences->Browser().RemoveListener(TPreferencesChangeEvent::Bind<&Heard::On>(&heard));
         FreeAndNil(Preferences);
-        SetSettingsRoot(previousRoot_, previousKey_);
         if (!hadFavorites_) DeleteFileW(Utf8ToWide(favorites_).c_str());
     }
     // As a click of the user does.
@@ -87,9 +83,8 @@ protected:
             EXPECT_EQ(Preferences->SlideShowSet(i).Options(), before.SlideShowSet(i).Options()) << i;
         }
     }
-    TPrivateRegistryKey key_{"prefs"};
-    HKEY previousRoot_ = nullptr;
-    std::string previousKey_, favorites_;
+    TPrivateSettings settings_{"prefs"};
+    std::string favorites_;
     bool hadFavorites_ = false;
     Heard heard;
     TPreferences before;

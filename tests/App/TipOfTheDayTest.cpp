@@ -30,15 +30,7 @@ TEST(TipRules, StepsWrapAndOutOfRangeBecomesZero) {
 
 class TipWindow : public testing::Test {
 protected:
-    void SetUp() override {
-        previousRoot_ = SettingsRootKey();
-        previousKey_ = SettingsSoftwareKey();
-        SetSettingsRoot(HKEY_CURRENT_USER, "\\" + key_.Path());
-    }
-    void TearDown() override { SetSettingsRoot(previousRoot_, previousKey_); }
-    TPrivateRegistryKey key_{"tips"};
-    HKEY previousRoot_ = nullptr;
-    std::string previousKey_;
+    TPrivateSettings settings_{"tips"};
 };
 
 TEST_F(TipWindow, StoredPositionsOutOfRangeStartOverAndClosingStoresEachCategory) {
