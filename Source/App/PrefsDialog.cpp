@@ -209,7 +209,6 @@ void TfrmPreferences::BuildGeneralPage() {
     colBtnFont->OnColorChange = [this](TObject*) {
         if (!loading_) copy_->General().SetFontColor(static_cast<uint32_t>(colBtnFont->Color()));
     };
-    label("Password:", 8, 264)->SetVisible(false);
 }
 
 void TfrmPreferences::EnableDependents() {

@@ -118,18 +118,15 @@ void TOrvikColorButton::OpenPalette() {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     POINT origin{0, Height()};
     if (HandleAllocated()) ::ClientToScreen(Handle(), &origin);
-    RECT frame{0, 0, ColorPalette::kClientWidth, ColorPalette::kClientHeight};
     p->SetClientSize(ColorPalette::kClientWidth, ColorPalette::kClientHeight);
     int w = p->Width(), h = p->Height();
-    (void)frame;
     int left = origin.x, top = origin.y;
     if (top + h > work.bottom) top = origin.y - Height() - ColorPalette::kClientHeight;
     if (left >= work.left && left + w > work.right) left = work.right - ColorPalette::kRightMargin;
     if (left < work.left) left = work.left;
     p->SetBounds(left, top, w, h);
 
-    TColorArrayClass shown = palette_;
-    p->colors_ = shown;
+    p->colors_ = palette_;
     p->custom_ = custom_;
     p->otherColor_ = otherColor_;
     p->selected_ = color_;
