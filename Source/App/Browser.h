@@ -649,6 +649,12 @@ public:
     void SetAsWallpaper();
     void ShowFileProperties(IFSItem* item);
 
+    // ---- preferences dialog (BrowserPreferences.cpp) ----
+    // Brings the window in line with the settings after the preferences dialog's OK: font,
+    // preview colour and quality, list look, tray tip, toolbars, view, preview pane, scaling,
+    // keyword names (when the dialog changed them) and the type filter.
+    void ApplyPreferencesFromDialog(const std::string& trayHint, bool keywordsChanged);
+
 protected:
     void CreateParams(TCreateParams& params) override;
     void WndProc(TMessage& m) override;

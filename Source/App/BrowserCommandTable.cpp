@@ -7,7 +7,12 @@
 
 #include <windows.h>
 
-#include "App/BrowserPending.h"
+#include "App/AppRoutines.h"
+#include "App/BossKey.h"
+#include "App/HelpService.h"
+#include "App/PrefsDialog.h"
+#include "App/dlgAbout.h"
+#include "App/dlgTipOfTheDay.h"
 #include "App/BrowserSort.h"
 #include "Components/TBButton.h"
 #include "Engine/DirTreeView.h"

@@ -1,5 +1,6 @@
 // The tray icon, the recent stealth files and the CD read-outs of the main window.
 #include "App/Browser.h"
+#include "App/BossKey.h"
 #include "App/SettingRoutines.h"
 #include "Components/LEDDisp.h"
 #include "Components/MdTray.h"
@@ -20,6 +21,8 @@ void TfrmBrowser::CreateTrayAndRecentFiles() {
     Tray->IconResources().Add("MAINICON");
     Tray->SetIconIndex(0);
     Tray->SetPopupMenu(popTray);
+    // The tray's Restore brings back what the boss key hid.
+    popTray_Restore->OnClick = [](TObject*) { RestoreAllWindows(); };
 
     // The key is given now, so that a run that never shows the window writes none elsewhere.
     MRU = new TRecentFiles(this, RecentFilesKey());

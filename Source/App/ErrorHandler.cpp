@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include "App/AppGlobals.h"
 #include "App/ErrorLog.h"
+#include "App/dlgException.h"
 #include "App/StealthLoad.h"
 #include "Engine/Utils.h"
 #include "Platform/Dialogs.h"
@@ -28,8 +31,16 @@ bool ErrorReportShowing() { return gReportShowing; }
 
 void ShowCorruptContainerError(const std::string& message) { TfrmStealthLoad::ShowStealthError(message); }
 
-void ShowErrorReport(const std::string&, const std::string& message, const std::string&, void*) {
-    ShowErrorMessage(message);
+void ShowErrorReport(const std::string& module, const std::string& message, const std::string& className,
+                     void* address) {
+    auto* report = new TfrmException(nullptr);
+    try {
+        report->BuildReport(kApplicationTitle, kVersionText, className, message, module, address);
+    } catch (...) {
+        delete report;
+        throw;
+    }
+    delete report;
 }
 
 void HandleAppException(const std::string& module, const std::string& message, const std::string& className,
@@ -58,3 +69,28 @@ void HandleAppException(const std::string& module, std::exception_ptr e) noexcep
     ExceptionInfo info = DescribeException(e);
     HandleAppException(module, info.message, info.className, info.address);
 }
+
+long __stdcall LogUnhandledException(_EXCEPTION_POINTERS* info) {
+    try {
+        const EXCEPTION_RECORD* r = info ? info->ExceptionRecord : nullptr;
+        if (r) {
+            char message[128];
+            if (r->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && r->NumberParameters >= 2) {
+                std::snprintf(message, sizeof message, "Access violation at address %08X. %s of address %08X",
+                              static_cast<unsigned>(reinterpret_cast<uintptr_t>(r->ExceptionAddress)),
+                              r->ExceptionInformation[0] ? "Write" : "Read",
+                              static_cast<unsigned>(r->ExceptionInformation[1]));
+                LogException("Global", message, "EAccessViolation", r->ExceptionAddress);
+            } else {
+                std::snprintf(message, sizeof message, "External exception %08X",
+                              static_cast<unsigned>(r->ExceptionCode));
+                LogException("Global", message, "EExternalException", r->ExceptionAddress);
+            }
+        }
+    } catch (...) {
+        // Nothing may leave the filter.
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void InstallUnhandledExceptionLogger() { SetUnhandledExceptionFilter(LogUnhandledException); }

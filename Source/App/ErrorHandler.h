@@ -26,3 +26,10 @@ void ShowCorruptContainerError(const std::string& message);
 // The report of any other exception.
 void ShowErrorReport(const std::string& module, const std::string& message, const std::string& className,
                      void* address);
+
+// An exception no handler took (an access violation, say) is written to ErrorLog.txt before the
+// system ends the program: module "Global", class "EAccessViolation" for access violations and
+// "EExternalException" otherwise. The filter is installed once at start-up.
+void InstallUnhandledExceptionLogger();
+struct _EXCEPTION_POINTERS;
+long __stdcall LogUnhandledException(_EXCEPTION_POINTERS* info);

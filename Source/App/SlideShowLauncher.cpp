@@ -247,3 +247,10 @@ bool StartCommandLineSlideShow(char letter, const std::string& argument) {
     show->Show();
     return true;
 }
+
+// One image of the selection in a single pane, paused, in its whole folder.
+void TfrmBrowser::ViewSelectedImage() {
+    Preferences->SlideShowSet(0).SetPaneLayout(0);
+    StartSlideShow(0, true, true);
+    if (frmSlideShow) frmSlideShow->Pause();
+}

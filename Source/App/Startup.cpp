@@ -63,21 +63,23 @@ bool StartupPasswordMatches(const std::string& typed) {
     return AnsiUpperCase(typed) == AnsiUpperCase(stored);
 }
 
-bool CheckStartupPassword() {
-    if (!Preferences->General().GetOption(gpUsePassword)) return false;
+TPasswordOutcome AskApplicationPassword() {
     for (int attempt = 1; attempt <= kPasswordTries; ++attempt) {
         std::optional<std::string> typed = PromptStartupPassword();
-        if (!typed) return true;  // cancelled: end quietly
-        if (StartupPasswordMatches(*typed)) return false;
+        if (!typed) return TPasswordOutcome::Cancelled;
+        if (StartupPasswordMatches(*typed)) return TPasswordOutcome::Matched;
         const int left = kPasswordTries - attempt;
-        if (left == 0) {
-            ShowInfoMessage("Incorrect Password.\r\rThe application will now close.");
-            return true;
-        }
+        if (left == 0) break;
         ShowInfoMessage("Incorrect password.\r\rYou have " + std::to_string(left) +
                         (left > 1 ? " tries remaining." : " try remaining."));
     }
-    return true;
+    ShowInfoMessage("Incorrect Password.\r\rThe application will now close.");
+    return TPasswordOutcome::Failed;
+}
+
+bool CheckStartupPassword() {
+    if (!Preferences->General().GetOption(gpUsePassword)) return false;
+    return AskApplicationPassword() != TPasswordOutcome::Matched;
 }
 
 bool ShowIntroScreen() { return false; }
@@ -85,6 +87,7 @@ bool ShowIntroScreen() { return false; }
 void ShowSplashScreen() {}
 
 bool InitializeApplication(const std::vector<std::string>& params, int& exitCode) {
+    InstallUnhandledExceptionLogger();
     bool registered = true;
     if (ProcessRegistrationSwitches(params, &registered)) {
         exitCode = registered ? seNormal : seRegistration;

@@ -26,6 +26,10 @@ bool CheckSingleInstance();
 
 // True when the program must end: the prompt was cancelled or three passwords were wrong.
 bool CheckStartupPassword();
+// Up to three tries of the application password, each wrong one counted down in a box, the third
+// announcing that the program closes.
+enum class TPasswordOutcome { Matched, Cancelled, Failed };
+TPasswordOutcome AskApplicationPassword();
 // The typed text on OK; nothing on Cancel or close.
 std::optional<std::string> PromptStartupPassword();
 // The typed text equals the stored password, both upper-cased.

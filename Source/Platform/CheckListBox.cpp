@@ -39,29 +39,57 @@ void TCheckListBox::UpdateItemHeight() {
     Invalidate();
 }
 
-void TCheckListBox::ItemInserted(int index) { checked_.insert(checked_.begin() + index, false); }
-void TCheckListBox::ItemDeleted(int index) { checked_.erase(checked_.begin() + index); }
-void TCheckListBox::ItemsCleared() { checked_.clear(); }
+void TCheckListBox::ItemInserted(int index) {
+    checked_.insert(checked_.begin() + index, false);
+    grayed_.insert(grayed_.begin() + index, false);
+}
+void TCheckListBox::ItemDeleted(int index) {
+    checked_.erase(checked_.begin() + index);
+    grayed_.erase(grayed_.begin() + index);
+}
+void TCheckListBox::ItemsCleared() {
+    checked_.clear();
+    grayed_.clear();
+}
 
 bool TCheckListBox::Checked(int index) const {
     Item(index);  // checks the index
     return checked_[static_cast<size_t>(index)];
 }
 
+void TCheckListBox::InvalidateItem(int index) {
+    if (!HandleAllocated()) return;
+    RECT r{};
+    SendMessageW(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    InvalidateRect(Handle(), &r, FALSE);
+}
+
 void TCheckListBox::SetChecked(int index, bool v) {
     Item(index);
-    if (checked_[static_cast<size_t>(index)] == v) return;
-    checked_[static_cast<size_t>(index)] = v;
-    if (HandleAllocated()) {
-        RECT r{};
-        SendMessageW(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
-        InvalidateRect(Handle(), &r, FALSE);
-    }
+    const size_t i = static_cast<size_t>(index);
+    if (checked_[i] == v && !grayed_[i]) return;
+    checked_[i] = v;
+    grayed_[i] = false;
+    InvalidateItem(index);
+}
+
+bool TCheckListBox::Grayed(int index) const {
+    Item(index);
+    return grayed_[static_cast<size_t>(index)];
+}
+
+void TCheckListBox::SetGrayed(int index, bool v) {
+    Item(index);
+    const size_t i = static_cast<size_t>(index);
+    if (grayed_[i] == v) return;
+    grayed_[i] = v;
+    if (v) checked_[i] = false;
+    InvalidateItem(index);
 }
 
 void TCheckListBox::Toggle(int index) {
     if (index < 0 || index >= ItemCount()) return;
-    SetChecked(index, !Checked(index));
+    SetChecked(index, Grayed(index) || !Checked(index));
     if (OnClickCheck) OnClickCheck(this);
 }
 
@@ -80,7 +108,8 @@ void TCheckListBox::DrawItem(const DRAWITEMSTRUCT& item) {
     RECT check{r.left + 1, r.top + (r.bottom - r.top - size) / 2, 0, 0};
     check.right = check.left + size;
     check.bottom = check.top + size;
-    DrawFrameControl(dc, &check, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (Checked(index) ? DFCS_CHECKED : 0));
+    DrawFrameControl(dc, &check, DFC_BUTTON, (Grayed(index) ? DFCS_BUTTON3STATE | DFCS_CHECKED : DFCS_BUTTONCHECK | (Checked(index) ? DFCS_CHECKED : 0)) |
+                         DFCS_FLAT);
     Gdi::SelectGuard font(dc, Font().Handle());
     int oldMode = SetBkMode(dc, TRANSPARENT);
     COLORREF oldColor = SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ColorToRGB(Font().Color()));

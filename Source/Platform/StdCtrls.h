@@ -262,7 +262,14 @@ class TCheckListBox : public TListBox {
 public:
     explicit TCheckListBox(TComponent* owner);
     bool Checked(int index) const;
+    // Setting the checked state clears the grayed one.
     void SetChecked(int index, bool v);
+    // A grayed item shows a shaded box ("some of them"); the user's toggle makes it checked.
+    bool Grayed(int index) const;
+    void SetGrayed(int index, bool v);
+    // As the user's click on the box: grayed or unchecked becomes checked, checked unchecked;
+    // OnClickCheck runs.
+    void Toggle(int index);
     TNotifyEvent OnClickCheck;
 
 protected:
@@ -275,11 +282,12 @@ protected:
     void ItemsCleared() override;
 
 private:
-    void Toggle(int index);
     void DrawItem(const DRAWITEMSTRUCT& item);
     void UpdateItemHeight();
     int ItemHeight();
+    void InvalidateItem(int index);
     std::vector<bool> checked_;
+    std::vector<bool> grayed_;
 };
 
 enum class TComboBoxStyle { csDropDown, csDropDownList };

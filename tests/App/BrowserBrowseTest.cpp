@@ -157,17 +157,18 @@ TEST_F(BrowserBrowseTest, FolderChangeWaitsWhileTheErrorReportIsOpen) {
     ASSERT_TRUE(WaitChainIdle());
     const int loads = FolderLoads();
     bool heldOff = false, keptRunning = false;
-    TMessageBoxService old = SetMessageBoxService([&](const TMessageBoxRequest&) {
+    TModalService old = SetModalService([&](TForm& form) -> std::optional<int> {
+        if (form.Name() != "frmException") return std::nullopt;
         // The report is up: a folder change now waits, its timer still running.
         B().SelectTreePath(BrowseFolders().other);
         B().tmrTreeviewChanged->SetEnabled(true);
         FireFolderTimer();
         heldOff = FolderLoads() == loads;
         keptRunning = FolderTimerRunning();
-        return IDOK;
+        return mrOk;
     });
     HandleAppException("Test", "Something failed", "Exception");
-    SetMessageBoxService(old);
+    SetModalService(old);
     EXPECT_TRUE(heldOff);
     EXPECT_TRUE(keptRunning);
     // Closed: the next tick loads the folder.

@@ -324,9 +324,6 @@ TEST_F(BrowserCommandsTest, AKeyActsOnlyWhenItsItemAndTheMenusAboveItAreEnabled)
 TEST_F(BrowserCommandsTest, CommandsOfLaterWorkSayTheyAreNotImplementedYet) {
     // The commands whose operations are still to come; every other command does its work.
     const char* const pending[] = {
-        "Preferences",
-        "Boss key",
-        "Restore from the boss key",
         "Folder properties",
         "Copy to clipboard",
         "Copy to a folder",
@@ -338,14 +335,6 @@ TEST_F(BrowserCommandsTest, CommandsOfLaterWorkSayTheyAreNotImplementedYet) {
         "Move after a drop on the list",
         "Bind a favourite button",
         "Add to favourites",
-        "Tip of the day",
-        "Contents and index",
-        "Getting started",
-        "Keyboard shortcuts",
-        "What is",
-        "Support",
-        "Home page",
-        "About",
         "What's new"};
     AnswerFind(std::nullopt);
     for (const TfrmBrowser::TCommandInfo& c : B().Commands()) {

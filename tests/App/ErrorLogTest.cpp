@@ -8,6 +8,7 @@
 #include "App/AppGlobals.h"
 #include "App/ErrorHandler.h"
 #include "App/ErrorLog.h"
+#include "App/dlgException.h"
 #include "App/FakeMainWindow.h"
 #include "Platform/Dialogs.h"
 #include "Platform/SysUtils.h"
@@ -116,40 +117,71 @@ TEST_F(ErrorLogFixture, TheHandlerShowsEachKindItsOwnWay) {
     struct Case {
         const char* className;
         const char* message;
-        const char* text;
-        const char* caption;  // empty: the application's title
+        const char* text;  // the box's text; empty: the report window
         unsigned icon;
     } cases[] = {
-        {"EOleSysError", "Class not registered", "Class not registered.", "", MB_ICONINFORMATION},
-        {"EOLESYSERROR", "Not the OLE class: case counts", "Not the OLE class: case counts", "", MB_ICONERROR},
-        {"Exception type", "It went boom!", "It went boom!", "", MB_ICONERROR},
+        {"EOleSysError", "Class not registered", "Class not registered.", MB_ICONINFORMATION},
+        {"EOLESYSERROR", "Not the OLE class: case counts", "", 0},
+        {"Exception type", "It went boom!", "", 0},
     };
     FakeMainWindow main;
+    std::vector<std::string> reports;
+    SetModalService([&](TForm& form) -> std::optional<int> {
+        if (auto* report = dynamic_cast<TfrmException*>(&form)) reports.push_back(report->memError->GetText());
+        return mrOk;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.className);
         Boxes().shown.clear();
+        reports.clear();
         HandleAppException("Global", c.message, c.className);
-        ASSERT_EQ(Boxes().shown.size(), 1u);
-        EXPECT_EQ(Boxes().shown[0].text, c.text);
-        EXPECT_EQ(Boxes().shown[0].caption, *c.caption ? std::string(c.caption) : AppTitle());
-        EXPECT_EQ(Boxes().shown[0].flags & MB_ICONMASK, c.icon);
+        if (*c.text) {
+            ASSERT_EQ(Boxes().shown.size(), 1u);
+            EXPECT_EQ(Boxes().shown[0].text, c.text);
+            EXPECT_EQ(Boxes().shown[0].caption, AppTitle());
+            EXPECT_EQ(Boxes().shown[0].flags & MB_ICONMASK, c.icon);
+            EXPECT_TRUE(reports.empty());
+        } else {
+            EXPECT_TRUE(Boxes().shown.empty());
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_NE(reports[0].find(std::string("Error Message\r\n") + std::string(78, '_') + "\r\n" + c.message), std::string::npos);
+            EXPECT_NE(reports[0].find(std::string("    Exception: \t") + c.className), std::string::npos);
+        }
     }
+    SetModalService({});
     EXPECT_EQ(LogLines().size(), std::size(cases));
     EXPECT_FALSE(ErrorReportShowing());
 }
 
 TEST_F(ErrorLogFixture, WhileAReportShowsFurtherExceptionsAreOnlyLogged) {
     FakeMainWindow main;
-    int boxes = 0;
-    TMessageBoxService previous = SetMessageBoxService([&](const TMessageBoxRequest&) {
-        ++boxes;
+    int reports = 0;
+    SetModalService([&](TForm& form) -> std::optional<int> {
+        if (!dynamic_cast<TfrmException*>(&form)) return mrCancel;
+        ++reports;
         EXPECT_TRUE(ErrorReportShowing());
         HandleAppException("Global", "second", "Exception");  // raised while the first report is open
-        return IDOK;
+        return mrOk;
     });
     HandleAppException("Global", "first", "Exception");
-    SetMessageBoxService(previous);
-    EXPECT_EQ(boxes, 1);
+    SetModalService({});
+    EXPECT_EQ(reports, 1);
     EXPECT_EQ(LogLines().size(), 2u);
     EXPECT_FALSE(ErrorReportShowing());
+}
+
+TEST_F(ErrorLogFixture, AnAccessViolationNoHandlerTookIsLogged) {
+    EXCEPTION_RECORD record{};
+    record.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
+    record.ExceptionAddress = reinterpret_cast<void*>(0x00401A2B);
+    record.NumberParameters = 2;
+    record.ExceptionInformation[0] = 1;
+    record.ExceptionInformation[1] = 0x10;
+    EXCEPTION_POINTERS pointers{&record, nullptr};
+    EXPECT_EQ(LogUnhandledException(&pointers), EXCEPTION_CONTINUE_SEARCH);
+    std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(AfterDate(lines[0]),
+              "    Module: Global,  Error: Access violation at address 00401A2B. Write of address 00000010,  "
+              "Exception: EAccessViolation, Address: 00401A2B");
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "App/SettingRoutines.h"
 #include "Platform/SysUtils.h"
 
 namespace {
@@ -104,3 +105,10 @@ TRegistryDump DumpTree(const std::string& key) {
     RegCloseKey(h);
     return dump;
 }
+
+TPrivateSettings::TPrivateSettings(const std::string& name)
+    : key_(name), previousRoot_(SettingsRootKey()), previousKey_(SettingsSoftwareKey()) {
+    SetSettingsRoot(HKEY_CURRENT_USER, "\\" + key_.Path());
+}
+
+TPrivateSettings::~TPrivateSettings() { SetSettingsRoot(previousRoot_, previousKey_); }

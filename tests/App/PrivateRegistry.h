@@ -34,3 +34,17 @@ std::string ValueText(const std::string& key, const std::string& name);
 // Every key below `key` (relative names, "" for the key itself) with its values, name -> text.
 using TRegistryDump = std::map<std::string, std::map<std::string, std::string>>;
 TRegistryDump DumpTree(const std::string& key);
+
+// The program's settings moved under a private key for as long as the object lives.
+class TPrivateSettings {
+public:
+    explicit TPrivateSettings(const std::string& name);
+    ~TPrivateSettings();
+    TPrivateSettings(const TPrivateSettings&) = delete;
+    TPrivateSettings& operator=(const TPrivateSettings&) = delete;
+
+private:
+    TPrivateRegistryKey key_;
+    HKEY previousRoot_;
+    std::string previousKey_;
+};

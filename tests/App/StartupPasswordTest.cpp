@@ -4,7 +4,7 @@
 #include <deque>
 #include <optional>
 
-#include "App/PasswordPrompt.h"
+#include "PasswordScript.h"
 #include "App/Startup.h"
 #include "Engine/Preferences.h"
 #include "Engine/Scramble.h"
@@ -21,23 +21,11 @@ protected:
         Preferences->General().SetOption(gpUsePassword, true);
         Preferences->General().SetPassword(ScrambleText("Open Sesame"));
         Boxes().shown.clear();
-        SetModalService([this](TForm& form) -> std::optional<int> {
-            auto* prompt = dynamic_cast<TfrmCheckPassword*>(&form);
-            if (!prompt || answers.empty()) return mrCancel;
-            ++prompts;
-            std::optional<std::string> a = answers.front();
-            answers.pop_front();
-            if (!a) return mrCancel;
-            prompt->txtPassword->SetText(*a);
-            return mrOk;
-        });
     }
-    void TearDown() override {
-        SetModalService({});
-        FreeAndNil(Preferences);
-    }
-    std::deque<std::optional<std::string>> answers;
-    int prompts = 0;
+    void TearDown() override { FreeAndNil(Preferences); }
+    TPasswordScript script;
+    std::deque<std::optional<std::string>>& answers = script.answers;
+    int& prompts = script.prompts;
 };
 
 TEST_F(StartupPassword, RightPasswordInAnyCaseGoesOn) {

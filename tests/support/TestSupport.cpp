@@ -4,6 +4,7 @@
 
 #include "Platform/Application.h"
 #include "Platform/Barrier.h"
+#include "Platform/Forms.h"
 #include "Platform/SysUtils.h"
 
 #include <cstring>
@@ -11,6 +12,11 @@
 ScriptedBoxes& Boxes() {
     static ScriptedBoxes boxes;
     return boxes;
+}
+
+int& ErrorReportsAnswered() {
+    static int count = 0;
+    return count;
 }
 
 std::vector<std::string>& BarrierExceptions() {
@@ -27,6 +33,12 @@ void InstallTestServices() {
         return a;
     });
     SetBeepService([](unsigned) {});
+    // The error report window is answered (OK) and counted; every other modal form runs.
+    SetModalService([](TForm& form) -> std::optional<int> {
+        if (form.Name() != "frmException") return std::nullopt;
+        ++ErrorReportsAnswered();
+        return 1;
+    });
     SetBarrierHandler([](std::exception_ptr e) {
         ExceptionInfo info = DescribeException(e);
         BarrierExceptions().push_back(info.className + ": " + info.message);
@@ -105,4 +117,57 @@ bool PumpMessagesUntil(const std::function<bool()>& done, int ms) {
         if (int(GetTickCount() - start) > ms) return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
+}
+
+void SaveWindowShot(void* wnd, const std::string& name) {
+    wchar_t folder[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"GLIMMORA_SHOTS", folder, MAX_PATH)) return;
+    HWND w = static_cast<HWND>(wnd);
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    RECT r;
+    GetWindowRect(w, &r);
+    int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    DWORD stride = static_cast<DWORD>((width * 3 + 3) & ~3), size = stride * static_cast<DWORD>(height);
+    BITMAPFILEHEADER fh{0x4D42, static_cast<DWORD>(sizeof fh + sizeof bi.bmiHeader + size), 0, 0,
+                        static_cast<DWORD>(sizeof fh + sizeof bi.bmiHeader)};
+    std::wstring path = std::wstring(folder) + L"\\" + Utf8ToWide(name) + L".bmp";
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f != INVALID_HANDLE_VALUE) {
+        DWORD done;
+        bi.bmiHeader.biSizeImage = size;
+        WriteFile(f, &fh, sizeof fh, &done, nullptr);
+        WriteFile(f, &bi.bmiHeader, sizeof bi.bmiHeader, &done, nullptr);
+        WriteFile(f, bits, size, &done, nullptr);
+        CloseHandle(f);
+    }
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+}
+
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    return lines;
 }

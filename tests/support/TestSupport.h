@@ -21,6 +21,10 @@ ScriptedBoxes& Boxes();
 
 std::vector<std::string>& BarrierExceptions();
 
+// The error report windows answered by the default modal service: InstallTestServices answers
+// the report window (OK) without showing it, so a test that meets an error never waits on it.
+int& ErrorReportsAnswered();
+
 // The system's folder for temporary files, with its trailing backslash.
 std::string TempFolder();
 // Removes a folder (its path ending in "\\") and everything in it.
@@ -34,3 +38,12 @@ std::vector<uint8_t> Bmp24File(int width, int height, const std::vector<uint8_t>
 std::vector<uint8_t> SolidBmp(int width, int height, uint32_t color);
 // Lets the message loop run until the condition holds (at most `ms` of real time).
 bool PumpMessagesUntil(const std::function<bool()>& done, int ms);
+
+// With GLIMMORA_SHOTS naming a folder, saves what the screen shows of a window there as
+// "<name>.bmp" (for looking at a dialog); otherwise does nothing.
+void SaveWindowShot(void* wnd, const std::string& name);
+
+// Lets the message queue of this thread run dry.
+void PumpMessages();
+// A text's lines split at CR LF (a last line without its end included).
+std::vector<std::string> SplitLines(const std::string& text);

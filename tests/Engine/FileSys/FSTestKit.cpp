@@ -65,13 +65,6 @@ bool ScratchFolder::Exists(const std::string& rel) const {
     return GetFileAttributesW(Utf8ToWide(*this / rel).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void PumpMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     const DWORD start = GetTickCount();

@@ -15,6 +15,7 @@
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/FileSys/KVMetaIntf.h"
 #include "Engine/FileSys/NSFileSystem.h"
+#include "support/TestSupport.h"
 
 // A metadata record that only counts its listeners and can raise its change reasons. Rekey
 // answers `rekeyed` when set, else itself.
@@ -63,8 +64,7 @@ private:
     std::string path_;
 };
 
-// Dispatches the messages already queued (shell notices on Windows).
-void PumpMessages();
+// PumpMessages (support/TestSupport.h) dispatches the messages already queued (shell notices).
 // Pumps messages until `done` holds; false when it still does not after `timeoutMs`.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 20000);
 

@@ -1,0 +1,50 @@
+// The main window after the preferences dialog.
+#include "App/Browser.h"
+
+#include <commctrl.h>
+
+#include "Components/MdTray.h"
+#include "Components/TBButton.h"
+#include "Components/TBToolbar.h"
+#include "Engine/DirTreeView.h"
+#include "Engine/KVListView.h"
+#include "Engine/KVPreview.h"
+#include "Engine/KVStatusBar.h"
+#include "Engine/Preferences.h"
+
+void TfrmBrowser::ApplyPreferencesFromDialog(const std::string& trayHint, bool keywordsChanged) {
+    const TBrowserPreferences& b = Preferences->Browser();
+    ApplyFontPreferences();
+    KVPreview1->SetColor(static_cast<TColor>(b.PreviewColor()));
+    if (ListView1->HandleAllocated())
+        SendMessageW(ListView1->Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES,
+                     b.GetOption(bpGridLines) ? LVS_EX_GRIDLINES : 0);
+    const bool hot = b.GetOption(bpAutoSelect);
+    ListView1->SetHotTrack(hot);
+    TreeView1->SetHotTrack(hot);
+    trayHint_ = trayHint.substr(0, 255);
+    Tray->SetTip(trayHint_);
+    sbBrowser->SetVisible(b.GetOption(bpShowStatusbar));
+    tbCD->SetVisible(b.GetOption(bpShowCDToolbar));
+    tbMain->SetVisible(b.GetOption(bpShowMainToolbar));
+    tbImage->SetVisible(b.GetOption(bpShowImageToolbar));
+    tbFavorites1->SetVisible(b.GetOption(bpShowFavorites1Toolbar));
+    tbFavorites2->SetVisible(b.GetOption(bpShowFavorites2Toolbar));
+    tbFavorites3->SetVisible(b.GetOption(bpShowFavorites3Toolbar));
+    tbSorter->SetVisible(b.GetOption(bpShowSorterToolbar));
+    SetPreviewQuality(b.PreviewQuality());
+    if (!btnSorter->Down()) {
+        if (static_cast<int>(ListView1->KVViewStyle()) != b.ListviewView()) SetListViewStyle(b.ListviewView());
+        if (b.GetOption(bpShowPreview))
+            ShowPreviewPane();
+        else
+            HidePreviewPane();
+    }
+    if (KVPreview1->Stretch() != b.PreviewScaling()) KVPreview1->SetStretch(b.PreviewScaling());
+    if (keywordsChanged) RefreshAfterPreferences();
+    const auto filter = TypeFilterFromOptions(b.Options());
+    if (ListView1->TypeFilter() != filter) {
+        ListView1->SetTypeFilter(filter);
+        RefreshSelectedFolder();
+    }
+}

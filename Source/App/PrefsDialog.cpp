@@ -1,0 +1,320 @@
+// The preferences dialog: its pages, the option boxes that write into the edited copy, and OK,
+// Cancel and Reset Defaults.
+#include "App/PrefsDialog.h"
+
+#include "App/BossKey.h"
+#include "App/HelpService.h"
+#include "App/SettingRoutines.h"
+#include "Components/ColorButton.h"
+#include "Engine/Utils.h"
+#include "Platform/Dialogs.h"
+
+TfrmPreferences* frmPreferences = nullptr;
+
+namespace PrefsRules {
+
+int DelayToPosition(int ms) { return ms < 60000 ? ms / 1000 : 59 + ms / 60000; }
+int PositionToDelay(int position) { return position < 60 ? position * 1000 : (position - 59) * 60000; }
+
+const TDirectSetting kDirectSettings[4] = {
+    {"chkShowWelcome", "Show Welcome Screen", "Browser\\", "Show Intro", true},
+    {"chkShowTips", "Show Tip Of The Day", "General\\Tip Of The Day\\", "Show Tips", true},
+    {"chkShowSplash", "Show Splash Screen", "Browser\\", "Show Splash", true},
+    {"chkConfirmSave", "Confirm save", "Editor\\", "Confirm Save", true},
+};
+
+int StoredPage(int page) { return page >= 0 && page <= 2 ? page : -1; }
+
+std::string FavoriteLine(const std::string& name, const std::string& path) {
+    auto clean = [](std::string s) {
+        for (char& c : s)
+            if (c == '\t') c = ' ';
+        return s.empty() ? std::string("{NONE}") : s;
+    };
+    return clean(name) + "\t" + clean(path);
+}
+
+}  // namespace PrefsRules
+
+
+TfrmPreferences::TfrmPreferences(TComponent* owner) : TForm(owner), copy_(std::make_unique<TPreferences>()) {
+    copy_->Assign(*Preferences);
+    SetName("frmPreferences");
+    SetText("Preferences");
+    SetBorderStyle(TFormBorderStyle::bsDialog);
+    SetPosition(TPosition::poScreenCenter);
+    SetKeyPreview(true);
+    SetClientSize(560, 372);
+    pcOptions = new TPageControl(this);
+    pcOptions->SetName("pcOptions");
+    pcOptions->SetBounds(8, 8, 544, 326);
+    pcOptions->SetParent(this);
+    for (const char* caption : {"General", "Browser", "Slide Show", "Favorite Directories", "Keywords", "Security",
+                                "Key Mapping", "Show Files"}) {
+        auto* page = new TTabSheet(this);
+        page->SetText(caption);
+        page->SetPageControl(pcOptions);
+        pages.push_back(page);
+    }
+    auto button = [this](const char* name, const char* caption, int left) {
+        auto* b = new TButton(this);
+        b->SetName(name);
+        b->SetText(caption);
+        b->SetBounds(left + 100, 342, 86, 24);
+        b->SetParent(this);
+        return b;
+    };
+    btnOk = button("btnOk", "OK", 92);
+    btnOk->SetDefault(true);
+    btnOk->SetModalResult(mrOk);
+    btnOk->OnClick = [this](TObject*) { OkClicked(); };
+    btnCancel = button("btnCancel", "&Cancel", 182);
+    btnCancel->SetCancel(true);
+    btnCancel->SetModalResult(mrCancel);
+    btnCancel->OnClick = [this](TObject*) { CancelClicked(); };
+    btnHelp = button("btnHelp", "&Help", 272);
+    btnHelp->OnClick = [this](TObject*) {
+        static const int topics[] = {103, 110, 113, 121, 122, 123, 0, 0};
+        int page = pcOptions->ActivePageIndex();
+        if (page >= 0 && page < 8 && topics[page]) ShowHelpTopic(topics[page]);
+    };
+    btnResetDefaults = button("btnResetDefaults", "&Reset Defaults", 362);
+    btnResetDefaults->OnClick = [this](TObject*) { ResetDefaults(); };
+    BuildGeneralPage();
+    BuildBrowserPage();
+    BuildSlideShowPage();
+    BuildListPages();
+    pcOptions->SetActivePageIndex(0);
+}
+
+TfrmPreferences::~TfrmPreferences() {
+    if (frmPreferences == this) frmPreferences = nullptr;
+}
+
+TPreferencesSection& TfrmPreferences::Section(TOptionTarget target) const {
+    switch (target) {
+        case TOptionTarget::General: return copy_->General();
+        case TOptionTarget::Browser: return copy_->Browser();
+        default: return copy_->SlideShowSet(editedSet_);
+    }
+}
+
+TCheckBox* TfrmPreferences::AddOption(TWinControl* parent, const char* name, const char* caption, int x, int y,
+                                      TOptionTarget target, int bit, bool visible) {
+    auto* box = new TCheckBox(this);
+    box->SetName(name);
+    box->SetText(caption);
+    box->SetBounds(x, y, 200, 18);
+    box->SetVisible(visible);
+    box->SetParent(parent);
+    options_.push_back({box, target, bit});
+    TOptionBox o = options_.back();
+    box->OnClick = [this, o](TObject*) { OptionClicked(o); };
+    return box;
+}
+
+TCheckBox* TfrmPreferences::Box(const std::string& name) const {
+    for (const TOptionBox& o : options_)
+        if (o.box->Name() == name) return o.box;
+    for (TCheckBox* b : directBoxes_)
+        if (b->Name() == name) return b;
+    return nullptr;
+}
+
+void TfrmPreferences::OptionClicked(const TOptionBox& o) {
+    if (loading_) return;
+    Section(o.target).SetOption(o.bit, o.box->Checked());
+    EnableDependents();
+}
+
+void TfrmPreferences::BuildGeneralPage() {
+    TTabSheet* p = pages[pgGeneral];
+    using T = TOptionTarget;
+    chkUseRecycleBin_General = AddOption(p, "chkUseRecycleBin_General", "Use &Recycle Bin", 8, 8, T::General, gpUseRecycleBin);
+    AddOption(p, "chkConfirmEmptyRecycleBin_General", "Confirm Empty Recycle Bin", 24, 28, T::General, gpConfirmEmptyRecycleBin);
+    AddOption(p, "chkEmptyRecycleBinOnExit_General", "Empty Recycle Bin on Exit", 24, 48, T::General, gpEmptyRecycleBinOnExit);
+    rbEmptyAllFiles = new TRadioButton(this);
+    rbOnlyEmptyImages = new TRadioButton(this);
+    for (TRadioButton* rb : {rbEmptyAllFiles, rbOnlyEmptyImages}) {
+        rb->SetVisible(false);
+        rb->SetParent(p);
+        rb->OnClick = [this](TObject*) {
+            if (!loading_) copy_->General().SetOption(gpEmptyAllFiles, rbEmptyAllFiles->Checked());
+        };
+    }
+    AddOption(p, "chkConfirmFileMove", "Confirm File Move", 8, 72, T::General, gpConfirmFileMove);
+    AddOption(p, "chkConfirmFileCopy", "Confirm File Copy", 8, 92, T::General, gpConfirmFileCopy);
+    AddOption(p, "chkConfirmFileRename", "Confirm File Rename", 8, 92, T::General, gpConfirmFileRename, false);
+    AddOption(p, "chkConfirmFileDeletion_General", "Confirm File Deletion", 8, 112, T::General, gpConfirmFileDeletions);
+    AddOption(p, "chkConfirmExit_General", "Confirm Exit", 8, 132, T::General, gpConfirmExit);
+    AddOption(p, "chkShowToolTips_General", "Show Tool Tips", 8, 152, T::General, gpShowToolTips);
+    AddOption(p, "chkShowFileNamesWithThumbnails_General", "Show File Names", 8, 152, T::General, gpShowNameWithThumbnail, false);
+    AddOption(p, "chkSaveWindowSetting_General", "Save Window Settings", 8, 152, T::General, gpSaveWindowSettings, false);
+    int y = 8;
+    for (const PrefsRules::TDirectSetting& d : PrefsRules::kDirectSettings) {
+        auto* box = new TCheckBox(this);
+        box->SetName(d.control);
+        box->SetText(d.caption);
+        box->SetBounds(250, y, 200, 18);
+        box->SetParent(p);
+        box->OnClick = [this, d, box](TObject*) {
+            if (!loading_) WriteSettingBool(d.section, d.name, box->Checked());
+        };
+        directBoxes_.push_back(box);
+        y += 20;
+    }
+    auto label = [this, p](const char* text, int x, int y) {
+        auto* l = new TLabel(this);
+        l->SetText(text);
+        l->SetBounds(x, y, 200, 14);
+        l->SetParent(p);
+        return l;
+    };
+    auto edit = [this, p](const char* name, int x, int y, int w) {
+        auto* e = new TEdit(this);
+        e->SetName(name);
+        e->SetBounds(x, y, w, 21);
+        e->SetParent(p);
+        return e;
+    };
+    label("Edit images with:", 8, 178);
+    txtEditWith_General = edit("txtEditWith_General", 8, 194, 300);
+    txtEditWith_General->OnChange = [this](TObject*) {
+        if (!loading_) copy_->General().SetEditWith(txtEditWith_General->GetText());
+    };
+    chkUseTollwindEditor = AddOption(p, "chkUseTollwindEditor", "&Use Glimmora Editor", 330, 196, T::General, gpUseTollwindEditor);
+    label("Default start folder:", 8, 220);
+    txtSetDefaultStartUpFolder_General = edit("txtSetDefaultStartUpFolder_General", 8, 236, 300);
+    txtSetDefaultStartUpFolder_General->OnChange = [this](TObject*) {
+        if (!loading_) copy_->General().SetDefaultStartFolder(txtSetDefaultStartUpFolder_General->GetText());
+    };
+    chkStartInLastFolder_General = AddOption(p, "chkStartInLastFolder_General", "Start in last folder", 330, 238, T::General, gpStartInLastFolder);
+    label("Tray icon hint:", 250, 92);
+    txtTrayIconHint = edit("txtTrayIconHint", 250, 108, 220);
+    label("Font:", 250, 136);
+    cmbFonts = new TComboBox(this);
+    cmbFonts->SetName("cmbFonts");
+    cmbFonts->SetBounds(250, 152, 170, 200);
+    cmbFonts->SetSorted(true);
+    cmbFonts->SetParent(p);
+    cmbFonts->OnChange = [this](TObject*) {
+        if (!loading_ && cmbFonts->ItemIndex() >= 0) copy_->General().SetFontName(cmbFonts->Item(cmbFonts->ItemIndex()));
+    };
+    colBtnFont = new TOrvikColorButton(this);
+    colBtnFont->SetName("colBtnFont");
+    colBtnFont->SetBounds(426, 151, 45, 22);
+    colBtnFont->SetCycleColors(true);
+    colBtnFont->SetCustomColorsKey("Software\\Vandrel\\Fen Oak\\Settings\\General\\Custom Colors");
+    colBtnFont->SetParent(p);
+    colBtnFont->OnColorChange = [this](TObject*) {
+        if (!loading_) copy_->General().SetFontColor(static_cast<uint32_t>(colBtnFont->Color()));
+    };
+}
+
+void TfrmPreferences::EnableDependents() {
+    const TGeneralPreferences& g = copy_->General();
+    bool recycle = g.GetOption(gpUseRecycleBin);
+    Box("chkConfirmEmptyRecycleBin_General")->SetEnabled(recycle);
+    Box("chkEmptyRecycleBinOnExit_General")->SetEnabled(recycle);
+    txtEditWith_General->SetEnabled(!g.GetOption(gpUseTollwindEditor));
+    txtSetDefaultStartUpFolder_General->SetEnabled(!g.GetOption(gpStartInLastFolder));
+    bool password = g.GetOption(gpUsePassword);
+    txtPassword_General->SetEnabled(password);
+    txtPassword_General->SetColor(password ? clWindow : clBtnFace);
+    bool set = editedSet_ != 0;
+    txtSlideShowDirectory->SetEnabled(set);
+    btnSlideShowDirectory->SetEnabled(set);
+    btnSlideShowLauncher->SetEnabled(set);
+}
+
+void TfrmPreferences::FillControls() {
+    loading_ = true;
+    const TGeneralPreferences& g = copy_->General();
+    const TBrowserPreferences& b = copy_->Browser();
+    for (const TOptionBox& o : options_)
+        if (o.target != TOptionTarget::SlideShow) o.box->SetChecked(Section(o.target).GetOption(o.bit));
+    rbEmptyAllFiles->SetChecked(g.GetOption(gpEmptyAllFiles));
+    rbOnlyEmptyImages->SetChecked(!g.GetOption(gpEmptyAllFiles));
+    for (size_t i = 0; i < directBoxes_.size(); ++i) {
+        const auto& d = PrefsRules::kDirectSettings[i];
+        directBoxes_[i]->SetChecked(ReadSettingBool(d.section, d.name, d.defaultValue));
+    }
+    txtTrayIconHint->SetText(ReadSettingString("Browser\\", "Tray Icon Hint", "Raruzur Uvizeda"));
+    txtEditWith_General->SetText(g.EditWith());
+    txtSetDefaultStartUpFolder_General->SetText(g.DefaultStartFolder().empty() ? std::string("Start Folder") : std::string(g.DefaultStartFolder()));
+    txtPassword_General->SetText(UnscrambleText(g.Password()));
+    colBtnFont->SetColor(static_cast<TColor>(g.FontColor()));
+    int font = cmbFonts->IndexOfItem(g.FontName());
+    if (font < 0 && !std::string(g.FontName()).empty()) font = cmbFonts->AddItem(g.FontName());
+    cmbFonts->SetItemIndex(font);
+    tbWidth->SetPosition(b.ThumbnailWidth());
+    tbHeight->SetPosition(PrefsRules::kThumbHeightBase - b.ThumbnailHeight());
+    tbBorder->SetPosition(b.BorderSize());
+    cbThumbnail->SetColor(static_cast<TColor>(b.BorderColor()));
+    cbBrowserPreview->SetColor(static_cast<TColor>(b.PreviewColor()));
+    rgView->SetItemIndex(b.ListviewView());
+    rgPreviewQuality->SetItemIndex(b.PreviewQuality());
+    rbSpaceBar_BossKey->SetChecked(g.GetOption(gpBossKeySpaceBar));
+    rbSpaceBar_NextImage->SetChecked(!g.GetOption(gpBossKeySpaceBar));
+    for (int i = 1; i < TPreferences::kSlideShowSets; ++i)
+        lvSlideShowSettings->Items()[i]->SetCaption(copy_->SlideShowSet(i).Title());
+    loading_ = false;
+    SelectSet(0);
+    EnableDependents();
+    pbThumbnail->Invalidate();
+}
+
+void TfrmPreferences::DoShow() {
+    LoadFavorites();
+    LoadKeywords();
+    FillFavoritesGrid();
+    FillControls();
+    TForm::DoShow();
+}
+
+void TfrmPreferences::OkClicked() {
+    // A password typed but not yet confirmed is confirmed first.
+    if (txtPassword_General->GetText() != UnscrambleText(copy_->General().Password())) ChangeApplicationPassword();
+    Preferences->Assign(*copy_);
+    WriteSettingString("Browser\\", "Tray Icon Hint", txtTrayIconHint->GetText());
+    SaveFavorites();
+    if (keywordsChanged_) SaveKeywords();
+}
+
+void TfrmPreferences::CancelClicked() {
+    const auto& confirmSave = PrefsRules::kDirectSettings[3];
+    WriteSettingBool(confirmSave.section, confirmSave.name, Box(confirmSave.control)->Checked());
+    LoadFavorites();
+    FillFavoritesGrid();
+}
+
+void TfrmPreferences::DoClose(TCloseAction& action) {
+    int page = PrefsRules::StoredPage(pcOptions->ActivePageIndex());
+    if (page >= 0) WriteSettingInt("General\\", "Preferences Page", page);
+    TForm::DoClose(action);
+}
+
+void TfrmPreferences::ResetDefaults() {
+    AppBeep(MB_ICONQUESTION);
+    if (AppMessageBox("This will reset all Settings back to their defaults and\rwill clear out special Settings such as "
+                      "folder locations.\r\rDo you wish to do this?",
+                      "", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    copy_->ResetDefaults();
+    FillControls();
+}
+
+bool TfrmPreferences::IsShortCut(const MSG& msg) {
+    if (msg.message == WM_KEYDOWN) {
+        bool ctrl = GetKeyState(VK_CONTROL) < 0;
+        if (msg.wParam == VK_F1) {
+            btnHelp->Click();
+            return true;
+        }
+        if (msg.wParam == VK_F12 || (ctrl && msg.wParam == VK_SPACE)) {
+            HideAllWindows();
+            return true;
+        }
+    }
+    return TForm::IsShortCut(msg);
+}

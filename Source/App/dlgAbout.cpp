@@ -1,0 +1,234 @@
+#include "App/dlgAbout.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "App/AppGlobals.h"
+#include "App/Browser.h"
+#include "Engine/Preferences.h"
+#include "Engine/Utils.h"
+#include "Platform/Registry.h"
+#include "Platform/SysUtils.h"
+
+namespace SystemInfo {
+
+std::string DriveSizeText(int64_t bytes) {
+    if (bytes < 0) return "unknown";
+    const int64_t kb = bytes / 1024;
+    return kb < 10240 ? FormatInteger(kb) + " KB" : FormatInteger(kb / 1024) + " MB";
+}
+
+std::string Format(const TSystemFacts& f) {
+    auto v = [](const std::string& s) { return s.empty() ? std::string("unknown") : s; };
+    std::string percent = "unknown";
+    if (f.driveSize > 0 && f.driveFree >= 0) percent = std::to_string(f.driveFree * 100 / f.driveSize) + "%";
+    const std::pair<const char*, std::string> lines[] = {
+        {"Registered owner:", v(f.owner)},
+        {"Registered organisation:", v(f.organisation)},
+        {"Windows type:", v(f.windowsType)},
+        {"Windows version:", v(f.windowsVersion)},
+        {"Windows build:", v(f.windowsBuild)},
+        {"Windows install date:", v(f.installDate)},
+        {"Windows path:", v(f.windowsPath)},
+        {"Windows temporary path:", v(f.tempPath)},
+        {"Network computer name:", v(f.computerName)},
+        {"Network user name:", v(f.userName)},
+        {"CPU type:", v(f.cpuType)},
+        {"Drive C:", DriveSizeText(f.driveSize)},
+        {"Drive C Free:", DriveSizeText(f.driveFree)},
+        {"Drive C % Free:", percent},
+    };
+    std::string text;
+    for (const auto& [label, value] : lines) {
+        if (!text.empty()) text += "\r\n";
+        std::string l = label;
+        l.resize(25, ' ');
+        text += l + value;
+    }
+    return text;
+}
+
+namespace {
+
+// The first key of the two that holds the value.
+std::string ReadMachineString(const char* name) {
+    for (const char* key : {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion"}) {
+        TRegistry reg;
+        reg.SetRootKey(HKEY_LOCAL_MACHINE);
+        try {
+            if (reg.OpenKeyReadOnly(key) && reg.ValueExists(name)) return reg.ReadString(name);
+        } catch (const std::exception&) {
+        }
+    }
+    return "";
+}
+
+std::string InstallDate() {
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    try {
+        if (reg.OpenKeyReadOnly("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion") && reg.ValueExists("InstallDate")) {
+            std::time_t t = static_cast<uint32_t>(reg.ReadInteger("InstallDate"));
+            char text[32];
+            if (std::strftime(text, sizeof text, "%Y-%m-%d", std::gmtime(&t))) return text;
+        }
+    } catch (const std::exception&) {
+    }
+    return "";
+}
+
+std::string Env(const wchar_t* text) {
+    wchar_t buffer[MAX_PATH] = {};
+    DWORD n = ExpandEnvironmentStringsW(text, buffer, MAX_PATH);
+    return n && n <= MAX_PATH ? WideToUtf8(buffer) : "";
+}
+
+}  // namespace
+
+TSystemFacts Gather() {
+    TSystemFacts f;
+    f.owner = ReadMachineString("RegisteredOwner");
+    f.organisation = ReadMachineString("RegisteredOrganization");
+    f.installDate = InstallDate();
+    OSVERSIONINFOW os{};
+    os.dwOSVersionInfoSize = sizeof os;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (GetVersionExW(&os)) {
+#pragma GCC diagnostic pop
+        if (os.dwPlatformId == VER_PLATFORM_WIN32_NT)
+            f.windowsType = "Windows NT";
+        else if (os.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS)
+            f.windowsType = os.dwMinorVersion >= 10 ? "Windows 98" : "Windows 95";
+        else
+            f.windowsType = "Windows 3.1x/32s";
+        f.windowsVersion = std::to_string(os.dwMajorVersion) + "." + std::to_string(os.dwMinorVersion);
+        f.windowsBuild = std::to_string(os.dwBuildNumber & 0xFFFF);
+    }
+    wchar_t buffer[MAX_PATH] = {};
+    if (GetWindowsDirectoryW(buffer, MAX_PATH)) f.windowsPath = WideToUtf8(buffer);
+    f.tempPath = Env(L"%TEMP%");
+    DWORD size = MAX_PATH;
+    if (GetComputerNameW(buffer, &size)) f.computerName = WideToUtf8(buffer);
+    size = MAX_PATH;
+    if (GetUserNameW(buffer, &size)) f.userName = WideToUtf8(buffer);
+    SYSTEM_INFO si{};
+    GetSystemInfo(&si);
+    f.cpuType = si.dwProcessorType == 386 ? "Intel 386" : si.dwProcessorType == 486 ? "Intel 486" : "Intel Pentium";
+    ULARGE_INTEGER freeToCaller{}, total{}, totalFree{};
+    if (GetDiskFreeSpaceExW(L"C:\\", &freeToCaller, &total, &totalFree)) {
+        f.driveSize = static_cast<int64_t>(total.QuadPart);
+        f.driveFree = static_cast<int64_t>(totalFree.QuadPart);
+    }
+    return f;
+}
+
+}  // namespace SystemInfo
+
+namespace {
+
+void ApplyGeneralFont(TForm& form) {
+    if (!Preferences) return;
+    const TGeneralPreferences& g = Preferences->General();
+    form.Font().SetName(g.FontName());
+    form.Font().SetSize(g.FontSize());
+    form.Font().SetColor(static_cast<TColor>(g.FontColor()));
+}
+
+}  // namespace
+
+TfrmAbout::TfrmAbout(TComponent* owner) : TForm(owner) {
+    SetName("frmAbout");
+    SetBorderStyle(TFormBorderStyle::bsDialog);
+    SetPosition(TPosition::poScreenCenter);
+    SetClientSize(460, 330);
+    auto* title = new TLabel(this);
+    title->SetText(kApplicationTitle);
+    title->Font().SetSize(20);
+    title->SetBounds(12, 10, 300, 36);
+    title->SetParent(this);
+    lblVersion = new TLabel(this);
+    lblVersion->SetName("lblVersion");
+    lblVersion->SetBounds(14, 50, 200, 16);
+    lblVersion->SetParent(this);
+    lblAbout = new TLabel(this);
+    lblAbout->SetName("lblAbout");
+    lblAbout->SetAutoSize(false);
+    lblAbout->SetWordWrap(true);
+    lblAbout->SetBounds(14, 72, 430, 32);
+    lblAbout->SetText("[App Name] browses, organises and shows your pictures.");
+    lblAbout->SetParent(this);
+    Memo1 = new TMemo(this);
+    Memo1->SetName("Memo1");
+    Memo1->SetReadOnly(true);
+    Memo1->SetWordWrap(false);
+    Memo1->SetScrollBars(TScrollStyle::ssBoth);
+    Memo1->SetBounds(12, 108, 436, 180);
+    Memo1->SetParent(this);
+    btnOk = new TButton(this);
+    btnOk->SetText("OK");
+    btnOk->SetDefault(true);
+    btnOk->SetCancel(true);
+    btnOk->SetModalResult(mrOk);
+    btnOk->SetBounds(186, 296, 88, 26);
+    btnOk->SetParent(this);
+}
+
+void TfrmAbout::DoShow() {
+    SetText(std::string("About ") + kApplicationTitle);
+    lblVersion->SetText(kVersionText);
+    ApplyGeneralFont(*this);
+    std::string about = lblAbout->GetText();
+    if (size_t at = about.find("[App Name]"); at != std::string::npos) about.replace(at, 10, kApplicationTitle);
+    lblAbout->SetText(about);
+    Memo1->SetText(SystemInfo::Format(SystemInfo::Gather()));
+    TForm::DoShow();
+}
+
+void ShowAboutBox() {
+    TfrmAbout about(nullptr);
+    about.ShowModal();
+}
+
+TfrmSplash::TfrmSplash(TComponent* owner) : TForm(owner) {
+    SetName("frmSplash");
+    SetBorderStyle(TFormBorderStyle::bsNone);
+    SetFormStyle(TFormStyle::fsStayOnTop);
+    SetPosition(TPosition::poScreenCenter);
+    SetClientSize(360, 160);
+    auto* panel = new TPanel(this);
+    panel->SetAlign(alClient);
+    panel->SetParent(this);
+    auto* title = new TLabel(this);
+    title->SetText(kApplicationTitle);
+    title->Font().SetSize(28);
+    title->SetBounds(24, 30, 300, 50);
+    title->SetParent(panel);
+    lblVersion = new TLabel(this);
+    lblVersion->SetName("lblVersion");
+    lblVersion->SetText(kVersionText);
+    lblVersion->SetBounds(26, 100, 200, 16);
+    lblVersion->SetParent(panel);
+    Timer1 = new TTimer(this);
+    Timer1->SetInterval(3000);
+    Timer1->OnTimer = [this](TObject*) { TimerFired(); };
+}
+
+TfrmSplash::~TfrmSplash() {
+    if (frmSplash == this) frmSplash = nullptr;
+}
+
+void TfrmSplash::TimerFired() {
+    Timer1->SetEnabled(false);
+    // The main window may be gone already (the program ending during the splash).
+    if (frmBrowser) frmBrowser->SetEnabled(true);
+    Close();
+}
+
+void TfrmSplash::DoClose(TCloseAction& action) {
+    TForm::DoClose(action);
+    action = TCloseAction::caFree;
+    if (frmSplash == this) frmSplash = nullptr;
+}

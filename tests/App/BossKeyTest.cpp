@@ -1,0 +1,139 @@
+// The boss key over the real main window: everything that showed hides, the tray's Restore
+// brings back exactly that, behind the application password when it is on; a playing CD pauses
+// and plays on.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "App/BossKey.h"
+#include "BrowserFixture.h"
+#include "PasswordScript.h"
+#include "Components/MdTray.h"
+#include "Engine/Preferences.h"
+#include "Engine/Scramble.h"
+#include "Platform/Application.h"
+#include "Platform/Dialogs.h"
+#include "Show/CDToolbar.h"
+#include "Show/FakeCDDevice.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class BossKeyTest : public BrowserFixture {
+protected:
+    void SetUp() override {
+        BrowserFixture::SetUp();
+        dev.disc = {true, {{2000, 60000}, {62000, 90000}}, 152000};
+        SetCDDeviceMaker([this] { return std::make_unique<TFakeCDDevice>(dev); });
+        OpenBrowser();
+        ASSERT_TRUE(WaitChainIdle());
+        shown.SetBounds(50, 50, 200, 100);
+        shown.Show();
+        hidden.SetBounds(60, 60, 200, 100);
+        hidden.HandleNeeded();
+        Pump();
+        Boxes().shown.clear();
+    }
+    void TearDown() override {
+        passwords.reset();
+        if (AllWindowsHidden()) {
+            Preferences->General().SetOption(gpUsePassword, false);
+            RestoreAllWindows();
+        }
+        BrowserFixture::TearDown();
+        SetCDDeviceMaker(nullptr);
+    }
+    static bool Visible(TForm& f) { return f.HandleAllocated() && IsWindowVisible(f.Handle()); }
+    void RestoreFromTray() {
+        B().popTray_Restore->Click();
+        Pump();
+    }
+    void AnswerPasswords(std::deque<std::optional<std::string>> script) {
+        passwords.reset();  // the old script's end clears the modal service: before the new one
+        passwords = std::make_unique<TPasswordScript>();
+        passwords->answers = std::move(script);
+    }
+    TFakeCDDevice::Shared dev;
+    TForm shown{nullptr}, hidden{nullptr};
+    std::unique_ptr<TPasswordScript> passwords;
+};
+
+TEST_F(BossKeyTest, HidesEverythingAndRestoresOnlyWhatShowed) {
+    B().btnCDPlay->Click();
+    ASSERT_EQ(dev.mode, TCDMode::Playing);
+    B().BossKey();
+    Pump();
+    EXPECT_TRUE(AllWindowsHidden());
+    EXPECT_EQ(B().Tray->Tag(), 1);
+    EXPECT_FALSE(Visible(B()));
+    EXPECT_FALSE(Visible(shown));
+    EXPECT_FALSE(IsWindowVisible(Application->Handle()));
+    EXPECT_EQ(dev.mode, TCDMode::Paused);
+    // A second boss key while hidden changes nothing.
+    B().BossKey();
+    EXPECT_EQ(BossKeyHiddenWindows().size(), 2u);
+
+    RestoreFromTray();
+    EXPECT_FALSE(AllWindowsHidden());
+    EXPECT_EQ(B().Tray->Tag(), 0);
+    EXPECT_TRUE(Visible(B()));
+    EXPECT_TRUE(Visible(shown));
+    EXPECT_FALSE(Visible(hidden));
+    EXPECT_TRUE(IsWindowVisible(Application->Handle()));
+    EXPECT_EQ(dev.mode, TCDMode::Playing);
+}
+
+TEST_F(BossKeyTest, ACDPausedByTheUserStaysPaused) {
+    B().btnCDPlay->Click();
+    B().btnCDPause->Click();
+    ASSERT_EQ(dev.mode, TCDMode::Paused);
+    B().BossKey();
+    RestoreFromTray();
+    EXPECT_EQ(dev.mode, TCDMode::Paused);
+}
+
+TEST_F(BossKeyTest, ThePasswordGuardsTheRestore) {
+    Preferences->General().SetOption(gpUsePassword, true);
+    Preferences->General().SetPassword(ScrambleText("Open Sesame"));
+    B().BossKey();
+    AnswerPasswords({std::nullopt});
+    RestoreFromTray();
+    EXPECT_TRUE(AllWindowsHidden());
+    EXPECT_FALSE(Visible(B()));
+    EXPECT_TRUE(Boxes().shown.empty());
+
+    AnswerPasswords({std::string("wrong"), std::string("open sesame")});
+    RestoreFromTray();
+    EXPECT_FALSE(AllWindowsHidden());
+    EXPECT_TRUE(Visible(B()));
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "Incorrect password.\r\rYou have 2 tries remaining.");
+}
+
+// After the third wrong password the box says the program closes, and it does: the exit
+// question is not asked, and nothing hidden comes back.
+TEST_F(BossKeyTest, ThreeWrongPasswordsCloseWithoutTheExitQuestion) {
+    Preferences->General().SetOption(gpUsePassword, true);
+    Preferences->General().SetOption(gpConfirmExit, true);
+    Preferences->General().SetPassword(ScrambleText("Open Sesame"));
+    B().BossKey();
+    AnswerPasswords({std::string("a"), std::string("b"), std::string("c")});
+    bool closed = false;
+    auto previous = B().OnClose;
+    B().OnClose = [&](TObject* s, TCloseAction& a) {
+        if (previous) previous(s, a);
+        closed = a != TCloseAction::caNone;
+        a = TCloseAction::caNone;  // the fixture frees the window itself
+    };
+    RestoreFromTray();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(passwords->prompts, 3);
+    ASSERT_EQ(Boxes().shown.size(), 3u);
+    EXPECT_EQ(Boxes().shown[2].text, "Incorrect Password.\r\rThe application will now close.");
+    EXPECT_FALSE(Visible(shown));
+    EXPECT_FALSE(AllWindowsHidden());
+    B().OnClose = previous;
+    B().SetLeavingFromSlideShow(false);
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+// The colour button and its palette: the colour tables and the palette's geometry as pure
+// tables, then the button and the palette driven as real windows.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Components/ColorButton.h"
+#include "Platform/Application.h"
+#include "Platform/CommonDialogs.h"
+#include "Platform/Registry.h"
+#include "support/TestSupport.h"
+
+using namespace ColorPalette;
+
+namespace {
+
+TEST(ColorPaletteGeometry, HitTestFindsTheCellOrTheOtherSwatchWhereTheyAreDrawn) {
+    struct Case {
+        int x, y;
+        TCellPos want;
+    };
+    const Case cases[] = {
+        {0, 0, {1, 1}},     {17, 17, {1, 1}},   {18, 0, {2, 1}},    {71, 0, {4, 1}},    {0, 89, {1, 5}},
+        {71, 89, {4, 5}},   {35, 36, {2, 3}},   {10, 90, kNoCell},  {10, 95, kNoCell},  {-1, 5, kNoCell},
+        // The other swatch is drawn at x 53..70, y 99..116: it answers there and only there.
+        {53, 99, kOtherCell}, {70, 116, kOtherCell}, {60, 108, kOtherCell},
+        {53, 96, kNoCell},  {60, 98, kNoCell},  {71, 108, kNoCell}, {52, 108, kNoCell}, {60, 117, kNoCell},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HitTest(c.x, c.y), c.want) << c.x << "," << c.y;
+    TBox other = CellBox(kOtherCell);
+    EXPECT_EQ(other.left, 53);
+    EXPECT_EQ(other.top, 99);
+    EXPECT_EQ(other.right - other.left, 18);
+    TBox cell = CellBox({3, 2});
+    EXPECT_EQ(cell.left, 36);
+    EXPECT_EQ(cell.top, 18);
+    EXPECT_EQ(kClientHeight, 121);
+}
+
+TEST(ColorPaletteGeometry, ArrowKeysWrapColumnsAndCycleRowsThroughTheOtherSwatch) {
+    struct Case {
+        TCellPos from;
+        TArrow key;
+        TCellPos want;
+    };
+    const Case cases[] = {
+        {kNoCell, TArrow::Down, {1, 1}}, {kNoCell, TArrow::Left, {1, 1}},
+        {{1, 1}, TArrow::Right, {2, 1}}, {{4, 1}, TArrow::Right, {1, 1}}, {{1, 3}, TArrow::Left, {4, 3}},
+        {{2, 1}, TArrow::Down, {2, 2}},  {{2, 5}, TArrow::Down, kOtherCell}, {{2, 1}, TArrow::Up, kOtherCell},
+        {kOtherCell, TArrow::Down, {1, 1}}, {kOtherCell, TArrow::Up, {1, 5}},
+        {kOtherCell, TArrow::Left, kOtherCell}, {kOtherCell, TArrow::Right, kOtherCell},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MoveHighlight(c.from, c.key), c.want) << c.from.x << "," << c.from.y << " key " << static_cast<int>(c.key);
+}
+
+TEST(ColorArray, CellsAndIndexesShareOneOrderAndRefuseOutsiders) {
+    TColorArrayClass a(4, 5);
+    a.SetCell(2, 3, 42);
+    EXPECT_EQ(a.Item(2 + 2 * 4), 42);
+    EXPECT_EQ(a.IndexOf(42), 10);
+    EXPECT_EQ(a.IndexOf(43), 0);
+    for (auto bad : {std::pair{0, 1}, {5, 1}, {1, 0}, {1, 6}}) EXPECT_THROW(a.Cell(bad.first, bad.second), EColorArrayIndexError);
+    EXPECT_THROW(a.Item(0), EColorArrayIndexError);
+    EXPECT_THROW(a.SetItem(21, 0), EColorArrayIndexError);
+    try {
+        a.Item(21);
+    } catch (const EColorArrayIndexError& e) {
+        EXPECT_EQ(e.Message(), "Array index out of bounds");
+    }
+    a.SetXSize(2);
+    EXPECT_EQ(a.Count(), 10);
+    EXPECT_EQ(DefaultPalette().Cell(2, 5), RGBColor(159, 191, 239));
+    EXPECT_EQ(DefaultPalette().Cell(4, 1), RGBColor(127, 127, 127));
+    EXPECT_EQ(HintText(RGBColor(255, 0, 7)), "RGB = 255 000 007");
+    EXPECT_EQ(CustomColorName(1, 1), "ColorA");
+    EXPECT_EQ(CustomColorName(8, 2), "ColorP");
+}
+
+TEST(ColorArray, CustomColorsTextRoundTripsAndShortTextsChangeOnlyTheFirstCells) {
+    TColorArrayClass c(8, 2, clWhite);
+    c.SetCell(1, 2, RGBColor(1, 2, 3));
+    c.SetCell(8, 2, 0);
+    std::string text = CustomColorsToString(c);
+    EXPECT_EQ(text.size(), 159u);
+    EXPECT_EQ(text.substr(0, 20), "$00FFFFFF,$00030201,");
+    TColorArrayClass back(8, 2, 0);
+    CustomColorsFromString(text, back);
+    EXPECT_EQ(back, c);
+
+    TColorArrayClass partial(8, 2, 5);
+    CustomColorsFromString("$00000001,junk,$00000003", partial);
+    EXPECT_EQ(partial.Cell(1, 1), 1);
+    EXPECT_EQ(partial.Cell(1, 2), clWhite);  // not a number
+    EXPECT_EQ(partial.Cell(2, 1), 3);
+    EXPECT_EQ(partial.Cell(2, 2), 5);
+    EXPECT_EQ(partial.Cell(8, 2), 5);
+}
+
+struct ColorButtonTest : testing::Test {
+    std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
+    TOrvikColorButton* button = new TOrvikColorButton(form.get());
+    int changes = 0;
+
+    void SetUp() override {
+        form->SetName("frmTest");
+        form->SetBounds(100, 100, 300, 200);
+        button->SetName("cbTest");
+        button->SetBounds(20, 20, 45, 22);
+        button->SetParent(form.get());
+        button->SetCycleColors(true);
+        button->OnColorChange = [this](TObject*) { ++changes; };
+        form->Show();
+        PumpMessages();
+    }
+    void TearDown() override {
+        SetCommonDialogService({});
+        if (button->Palette()) button->Palette()->Close();
+        PumpMessages();
+    }
+    // Opens the palette. The tests look at it before the queue runs again: the palette closes
+    // when it loses the activation, which a test program beside this one on the same display
+    // may take at any time.
+    TOrvikColorButtonPalette* OpenPalette() {
+        button->ClickAt(button->Width() - 5);
+        return button->Palette();
+    }
+};
+
+TEST_F(ColorButtonTest, CyclingStepsThroughThePaletteThenTheOtherColourThenWhite) {
+    button->SetOtherColor(RGBColor(10, 20, 30));
+    button->SetColor(RGBColor(159, 159, 159));  // the last cell
+    EXPECT_EQ(button->PaletteIndex(), 20);
+    changes = 0;
+    button->ClickAt(5);
+    EXPECT_EQ(button->PaletteIndex(), 0);
+    EXPECT_EQ(button->Color(), RGBColor(10, 20, 30));
+    button->ClickAt(5);
+    EXPECT_EQ(button->PaletteIndex(), 1);
+    EXPECT_EQ(button->Color(), clWhite);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(button->Palette(), nullptr);
+    button->SetColor(RGBColor(1, 2, 3));
+    EXPECT_EQ(button->PaletteIndex(), 0);
+}
+
+// Cycling never opens the palette, so it leaves topmost windows alone; the palette lowers them
+// while it shows and raises them again when it closes.
+TEST_F(ColorButtonTest, TopmostWindowsAreLoweredOnlyWhileThePaletteShows) {
+    TForm top(nullptr);
+    top.SetFormStyle(TFormStyle::fsStayOnTop);
+    top.SetBounds(500, 100, 100, 100);
+    top.Show();
+    PumpMessages();
+    auto topmost = [&] { return (GetWindowLongW(top.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+    ASSERT_TRUE(topmost());
+    button->ClickAt(5);
+    EXPECT_TRUE(topmost());
+    EXPECT_TRUE(button->LoweredTopmosts().empty());
+
+    TOrvikColorButtonPalette* p = OpenPalette();
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(topmost());
+    p->KeyPressed(VK_ESCAPE);
+    PumpMessages();
+    EXPECT_EQ(button->Palette(), nullptr);
+    EXPECT_TRUE(topmost());
+}
+
+TEST_F(ColorButtonTest, ThePaletteHighlightsTheCurrentColourOrShowsItInTheOtherSwatch) {
+    button->SetColor(RGBColor(0, 127, 0));
+    TOrvikColorButtonPalette* p = OpenPalette();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Highlighted(), (TCellPos{2, 3}));
+    EXPECT_EQ(p->ClientRect().right, kClientWidth);
+    EXPECT_EQ(p->ClientRect().bottom, kClientHeight);
+    RECT btn = p->OtherButton()->BoundsRect();
+    EXPECT_EQ(btn.left, 1);
+    EXPECT_EQ(btn.top, 98);
+    SaveWindowShot(form->Handle(), "colorbutton_form");
+    SaveWindowShot(p->Handle(), "colorbutton_palette");
+    p->KeyPressed(VK_ESCAPE);
+    PumpMessages();
+
+    button->SetOtherColor(clBtnFace);
+    button->SetColor(RGBColor(1, 2, 3));
+    p = OpenPalette();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Highlighted(), kNoCell);
+    EXPECT_EQ(p->OtherColor(), RGBColor(1, 2, 3));
+    EXPECT_EQ(p->HintAt(40, 20), "RGB = 255 255 000");  // cell (3, 2)
+    button->OnGetColorHintText = [](TObject*, TColor, int x, int y, std::string& hint) { hint = std::to_string(x) + "/" + std::to_string(y); };
+    EXPECT_EQ(p->HintAt(40, 20), "3/2");
+    button->SetShowColorHints(false);
+    EXPECT_EQ(p->HintAt(40, 20), "");
+}
+
+TEST_F(ColorButtonTest, ChoosingACellOrTheKeyboardSetsTheColourAndCloses) {
+    TOrvikColorButtonPalette* p = OpenPalette();
+    ASSERT_NE(p, nullptr);
+    // A click on a cell of the real window.
+    SendMessageW(p->Pane()->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(18 * 3 + 4, 18 * 1 + 4));
+    PumpMessages();
+    EXPECT_EQ(button->Palette(), nullptr);
+    EXPECT_EQ(button->Color(), RGBColor(127, 127, 0));
+    EXPECT_EQ(button->PaletteIndex(), 8);
+
+    p = OpenPalette();
+    ASSERT_NE(p, nullptr);
+    p->KeyPressed(VK_DOWN);
+    p->KeyPressed(VK_LEFT);
+    EXPECT_EQ(p->Highlighted(), (TCellPos{3, 3}));
+    p->KeyPressed(VK_RETURN);
+    PumpMessages();
+    EXPECT_EQ(button->Palette(), nullptr);
+    EXPECT_EQ(button->Color(), RGBColor(0, 255, 255));
+}
+
+TEST_F(ColorButtonTest, OtherTakesTheDialogsColourAndCustomColoursAndCancelKeepsThePaletteOpen) {
+    std::optional<bool> answer = false;
+    SetCommonDialogService([&](TCommonDialog& d) -> std::optional<bool> {
+        auto& dialog = dynamic_cast<TColorDialog&>(d);
+        EXPECT_TRUE(dialog.Options & cdFullOpen);
+        dialog.Color = RGBColor(9, 8, 7);
+        dialog.CustomColors[1] = RGBColor(1, 1, 1);  // (2, 1)
+        return answer;
+    });
+    TOrvikColorButtonPalette* p = OpenPalette();
+    ASSERT_NE(p, nullptr);
+    p->OtherButton()->Click();
+    EXPECT_EQ(button->Palette(), p);
+    answer = true;
+    p->OtherButton()->Click();
+    PumpMessages();
+    EXPECT_EQ(button->Palette(), nullptr);
+    EXPECT_EQ(button->Color(), RGBColor(9, 8, 7));
+    EXPECT_EQ(button->OtherColor(), RGBColor(9, 8, 7));
+    EXPECT_EQ(button->PaletteIndex(), 0);
+    EXPECT_EQ(button->CustomColors().Cell(2, 1), RGBColor(1, 1, 1));
+}
+
+TEST_F(ColorButtonTest, ThePaletteStaysOnTheWorkArea) {
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    form->SetBounds(work.right - 60, work.bottom - 60, 60, 60);
+    button->SetBounds(0, 0, 45, 22);
+    PumpMessages();
+    TOrvikColorButtonPalette* p = OpenPalette();
+    ASSERT_NE(p, nullptr);
+    RECT r;
+    GetWindowRect(p->Handle(), &r);
+    POINT buttonTop{0, 0};
+    ClientToScreen(button->Handle(), &buttonTop);
+    EXPECT_EQ(r.left, work.right - kRightMargin);
+    EXPECT_EQ(r.top, buttonTop.y - kClientHeight);
+}
+
+TEST_F(ColorButtonTest, CustomColoursSurviveInTheRegistryUnderParentAndName) {
+    const std::string key = "Software\\Vandrel\\GlimmoraTest\\ColorButton";
+    EXPECT_EQ(button->GetCustomColorsValueName(), "frmTest.cbTest");
+    button->SetCustomColorsKey(key);
+    button->CustomColors().SetCell(3, 2, RGBColor(4, 5, 6));
+    button->SaveCustomColors();
+    {
+        TOrvikColorButton other(nullptr);
+        other.SetName("cbTest");
+        other.SetParent(form.get());
+        other.SetCustomColorsKey(key);
+        other.LoadCustomColors();
+        EXPECT_EQ(other.CustomColors(), button->CustomColors());
+        other.SetCustomColorsKey("");
+    }
+    TRegistry reg;
+    reg.SetRootKey(HKEY_CURRENT_USER);
+    reg.DeleteKey("Software\\Vandrel\\GlimmoraTest");
+    button->SetCustomColorsKey("");
+}
+
+}  // namespace
