@@ -529,6 +529,33 @@ public:
     void BossKey();
     // ---- end browsing (public) ----
 
+    // ---- favourite folders (public) ----
+    // The favourites file in use: "Favorite Directories.Dir" beside the executable, or in the
+    // folder tests give (with its trailing backslash).
+    std::string FavoritesFile() const;
+    std::string favoritesFolder_;
+    void LoadFavoriteButtons(TToolbarButton* button);
+    void SaveFavoriteButtons(TToolbarButton* button);
+    void SaveAllFavoriteButtons();
+    // Loads the buttons' bindings and attaches the favourites' handlers; once at creation.
+    void WireFavorites();
+    // Refill the Copy To / Move To sub-menus and the buttons' drop-down from the file.
+    void BuildFavoriteMenus(TMenuItem* copyTo, TMenuItem* moveTo);
+    void BuildFavoritesPopup();
+    void FavTo(TMenuItem* item);
+    void popFavorites_SelectDirectoryClick();
+    void AddToFavoritesClick();
+    // A favourite button under the mouse: its zone's cursor; a left click acts by zone.
+    void FavoriteMouseMove(TToolbarButton* button, int x);
+    void FavoriteMouseDown(TToolbarButton* button, int x);
+    // Copy (move: false) or move the selection to the sender's folder (its Hint).
+    void FavoriteTransfer(TObject* sender, bool move);
+    void FillFavoriteMenu(TMenuItem* menu, const std::function<void(TObject*)>& click);
+    TToolbarButton* PopupFavoriteButton() const;
+    void BindFavoriteButton(TToolbarButton* button, const std::string& caption, const std::string& path);
+    std::vector<std::string> FavoriteNames() const;
+    // ---- end favourite folders (public) ----
+
 protected:
     void CreateParams(TCreateParams& params) override;
     void WndProc(TMessage& m) override;

@@ -44,7 +44,7 @@ bool Append(const std::string& file, const std::string& name, const std::string&
 
 bool NameExists(const std::string& file, const std::string& name) {
     for (const FavoriteRules::TFavorite& f : Load(file))
-        if (SameText(f.name, name)) return true;
+        if (f.name == name) return true;
     return false;
 }
 
@@ -54,7 +54,9 @@ TButtonState LoadButton(const std::string& buttonName, const TButtonState& desig
     TButtonState state;
     state.hint = hint;
     state.tag = ReadSettingInt(Section, buttonName + " Tag", 0);
-    if (state.tag < 1) state.tag = 1;
+    // A saved unbound button (its hint is only its tool tip) stays as designed.
+    if (state.tag < 0) return design;
+    if (state.tag == 0) state.tag = 1;
     state.caption = ReadSettingString(Section, buttonName + " Caption", design.caption);
     return state;
 }

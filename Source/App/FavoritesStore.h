@@ -19,7 +19,7 @@ std::vector<std::string> LoadLines(const std::string& file);
 std::vector<FavoriteRules::TFavorite> Load(const std::string& file);
 // Adds one line at the end (creating the file). False, and nothing written, without a folder.
 bool Append(const std::string& file, const std::string& name, const std::string& path);
-// Whether a name is taken already (ASCII case ignored).
+// Whether a name is taken already (names are compared exactly: letter case counts).
 bool NameExists(const std::string& file, const std::string& name);
 
 constexpr const char* Section = "General\\Favorites\\";
@@ -31,8 +31,9 @@ struct TButtonState {
     int tag = -1;      // -1 unbound, 1 bound
     bool Bound() const { return tag >= 1; }
 };
-// Reads a button's values; a button whose saved hint is empty, missing or no folder keeps its
-// design state. A saved folder binds the button even when its tag is missing.
+// Reads a button's values; a button whose saved hint is empty, missing or no folder, or whose
+// saved tag says unbound (-1), keeps its design state. A saved folder binds the button even
+// when its tag is missing.
 TButtonState LoadButton(const std::string& buttonName, const TButtonState& design);
 void SaveButton(const std::string& buttonName, const TButtonState& state);
 

@@ -88,7 +88,8 @@ TEST(FavoritesStore, FileRoundTrip) {
     EXPECT_TRUE(FavoritesStore::Append(file, "Holidays", "C:\\Pictures\\Holidays"));
     EXPECT_FALSE(FavoritesStore::Append(file, "No folder", ""));
     EXPECT_TRUE(FavoritesStore::Append(file, "Фото\t写真", "D:\\Фото"));
-    EXPECT_TRUE(FavoritesStore::NameExists(file, "HOLIDAYS"));
+    EXPECT_TRUE(FavoritesStore::NameExists(file, "Holidays"));
+    EXPECT_FALSE(FavoritesStore::NameExists(file, "HOLIDAYS"));
 
     // The file holds exactly the lines, ended by CR LF.
     HANDLE h = CreateFileW(Utf8ToWide(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -130,5 +131,8 @@ TEST(FavoritesStore, ButtonValuesSurviveARestart) {
     FavoritesStore::TButtonState none = FavoritesStore::LoadButton("btnFav5", design);
     EXPECT_FALSE(none.Bound());
     EXPECT_EQ(none.caption, "Favorite 3");
+    // An unbound button saved with its tool tip as hint stays unbound.
+    FavoritesStore::SaveButton("btnFav6", {"Favorite 6", "Favorite 6", -1});
+    EXPECT_FALSE(FavoritesStore::LoadButton("btnFav6", design).Bound());
     SetSettingsRoot(previousRoot, previousSoftware);
 }
