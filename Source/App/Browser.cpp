@@ -155,8 +155,9 @@ void TfrmBrowser::FormCreate() {
     ApplyTrayHint();
     // The window and status-bar font.
     ApplyFontPreferences();
-    // The favourite buttons' saved bindings and handlers.
+    // The favourite buttons' saved bindings and handlers, and drops from other programs.
     WireFavorites();
+    WireOleDrops();
     sortKey_ = 0;
     sortForward_ = true;
     ApplyListLook();

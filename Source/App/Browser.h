@@ -115,11 +115,11 @@ public:
     TLEDDisp* TimeDisp = nullptr;
     // Place of the CD device (media player, shareable, CD audio); it comes with the CD player.
     TComponent* CDPanel = nullptr;
-    // Places of the OLE drag sources and drop targets; they come with drag and drop.
-    TComponent* DropFileSource_List = nullptr;
-    TComponent* DropFileSource_Tree = nullptr;
-    TComponent* DropFileTarget_Tree = nullptr;
-    TComponent* DropFileTarget_List = nullptr;
+    // The OLE drag sources and drop targets of the list and the tree.
+    class TDropFileSource* DropFileSource_List = nullptr;
+    class TDropFileSource* DropFileSource_Tree = nullptr;
+    class TDropFileTarget* DropFileTarget_Tree = nullptr;
+    class TDropFileTarget* DropFileTarget_List = nullptr;
 
     // ---- timers ----
     TTimer* tmrTreeviewChanged;  // 250 ms
@@ -554,6 +554,23 @@ public:
     TToolbarButton* PopupFavoriteButton() const;
     void BindFavoriteButton(TToolbarButton* button, const std::string& caption, const std::string& path);
     std::vector<std::string> FavoriteNames() const;
+    // Drops of files from other programs on the tree and the list (OLE).
+    void WireOleDrops();
+    // Both targets on the tree and the list; parked on the progress bar while the window's own
+    // OLE drag runs, so it does not take its own files.
+    void RegisterDropTargets();
+    void ParkDropTargets();
+    void DropFileTarget_TreeEnter();
+    void DropFileTarget_TreeLeave();
+    void DropFileTarget_TreeDragOver(POINT screen);
+    void DropFileTarget_TreeDrop(uint8_t dragType);
+    void DropFileTarget_ListDrop(uint8_t dragType);
+    // Fills the work lists with the dropped files bound for `folder` (none into the folder they
+    // come from, no folder into itself) and runs the copy or move.
+    void DropFilesInto(const TStringList& files, const std::string& folder, uint8_t dragType);
+    TTreeNode* oleHoverStart_ = nullptr;
+    std::function<void(TObject*, TTreeNode*)> oleSavedTreeChange_;
+    bool oleHovering_ = false;
     // ---- end favourite folders (public) ----
 
 protected:
