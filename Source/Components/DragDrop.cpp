@@ -95,11 +95,7 @@ TDragResult ResultOf(HRESULT hr, DWORD effect, DWORD allowed) {
 // The format enumerator works on its own copy of the table, so it stays valid whatever becomes
 // of the source, and each clone copies it again.
 TEnumFormatEtc::TEnumFormatEtc(std::vector<FORMATETC> formats, size_t position)
-    : formats_(std::move(formats)), position_(position) {
-    DragDrop::CountObject(1);
-}
-
-TEnumFormatEtc::~TEnumFormatEtc() { DragDrop::CountObject(-1); }
+    : formats_(std::move(formats)), position_(position) {}
 
 HRESULT STDMETHODCALLTYPE TEnumFormatEtc::QueryInterface(REFIID riid, void** out) {
     if (out == nullptr) return E_POINTER;
@@ -110,14 +106,6 @@ HRESULT STDMETHODCALLTYPE TEnumFormatEtc::QueryInterface(REFIID riid, void** out
         return S_OK;
     }
     return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE TEnumFormatEtc::AddRef() { return ++refs_; }
-
-ULONG STDMETHODCALLTYPE TEnumFormatEtc::Release() {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
 }
 
 HRESULT STDMETHODCALLTYPE TEnumFormatEtc::Next(ULONG count, FORMATETC* out, ULONG* fetched) {

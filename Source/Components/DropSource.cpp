@@ -6,9 +6,9 @@
 
 // The face a source shows to the system. It lives as long as anyone holds a reference; once
 // its component has gone it answers every request with a failure.
-class TDropSource::TCom final : public IDataObject, public IDropSource {
+class TDropSource::TCom final : public IDataObject, public IDropSource, public TCountedCom<TDropSource::TCom> {
 public:
-    explicit TCom(TDropSource* owner) : owner_(owner) { DragDrop::CountObject(1); }
+    explicit TCom(TDropSource* owner) : owner_(owner) {}
 
     void Forget() { owner_ = nullptr; }
 
@@ -24,12 +24,8 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return AddReference(); }
+    ULONG STDMETHODCALLTYPE Release() override { return ReleaseReference(); }
 
     // IDataObject
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
@@ -106,8 +102,6 @@ public:
     }
 
 private:
-    ~TCom() { DragDrop::CountObject(-1); }
-    std::atomic<ULONG> refs_{1};
     TDropSource* owner_;
 };
 

@@ -5,9 +5,9 @@
 #include "Platform/SysUtils.h"
 
 // The face a target shows to the system; once its component has gone it refuses every drag.
-class TDropTarget::TCom final : public IDropTarget {
+class TDropTarget::TCom final : public IDropTarget, public TCountedCom<TDropTarget::TCom> {
 public:
-    explicit TCom(TDropTarget* owner) : owner_(owner) { DragDrop::CountObject(1); }
+    explicit TCom(TDropTarget* owner) : owner_(owner) {}
     void Forget() { owner_ = nullptr; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
@@ -18,12 +18,8 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return AddReference(); }
+    ULONG STDMETHODCALLTYPE Release() override { return ReleaseReference(); }
 
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) override {
         if (effect == nullptr) return E_INVALIDARG;
@@ -43,7 +39,6 @@ public:
     }
 
 private:
-    ~TCom() { DragDrop::CountObject(-1); }
     template <class F>
     HRESULT Call(DWORD* effect, F&& f) {
         if (owner_ == nullptr) {
@@ -55,7 +50,6 @@ private:
         return hr;
     }
 
-    std::atomic<ULONG> refs_{1};
     TDropTarget* owner_;
 };
 

@@ -366,3 +366,13 @@ TEST(DropTarget, RegistrationOnRealWindows) {
     EXPECT_TRUE(log.empty()) << log.front();
     DragDrop::SetLogSink(old);
 }
+
+TEST(DropSource, ExecuteRunsTheSystemsDragLoop) {
+    // No mouse button is down: the loop asks once and the drag ends without a drop.
+    TDropFileSource source(nullptr);
+    source.Files().Add("C:\\x.jpg");
+    int asked = 0;
+    source.OnDrop = [&](TObject*, TDragType, bool&) { ++asked; };
+    EXPECT_EQ(source.Execute(), TDragResult::drCancel);
+    EXPECT_EQ(asked, 0);  // nothing was offered an effect, so nothing was dropped
+}
