@@ -568,6 +568,12 @@ public:
     // Fills the work lists with the dropped files bound for `folder` (none into the folder they
     // come from, no folder into itself) and runs the copy or move.
     void DropFilesInto(const TStringList& files, const std::string& folder, uint8_t dragType);
+    // A press on the list or the tree with Alt held drags the selection into other programs.
+    void ListView1MouseDown(TMouseButton button, TShiftState shift);
+    void TreeView1MouseDown(TMouseButton button, TShiftState shift);
+    // Runs one of the window's own OLE drags; the drop targets come back whatever its outcome.
+    // True when the files were dropped somewhere.
+    bool RunOleDrag(class TDropFileSource* source, const std::vector<std::string>& files);
     TTreeNode* oleHoverStart_ = nullptr;
     std::function<void(TObject*, TTreeNode*)> oleSavedTreeChange_;
     bool oleHovering_ = false;

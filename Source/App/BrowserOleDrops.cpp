@@ -50,6 +50,8 @@ void TfrmBrowser::WireOleDrops() {
     DropFileTarget_Tree->OnDrop = [this](TObject*, TDragType t, POINT) { DropFileTarget_TreeDrop(t); };
     DropFileTarget_List->OnDrop = [this](TObject*, TDragType t, POINT) { DropFileTarget_ListDrop(t); };
     RegisterDropTargets();
+    ListView1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int, int) { ListView1MouseDown(b, s); };
+    TreeView1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int, int) { TreeView1MouseDown(b, s); };
 }
 
 void TfrmBrowser::RegisterDropTargets() {
@@ -135,4 +137,63 @@ void TfrmBrowser::DropFilesInto(const TStringList& files, const std::string& fol
     if (workSources_->Count() == 0) return;
     // The batch copy and move come with the file operations.
     NotYetImplemented();
+}
+
+bool TfrmBrowser::RunOleDrag(TDropFileSource* source, const std::vector<std::string>& files) {
+    source->Files().Clear();
+    for (const std::string& f : files) source->Files().Add(f);
+    // The window must not take its own files: its targets wait on the progress bar meanwhile.
+    ParkDropTargets();
+    TDragResult result = TDragResult::drUnknown;
+    try {
+        result = source->Execute();
+    } catch (...) {
+        RegisterDropTargets();
+        throw;
+    }
+    RegisterDropTargets();
+    return result == TDragResult::drCopy || result == TDragResult::drMove || result == TDragResult::drLink;
+}
+
+void TfrmBrowser::ListView1MouseDown(TMouseButton button, TShiftState shift) {
+    tmrScroll->SetEnabled(false);
+    tmrExpand->SetEnabled(false);
+    if (button == TMouseButton::mbMiddle) return;
+    // Every drag starts with its own mark of the button that began it.
+    ListView1->SetTag(button == TMouseButton::mbRight ? 1 : 0);
+    if (!(shift & ssAlt)) return;
+    std::vector<std::string> files;
+    for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
+         item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected))) {
+        auto* kv = dynamic_cast<TKVListItem*>(item);
+        IFSItem* fs = kv ? kv->FSItem() : nullptr;
+        if (fs == nullptr) continue;
+        // Items inside a container file have no path another program could open.
+        if (fs->GetCapabilities(fscContainer | fscCopy) != fscCopy) return;
+        files.push_back(fs->GetFullPath());
+    }
+    if (files.empty()) return;
+    try {
+        RunOleDrag(DropFileSource_List, files);
+    } catch (...) {
+        HandleAppException("ListView1MouseDown", std::current_exception());
+    }
+}
+
+void TfrmBrowser::TreeView1MouseDown(TMouseButton button, TShiftState shift) {
+    if (!(shift & ssAlt)) {
+        TreeView1->SetReadOnly(false);
+        return;
+    }
+    if (button != TMouseButton::mbLeft && button != TMouseButton::mbRight) return;
+    IFSItem* folder = SelectedFolderItem();
+    if (folder == nullptr || folder->GetCapabilities(fscMove | fscContainer) != fscMove) return;
+    // No label editing while the folder is being dragged.
+    TreeView1->SetReadOnly(true);
+    try {
+        RunOleDrag(DropFileSource_Tree, {folder->GetFullPath()});
+    } catch (...) {
+        HandleAppException("TreeView1MouseDown", std::current_exception());
+    }
+    TreeView1->SetReadOnly(false);
 }

@@ -93,4 +93,25 @@ TEST_F(BrowserOleDropsTest, DropsGoToTheFolderUnderTheCursorOrTheListsFolder) {
     EXPECT_TRUE(B().DropFileTarget_Tree->Files().Count() == 0);
 }
 
+TEST_F(BrowserOleDropsTest, AltDragsOfferTheSelectionToOtherProgramsAndTheTargetsComeBack) {
+    const std::string name = BrowseFolders().images[0].name;
+    SelectOnly(name);
+    B().ListView1MouseDown(TMouseButton::mbRight, ssRight);
+    EXPECT_EQ(B().ListView1->Tag(), 1);
+    // No button is held in the test: the system's drag loop ends at once without a drop.
+    B().ListView1MouseDown(TMouseButton::mbLeft, ssLeft | ssAlt);
+    EXPECT_EQ(B().ListView1->Tag(), 0);  // each drag marks its own button
+    ASSERT_EQ(B().DropFileSource_List->Files().Count(), 1);
+    EXPECT_TRUE(SameText(B().DropFileSource_List->Files()[0], BrowseFolders().pics + "\\" + name));
+    EXPECT_EQ(B().DropFileTarget_List->RegisteredControl(), B().ListView1);
+    EXPECT_EQ(B().DropFileTarget_Tree->RegisteredControl(), B().TreeView1);
+
+    B().TreeView1MouseDown(TMouseButton::mbLeft, ssLeft | ssAlt);
+    ASSERT_EQ(B().DropFileSource_Tree->Files().Count(), 1);
+    EXPECT_TRUE(SameText(B().DropFileSource_Tree->Files()[0], BrowseFolders().pics));
+    EXPECT_FALSE(B().TreeView1->ReadOnly());
+    EXPECT_EQ(B().DropFileTarget_Tree->RegisteredControl(), B().TreeView1);
+    EXPECT_TRUE(BarrierExceptions().empty());
+}
+
 }  // namespace
