@@ -529,7 +529,7 @@ public:
     void BossKey();
     // ---- end browsing (public) ----
 
-    // ---- favourite folders (public) ----
+    // ---- favourite folders, drag and drop (public) ----
     // The favourites file in use: "Favorite Directories.Dir" beside the executable, or in the
     // folder tests give (with its trailing backslash).
     std::string FavoritesFile() const;
@@ -577,7 +577,7 @@ public:
     TTreeNode* oleHoverStart_ = nullptr;
     std::function<void(TObject*, TTreeNode*)> oleSavedTreeChange_;
     bool oleHovering_ = false;
-    // ---- end favourite folders (public) ----
+    // ---- end favourite folders, drag and drop (public) ----
 
 protected:
     void CreateParams(TCreateParams& params) override;
