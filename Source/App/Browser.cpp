@@ -156,7 +156,9 @@ void TfrmBrowser::FormCreate() {
     ApplyTrayHint();
     // The window and status-bar font.
     ApplyFontPreferences();
-    // The favourite buttons' saved bindings come with the favourites.
+    // The favourite buttons' saved bindings and handlers, and drops from other programs.
+    WireFavorites();
+    WireOleDrops();
     sortKey_ = 0;
     sortForward_ = true;
     ApplyListLook();
@@ -421,7 +423,7 @@ void TfrmBrowser::FormDestroy() {
     b.SetOption(bpShowFavorites1Toolbar, tbFavorites1->Visible());
     b.SetOption(bpShowFavorites2Toolbar, tbFavorites2->Visible());
     b.SetOption(bpShowFavorites3Toolbar, tbFavorites3->Visible());
-    // The favourite buttons are saved by the favourites when they come.
+    SaveAllFavoriteButtons();
     // The file-type filter.
     SaveTypeFilter();
     // The CD panel's look and the CD drive.

@@ -120,11 +120,11 @@ public:
     TLEDDisp* TimeDisp = nullptr;
     // Place of the CD device (media player, shareable, CD audio); it comes with the CD player.
     TComponent* CDPanel = nullptr;
-    // Places of the OLE drag sources and drop targets; they come with drag and drop.
-    TComponent* DropFileSource_List = nullptr;
-    TComponent* DropFileSource_Tree = nullptr;
-    TComponent* DropFileTarget_Tree = nullptr;
-    TComponent* DropFileTarget_List = nullptr;
+    // The OLE drag sources and drop targets of the list and the tree.
+    class TDropFileSource* DropFileSource_List = nullptr;
+    class TDropFileSource* DropFileSource_Tree = nullptr;
+    class TDropFileTarget* DropFileTarget_Tree = nullptr;
+    class TDropFileTarget* DropFileTarget_List = nullptr;
 
     // ---- timers ----
     TTimer* tmrTreeviewChanged;  // 250 ms
@@ -545,8 +545,6 @@ public:
     void popFileOp_MoveClick();
     void popListViewDrop_CopyClick();
     void popListViewDrop_MoveClick();
-    void popFavorites_SelectDirectoryClick();
-    void AddToFavoritesClick();
     void ShowWhatsNew();
     // The boss key: every window of the program hidden.
     void BossKey();
@@ -654,6 +652,56 @@ public:
     // preview colour and quality, list look, tray tip, toolbars, view, preview pane, scaling,
     // keyword names (when the dialog changed them) and the type filter.
     void ApplyPreferencesFromDialog(const std::string& trayHint, bool keywordsChanged);
+
+    // ---- favourite folders, drag and drop (public) ----
+    // The favourites file in use: "Favorite Directories.Dir" beside the executable, or in the
+    // folder tests give (with its trailing backslash).
+    std::string FavoritesFile() const;
+    std::string favoritesFolder_;
+    void LoadFavoriteButtons(TToolbarButton* button);
+    void SaveFavoriteButtons(TToolbarButton* button);
+    void SaveAllFavoriteButtons();
+    // Loads the buttons' bindings and attaches the favourites' handlers; once at creation.
+    void WireFavorites();
+    // Refill the Copy To / Move To sub-menus and the buttons' drop-down from the file.
+    void BuildFavoriteMenus(TMenuItem* copyTo, TMenuItem* moveTo);
+    void BuildFavoritesPopup();
+    void FavTo(TMenuItem* item);
+    void popFavorites_SelectDirectoryClick();
+    void AddToFavoritesClick();
+    // A favourite button under the mouse: its zone's cursor; a left click acts by zone.
+    void FavoriteMouseMove(TToolbarButton* button, int x);
+    void FavoriteMouseDown(TToolbarButton* button, int x);
+    // Copy (move: false) or move the selection to the sender's folder (its Hint).
+    void FavoriteTransfer(TObject* sender, bool move);
+    void FillFavoriteMenu(TMenuItem* menu, const std::function<void(TObject*)>& click);
+    TToolbarButton* PopupFavoriteButton() const;
+    void BindFavoriteButton(TToolbarButton* button, const std::string& caption, const std::string& path);
+    std::vector<std::string> FavoriteNames() const;
+    // Drops of files from other programs on the tree and the list (OLE).
+    void WireOleDrops();
+    // Both targets on the tree and the list; parked on the progress bar while the window's own
+    // OLE drag runs, so it does not take its own files.
+    void RegisterDropTargets();
+    void ParkDropTargets();
+    void DropFileTarget_TreeEnter();
+    void DropFileTarget_TreeLeave();
+    void DropFileTarget_TreeDragOver(POINT screen);
+    void DropFileTarget_TreeDrop(uint8_t dragType);
+    void DropFileTarget_ListDrop(uint8_t dragType);
+    // Fills the work lists with the dropped files bound for `folder` (none into the folder they
+    // come from, no folder into itself) and runs the copy or move.
+    void DropFilesInto(const TStringList& files, const std::string& folder, uint8_t dragType);
+    // A press on the list or the tree with Alt held drags the selection into other programs.
+    void ListView1MouseDown(TMouseButton button, TShiftState shift);
+    void TreeView1MouseDown(TMouseButton button, TShiftState shift);
+    // Runs one of the window's own OLE drags; the drop targets come back whatever its outcome.
+    // True when the files were dropped somewhere.
+    bool RunOleDrag(class TDropFileSource* source, const std::vector<std::string>& files);
+    TTreeNode* oleHoverStart_ = nullptr;
+    std::function<void(TObject*, TTreeNode*)> oleSavedTreeChange_;
+    bool oleHovering_ = false;
+    // ---- end favourite folders, drag and drop (public) ----
 
 protected:
     void CreateParams(TCreateParams& params) override;

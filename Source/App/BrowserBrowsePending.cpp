@@ -19,5 +19,3 @@ void TfrmBrowser::popFileOp_CopyClick() { NotYetImplemented(); }
 void TfrmBrowser::popFileOp_MoveClick() { NotYetImplemented(); }
 void TfrmBrowser::popListViewDrop_CopyClick() { NotYetImplemented(); }
 void TfrmBrowser::popListViewDrop_MoveClick() { NotYetImplemented(); }
-void TfrmBrowser::popFavorites_SelectDirectoryClick() { NotYetImplemented(); }
-void TfrmBrowser::AddToFavoritesClick() { NotYetImplemented(); }

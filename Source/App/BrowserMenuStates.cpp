@@ -34,10 +34,10 @@ void TfrmBrowser::ImageMenuPopup() {
     mnuMain_File_Print->SetEnabled(btnPrint->Enabled());
     mnuMain_Image_Send->SetEnabled(btnSend->Enabled());
     // Copy To and Move To go with Delete, as in the list's pop-up: every item that can be deleted
-    // can be moved.
+    // can be moved. Their sub-menus list the favourite folders.
     mnuMain_Image_CopyTo->SetEnabled(btnDelete->Enabled());
     mnuMain_Image_MoveTo->SetEnabled(btnDelete->Enabled());
-    // The favourite folders fill Copy To and Move To here when they come.
+    if (mnuMain_Image_CopyTo->Enabled()) BuildFavoriteMenus(mnuMain_Image_CopyTo, mnuMain_Image_MoveTo);
     mnuMain_File_Properties->SetEnabled(btnProperties->Enabled());
     mnuMain_Edit_Delete->SetEnabled(btnDelete->Enabled());
     mnuMain_Edit_Rename->SetEnabled(btnRename->Enabled());
@@ -101,7 +101,7 @@ void TfrmBrowser::BrowserPopup() {
         popBrowser_FileList->SetVisible(!btnSorter->Down());
         popBrowser_NewFolderSep->SetVisible(!btnSorter->Down());
         popBrowser_SetAsWallpaper->SetEnabled(btnEditor->Enabled());
-        // The favourite folders fill Copy To and Move To here when they come.
+        if (popBrowser_CopyTo->Enabled()) BuildFavoriteMenus(popBrowser_CopyTo, popBrowser_MoveTo);
     }
     // A drag the press may have begun in the list ends here without a drop (it comes with drag
     // and drop).

@@ -333,8 +333,6 @@ TEST_F(BrowserCommandsTest, CommandsOfLaterWorkSayTheyAreNotImplementedYet) {
         "Move after a drop on the tree",
         "Copy after a drop on the list",
         "Move after a drop on the list",
-        "Bind a favourite button",
-        "Add to favourites",
         "What's new"};
     AnswerFind(std::nullopt);
     for (const TfrmBrowser::TCommandInfo& c : B().Commands()) {

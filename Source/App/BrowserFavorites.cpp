@@ -1,0 +1,219 @@
+// The favourite folders of the main window: the fifteen favourite buttons' bindings, the Copy To
+// and Move To sub-menus and the buttons' drop-down filled from the favourites file, the folder
+// dialogs that add favourites, and the buttons' click zones.
+#include <memory>
+
+#include "App/Browser.h"
+#include "App/ErrorHandler.h"
+#include "App/FavoriteDialogs.h"
+#include "App/FavoriteRules.h"
+#include "App/FavoritesStore.h"
+#include "Components/TBButton.h"
+#include "Engine/DirTreeView.h"
+#include "Engine/KVListView.h"
+#include "Engine/Preferences.h"
+#include "Platform/Menus.h"
+#include "Platform/SysUtils.h"
+
+namespace {
+
+// The text shortened with an ellipsis inside it (a path gives up its middle) until it fits.
+std::string FitCaption(const std::string& text, TFont& font, int width) {
+    if (width <= 0) return text;
+    std::wstring wide = Utf8ToWide(text);
+    std::wstring buffer = wide + std::wstring(4, L'\0');
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font.Handle());
+    RECT r{0, 0, width, 100};
+    DrawTextW(dc, buffer.data(), static_cast<int>(wide.size()), &r,
+              DT_SINGLELINE | DT_CALCRECT | DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return WideToUtf8(buffer.c_str());
+}
+
+std::unique_ptr<TfrmSelectFavoriteDirectory> Picker(const std::string& caption, const std::string& instructions,
+                                                    std::vector<std::string> takenNames) {
+    std::unique_ptr<TfrmSelectFavoriteDirectory> dialog(new TfrmSelectFavoriteDirectory(nullptr));
+    dialog->SetCaption(caption);
+    dialog->lblInstructions->SetCaption(instructions);
+    dialog->existingNames = std::move(takenNames);
+    return dialog;
+}
+
+FavoritesStore::TButtonState StateOf(TToolbarButton* b) {
+    return {b->Caption(), b->Hint(), static_cast<int>(b->Tag())};
+}
+
+}  // namespace
+
+std::string TfrmBrowser::FavoritesFile() const {
+    return FavoritesStore::FilePath(favoritesFolder_);
+}
+
+void TfrmBrowser::LoadFavoriteButtons(TToolbarButton* button) {
+    FavoritesStore::TButtonState state = FavoritesStore::LoadButton(button->Name(), StateOf(button));
+    button->SetCaption(state.caption);
+    button->SetHint(state.hint);
+    button->SetTag(state.tag);
+    if (state.Bound() && !imgFav.Empty()) button->SetGlyph(imgFav);
+}
+
+void TfrmBrowser::SaveFavoriteButtons(TToolbarButton* button) {
+    FavoritesStore::SaveButton(button->Name(), StateOf(button));
+}
+
+void TfrmBrowser::SaveAllFavoriteButtons() {
+    for (TToolbarButton* b : btnFav) SaveFavoriteButtons(b);
+}
+
+void TfrmBrowser::WireFavorites() {
+    for (TToolbarButton* b : btnFav) {
+        LoadFavoriteButtons(b);
+        b->OnMouseMove = [this, b](TObject*, TShiftState, int x, int) { FavoriteMouseMove(b, x); };
+        b->OnMouseDown = [this, b](TObject*, TMouseButton button, TShiftState, int x, int) {
+            if (button == TMouseButton::mbLeft) FavoriteMouseDown(b, x);
+        };
+    }
+    popFavorites->OnPopup = [this](TObject*) { BuildFavoritesPopup(); };
+    popFavorites_SelectDirectory->OnClick = [this](TObject*) { popFavorites_SelectDirectoryClick(); };
+    popDirectory_AddToFavorites->OnClick = [this](TObject*) { AddToFavoritesClick(); };
+}
+
+void TfrmBrowser::FillFavoriteMenu(TMenuItem* menu, const std::function<void(TObject*)>& click) {
+    // The fixed last item stays; the favourites and a separator go above it.
+    while (menu->Count() > 1) menu->Delete(0);
+    std::vector<std::string> lines = FavoritesStore::LoadLines(FavoritesFile());
+    std::vector<FavoriteRules::TFavorite> favorites = FavoriteRules::ParseLines(lines);
+    if (favorites.empty()) return;
+    auto* sep = new TMenuItem(menu);
+    sep->SetCaption("-");
+    menu->Insert(0, sep);
+    bool showFolders = Preferences != nullptr && Preferences->General().GetOption(gpFavoritesShowDirectories);
+    for (size_t i = favorites.size(); i-- > 0;) {
+        const FavoriteRules::TFavorite& f = favorites[i];
+        auto* item = new TMenuItem(menu);
+        item->SetCaption(showFolders ? f.name + "  (" + f.path + ")" : f.name);
+        item->SetHint(f.path);
+        item->OnClick = click;
+        menu->Insert(0, item);
+    }
+}
+
+void TfrmBrowser::BuildFavoriteMenus(TMenuItem* copyTo, TMenuItem* moveTo) {
+    try {
+        if (!FavoritesStore::FileExists(FavoritesFile())) return;
+        FillFavoriteMenu(copyTo, [this](TObject* s) { FavoriteTransfer(s, false); });
+        FillFavoriteMenu(moveTo, [this](TObject* s) { FavoriteTransfer(s, true); });
+    } catch (...) {
+        HandleAppException("Fill Favorite Directory Menus", std::current_exception());
+    }
+}
+
+void TfrmBrowser::BuildFavoritesPopup() {
+    try {
+        if (!FavoritesStore::FileExists(FavoritesFile())) return;
+        FillFavoriteMenu(popFavorites->Items(), [this](TObject* s) { FavTo(dynamic_cast<TMenuItem*>(s)); });
+    } catch (...) {
+        HandleAppException("Fill FavoriteDir Popup Menus", std::current_exception());
+    }
+}
+
+TToolbarButton* TfrmBrowser::PopupFavoriteButton() const {
+    for (TToolbarButton* b : btnFav)
+        if (b == popFavorites->PopupComponent()) return b;
+    return nullptr;
+}
+
+void TfrmBrowser::BindFavoriteButton(TToolbarButton* button, const std::string& caption, const std::string& path) {
+    button->SetCaption(FitCaption(caption, Font(), button->ClientWidth()));
+    button->SetHint(path);
+    button->SetTag(1);
+    if (!imgFav.Empty()) button->SetGlyph(imgFav);
+}
+
+void TfrmBrowser::FavTo(TMenuItem* item) {
+    TToolbarButton* button = PopupFavoriteButton();
+    if (item == nullptr || button == nullptr) return;
+    // The menu's caption may carry the folder in brackets; the button shows the name.
+    std::string caption = item->Caption();
+    for (const FavoriteRules::TFavorite& f : FavoritesStore::Load(FavoritesFile()))
+        if (f.path == item->Hint() && caption.rfind(f.name, 0) == 0) caption = f.name;
+    BindFavoriteButton(button, caption, item->Hint());
+    SaveAllFavoriteButtons();
+}
+
+std::vector<std::string> TfrmBrowser::FavoriteNames() const {
+    std::vector<std::string> names;
+    for (const FavoriteRules::TFavorite& f : FavoritesStore::Load(FavoritesFile())) names.push_back(f.name);
+    return names;
+}
+
+void TfrmBrowser::popFavorites_SelectDirectoryClick() {
+    TToolbarButton* button = PopupFavoriteButton();
+    if (button == nullptr) return;
+    auto dialog = Picker("Select Directory",
+                         "Select a directory below to assign it to the currently selected favorites button. This "
+                         "will also add the directory to the Favorite Directories list which you can access in the "
+                         "Preferences dialog.",
+                         FavoriteNames());
+    if (dialog->ShowModal() != mrOk) return;
+    std::string name = dialog->txtName->Text(), path = dialog->SelectedPath();
+    if (path.empty()) return;  // a button is never bound to no folder
+    BindFavoriteButton(button, name.empty() ? FavoriteRules::NoName : name, path);
+    FavoritesStore::Append(FavoritesFile(), name, path);
+}
+
+void TfrmBrowser::AddToFavoritesClick() {
+    auto dialog = Picker("Add Directory to Favorites",
+                         "Please give this directory a name.\rYou can subsequently access this directory using a "
+                         "favorites button or else the 'Copy To' and 'Move To' menu items.",
+                         FavoriteNames());
+    dialog->StartAt(CurrentFolderPath());
+    if (dialog->ShowModal() != mrOk) return;
+    FavoritesStore::Append(FavoritesFile(), dialog->txtName->Text(), dialog->SelectedPath());
+}
+
+void TfrmBrowser::FavoriteMouseMove(TToolbarButton* button, int x) {
+    bool bound = button->Tag() >= 1 && !button->Hint().empty();
+    button->SetCursor(bound ? static_cast<TCursor>(FavoriteRules::RuleOf(FavoriteRules::ZoneAt(x)).hoverCursor)
+                            : crDefault);
+}
+
+void TfrmBrowser::FavoriteMouseDown(TToolbarButton* button, int x) {
+    using FavoriteRules::TFavAction;
+    bool bound = button->Tag() >= 1 && !button->Hint().empty();
+    if (!bound) {
+        // Left of the drop-down arrow only: the arrow binds the button.
+        if (x < button->ClientWidth() - 10) {
+            std::unique_ptr<TfrmFavoritesNotBinded> notice(new TfrmFavoritesNotBinded(nullptr));
+            notice->ShowModal();
+        }
+        return;
+    }
+    FavoriteRules::TFavZone zone = FavoriteRules::ZoneAt(x);
+    if (!FavoriteRules::ClickAllowed(zone, bound, button->Hint(), CurrentFolderPath())) return;
+    switch (FavoriteRules::RuleOf(zone).click) {
+        case TFavAction::faCopy: FavoriteTransfer(button, false); break;
+        case TFavAction::faMove: FavoriteTransfer(button, true); break;
+        case TFavAction::faGoto: {
+            auto change = std::move(TreeView1->OnChange);
+            TreeView1->OnChange = nullptr;
+            try {
+                SelectTreePath(button->Hint());
+                ScheduleNextTask();
+            } catch (...) {
+                // A folder that went away: the tree stays where it was.
+            }
+            TreeView1->OnChange = std::move(change);
+            if (!btnSorter->Down() && ListView1->CanFocus()) ListView1->SetFocus();
+            break;
+        }
+        case TFavAction::faNone: break;
+    }
+}
+
+void TfrmBrowser::FavoriteTransfer(TObject*, bool) {
+    // The selection goes to the favourite's folder (its Hint) once the file operations come.
+    NotYetImplemented();
+}

@@ -1,0 +1,199 @@
+// Files dropped on the main window by other programs: the folder tree follows the drag (and
+// gives its selection back when the drag leaves), a drop on the tree goes to the folder under
+// the cursor, a drop on the list to the folder the list shows.
+#include <windows.h>
+
+#include "App/Browser.h"
+#include "App/DropRules.h"
+#include "App/ErrorHandler.h"
+#include "App/FavoriteRules.h"
+#include "Components/DragDrop.h"
+#include "Engine/DirTreeView.h"
+#include "Engine/KVListView.h"
+#include "Platform/ComCtrls.h"
+#include "Platform/SysUtils.h"
+
+namespace {
+
+std::string NodePath(TTreeNode* node) {
+    auto* kv = dynamic_cast<TKVTreeNode*>(node);
+    return kv != nullptr && kv->Folder() != nullptr ? kv->Folder()->GetFullPath() : std::string();
+}
+
+bool IsDirectory(const std::string& path) {
+    DWORD a = GetFileAttributesW(Utf8ToWide(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+void TfrmBrowser::WireOleDrops() {
+    DropFileSource_List = new TDropFileSource(this);
+    DropFileSource_List->SetName("DropFileSource_List");
+    DropFileSource_Tree = new TDropFileSource(this);
+    DropFileSource_Tree->SetName("DropFileSource_Tree");
+    DropFileTarget_Tree = new TDropFileTarget(this);
+    DropFileTarget_Tree->SetName("DropFileTarget_Tree");
+    DropFileTarget_List = new TDropFileTarget(this);
+    DropFileTarget_List->SetName("DropFileTarget_List");
+    for (TDropFileSource* s : {DropFileSource_List, DropFileSource_Tree}) {
+        s->Dragtypes = DragTypeSet(dtCopy);
+        s->OnDrop = [this](TObject*, TDragType, bool&) { RegisterDropTargets(); };
+    }
+    for (TDropFileTarget* t : {DropFileTarget_Tree, DropFileTarget_List}) {
+        t->Dragtypes = DragTypeSet(dtCopy);
+        t->GetDataOnEnter = false;
+        t->OnEnter = [this](TObject*, POINT) { DropFileTarget_TreeEnter(); };
+        t->OnLeave = [this](TObject*) { DropFileTarget_TreeLeave(); };
+    }
+    DropFileTarget_Tree->OnDragOver = [this](TObject*, POINT pt) { DropFileTarget_TreeDragOver(pt); };
+    DropFileTarget_Tree->OnDrop = [this](TObject*, TDragType t, POINT) { DropFileTarget_TreeDrop(t); };
+    DropFileTarget_List->OnDrop = [this](TObject*, TDragType t, POINT) { DropFileTarget_ListDrop(t); };
+    RegisterDropTargets();
+    ListView1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int, int) { ListView1MouseDown(b, s); };
+    TreeView1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int, int) { TreeView1MouseDown(b, s); };
+}
+
+void TfrmBrowser::RegisterDropTargets() {
+    DropFileTarget_Tree->Register(TreeView1);
+    DropFileTarget_List->Register(ListView1);
+}
+
+void TfrmBrowser::ParkDropTargets() {
+    DropFileTarget_Tree->Register(pbFileOp);
+    DropFileTarget_List->Register(pbFileOp);
+}
+
+void TfrmBrowser::DropFileTarget_TreeEnter() {
+    // Hovering moves the tree's selection; that must not load folders on the way.
+    if (!oleHovering_) {
+        oleHovering_ = true;
+        oleHoverStart_ = TreeView1->Selected();
+        oleSavedTreeChange_ = std::move(TreeView1->OnChange);
+        TreeView1->OnChange = nullptr;
+    }
+    if (!tmrScroll->Enabled()) tmrScroll->SetEnabled(true);
+}
+
+void TfrmBrowser::DropFileTarget_TreeLeave() {
+    if (!oleHovering_) return;
+    oleHovering_ = false;
+    // The drag went elsewhere: the tree shows again the folder the list shows.
+    if (oleHoverStart_ != nullptr && TreeView1->Selected() != oleHoverStart_) TreeView1->SetSelected(oleHoverStart_);
+    oleHoverStart_ = nullptr;
+    TreeView1->OnChange = std::move(oleSavedTreeChange_);
+    tmrScroll->SetEnabled(false);
+    tmrExpand->SetEnabled(false);
+}
+
+void TfrmBrowser::DropFileTarget_TreeDragOver(POINT screen) {
+    POINT p = screen;
+    ::ScreenToClient(TreeView1->Handle(), &p);
+    if (TTreeNode* node = TreeView1->GetNodeAt(p.x, p.y); node != nullptr && node != TreeView1->Selected())
+        TreeView1->SetSelected(node);
+}
+
+void TfrmBrowser::DropFileTarget_TreeDrop(uint8_t dragType) {
+    tmrScroll->SetEnabled(false);
+    // The hover is over: the change event comes back and the folder dropped on loads now.
+    oleHovering_ = false;
+    oleHoverStart_ = nullptr;
+    TreeView1->OnChange = std::move(oleSavedTreeChange_);
+    tmrExpand->SetEnabled(false);
+    try {
+        RefreshSelectedFolder();
+        RefreshFileList();
+        DropFilesInto(DropFileTarget_Tree->Files(), NodePath(TreeView1->Selected()), dragType);
+    } catch (...) {
+        HandleAppException("DropFileTarget_TreeDrop", std::current_exception());
+    }
+}
+
+void TfrmBrowser::DropFileTarget_ListDrop(uint8_t dragType) {
+    // Hovering the list never moves the tree; its folder is the one the list shows.
+    DropFileTarget_TreeLeave();
+    try {
+        DropFilesInto(DropFileTarget_List->Files(), CurrentFolderPath(), dragType);
+    } catch (...) {
+        HandleAppException("DropFileTarget_ListDrop", std::current_exception());
+    }
+    tmrScroll->SetEnabled(false);
+}
+
+void TfrmBrowser::DropFilesInto(const TStringList& files, const std::string& folder, uint8_t dragType) {
+    ResetUndo();
+    workSources_->Clear();
+    workDestinations_->Clear();
+    if (folder.empty() || dragType == dtLink) return;
+    for (int i = 0; i < files.Count(); ++i) {
+        const std::string& source = files[i];
+        // Nothing into the folder it comes from, no folder into itself or below itself.
+        std::string from = ExtractFilePath(source);
+        if (FavoriteRules::SameFolder(from, folder)) continue;
+        if (IsDirectory(source) && DropRules::PathWithin(folder, source)) continue;
+        workSources_->Add(source);
+        workDestinations_->Add(DropRules::DestinationOf(folder, source));
+    }
+    if (workSources_->Count() == 0) return;
+    // The batch copy and move come with the file operations.
+    NotYetImplemented();
+}
+
+bool TfrmBrowser::RunOleDrag(TDropFileSource* source, const std::vector<std::string>& files) {
+    source->Files().Clear();
+    for (const std::string& f : files) source->Files().Add(f);
+    // The window must not take its own files: its targets wait on the progress bar meanwhile.
+    ParkDropTargets();
+    TDragResult result = TDragResult::drUnknown;
+    try {
+        result = source->Execute();
+    } catch (...) {
+        RegisterDropTargets();
+        throw;
+    }
+    RegisterDropTargets();
+    return result == TDragResult::drCopy || result == TDragResult::drMove || result == TDragResult::drLink;
+}
+
+void TfrmBrowser::ListView1MouseDown(TMouseButton button, TShiftState shift) {
+    tmrScroll->SetEnabled(false);
+    tmrExpand->SetEnabled(false);
+    if (button == TMouseButton::mbMiddle) return;
+    // Every drag starts with its own mark of the button that began it.
+    ListView1->SetTag(button == TMouseButton::mbRight ? 1 : 0);
+    if (!(shift & ssAlt)) return;
+    std::vector<std::string> files;
+    for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
+         item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected))) {
+        auto* kv = dynamic_cast<TKVListItem*>(item);
+        IFSItem* fs = kv ? kv->FSItem() : nullptr;
+        if (fs == nullptr) continue;
+        // Items inside a container file have no path another program could open.
+        if (fs->GetCapabilities(fscContainer | fscCopy) != fscCopy) return;
+        files.push_back(fs->GetFullPath());
+    }
+    if (files.empty()) return;
+    try {
+        RunOleDrag(DropFileSource_List, files);
+    } catch (...) {
+        HandleAppException("ListView1MouseDown", std::current_exception());
+    }
+}
+
+void TfrmBrowser::TreeView1MouseDown(TMouseButton button, TShiftState shift) {
+    if (!(shift & ssAlt)) {
+        TreeView1->SetReadOnly(false);
+        return;
+    }
+    if (button != TMouseButton::mbLeft && button != TMouseButton::mbRight) return;
+    IFSItem* folder = SelectedFolderItem();
+    if (folder == nullptr || folder->GetCapabilities(fscMove | fscContainer) != fscMove) return;
+    // No label editing while the folder is being dragged.
+    TreeView1->SetReadOnly(true);
+    try {
+        RunOleDrag(DropFileSource_Tree, {folder->GetFullPath()});
+    } catch (...) {
+        HandleAppException("TreeView1MouseDown", std::current_exception());
+    }
+    TreeView1->SetReadOnly(false);
+}

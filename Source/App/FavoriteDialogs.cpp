@@ -1,0 +1,154 @@
+#include "App/FavoriteDialogs.h"
+
+#include <algorithm>
+
+#include "Engine/DirTreeView.h"
+#include "Engine/FileSys/FSPaths.h"
+#include "Engine/Utils.h"
+#include "Platform/Dialogs.h"
+
+namespace {
+
+TLabel* MakeLabel(TForm* form, const std::string& text, int x, int y, int w, int h) {
+    auto* label = new TLabel(form);
+    label->SetParent(form);
+    label->SetWordWrap(true);
+    label->SetCaption(text);
+    label->SetBounds(x, y, w, h);
+    return label;
+}
+
+TButton* MakeButton(TForm* form, const std::string& name, const std::string& text, int result, int x, int y, int w) {
+    auto* button = new TButton(form);
+    button->SetParent(form);
+    button->SetName(name);
+    button->SetCaption(text);
+    button->SetModalResult(result);
+    button->SetBounds(x, y, w, 25);
+    return button;
+}
+
+TEdit* MakeEdit(TForm* form, const std::string& name, int x, int y, int w) {
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    edit->SetName(name);
+    edit->SetBounds(x, y, w, 21);
+    return edit;
+}
+
+}  // namespace
+
+TfrmFavoritesNotBinded::TfrmFavoritesNotBinded(TComponent* owner) : TForm(owner) {
+    SetName("frmFavoritesNotBinded");
+    SetCaption("Favorites Buttons");
+    SetBorderStyle(TFormBorderStyle::bsDialog);
+    SetPosition(TPosition::poScreenCenter);
+    SetClientSize(330, 130);
+    lblNotAssigned = MakeLabel(this, "There is no directory assigned to this button.", 12, 12, 306, 16);
+    lblHowTo = MakeLabel(this,
+                         "You can assign a favorite directory by pressing the down arrow on the right side of "
+                         "this button.",
+                         12, 36, 306, 32);
+    btnOK = MakeButton(this, "btnOK", "OK", mrOk, 243, 94, 75);
+    btnOK->SetDefault(true);
+    btnOK->SetCancel(true);
+    // The program has no help file to open; the button stays for the layout users know.
+    Button1 = MakeButton(this, "Button1", "More Information on Favorite Buttons", 0, 12, 94, 220);
+    Button1->SetEnabled(false);
+}
+
+void TfrmFavoritesNotBinded::CreateParams(TCreateParams& params) {
+    TForm::CreateParams(params);
+    params.className = L"TfrmFavoritesNotBinded";
+}
+
+TfrmSelectFavoriteDirectory::TfrmSelectFavoriteDirectory(TComponent* owner) : TForm(owner) {
+    SetName("frmSelectFavoriteDirectory");
+    SetCaption("Select Directory");
+    SetBorderStyle(TFormBorderStyle::bsDialog);
+    SetPosition(TPosition::poScreenCenter);
+    SetClientSize(420, 400);
+    lblInstructions = MakeLabel(this, "", 12, 8, 396, 44);
+    tvFolders = new TDirTreeView(this);
+    tvFolders->SetName("tvFolders");
+    tvFolders->SetParent(this);
+    tvFolders->SetBounds(12, 56, 396, 220);
+    tvFolders->OnChange = [this](TObject* s, TTreeNode* n) { TreeChanged(s, n); };
+    lblName = MakeLabel(this, "Name:", 12, 288, 80, 16);
+    txtName = MakeEdit(this, "txtName", 96, 285, 312);
+    txtName->OnChange = [this](TObject*) {
+        if (!filling_) nameTyped_ = true;
+    };
+    lblDirectory = MakeLabel(this, "Directory:", 12, 318, 80, 16);
+    txtDirectory = MakeEdit(this, "txtDirectory", 96, 315, 312);
+    txtDirectory->OnChange = [this](TObject*) { UpdateOK(); };
+    btnOK = MakeButton(this, "btnOK", "OK", 0, 171, 360, 75);
+    btnOK->SetDefault(true);
+    btnOK->OnClick = [this](TObject* s) { btnOKClick(s); };
+    btnCancel = MakeButton(this, "btnCancel", "Cancel", mrCancel, 252, 360, 75);
+    btnCancel->SetCancel(true);
+    // No help file ships with the program.
+    btnHelp = MakeButton(this, "btnHelp", "Help", 0, 333, 360, 75);
+    btnHelp->SetEnabled(false);
+    UpdateOK();
+}
+
+void TfrmSelectFavoriteDirectory::CreateParams(TCreateParams& params) {
+    TForm::CreateParams(params);
+    params.className = L"TfrmSelectFavoriteDirectory";
+}
+
+void TfrmSelectFavoriteDirectory::DoShow() {
+    tvFolders->Loaded();
+    TForm::DoShow();
+}
+
+std::string TfrmSelectFavoriteDirectory::SelectedPath() const { return txtDirectory->Text(); }
+
+void TfrmSelectFavoriteDirectory::StartAt(const std::string& path) {
+    filling_ = true;
+    txtDirectory->SetText(path);
+    filling_ = false;
+    try {
+        tvFolders->Loaded();
+        tvFolders->SetPath(path);
+    } catch (const std::exception&) {
+        // The tree cannot show it; the field keeps the folder.
+    }
+    UpdateOK();
+}
+
+void TfrmSelectFavoriteDirectory::TreeChanged(TObject*, TTreeNode* node) {
+    auto* kv = dynamic_cast<TKVTreeNode*>(node);
+    if (kv == nullptr || kv->Folder() == nullptr) return;
+    filling_ = true;
+    txtDirectory->SetText(kv->Folder()->GetFullPath());
+    // The name follows the folder until the user has typed one.
+    if (!nameTyped_) txtName->SetText(kv->Folder()->GetName());
+    filling_ = false;
+    UpdateOK();
+}
+
+void TfrmSelectFavoriteDirectory::UpdateOK() { btnOK->SetEnabled(!txtDirectory->Text().empty()); }
+
+void TfrmSelectFavoriteDirectory::btnOKClick(TObject*) {
+    std::string name = txtName->Text(), folder = txtDirectory->Text();
+    if (folder.empty()) return;
+    for (size_t i = 0; i < existingNames.size(); ++i)
+        if (static_cast<int>(i) != editedIndex && existingNames[i] == name) {
+            ShowInfoMessage("A favorite with the name '" + name + "' already exists.\r\rPlease choose another name.");
+            return;
+        }
+    if (!IsFolderPath(folder)) {
+        if (AppMessageBox("This directory does not exist - create directory?", "", MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        try {
+            ForceFolders(folder);
+        } catch (const std::exception& e) {
+            ShowErrorMessage(e.what());
+            return;
+        }
+        if (!IsFolderPath(folder)) return;
+    }
+    SetModalResult(mrOk);
+}

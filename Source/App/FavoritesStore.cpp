@@ -1,0 +1,70 @@
+#include "App/FavoritesStore.h"
+
+#include <windows.h>
+
+#include "App/SettingRoutines.h"
+#include "Platform/Application.h"
+#include "Platform/StringList.h"
+#include "Platform/SysUtils.h"
+
+namespace FavoritesStore {
+
+std::string FilePath(const std::string& folder) {
+    std::string base = folder.empty() ? ExtractFilePath(Application->ExeName()) : folder;
+    return base + FavoriteRules::FileName;
+}
+
+bool FileExists(const std::string& file) {
+    DWORD attributes = GetFileAttributesW(Utf8ToWide(file).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<std::string> LoadLines(const std::string& file) {
+    std::vector<std::string> lines;
+    if (!FileExists(file)) return lines;
+    TStringList list;
+    list.LoadFromFile(file);
+    for (int i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
+    return lines;
+}
+
+std::vector<FavoriteRules::TFavorite> Load(const std::string& file) {
+    return FavoriteRules::ParseLines(LoadLines(file));
+}
+
+bool Append(const std::string& file, const std::string& name, const std::string& path) {
+    std::optional<std::string> line = FavoriteRules::MakeLine(name, path);
+    if (!line) return false;
+    TStringList list;
+    if (FileExists(file)) list.LoadFromFile(file);
+    list.Add(*line);
+    list.SaveToFile(file);
+    return true;
+}
+
+bool NameExists(const std::string& file, const std::string& name) {
+    for (const FavoriteRules::TFavorite& f : Load(file))
+        if (f.name == name) return true;
+    return false;
+}
+
+TButtonState LoadButton(const std::string& buttonName, const TButtonState& design) {
+    std::string hint = ReadSettingString(Section, buttonName + " Hint", "");
+    if (hint.empty() || hint == FavoriteRules::NoName) return design;
+    TButtonState state;
+    state.hint = hint;
+    state.tag = ReadSettingInt(Section, buttonName + " Tag", 0);
+    // A saved unbound button (its hint is only its tool tip) stays as designed.
+    if (state.tag < 0) return design;
+    if (state.tag == 0) state.tag = 1;
+    state.caption = ReadSettingString(Section, buttonName + " Caption", design.caption);
+    return state;
+}
+
+void SaveButton(const std::string& buttonName, const TButtonState& state) {
+    WriteSettingString(Section, buttonName + " Hint", state.hint);
+    WriteSettingInt(Section, buttonName + " Tag", state.tag);
+    WriteSettingString(Section, buttonName + " Caption", state.caption);
+}
+
+}  // namespace FavoritesStore

@@ -1,0 +1,40 @@
+// Where the favourite folders are kept: the list in "Favorite Directories.Dir" beside the
+// executable, and each favourite button's binding under the settings section
+// "General\Favorites\" as <button> Hint, <button> Tag and <button> Caption.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "App/FavoriteRules.h"
+
+namespace FavoritesStore {
+
+// The list's file in a folder (given with its trailing backslash; default: the executable's).
+std::string FilePath(const std::string& folder = std::string());
+bool FileExists(const std::string& file);
+// The file's lines; none when it does not exist.
+std::vector<std::string> LoadLines(const std::string& file);
+// The favourites the menus offer, in file order.
+std::vector<FavoriteRules::TFavorite> Load(const std::string& file);
+// Adds one line at the end (creating the file). False, and nothing written, without a folder.
+bool Append(const std::string& file, const std::string& name, const std::string& path);
+// Whether a name is taken already (names are compared exactly: letter case counts).
+bool NameExists(const std::string& file, const std::string& name);
+
+constexpr const char* Section = "General\\Favorites\\";
+
+// A favourite button's binding.
+struct TButtonState {
+    std::string caption;
+    std::string hint;  // the bound folder
+    int tag = -1;      // -1 unbound, 1 bound
+    bool Bound() const { return tag >= 1; }
+};
+// Reads a button's values; a button whose saved hint is empty, missing or no folder, or whose
+// saved tag says unbound (-1), keeps its design state. A saved folder binds the button even
+// when its tag is missing.
+TButtonState LoadButton(const std::string& buttonName, const TButtonState& design);
+void SaveButton(const std::string& buttonName, const TButtonState& state);
+
+}  // namespace FavoritesStore

@@ -1,0 +1,192 @@
+// The main window's favourite folders: the Copy To / Move To sub-menus and the buttons'
+// drop-down filled from the favourites file, binding a button (saved at once and read again as
+// after a restart), the click zones (go to the folder, the notice of an unbound button) and the
+// dialogs that add favourites.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "App/Browser.h"
+#include "App/BrowserFixture.h"
+#include "App/FavoriteDialogs.h"
+#include "App/FavoritesStore.h"
+#include "App/SettingRoutines.h"
+#include "Components/TBButton.h"
+#include "Engine/Preferences.h"
+#include "Platform/Menus.h"
+#include "Platform/StringList.h"
+#include "Platform/SysUtils.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class BrowserFavoritesTest : public BrowserFixture {
+protected:
+    void SetUp() override {
+        BrowserFixture::SetUp();
+        Preferences->General().SetOption(gpEmptyRecycleBinOnExit, false);
+        OpenBrowser();
+        // One folder per test: the tests of this program run side by side.
+        folder_ = TempFolder() + "glimmora_favorites_" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
+        RemoveTree(folder_);
+        CreateDirectoryW(Utf8ToWide(folder_).c_str(), nullptr);
+        B().favoritesFolder_ = folder_;
+    }
+    void TearDown() override {
+        SetModalService(previousModal_);
+        BrowserFixture::TearDown();
+        RemoveTree(folder_);
+    }
+    void WriteFavorites(const std::string& text) {
+        TStringList list;
+        list.SetText(text);
+        list.SaveToFile(B().FavoritesFile());
+    }
+    std::vector<std::string> Captions(TMenuItem* menu) {
+        std::vector<std::string> out;
+        for (int i = 0; i < menu->Count(); ++i) out.push_back(menu->Items(i)->Caption());
+        return out;
+    }
+    std::vector<std::string> FileLines() { return FavoritesStore::LoadLines(B().FavoritesFile()); }
+
+    std::string folder_;
+    TModalService previousModal_ = SetModalService(nullptr);
+};
+
+TEST_F(BrowserFavoritesTest, MenusComeFromTheFile) {
+    TMenuItem* copyTo = B().mnuMain_Image_CopyTo;
+    B().BuildFavoriteMenus(copyTo, B().mnuMain_Image_MoveTo);  // no file: the fixed item only
+    EXPECT_EQ(Captions(copyTo), (std::vector<std::string>{"Select &Directory..."}));
+
+    WriteFavorites("Holidays\tC:\\Pictures\\Holidays\r\nno tab here\r\nBroken\t{NONE}\r\nFamily\tD:\\Family\r\n");
+    B().BuildFavoriteMenus(copyTo, B().mnuMain_Image_MoveTo);
+    EXPECT_EQ(Captions(copyTo), (std::vector<std::string>{"Holidays", "Family", "-", "Select &Directory..."}));
+    EXPECT_EQ(copyTo->Items(1)->Hint(), "D:\\Family");
+    EXPECT_EQ(Captions(B().mnuMain_Image_MoveTo).size(), 4u);
+
+    Preferences->General().SetOption(gpFavoritesShowDirectories, true);
+    B().BuildFavoriteMenus(copyTo, B().mnuMain_Image_MoveTo);
+    EXPECT_EQ(copyTo->Items(0)->Caption(), "Holidays  (C:\\Pictures\\Holidays)");
+    EXPECT_EQ(copyTo->Count(), 4);
+
+    WriteFavorites("");
+    B().BuildFavoritesPopup();
+    EXPECT_EQ(Captions(B().popFavorites->Items()),
+              (std::vector<std::string>{"&Select A Directory To Assign To This Button..."}));
+}
+
+TEST_F(BrowserFavoritesTest, ChoosingAFavoriteBindsAndSavesTheButton) {
+    WriteFavorites("Holidays\tC:\\Pictures\\Holidays\r\nFamily\tD:\\Family\r\n");
+    TToolbarButton* fav3 = B().btnFav[2];
+    EXPECT_EQ(fav3->Caption(), "Favorite 3");
+    EXPECT_EQ(fav3->Tag(), -1);
+    B().popFavorites->SetPopupComponent(fav3);
+    B().BuildFavoritesPopup();
+    B().popFavorites->Items()->Items(1)->Click();
+    EXPECT_EQ(fav3->Caption(), "Family");
+    EXPECT_EQ(fav3->Hint(), "D:\\Family");
+    EXPECT_EQ(fav3->Tag(), 1);
+    EXPECT_EQ(fav3->Glyph().Empty(), B().imgFav.Empty());
+    EXPECT_EQ(ReadSettingString(FavoritesStore::Section, "btnFav3 Hint", ""), "D:\\Family");
+    EXPECT_EQ(ReadSettingInt(FavoritesStore::Section, "btnFav3 Tag", 0), 1);
+    EXPECT_EQ(ReadSettingString(FavoritesStore::Section, "btnFav3 Caption", ""), "Family");
+    // An unbound button's values keep it unbound after a restart.
+    TToolbarButton* fav1 = B().btnFav[0];
+    B().LoadFavoriteButtons(fav1);
+    EXPECT_EQ(fav1->Caption(), "Favorite 1");
+    EXPECT_EQ(fav1->Tag(), -1);
+}
+
+TEST_F(BrowserFavoritesTest, ClickZones) {
+    std::vector<std::string> shown;
+    SetModalService([&](TForm& form) -> std::optional<int> {
+        shown.push_back(form.Caption());
+        return mrOk;
+    });
+    TToolbarButton* fav = B().btnFav[0];
+    B().FavoriteMouseDown(fav, 5);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Favorites Buttons"}));
+    B().FavoriteMouseDown(fav, fav->ClientWidth() - 5);  // the drop-down arrow binds instead
+    EXPECT_EQ(shown.size(), 1u);
+    B().FavoriteMouseMove(fav, 5);
+    EXPECT_EQ(fav->Cursor(), crDefault);
+
+    fav->SetHint(BrowseFolders().other);
+    fav->SetTag(1);
+    B().FavoriteMouseMove(fav, 5);
+    EXPECT_EQ(fav->Cursor(), 121);
+    B().FavoriteMouseMove(fav, 60);
+    EXPECT_EQ(fav->Cursor(), 111);
+    B().FavoriteMouseDown(fav, 60);
+    EXPECT_TRUE(PumpUntil([&] { return SameText(B().CurrentFolderPath(), BrowseFolders().other); }));
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(BrowserFavoritesTest, AddingFavoritesThroughTheDialog) {
+    std::string dialogCaption;
+    std::string startFolder;
+    SetModalService([&](TForm& form) -> std::optional<int> {
+        auto* d = dynamic_cast<TfrmSelectFavoriteDirectory*>(&form);
+        if (!d) return std::nullopt;
+        dialogCaption = d->Caption();
+        startFolder = d->txtDirectory->Text();
+        d->txtName->SetText("");
+        return mrOk;
+    });
+    B().AddToFavoritesClick();
+    EXPECT_EQ(dialogCaption, "Add Directory to Favorites");
+    EXPECT_EQ(startFolder, B().CurrentFolderPath());
+    EXPECT_EQ(FileLines(), (std::vector<std::string>{"{NONE}\t" + B().CurrentFolderPath()}));
+
+    // Binding a button through the dialog with no folder chosen binds nothing and stores nothing.
+    SetModalService([&](TForm& form) -> std::optional<int> {
+        auto* d = dynamic_cast<TfrmSelectFavoriteDirectory*>(&form);
+        if (!d) return std::nullopt;
+        d->txtName->SetText("Nowhere");
+        d->txtDirectory->SetText("");
+        return mrOk;
+    });
+    TToolbarButton* fav = B().btnFav[4];
+    B().popFavorites->SetPopupComponent(fav);
+    B().popFavorites_SelectDirectoryClick();
+    EXPECT_EQ(fav->Tag(), -1);
+    EXPECT_EQ(FileLines().size(), 1u);
+}
+
+TEST_F(BrowserFavoritesTest, DialogRefusesATakenNameAndAMissingFolder) {
+    TfrmSelectFavoriteDirectory dialog(nullptr);
+    dialog.HandleNeeded();
+    dialog.existingNames = {"Holidays", "Family"};
+    EXPECT_FALSE(dialog.btnOK->Enabled());
+    dialog.txtDirectory->SetText(BrowseFolders().other);
+    EXPECT_TRUE(dialog.btnOK->Enabled());
+
+    Boxes().shown.clear();
+    dialog.txtName->SetText("Family");
+    dialog.btnOKClick(nullptr);
+    EXPECT_NE(dialog.ModalResult(), mrOk);
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "A favorite with the name 'Family' already exists.\r\rPlease choose another name.");
+    dialog.editedIndex = 1;  // editing that favourite itself
+    dialog.btnOKClick(nullptr);
+    EXPECT_EQ(dialog.ModalResult(), mrOk);
+
+    dialog.SetModalResult(0);
+    dialog.txtName->SetText("family");  // names differ by letter case: accepted
+    // Two missing levels in the fixture's folders, which the file systems know.
+    std::string made = BrowseFolders().root + "favorites-" + IntToStr(GetCurrentProcessId());
+    std::string missing = made + "\\new folder";
+    dialog.txtDirectory->SetText(missing);
+    Boxes().answers.push_back(IDNO);
+    dialog.btnOKClick(nullptr);
+    EXPECT_NE(dialog.ModalResult(), mrOk);
+    EXPECT_EQ(Boxes().shown.back().text, "This directory does not exist - create directory?");
+    Boxes().answers.push_back(IDYES);
+    dialog.btnOKClick(nullptr);
+    EXPECT_EQ(dialog.ModalResult(), mrOk);
+    EXPECT_NE(GetFileAttributesW(Utf8ToWide(missing).c_str()), INVALID_FILE_ATTRIBUTES) << Boxes().shown.back().text;
+    RemoveTree(made + "\\");
+}
+
+}  // namespace

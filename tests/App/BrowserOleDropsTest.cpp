@@ -1,0 +1,117 @@
+// Files dropped on the main window by another program, through the window's own drop targets
+// at the COM level: hovering the tree moves its selection without loading folders and gives it
+// back when the drag leaves; a drop on the list goes to the list's folder; files never go into
+// the folder they come from.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "App/Browser.h"
+#include "App/BrowserFixture.h"
+#include "Components/DragDrop.h"
+#include "Engine/DirTreeView.h"
+#include "Engine/KVListView.h"
+#include "Engine/Preferences.h"
+#include "Engine/KVStatusBar.h"
+#include "Platform/SysUtils.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class BrowserOleDropsTest : public BrowserFixture {
+protected:
+    void SetUp() override {
+        BrowserFixture::SetUp();
+        Preferences->General().SetOption(gpEmptyRecycleBinOnExit, false);
+        OpenBrowser();
+        ASSERT_TRUE(WaitChainIdle());
+    }
+    TKVTreeNode* NodeOf(const std::string& path) {
+        std::vector<TTreeNode*> todo = {B().TreeView1->Items().GetFirstNode()};
+        while (!todo.empty()) {
+            TTreeNode* n = todo.back();
+            todo.pop_back();
+            for (; n != nullptr; n = n->GetNextSibling()) {
+                auto* kv = dynamic_cast<TKVTreeNode*>(n);
+                if (kv && kv->Folder() && SameText(kv->Folder()->GetFullPath(), path)) return kv;
+                if (n->GetFirstChild()) todo.push_back(n->GetFirstChild());
+            }
+        }
+        return nullptr;
+    }
+    POINTL ScreenPointOf(TTreeNode* node) {
+        RECT r = node->DisplayRect(true);
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(B().TreeView1->Handle(), &p);
+        return POINTL{p.x, p.y};
+    }
+    std::string StatusMessage() { return Panel(3); }
+};
+
+TEST_F(BrowserOleDropsTest, HoveringTheTreeGivesTheSelectionBackWhenTheDragLeaves) {
+    TTreeNode* start = B().TreeView1->Selected();
+    TKVTreeNode* other = NodeOf(BrowseFolders().other);
+    ASSERT_NE(other, nullptr);
+    TDropFileSource source(nullptr);
+    source.Files().Add(BrowseFolders().pics + "\\" + BrowseFolders().images[0].name);
+    IDropTarget* target = B().DropFileTarget_Tree->DropTarget();
+    DWORD effect = 0;
+    ASSERT_EQ(target->DragEnter(source.DataObject(), MK_LBUTTON, ScreenPointOf(other), &effect), S_OK);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(target->DragOver(MK_LBUTTON, ScreenPointOf(other), &effect), S_OK);
+    EXPECT_EQ(B().TreeView1->Selected(), other);
+    EXPECT_EQ(target->DragLeave(), S_OK);
+    EXPECT_EQ(B().TreeView1->Selected(), start);
+    // Whatever the tree's delayed change notice does afterwards, the list stays in its folder.
+    Pump();
+    FireFolderTimer();
+    ASSERT_TRUE(WaitChainIdle());
+    EXPECT_TRUE(SameText(B().CurrentFolderPath(), BrowseFolders().pics));
+    EXPECT_EQ(B().TreeView1->Selected(), start);
+}
+
+TEST_F(BrowserOleDropsTest, DropsGoToTheFolderUnderTheCursorOrTheListsFolder) {
+    TDropFileSource fromPics(nullptr);
+    fromPics.Files().Add(BrowseFolders().pics + "\\" + BrowseFolders().images[0].name);
+    DWORD effect = 0;
+    // On the list, files from the list's own folder go nowhere.
+    IDropTarget* list = B().DropFileTarget_List->DropTarget();
+    POINTL anywhere{10, 10};
+    ASSERT_EQ(list->DragEnter(fromPics.DataObject(), MK_LBUTTON, anywhere, &effect), S_OK);
+    EXPECT_EQ(list->Drop(fromPics.DataObject(), 0, anywhere, &effect), S_OK);
+    EXPECT_NE(StatusMessage(), "{Not Yet Implemented}");
+
+    // On the tree they go to the folder dropped on; that folder loads.
+    IDropTarget* tree = B().DropFileTarget_Tree->DropTarget();
+    TKVTreeNode* other = NodeOf(BrowseFolders().other);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(tree->DragEnter(fromPics.DataObject(), MK_LBUTTON, ScreenPointOf(other), &effect), S_OK);
+    tree->DragOver(MK_LBUTTON, ScreenPointOf(other), &effect);
+    EXPECT_EQ(tree->Drop(fromPics.DataObject(), 0, ScreenPointOf(other), &effect), S_OK);
+    EXPECT_EQ(StatusMessage(), "{Not Yet Implemented}");  // the batch comes with the file operations
+    EXPECT_TRUE(PumpUntil([&] { return SameText(B().CurrentFolderPath(), BrowseFolders().other); }));
+    EXPECT_TRUE(B().DropFileTarget_Tree->Files().Count() == 0);
+}
+
+TEST_F(BrowserOleDropsTest, AltDragsOfferTheSelectionToOtherProgramsAndTheTargetsComeBack) {
+    const std::string name = BrowseFolders().images[0].name;
+    SelectOnly(name);
+    B().ListView1MouseDown(TMouseButton::mbRight, ssRight);
+    EXPECT_EQ(B().ListView1->Tag(), 1);
+    // No button is held in the test: the system's drag loop ends at once without a drop.
+    B().ListView1MouseDown(TMouseButton::mbLeft, ssLeft | ssAlt);
+    EXPECT_EQ(B().ListView1->Tag(), 0);  // each drag marks its own button
+    ASSERT_EQ(B().DropFileSource_List->Files().Count(), 1);
+    EXPECT_TRUE(SameText(B().DropFileSource_List->Files()[0], BrowseFolders().pics + "\\" + name));
+    EXPECT_EQ(B().DropFileTarget_List->RegisteredControl(), B().ListView1);
+    EXPECT_EQ(B().DropFileTarget_Tree->RegisteredControl(), B().TreeView1);
+
+    B().TreeView1MouseDown(TMouseButton::mbLeft, ssLeft | ssAlt);
+    ASSERT_EQ(B().DropFileSource_Tree->Files().Count(), 1);
+    EXPECT_TRUE(SameText(B().DropFileSource_Tree->Files()[0], BrowseFolders().pics));
+    EXPECT_FALSE(B().TreeView1->ReadOnly());
+    EXPECT_EQ(B().DropFileTarget_Tree->RegisteredControl(), B().TreeView1);
+    EXPECT_TRUE(BarrierExceptions().empty());
+}
+
+}  // namespace

@@ -1,0 +1,378 @@
+// OLE drag and drop of file lists at the COM level: the data object's blocks byte by byte, the
+// shell's ID-list array resolved back to paths by the shell, the target reading well-formed and
+// malformed blocks from a stand-in for another program, registration on real windows, and the
+// lifetime of the COM objects beyond their components.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Components/DragDrop.h"
+#include "Components/DropFilesBlock.h"
+#include "Platform/ExtCtrls.h"
+#include "Platform/Forms.h"
+#include "Platform/SysUtils.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+std::vector<uint8_t> BlockBytes(HGLOBAL block) {
+    size_t size = GlobalSize(block);
+    auto* p = static_cast<const uint8_t*>(GlobalLock(block));
+    std::vector<uint8_t> bytes(p, p + size);
+    GlobalUnlock(block);
+    return bytes;
+}
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+FORMATETC Request(CLIPFORMAT format) { return FORMATETC{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}; }
+
+// Stands in for another program's data object: serves one CF_HDROP block as given.
+class TForeignData final : public IDataObject {
+public:
+    explicit TForeignData(std::vector<uint8_t> bytes, bool hasDrop = true) : bytes_(std::move(bytes)), hasDrop_(hasDrop) {}
+    ULONG refs = 1;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        *out = nullptr;
+        if (riid != IID_IUnknown && riid != IID_IDataObject) return E_NOINTERFACE;
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* f, STGMEDIUM* m) override {
+        if (QueryGetData(f) != S_OK) return DV_E_FORMATETC;
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes_.size());
+        std::memcpy(GlobalLock(h), bytes_.data(), bytes_.size());
+        GlobalUnlock(h);
+        *m = STGMEDIUM{};
+        m->tymed = TYMED_HGLOBAL;
+        m->hGlobal = h;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* f) override {
+        return hasDrop_ && f->cfFormat == CF_HDROP && (f->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+    }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+
+private:
+    std::vector<uint8_t> bytes_;
+    bool hasDrop_;
+};
+
+std::vector<uint8_t> Header(uint32_t offset, bool wide) {
+    std::vector<uint8_t> b(20, 0);
+    std::memcpy(b.data(), &offset, 4);
+    b[16] = wide ? 1 : 0;
+    return b;
+}
+
+std::vector<uint8_t> WideBlock(const std::vector<std::u16string>& names) {
+    std::vector<uint8_t> b = Header(20, true);
+    for (const std::u16string& n : names)
+        for (char16_t c : n + u'\0') {
+            b.push_back(static_cast<uint8_t>(c));
+            b.push_back(static_cast<uint8_t>(c >> 8));
+        }
+    b.push_back(0);
+    b.push_back(0);
+    return b;
+}
+
+struct TempFiles {
+    std::string folder = TempFolder() + "glimmora_dragdrop\\";
+    TempFiles() {
+        RemoveTree(folder);
+        CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
+        CreateDirectoryW(Utf8ToWide(folder + "sub").c_str(), nullptr);
+    }
+    ~TempFiles() { RemoveTree(folder); }
+    std::string Make(const std::string& name) {
+        std::string path = folder + name;
+        HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        CloseHandle(h);
+        return path;
+    }
+};
+
+}  // namespace
+
+TEST(DropFileSource, ServesCfHdropAndTheDropEffectByteForByte) {
+    TDropFileSource source(nullptr);
+    IDataObject* data = source.DataObject();
+    FORMATETC hdrop = Request(CF_HDROP);
+    STGMEDIUM medium{};
+    EXPECT_EQ(data->GetData(&hdrop, &medium), E_UNEXPECTED);  // no names yet
+
+    source.Files().Add("C:\\a1.jpg");  // 9 characters
+    source.Files().Add("C:\\Pics\\b.png");
+    ASSERT_EQ(data->GetData(&hdrop, &medium), S_OK);
+    EXPECT_EQ(medium.tymed, static_cast<DWORD>(TYMED_HGLOBAL));
+    std::vector<uint8_t> bytes = BlockBytes(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    size_t total = 21 + 10 + 14;
+    ASSERT_GE(bytes.size(), total);
+    EXPECT_EQ(U32(bytes, 0), 20u);
+    EXPECT_EQ(U32(bytes, 4), 0u);
+    EXPECT_EQ(U32(bytes, 16), 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 20)), "C:\\a1.jpg");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 30)), "C:\\Pics\\b.png");
+    EXPECT_EQ(bytes[total - 2], 0);
+    EXPECT_EQ(bytes[total - 1], 0);
+
+    // The last effect the drag reported, and refusals of what is not offered.
+    EXPECT_EQ(source.DropSource()->GiveFeedback(DROPEFFECT_MOVE), DRAGDROP_S_USEDEFAULTCURSORS);
+    FORMATETC effect = Request(DragDrop::PreferredDropEffectFormat());
+    ASSERT_EQ(data->GetData(&effect, &medium), S_OK);
+    EXPECT_EQ(U32(BlockBytes(medium.hGlobal), 0), static_cast<uint32_t>(DROPEFFECT_MOVE));
+    ReleaseStgMedium(&medium);
+    FORMATETC text = Request(CF_TEXT);
+    EXPECT_EQ(data->GetData(&text, &medium), DV_E_FORMATETC);
+    FORMATETC stream = hdrop;
+    stream.tymed = TYMED_ISTREAM;
+    EXPECT_EQ(data->GetData(&stream, &medium), DV_E_FORMATETC);
+    EXPECT_EQ(data->QueryGetData(&stream), E_FAIL);
+    EXPECT_EQ(data->QueryGetData(&hdrop), S_OK);
+}
+
+TEST(DropFileSource, IdListArrayResolvesToTheFilesThroughTheShell) {
+    TempFiles temp;
+    std::vector<std::string> oneFolder = {temp.Make("one.jpg"), temp.Make("Фото 写真.png")};
+    std::vector<std::string> twoFolders = {temp.Make("one.jpg"), temp.Make("sub\\two.gif")};
+    for (const auto& names : {oneFolder, twoFolders}) {
+        TDropFileSource source(nullptr);
+        for (const std::string& n : names) source.Files().Add(n);
+        FORMATETC request = Request(DragDrop::ShellIdListFormat());
+        STGMEDIUM medium{};
+        ASSERT_EQ(source.DataObject()->GetData(&request, &medium), S_OK) << names[1];
+        std::vector<uint8_t> cida = BlockBytes(medium.hGlobal);
+        ReleaseStgMedium(&medium);
+        ASSERT_EQ(U32(cida, 0), names.size());
+        EXPECT_EQ(U32(cida, 4), (names.size() + 2) * 4);  // the parent follows the header
+        auto list = [&](size_t slot) {
+            return reinterpret_cast<LPCITEMIDLIST>(cida.data() + U32(cida, 4 + 4 * slot));
+        };
+        for (size_t i = 0; i < names.size(); ++i) {
+            LPITEMIDLIST full = ILCombine(list(0), list(i + 1));
+            wchar_t path[MAX_PATH] = {};
+            ASSERT_TRUE(SHGetPathFromIDListW(full, path)) << names[i];
+            ILFree(full);
+            EXPECT_EQ(WideToUtf8(path), names[i]);
+        }
+    }
+}
+
+TEST(DropFileSource, NamesOutsideTheCodePageGoByShortNameOrAreRefused) {
+    TempFiles temp;
+    std::string name = temp.Make("Фото 写真 long name.jpg");
+    TDropFileSource source(nullptr);
+    source.Files().Add(name);
+    FORMATETC hdrop = Request(CF_HDROP);
+    STGMEDIUM medium{};
+    HRESULT hr = source.DataObject()->GetData(&hdrop, &medium);
+    if (hr == S_OK) {
+        std::vector<uint8_t> bytes = BlockBytes(medium.hGlobal);
+        ReleaseStgMedium(&medium);
+        std::string shortName(reinterpret_cast<const char*>(bytes.data() + 20));
+        EXPECT_NE(shortName.find('~'), std::string::npos) << shortName;
+        EXPECT_NE(GetFileAttributesA(shortName.c_str()), INVALID_FILE_ATTRIBUTES) << shortName;
+    } else {
+        EXPECT_EQ(hr, DV_E_FORMATETC);  // never a name with "?" in it
+    }
+}
+
+TEST(DropSource, FormatTableEnumeratorsAndLifetime) {
+    long before = DragDrop::LiveObjects();
+    auto* source = new TDropFileSource(nullptr);
+    source->Files().Add("C:\\x.jpg");
+    for (int i = 0; i < 25; ++i) source->AddFormatEtc(static_cast<CLIPFORMAT>(0xC100 + i), nullptr, 1, -1, 1);
+    EXPECT_EQ(source->FormatCount(), TDropSource::MaxFormats);
+
+    IDataObject* data = source->DataObject();
+    data->AddRef();  // as another program would
+    IEnumFORMATETC* e = nullptr;
+    EXPECT_EQ(data->EnumFormatEtc(DATADIR_SET, &e), E_NOTIMPL);
+    EXPECT_EQ(data->EnumFormatEtc(7, &e), E_INVALIDARG);
+    EXPECT_EQ(e, nullptr);
+    ASSERT_EQ(data->EnumFormatEtc(DATADIR_GET, &e), S_OK);
+    FORMATETC got[25];
+    ULONG n = 0;
+    EXPECT_EQ(e->Next(1, got, &n), S_OK);
+    EXPECT_EQ(got[0].cfFormat, CF_HDROP);
+    IEnumFORMATETC* clone = nullptr;
+    ASSERT_EQ(e->Clone(&clone), S_OK);
+    EXPECT_EQ(e->Skip(100), S_FALSE);
+    e->Release();
+
+    // The component goes; the clone keeps its own table and the data object fails politely.
+    delete source;
+    EXPECT_EQ(clone->Next(25, got, &n), S_FALSE);
+    EXPECT_EQ(n, 19u);
+    EXPECT_EQ(got[0].cfFormat, DragDrop::ShellIdListFormat());
+    EXPECT_EQ(clone->Reset(), S_OK);
+    EXPECT_EQ(clone->Skip(20), S_OK);
+    clone->Release();
+    FORMATETC hdrop = Request(CF_HDROP);
+    STGMEDIUM medium{};
+    EXPECT_EQ(data->GetData(&hdrop, &medium), E_UNEXPECTED);
+    EXPECT_EQ(data->QueryGetData(&hdrop), E_FAIL);
+    EXPECT_EQ(DragDrop::LiveObjects(), before + 1);
+    EXPECT_EQ(data->Release(), 0u);
+    EXPECT_EQ(DragDrop::LiveObjects(), before);
+}
+
+TEST(DropSource, QueryContinueDragFollowsKeysAndTheLastEffect) {
+    TDropFileSource source(nullptr);
+    IDropSource* s = source.DropSource();
+    std::vector<TDragType> drops;
+    source.OnDrop = [&](TObject*, TDragType t, bool& go) {
+        drops.push_back(t);
+        go = t != dtCopy || drops.size() > 1;
+    };
+    EXPECT_EQ(s->QueryContinueDrag(TRUE, MK_LBUTTON), DRAGDROP_S_CANCEL);
+    EXPECT_EQ(s->QueryContinueDrag(FALSE, MK_RBUTTON), S_OK);
+    EXPECT_EQ(s->QueryContinueDrag(FALSE, 0), DRAGDROP_S_CANCEL);  // no effect reported yet
+    s->GiveFeedback(DROPEFFECT_COPY | DROPEFFECT_MOVE);
+    EXPECT_EQ(s->QueryContinueDrag(FALSE, 0), DRAGDROP_S_CANCEL);  // the handler said no
+    EXPECT_EQ(s->QueryContinueDrag(FALSE, 0), DRAGDROP_S_DROP);
+    s->GiveFeedback(DROPEFFECT_MOVE);  // move is not among the drag types: no handler call
+    EXPECT_EQ(s->QueryContinueDrag(FALSE, 0), DRAGDROP_S_DROP);
+    EXPECT_EQ(drops, (std::vector<TDragType>{dtCopy, dtCopy}));
+    source.OnFeedback = [](TObject*, DWORD, bool& useDefault) { useDefault = false; };
+    EXPECT_EQ(s->GiveFeedback(DROPEFFECT_COPY), S_OK);
+
+    EXPECT_EQ(DragDrop::ResultOf(DRAGDROP_S_DROP, DROPEFFECT_COPY | DROPEFFECT_MOVE, 3), TDragResult::drCopy);
+    EXPECT_EQ(DragDrop::ResultOf(DRAGDROP_S_DROP, DROPEFFECT_MOVE, 3), TDragResult::drMove);
+    EXPECT_EQ(DragDrop::ResultOf(DRAGDROP_S_DROP, DROPEFFECT_LINK, 1), TDragResult::drCancel);
+    EXPECT_EQ(DragDrop::ResultOf(DRAGDROP_S_CANCEL, 1, 1), TDragResult::drCancel);
+    EXPECT_EQ(DragDrop::ResultOf(E_OUTOFMEMORY, 1, 1), TDragResult::drOutMemory);
+    EXPECT_EQ(DragDrop::ResultOf(E_FAIL, 1, 1), TDragResult::drUnknown);
+}
+
+TEST(DropFileTarget, ReadsForeignBlocksAndRefusesMalformedOnes) {
+    TDropFileTarget target(nullptr);
+    target.Dragtypes = DragTypeSet(dtCopy);
+    IDropTarget* t = target.DropTarget();
+    std::vector<std::vector<std::string>> dropped;
+    target.OnDrop = [&](TObject*, TDragType type, POINT) {
+        EXPECT_EQ(type, dtCopy);
+        std::vector<std::string> names;
+        for (int i = 0; i < target.Files().Count(); ++i) names.push_back(target.Files()[i]);
+        dropped.push_back(names);
+    };
+    POINTL pt{5, 5};
+    DWORD effect = 0;
+
+    TForeignData wide(WideBlock({u"C:\\Фото\\a.jpg", u"C:\\b.jpg"}));
+    ASSERT_EQ(t->DragEnter(&wide, MK_LBUTTON | MK_SHIFT, pt, &effect), S_OK);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));  // Shift with copy only allowed
+    EXPECT_EQ(t->Drop(&wide, MK_LBUTTON, pt, &effect), S_OK);
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0], (std::vector<std::string>{"C:\\Фото\\a.jpg", "C:\\b.jpg"}));
+    EXPECT_EQ(target.Files().Count(), 0);
+    EXPECT_EQ(wide.refs, 1u);  // the target let go of it
+
+    std::vector<uint8_t> distant = WideBlock({u"C:\\a.jpg"});
+    distant[1] = 0x40;  // names "at" 16404 in a block of a few dozen bytes
+    TForeignData malformed(distant);
+    ASSERT_EQ(t->DragEnter(&malformed, MK_LBUTTON, pt, &effect), S_OK);
+    EXPECT_EQ(t->Drop(&malformed, MK_LBUTTON, pt, &effect), S_OK);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(dropped.size(), 1u);
+
+    TForeignData noFiles({}, false);
+    EXPECT_EQ(t->DragEnter(&noFiles, MK_LBUTTON, pt, &effect), E_FAIL);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(noFiles.refs, 1u);
+    EXPECT_EQ(t->DragOver(MK_LBUTTON, pt, &effect), S_OK);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(t->DragLeave(), S_OK);
+}
+
+TEST(DropTarget, DropEffectFromKeysAndDragTypes) {
+    TDropFileTarget target(nullptr);
+    struct Case {
+        TDragTypes types;
+        DWORD keys;
+        DWORD effect;
+    };
+    const Case cases[] = {
+        {DragTypeSet(dtCopy), MK_SHIFT, DROPEFFECT_COPY},
+        {DragTypeSet(dtCopy), MK_CONTROL, DROPEFFECT_COPY},
+        {AllDragTypes, MK_SHIFT | MK_CONTROL, DROPEFFECT_LINK},
+        {AllDragTypes, MK_SHIFT, DROPEFFECT_MOVE},
+        {AllDragTypes, 0, DROPEFFECT_COPY},
+        {DragTypeSet(dtMove) | DragTypeSet(dtLink), MK_CONTROL, DROPEFFECT_MOVE},
+        {DragTypeSet(dtLink), 0, DROPEFFECT_LINK},
+        {0, MK_SHIFT, DROPEFFECT_NONE},
+    };
+    for (const Case& c : cases) {
+        target.Dragtypes = c.types;
+        EXPECT_EQ(target.GetValidDropEffect(c.keys), c.effect) << c.types << " " << c.keys;
+    }
+    target.OnGetDropEffect = [](TObject*, DWORD, DWORD& effect) { effect = DROPEFFECT_LINK; };
+    EXPECT_EQ(target.GetValidDropEffect(0), static_cast<DWORD>(DROPEFFECT_LINK));
+}
+
+TEST(DropTarget, RegistrationOnRealWindows) {
+    std::vector<std::string> log;
+    DragDrop::TLogSink old = DragDrop::SetLogSink([&](const std::string& line) { log.push_back(line); });
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* panel = new TPanel(form.get());
+    panel->SetName("pnlDrop");
+    panel->SetParent(form.get());
+    long before = DragDrop::LiveObjects();
+    {
+        TDropFileTarget first(nullptr), second(nullptr);
+        first.Register(panel);
+        first.Register(panel);  // the same control again: nothing happens
+        second.Register(panel);  // the window has a target: accepted quietly
+        EXPECT_TRUE(first.Registered());
+        EXPECT_TRUE(second.Registered());
+        EXPECT_TRUE(log.empty());
+        // The second lets go without taking the first's registration with it.
+        second.Unregister();
+        EXPECT_EQ(RegisterDragDrop(panel->Handle(), second.DropTarget()), DRAGDROP_E_ALREADYREGISTERED);
+        first.Unregister();
+        EXPECT_EQ(RegisterDragDrop(panel->Handle(), second.DropTarget()), S_OK);
+        EXPECT_EQ(RevokeDragDrop(panel->Handle()), S_OK);
+
+        // A control that goes takes its registration with it.
+        auto* other = new TPanel(form.get());
+        other->SetParent(form.get());
+        first.Register(other);
+        delete other;
+        EXPECT_FALSE(first.Registered());
+        EXPECT_EQ(first.RegisteredControl(), nullptr);
+    }
+    EXPECT_EQ(DragDrop::LiveObjects(), before);
+    EXPECT_TRUE(log.empty()) << log.front();
+    DragDrop::SetLogSink(old);
+}
+
+TEST(DropSource, ExecuteRunsTheSystemsDragLoop) {
+    // No mouse button is down: the loop asks once and the drag ends without a drop.
+    TDropFileSource source(nullptr);
+    source.Files().Add("C:\\x.jpg");
+    int asked = 0;
+    source.OnDrop = [&](TObject*, TDragType, bool&) { ++asked; };
+    EXPECT_EQ(source.Execute(), TDragResult::drCancel);
+    EXPECT_EQ(asked, 0);  // nothing was offered an effect, so nothing was dropped
+}
