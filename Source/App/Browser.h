@@ -698,6 +698,10 @@ public:
     // Runs one of the window's own OLE drags; the drop targets come back whatever its outcome.
     // True when the files were dropped somewhere.
     bool RunOleDrag(class TDropFileSource* source, const std::vector<std::string>& files);
+    // While a drag hovers the tree: it scrolls near its edges and opens the folder the cursor
+    // rests on (the cursor in the tree's own client coordinates).
+    void tmrScrollTimer();
+    void tmrExpandTimer();
     TTreeNode* oleHoverStart_ = nullptr;
     std::function<void(TObject*, TTreeNode*)> oleSavedTreeChange_;
     bool oleHovering_ = false;

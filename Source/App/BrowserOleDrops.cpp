@@ -10,6 +10,7 @@
 #include "Components/DragDrop.h"
 #include "Engine/DirTreeView.h"
 #include "Engine/KVListView.h"
+#include "Platform/Barrier.h"
 #include "Platform/ComCtrls.h"
 #include "Platform/SysUtils.h"
 
@@ -18,6 +19,24 @@ namespace {
 std::string NodePath(TTreeNode* node) {
     auto* kv = dynamic_cast<TKVTreeNode*>(node);
     return kv != nullptr && kv->Folder() != nullptr ? kv->Folder()->GetFullPath() : std::string();
+}
+
+struct TTreePoint {
+    POINT at;
+    DropRules::TAutoScroll bands;
+};
+
+TTreePoint TreeCursor(TTreeView* tree) {
+    HWND wnd = tree->Handle();
+    POINT p{};
+    GetCursorPos(&p);
+    ScreenToClient(wnd, &p);
+    auto hasRange = [wnd](int bar) {
+        int lo = 0, hi = 0;
+        return GetScrollRange(wnd, bar, &lo, &hi) && lo != hi;
+    };
+    return {p, DropRules::AutoScrollAt(p.x, p.y, tree->ClientWidth(), tree->ClientHeight(), tree->Font().Height(),
+                                       hasRange(SB_HORZ), hasRange(SB_VERT))};
 }
 
 bool IsDirectory(const std::string& path) {
@@ -50,6 +69,8 @@ void TfrmBrowser::WireOleDrops() {
     DropFileTarget_Tree->OnDrop = [this](TObject*, TDragType t, POINT) { DropFileTarget_TreeDrop(t); };
     DropFileTarget_List->OnDrop = [this](TObject*, TDragType t, POINT) { DropFileTarget_ListDrop(t); };
     RegisterDropTargets();
+    tmrScroll->OnTimer = [this](TObject*) { Guarded([this] { tmrScrollTimer(); }); };
+    tmrExpand->OnTimer = [this](TObject*) { Guarded([this] { tmrExpandTimer(); }); };
     ListView1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int, int) { ListView1MouseDown(b, s); };
     TreeView1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int, int) { TreeView1MouseDown(b, s); };
 }
@@ -196,4 +217,24 @@ void TfrmBrowser::TreeView1MouseDown(TMouseButton button, TShiftState shift) {
         HandleAppException("TreeView1MouseDown", std::current_exception());
     }
     TreeView1->SetReadOnly(false);
+}
+
+void TfrmBrowser::tmrScrollTimer() {
+    TTreePoint p = TreeCursor(TreeView1);
+    if (!p.bands.inside) return;
+    if (tmrExpand->Enabled() != p.bands.middle) tmrExpand->SetEnabled(p.bands.middle);
+    HWND wnd = TreeView1->Handle();
+    if (p.bands.lineUp) SendMessageW(wnd, WM_VSCROLL, SB_LINEUP, 0);
+    if (p.bands.lineDown) SendMessageW(wnd, WM_VSCROLL, SB_LINEDOWN, 0);
+    if (p.bands.pageLeft) SendMessageW(wnd, WM_HSCROLL, SB_PAGELEFT, 0);
+    if (p.bands.pageRight) SendMessageW(wnd, WM_HSCROLL, SB_PAGERIGHT, 0);
+}
+
+void TfrmBrowser::tmrExpandTimer() {
+    TTreePoint p = TreeCursor(TreeView1);
+    if (!p.bands.inside || !p.bands.middle) return;
+    TTreeNode* node = TreeView1->GetNodeAt(p.at.x, p.at.y);
+    if (node == nullptr || !node->HasChildren()) return;
+    node->Expand(false);
+    tmrExpand->SetEnabled(false);
 }

@@ -114,4 +114,41 @@ TEST_F(BrowserOleDropsTest, AltDragsOfferTheSelectionToOtherProgramsAndTheTarget
     EXPECT_TRUE(BarrierExceptions().empty());
 }
 
+TEST_F(BrowserOleDropsTest, HoveringTheTreeArmsTheOpeningTimerInTheMiddleBandOnly) {
+    TDropFileSource source(nullptr);
+    source.Files().Add(BrowseFolders().pics + "\\" + BrowseFolders().images[0].name);
+    IDropTarget* target = B().DropFileTarget_Tree->DropTarget();
+    DWORD effect = 0;
+    TTreeView* tree = B().TreeView1;
+    auto cursorAt = [&](int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(tree->Handle(), &p);
+        SetCursorPos(p.x, p.y);
+        return POINTL{p.x, p.y};
+    };
+    POINTL top = cursorAt(tree->ClientWidth() / 2, 2);
+    ASSERT_EQ(target->DragEnter(source.DataObject(), MK_LBUTTON, top, &effect), S_OK);
+    const std::uintptr_t scroll = B().tmrScroll->TimerId();
+    ASSERT_NE(scroll, 0u);
+    ASSERT_TRUE(timers.Fire(scroll));
+    EXPECT_FALSE(B().tmrExpand->Enabled());  // the top edge scrolls, it opens nothing
+
+    // A collapsed folder with sub-folders in the middle band opens after the cursor rests on it.
+    TTreeNode* pics = NodeOf(BrowseFolders().pics);
+    ASSERT_NE(pics, nullptr);
+    pics->Collapse(false);
+    RECT r = pics->DisplayRect(true);
+    int y = (r.top + r.bottom) / 2;
+    if (y > 30 && y < tree->ClientHeight() - 30) {
+        cursorAt((r.left + r.right) / 2, y);
+        ASSERT_TRUE(timers.Fire(scroll));
+        ASSERT_TRUE(B().tmrExpand->Enabled());
+        ASSERT_TRUE(timers.Fire(B().tmrExpand->TimerId()));
+        EXPECT_TRUE(pics->Expanded());
+        EXPECT_FALSE(B().tmrExpand->Enabled());
+    }
+    EXPECT_EQ(target->DragLeave(), S_OK);
+    EXPECT_FALSE(B().tmrScroll->Enabled());
+}
+
 }  // namespace
