@@ -123,7 +123,15 @@ TfrmException::TfrmException(TComponent* owner) : TForm(owner) {
     auto* icon = new TCustomControl(this);
     icon->SetBounds(12, 12, 32, 32);
     icon->SetParent(this);
-    icon->OnPaint = [icon](TObject*) { DrawIcon(icon->Canvas().Handle(), 0, 0, LoadIconW(nullptr, IDI_EXCLAMATION)); };
+    icon->SetColor(clBtnFace);
+    icon->OnPaint = [icon](TObject*) {
+        RECT all{0, 0, 32, 32};
+        icon->Canvas().Brush().SetColor(clBtnFace);
+        icon->Canvas().FillRect(all);
+        HICON exclamation = static_cast<HICON>(LoadImageW(nullptr, IDI_EXCLAMATION, IMAGE_ICON, 32, 32, LR_SHARED));
+        if (!exclamation) exclamation = LoadIconW(nullptr, IDI_EXCLAMATION);
+        if (exclamation) DrawIconEx(icon->Canvas().Handle(), 0, 0, exclamation, 32, 32, 0, nullptr, DI_NORMAL);
+    };
 }
 
 void TfrmException::FillReport(const TErrorReportFacts& facts) {
