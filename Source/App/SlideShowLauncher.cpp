@@ -126,8 +126,13 @@ void TfrmBrowser::StartSlideShow(int settingsSet, bool selectionOnly, bool singl
     TStartGuard guard;
     const bool created = frmSlideShow == nullptr;
     TfrmSlideShow* show = created ? new TfrmSlideShow(Application, SlideShowHost()) : frmSlideShow;
+    // A start that ends without a show frees the window (one open before closes).
     auto dropShow = [&] {
-        if (created && frmSlideShow == show) delete show;
+        if (frmSlideShow != show) return;
+        if (created)
+            delete show;
+        else
+            show->Close();
     };
     show->SetStartPaused(singleView);
     if (singleView) show->SetShuffled(false);
