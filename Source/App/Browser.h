@@ -622,7 +622,6 @@ public:
     // The hidden test menu's items of this work: Cut and Copy always take the list's selection.
     void Cut1Click();
     void Copy1Click();
-    void TestMenuCutCopy(uint8_t action);
     void LoadStealth1Click();
     void LoadStealthOldVersion1Click();
     void LoadStealthCorrupt1Click();

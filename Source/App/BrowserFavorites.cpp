@@ -213,7 +213,12 @@ void TfrmBrowser::FavoriteMouseDown(TToolbarButton* button, int x) {
     }
 }
 
-void TfrmBrowser::FavoriteTransfer(TObject*, bool) {
-    // The selection goes to the favourite's folder (its Hint) once the file operations come.
-    NotYetImplemented();
+void TfrmBrowser::FavoriteTransfer(TObject* sender, bool move) {
+    // The selection goes to the favourite's folder, which the button carries as its Hint.
+    auto* button = dynamic_cast<TToolbarButton*>(sender);
+    if (!button) return;
+    if (move)
+        MoveToFolder(button->Hint());
+    else
+        CopyToFolder(button->Hint());
 }

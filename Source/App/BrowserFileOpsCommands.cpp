@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "App/Browser.h"
+#include "App/AppRoutines.h"
 #include "App/BrowserFileOps.h"
 #include "App/ErrorHandler.h"
 #include "App/RenameDialogs.h"
+#include "App/dlgGroupKeywords.h"
 #include "Components/TBButton.h"
 #include "Engine/DirTreeView.h"
 #include "Engine/FileSys/FSPaths.h"
@@ -109,6 +111,17 @@ void TfrmBrowser::MoveToFolder(const std::string& destFolder) {
         return;
     }
     MoveSelectedItems(destFolder);
+}
+
+// Copy To and Move To a folder the user picks, starting at the list's folder; nothing on Cancel.
+void TfrmBrowser::CopyToSelectedDirectory() {
+    const std::string folder = PickFolder(CurrentFolderPath(), "Select Directory");
+    if (!folder.empty()) CopyToFolder(folder);
+}
+
+void TfrmBrowser::MoveToSelectedDirectory() {
+    const std::string folder = PickFolder(CurrentFolderPath(), "Select Directory");
+    if (!folder.empty()) MoveToFolder(folder);
 }
 
 // ---- delete ----------------------------------------------------------------------------------
@@ -228,6 +241,18 @@ void TfrmBrowser::TreeView1Edited(TTreeNode* node, std::string& text) {
 void TfrmBrowser::GroupRename() {
     if (!ListView1->Selected()) return;
     std::unique_ptr<TfrmGroupRename> form(new TfrmGroupRename(this, *this));
+    form->ShowModal();
+}
+
+void TfrmBrowser::ShowGroupKeywordAssign() {
+    // Every selected item's metadata; one without it is counted by the dialog and left alone.
+    std::vector<TRef<IKVMeta>> metas;
+    for (TListItem* item : SelectedListItems()) {
+        IFSItem* fs = ItemOf(item);
+        metas.push_back(fs ? fs->GetMeta() : TRef<IKVMeta>());
+    }
+    if (metas.empty()) return;
+    std::unique_ptr<TfrmGroupKeywordAssign> form(new TfrmGroupKeywordAssign(this, std::move(metas)));
     form->ShowModal();
 }
 

@@ -156,8 +156,10 @@ void TfrmBrowser::DropFilesInto(const TStringList& files, const std::string& fol
         workDestinations_->Add(DropRules::DestinationOf(folder, source));
     }
     if (workSources_->Count() == 0) return;
-    // The batch copy and move come with the file operations.
-    NotYetImplemented();
+    if (dragType == dtMove)
+        MoveItemsWithReport(*workSources_, *workDestinations_);
+    else
+        CopyItemsWithReport(*workSources_, *workDestinations_);
 }
 
 bool TfrmBrowser::RunOleDrag(TDropFileSource* source, const std::vector<std::string>& files) {

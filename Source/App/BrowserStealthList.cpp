@@ -103,29 +103,8 @@ void TfrmBrowser::SaveStealthDriveList() {
 
 // ---- the hidden test menu's items ---------------------------------------------------------------
 
-void TfrmBrowser::Cut1Click() { TestMenuCutCopy(1); }
-void TfrmBrowser::Copy1Click() { TestMenuCutCopy(2); }
-
-// The list's selection into the cut/copy list, whichever control has the focus: cut items are
-// ghosted, the ghosting of the last cut goes.
-void TfrmBrowser::TestMenuCutCopy(uint8_t action) {
-    TListItems& items = ListView1->Items();
-    if (!ListView1->Selected()) return;
-    TListUpdateGuard guard(items);
-    for (int i = 0; i < items.Count(); ++i) items[i]->SetCut(false);
-    cutCopyList_->Clear();
-    for (int i = 0; i < items.Count(); ++i) {
-        TListItem* item = items[i];
-        if (!item->Selected()) continue;
-        auto* kv = dynamic_cast<TKVListItem*>(item);
-        IFSItem* fs = kv ? kv->FSItem() : nullptr;
-        if (!fs) continue;
-        if (action == 1) item->SetCut(true);
-        cutCopyList_->Add(fs->GetFullPath());
-    }
-    cutCopyAction_ = action;
-    btnPaste->SetEnabled(cutCopyList_->Count() > 0);
-}
+void TfrmBrowser::Cut1Click() { AddSelectedItemsToCutCopy(1); }
+void TfrmBrowser::Copy1Click() { AddSelectedItemsToCutCopy(2); }
 
 void TfrmBrowser::LoadStealth1Click() { TfrmStealthLoad::AskNotShutDown(); }
 void TfrmBrowser::LoadStealthOldVersion1Click() { TfrmStealthLoad::AskUpdateVersion(); }

@@ -40,13 +40,9 @@ public:
     }
     void SlideShowDestroyed() override { slideShowRequester = nullptr; }
     bool DeleteFileByPath(const std::string& path) override {
+        // The main window's delete (recycle bin, undo record, list update); true only when gone.
         try {
-            TFileSystem* fs = FileSystem();
-            if (!fs) return false;
-            TRef<IFSItem> item = fs->GetItem(path);
-            if (!item) return false;
-            item->Delete(Preferences->General().GetOption(gpUseRecycleBin));
-            return GetFileAttributesW(Utf8ToWide(path).c_str()) == INVALID_FILE_ATTRIBUTES;
+            return frmBrowser && frmBrowser->DeleteFileByPath(path);
         } catch (...) {
             HandleAppException("SS Delete Image", std::current_exception());
             return false;

@@ -326,9 +326,6 @@ TEST_F(BrowserCommandsTest, CommandsOfLaterWorkSayTheyAreNotImplementedYet) {
     const char* const pending[] = {
         "Folder properties",
         "Copy to clipboard",
-        "Copy to a folder",
-        "Move to a folder",
-        "Group keyword assign",
         "Copy after a drop on the tree",
         "Move after a drop on the tree",
         "Copy after a drop on the list",

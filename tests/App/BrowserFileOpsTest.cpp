@@ -5,8 +5,12 @@
 #include <windows.h>
 
 #include "App/AppGlobals.h"
+#include "App/AppRoutines.h"
 #include "App/BrowserFileOps.h"
 #include "App/RenameDialogs.h"
+#include "App/dlgGroupKeywords.h"
+#include "Components/DragDrop.h"
+#include "Components/TBButton.h"
 #include "BrowserFixture.h"
 #include "Engine/FileSys/FileOpDialog.h"
 #include "Engine/FileSys/FileSystem.h"
@@ -14,6 +18,7 @@
 #include "Platform/Dialogs.h"
 #include "Platform/SysUtils.h"
 #include "Engine/FileSys/FSIntf.h"
+#include "Engine/FileSys/KVMetaIntf.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -266,4 +271,103 @@ TEST(FileOpsText, ReportsAndHints) {
     EXPECT_EQ(fileopstext::Report(3, "deleted", "folder"), "3 folders sucessfully deleted");
     EXPECT_EQ(fileopstext::Failure("moved"), "Items not sucessfully moved");
     EXPECT_EQ(fileopstext::UndoHint(foMove, {"a", "b"}, {"c", "d"}), "Last Action:\rMove\ra\r\nb\r\nto\rc\r\nd\r\n");
+}
+
+TEST_F(BrowserFileOpsTest, FavouriteButtonsCopyAndMoveTheSelectionButNeverIntoItsOwnFolder) {
+    TToolbarButton* fav = B().btnFav[0];
+    fav->SetTag(1);
+    fav->SetHint(here);  // the list's own folder: neither zone does anything
+    Select({"img01.bmp"});
+    B().SetLastStatusMessage("");
+    B().FavoriteMouseDown(fav, 5);
+    B().FavoriteMouseDown(fav, 30);
+    EXPECT_EQ(Status(), "");
+    EXPECT_NE(ReadAll(here + "\\img01.bmp"), "(missing)");
+
+    fav->SetHint(there);
+    B().FavoriteMouseDown(fav, 5);  // copy zone
+    EXPECT_EQ(Status(), "One item sucessfully copied");
+    EXPECT_EQ(ReadAll(there + "\\img01.bmp"), ReadAll(here + "\\img01.bmp"));
+    Select({"img03.bmp"});
+    B().FavoriteMouseDown(fav, 30);  // move zone
+    EXPECT_EQ(Status(), "One item sucessfully moved");
+    EXPECT_EQ(ReadAll(here + "\\img03.bmp"), "(missing)");
+    EXPECT_NE(ReadAll(there + "\\img03.bmp"), "(missing)");
+    EXPECT_EQ(ReadAll(there + "\\img02.bmp"), "the user's own");
+    EXPECT_TRUE(Boxes().shown.empty());
+}
+
+TEST_F(BrowserFileOpsTest, DroppedFilesAreCopiedOrMovedExceptIntoTheirOwnFolder) {
+    TStringList files;
+    files.Add(there + "\\img02.bmp");  // already in the target folder: left out
+    B().SetLastStatusMessage("");
+    B().DropFilesInto(files, there, dtCopy);
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(ReadAll(there + "\\img02.bmp"), "the user's own");
+
+    files.Add(here + "\\img01.bmp");
+    B().DropFilesInto(files, there, dtCopy);
+    EXPECT_EQ(Status(), "One item sucessfully copied");
+    EXPECT_EQ(ReadAll(there + "\\img01.bmp"), ReadAll(here + "\\img01.bmp"));
+    files.Clear();
+    files.Add(here + "\\img03.bmp");
+    B().DropFilesInto(files, there, dtLink);  // links are not made
+    EXPECT_NE(ReadAll(here + "\\img03.bmp"), "(missing)");
+    B().DropFilesInto(files, there, dtMove);
+    EXPECT_EQ(Status(), "One item sucessfully moved");
+    EXPECT_EQ(ReadAll(here + "\\img03.bmp"), "(missing)");
+    EXPECT_NE(ReadAll(there + "\\img03.bmp"), "(missing)");
+}
+
+TEST_F(BrowserFileOpsTest, GroupKeywordAssignGivesTheChosenKeywordToEverySelectedImage) {
+    Select({"img01.bmp", "img02.bmp"});
+    std::vector<std::string> shown;
+    TModalService previous = SetModalService([&](TForm& form) -> std::optional<int> {
+        shown.push_back(form.Caption());
+        auto* dialog = dynamic_cast<TfrmGroupKeywordAssign*>(&form);
+        if (!dialog) return mrCancel;
+        dialog->Show();
+        dialog->cklstKeywords->Toggle(3);
+        dialog->btnOk->Click();
+        dialog->Hide();
+        return mrOk;
+    });
+    B().ShowGroupKeywordAssign();
+    SetModalService(previous);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Group Keyword Assign"}));
+    for (const char* name : {"img01.bmp", "img02.bmp", "img03.bmp"}) {
+        TRef<IFSItem> item = FileSystem()->GetItem(here + "\\" + name);
+        ASSERT_TRUE(item) << name;
+        TRef<IKVMeta> meta = item->GetMeta();
+        ASSERT_TRUE(meta) << name;
+        EXPECT_EQ(GroupKeywords::Has(meta->GetKeywords(), 3), std::string(name) != "img03.bmp") << name;
+    }
+}
+
+TEST_F(BrowserFileOpsTest, CopyAndMoveToAPickedFolderStartAtTheListsFolderAndStopOnCancel) {
+    std::vector<std::string> starts;
+    std::string answer;
+    TFolderPickerService previous = SetFolderPickerService([&](const std::string& start, const std::string&) {
+        starts.push_back(start);
+        return answer;
+    });
+    Select({"img01.bmp"});
+    B().SetLastStatusMessage("");
+    B().CopyToSelectedDirectory();  // cancelled
+    B().MoveToSelectedDirectory();
+    EXPECT_EQ(Status(), "");
+    answer = there;
+    B().CopyToSelectedDirectory();
+    EXPECT_EQ(Status(), "One item sucessfully copied");
+    EXPECT_EQ(ReadAll(there + "\\img01.bmp"), ReadAll(here + "\\img01.bmp"));
+    Select({"img03.bmp"});
+    B().MoveToSelectedDirectory();
+    EXPECT_EQ(Status(), "One item sucessfully moved");
+    EXPECT_EQ(ReadAll(here + "\\img03.bmp"), "(missing)");
+    Select({});
+    B().CopyToSelectedDirectory();
+    EXPECT_EQ(Status(), "Cannot copy: no files selected");
+    SetFolderPickerService(previous);
+    ASSERT_EQ(starts.size(), 5u);
+    for (const std::string& s : starts) EXPECT_TRUE(SameText(s, here)) << s;
 }

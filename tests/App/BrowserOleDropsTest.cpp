@@ -1,7 +1,7 @@
 // Files dropped on the main window by another program, through the window's own drop targets
 // at the COM level: hovering the tree moves its selection without loading folders and gives it
 // back when the drag leaves; a drop on the list goes to the list's folder; files never go into
-// the folder they come from.
+// the folder they come from, the others are copied there.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -71,6 +71,7 @@ TEST_F(BrowserOleDropsTest, HoveringTheTreeGivesTheSelectionBackWhenTheDragLeave
 }
 
 TEST_F(BrowserOleDropsTest, DropsGoToTheFolderUnderTheCursorOrTheListsFolder) {
+    Preferences->General().SetOption(gpConfirmFileCopy, false);
     TDropFileSource fromPics(nullptr);
     fromPics.Files().Add(BrowseFolders().pics + "\\" + BrowseFolders().images[0].name);
     DWORD effect = 0;
@@ -88,9 +89,13 @@ TEST_F(BrowserOleDropsTest, DropsGoToTheFolderUnderTheCursorOrTheListsFolder) {
     ASSERT_EQ(tree->DragEnter(fromPics.DataObject(), MK_LBUTTON, ScreenPointOf(other), &effect), S_OK);
     tree->DragOver(MK_LBUTTON, ScreenPointOf(other), &effect);
     EXPECT_EQ(tree->Drop(fromPics.DataObject(), 0, ScreenPointOf(other), &effect), S_OK);
-    EXPECT_EQ(StatusMessage(), "{Not Yet Implemented}");  // the batch comes with the file operations
+    EXPECT_EQ(StatusMessage(), "One item sucessfully copied");
     EXPECT_TRUE(PumpUntil([&] { return SameText(B().CurrentFolderPath(), BrowseFolders().other); }));
     EXPECT_TRUE(B().DropFileTarget_Tree->Files().Count() == 0);
+    // The copy is there; it goes again, as the other tests know the folder with its one image.
+    const std::string copied = BrowseFolders().other + "\\" + BrowseFolders().images[0].name;
+    EXPECT_TRUE(FileExists(copied));
+    DeleteFileW(Utf8ToWide(copied).c_str());
 }
 
 TEST_F(BrowserOleDropsTest, AltDragsOfferTheSelectionToOtherProgramsAndTheTargetsComeBack) {
