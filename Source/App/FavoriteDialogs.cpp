@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "App/HelpService.h"
 #include "Engine/DirTreeView.h"
 #include "Engine/FileSys/FSPaths.h"
 #include "Engine/Utils.h"
@@ -52,9 +53,8 @@ TfrmFavoritesNotBinded::TfrmFavoritesNotBinded(TComponent* owner) : TForm(owner)
     btnOK = MakeButton(this, "btnOK", "OK", mrOk, 243, 94, 75);
     btnOK->SetDefault(true);
     btnOK->SetCancel(true);
-    // The program has no help file to open; the button stays for the layout users know.
     Button1 = MakeButton(this, "Button1", "More Information on Favorite Buttons", 0, 12, 94, 220);
-    Button1->SetEnabled(false);
+    Button1->OnClick = [](TObject*) { ShowHelpTopic(73); };
 }
 
 void TfrmFavoritesNotBinded::CreateParams(TCreateParams& params) {

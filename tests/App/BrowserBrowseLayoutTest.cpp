@@ -130,6 +130,8 @@ TEST_F(BrowserBrowseLayoutTest, StyleAndQualityItems) {
 TEST_F(BrowserBrowseLayoutTest, KeypadZoomStepsByModifierAndThePanCursorFollows) {
     SelectOnly("img01.bmp");
     ASSERT_TRUE(PumpUntil([&] { return B().KVPreview1->Image() != nullptr; }, 20000));
+    // Every load the selection started is over, so no later preview result resets the zoom.
+    ASSERT_TRUE(WaitChainIdle());
     B().KVPreview1->SetZoom(1.0L);
     const HWND list = B().ListView1->Handle();
     PressKey(list, VK_ADD, {VK_CONTROL});
@@ -194,6 +196,8 @@ TEST_F(BrowserBrowseLayoutTest, TreeRulesForRootsAndFolders) {
 TEST_F(BrowserBrowseLayoutTest, LeftButtonPansAZoomedPreviewUnderCapture) {
     SelectOnly("img01.bmp");
     ASSERT_TRUE(PumpUntil([&] { return B().KVPreview1->Image() != nullptr; }, 20000));
+    // Every load the selection started is over, so no later preview result resets the zoom.
+    ASSERT_TRUE(WaitChainIdle());
     B().KVPreview1->SetZoom(12.0L);
     ASSERT_TRUE(B().KVPreview1->CanPan());
     const TPreviewPoint before = B().KVPreview1->Layout().pan;

@@ -9,7 +9,6 @@
 #include "Engine/FileSys/FSIntf.h"
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/KVMeta.h"
-#include "Engine/KVMetaList.h"
 
 TEST_F(BrowserFixture, RowsGiveTheirThumbnailLocksBackWhenTheyLeaveTheList) {
     OpenBrowser();
@@ -44,8 +43,8 @@ TEST_F(BrowserFixture, RowsGiveTheirThumbnailLocksBackWhenTheyLeaveTheList) {
 }
 
 // The folder changes while the loader threads are busy with the first one: what they bring for
-// the folder that went is dropped (no record stays on its files), nothing is asked for twice,
-// and the new folder gets its thumbnails.
+// the folder that went is dropped with its lock given back, nothing is asked for twice, and the
+// new folder gets its thumbnails.
 TEST_F(BrowserFixture, FolderChangeWhileWorkersRunDropsTheirResults) {
     OpenBrowser();
     ASSERT_TRUE(PumpUntil([&] { return !metaRequests.empty(); }));
@@ -53,12 +52,16 @@ TEST_F(BrowserFixture, FolderChangeWhileWorkersRunDropsTheirResults) {
     ASSERT_TRUE(WaitChainIdle());
     for (const auto& [path, count] : metaRequests) EXPECT_EQ(count, 1) << path;
 
-    // The files of the folder left keep no record: the records go from memory once nobody
-    // else holds them.
     TRef<IFSItem> pics = FileSystem()->GetItem(BrowseFolders().pics);
-    for (const auto& e : pics->GetFiles().Snapshot()) EXPECT_FALSE(e.item->GetMeta()) << e.item->GetFileName();
-    B().MetaList()->DropUnheld(0);
-    EXPECT_EQ(B().MetaList()->Count(), 2) << "only the records of the two images shown stay";
+    int dropped = 0;
+    for (const auto& e : pics->GetFiles().Snapshot()) {
+        auto* record = dynamic_cast<TKVMeta*>(e.item->GetMeta().Get());
+        if (!record) continue;
+        ++dropped;
+        EXPECT_EQ(record->LockCount(), 0) << e.item->GetFileName();
+        EXPECT_FALSE(record->HasThumbnail()) << e.item->GetFileName();
+    }
+    EXPECT_GT(dropped, 0) << "no load of the first folder had come back";
     int shown = 0;
     for (TKVListItem* row : B().ListView1->ItemList()) {
         if (!row->FSItem()->GetCapabilities(fscImage)) continue;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "App/HelpService.h"
-#include "App/dlgFavoritesNotBinded.h"
+#include "App/FavoriteDialogs.h"
 #include "support/TestSupport.h"
 
 namespace {
