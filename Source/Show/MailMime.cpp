@@ -50,7 +50,9 @@ std::string DisplayName(const std::string& name) {
         if (c == '"' || c == '\\') quoted += '\\';
         quoted += c;
     }
-    return quoted + "\"";
+    quoted += '"';
+    // Quotes and escapes can push a name near the limit past it: such a name is folded as words.
+    return quoted.size() > kLongText ? EncodeWords(name) : quoted;
 }
 
 bool SevenBit(const std::string& text) {

@@ -159,6 +159,9 @@ TEST(MailMime, AddressHeadersStayAsTypedUnlessANameIsOutsideAscii) {
 TEST(MailMime, LongHeaderTextsAreFoldedWithinTheLineLimit) {
     TMessage m = SampleMessage();
     m.subject = std::string(1200, 's');
+    // A name just under the folding length that needs quotes: the quotes and escapes must not
+    // carry its line past the limit.
+    m.fromName = "A." + std::string(600, '"');
     m.attachments = {{std::string(1000, 'n') + ".jpg", "x"}};
     m.to.clear();
     for (int i = 0; i < 100; ++i) m.to += "Person Number " + std::to_string(i) + " <p" + std::to_string(i) + "@example.org>, ";
