@@ -251,7 +251,9 @@ std::string Parameter(const std::string& name, const std::string& value) {
             if (c == '"' || c == '\\') quoted += '\\';
             quoted += c;
         }
-        return quoted + "\"";
+        quoted += '"';
+        // Escapes can push a value near the limit past it: such a value is split as below.
+        if (quoted.size() <= kLongText) return quoted;
     }
     // RFC 2231: UTF-8, percent-encoded outside the attribute characters.
     std::vector<std::string> units;

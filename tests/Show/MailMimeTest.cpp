@@ -162,7 +162,7 @@ TEST(MailMime, LongHeaderTextsAreFoldedWithinTheLineLimit) {
     // A name just under the folding length that needs quotes: the quotes and escapes must not
     // carry its line past the limit.
     m.fromName = "A." + std::string(600, '"');
-    m.attachments = {{std::string(1000, 'n') + ".jpg", "x"}};
+    m.attachments = {{std::string(1000, 'n') + ".jpg", "x"}, {"b" + std::string(600, '"'), "y"}};
     m.to.clear();
     for (int i = 0; i < 100; ++i) m.to += "Person Number " + std::to_string(i) + " <p" + std::to_string(i) + "@example.org>, ";
     const std::string text = Build(m);
