@@ -64,7 +64,8 @@ protected:
         Process p = Start(params);
         HWND main = WaitWindow(p.pid, "TfrmBrowser", "Glimmora - Browser");
         ASSERT_NE(main, nullptr);
-        Sleep(300);
+        // The start switches are applied before the message loop answers.
+        ASSERT_TRUE(WaitUntil([&] { return Answers(main); }));
         EXPECT_EQ(WaitWindow(p.pid, "TfrmSlideShow", "", 300), nullptr) << "a slide show shows";
         PostMessageW(main, WM_CLOSE, 0, 0);
         EXPECT_EQ(WaitExit(p), kExitNormal);
@@ -98,8 +99,7 @@ TEST_F(SlideShowSwitches, SettingsSetShowReturnsToTheMainWindow) {
     ASSERT_NE(main, nullptr);
     // Esc closes the show (its exit button is hidden); the program goes on.
     PostMessageW(show, WM_KEYDOWN, VK_ESCAPE, 0);
-    for (int i = 0; i < 200 && IsWindow(show) && IsWindowVisible(show); ++i) Sleep(50);
-    EXPECT_FALSE(IsWindow(show) && IsWindowVisible(show));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(show) || !IsWindowVisible(show); }));
     EXPECT_TRUE(IsWindowVisible(main));
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitExit(p), kExitNormal);

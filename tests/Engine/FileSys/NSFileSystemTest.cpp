@@ -308,9 +308,11 @@ TEST_F(DiskTest, NamesReadOnAnotherThreadDuringRenamesAreWhole) {
         } catch (const std::exception&) {
         }
     }
-    while (reads < 100) Sleep(1);
+    const DWORD start = GetTickCount();
+    while (reads < 100 && GetTickCount() - start < 60000) SwitchToThread();
     stop = true;
     loader.join();
+    EXPECT_GE(reads.load(), 100);
     EXPECT_EQ(torn.load(), 0);
     ASSERT_EQ(renames, 60);
     EXPECT_EQ(a->GetFileName(), "a.jpg");
