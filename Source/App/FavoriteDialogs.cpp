@@ -7,33 +7,26 @@
 #include "Engine/FileSys/FSPaths.h"
 #include "Engine/Utils.h"
 #include "Platform/Dialogs.h"
+#include "Platform/MakeControl.h"
 
 namespace {
 
 TLabel* MakeLabel(TForm* form, const std::string& text, int x, int y, int w, int h) {
-    auto* label = new TLabel(form);
-    label->SetParent(form);
+    auto* label = MakeControl<TLabel>(form, form, text, x, y, w, h);
     label->SetWordWrap(true);
-    label->SetCaption(text);
-    label->SetBounds(x, y, w, h);
     return label;
 }
 
 TButton* MakeButton(TForm* form, const std::string& name, const std::string& text, int result, int x, int y, int w) {
-    auto* button = new TButton(form);
-    button->SetParent(form);
+    auto* button = MakeControl<TButton>(form, form, text, x, y, w, 25);
     button->SetName(name);
-    button->SetCaption(text);
     button->SetModalResult(result);
-    button->SetBounds(x, y, w, 25);
     return button;
 }
 
 TEdit* MakeEdit(TForm* form, const std::string& name, int x, int y, int w) {
-    auto* edit = new TEdit(form);
-    edit->SetParent(form);
+    auto* edit = MakeControl<TEdit>(form, form, "", x, y, w, 21);
     edit->SetName(name);
-    edit->SetBounds(x, y, w, 21);
     return edit;
 }
 

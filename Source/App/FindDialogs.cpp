@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "Engine/Keywords.h"
+#include "Platform/MakeControl.h"
 #include "Platform/StringList.h"
 #include "Platform/SysUtils.h"
 
@@ -12,11 +13,8 @@ constexpr int kKeywordFormWidth = 220;
 constexpr int kKeywordFormMinHeight = 100;
 
 TButton* MakeButton(TWinControl* parent, TForm* owner, const char* caption, int result, int left, int top) {
-    auto* b = new TButton(owner);
-    b->SetParent(parent);
-    b->SetCaption(caption);
+    auto* b = MakeControl<TButton>(owner, parent, caption, left, top, 75, 25);
     b->SetModalResult(result);
-    b->SetBounds(left, top, 75, 25);
     return b;
 }
 
