@@ -15,12 +15,15 @@ TfrmProperties_Drives::TfrmProperties_Drives(TComponent* owner) : TForm(owner) {
     tsGeneral->SetPageControl(pcProperties);
     tsGeneral->SetCaption("General");
 
+    // The value labels keep their width: the path is shortened to it.
     lblName = MakeControl<TLabel>(this, tsGeneral, "", 12, 14, 316, 16);
+    lblName->SetAutoSize(false);
     lblName->SetShowAccelChar(false);
     TBevel* line = MakeControl<TBevel>(this, tsGeneral, "", 12, 40, 316, 2);
     line->SetShape(TBevelShape::bsTopLine);
     MakeControl<TLabel>(this, tsGeneral, "Location:", 12, 54, 70, 16);
     lblPath = MakeControl<TLabel>(this, tsGeneral, "", 84, 54, 244, 16);
+    lblPath->SetAutoSize(false);
     lblPath->SetShowAccelChar(false);
     TBevel* line2 = MakeControl<TBevel>(this, tsGeneral, "", 12, 84, 316, 2);
     line2->SetShape(TBevelShape::bsTopLine);

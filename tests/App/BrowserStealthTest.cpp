@@ -243,8 +243,11 @@ TEST_F(BrowserStealthTest, FolderPropertiesShowTheContainerFileAndChangeItsPassw
     std::vector<TSeen> seen;
     onDriveProperties = [&](TfrmProperties_Drives& d) {
         seen.push_back({d.Caption(), d.lblPath->Caption(), d.Button1->Enabled()});
-        SaveWindowShot(d.Handle(), "drive-properties");
         if (seen.size() > 1) return mrOk;
+        d.Show();
+        Pump();
+        SaveWindowShot(d.Handle(), "drive-properties");
+        d.Hide();
         typed = {"app", "other"};  // the second prompt starts empty, not refilled
         d.Button1->Click();
         typed = {"new", "new"};
@@ -252,12 +255,12 @@ TEST_F(BrowserStealthTest, FolderPropertiesShowTheContainerFileAndChangeItsPassw
         d.btnHelp->Click();
         return mrOk;
     };
-    // The label keeps the container file's name; a path too long for it gives up a part to "..."
-    // (Windows keeps the drive too; Wine 8 gives up everything before the name).
+    // The label shows the container file: its drive and name, with "..." for folders too wide.
     auto showsFile = [&](const std::string& shown) {
         const std::string tail = "\\Props.vkd";
         return shown.size() >= tail.size() && shown.compare(shown.size() - tail.size(), tail.size(), tail) == 0 &&
-               (shown == path || shown.find("...") != std::string::npos);
+               Lower(shown.substr(0, 3)) == Lower(path.substr(0, 3)) &&
+               (shown == path || shown.find("\\...\\") != std::string::npos);
     };
     B().mnuMain_Folder->Click();
     ASSERT_TRUE(B().mnuMain_Folder_Properties->Enabled());
