@@ -11,6 +11,7 @@
 #include "Show/PrintImageLayout.h"
 #include "Show/PrintSample.h"
 #include "ShowTestImages.h"
+#include "support/DibSurface.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -147,47 +148,14 @@ TEST(PrintDialog, PrintsFromItsOwnCopy) {
 
 namespace {
 
-// A 32-bit top-down picture to draw on and read back.
-class Canvas32 {
-public:
-    Canvas32(int w, int h) : w_(w), dc_(CreateCompatibleDC(nullptr)) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-    }
-    ~Canvas32() {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    HDC Dc() const { return dc_; }
-    // As 0xRRGGBB.
-    uint32_t At(int x, int y) const {
-        GdiFlush();
-        return bits_[y * w_ + x] & 0xFFFFFF;
-    }
-
-private:
-    int w_;
-    HDC dc_;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    uint32_t* bits_ = nullptr;
-};
-
-constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
+constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255), kWhite = RGB(255, 255, 255);
 
 POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 // The colours at the middles of the picture's four quadrants, where they lie on the page.
-void ExpectQuadrants(const std::function<uint32_t(int, int)>& at, const RECT& image, const RECT& page) {
+void ExpectQuadrants(const std::function<COLORREF(int, int)>& at, const RECT& image, const RECT& page) {
     const int midX = (image.left + image.right) / 2, midY = (image.top + image.bottom) / 2;
-    const std::pair<POINT, uint32_t> quadrants[] = {
+    const std::pair<POINT, COLORREF> quadrants[] = {
         {Middle(RECT{image.left, image.top, midX, midY}), kRed},
         {Middle(RECT{midX, image.top, image.right, midY}), kGreen},
         {Middle(RECT{image.left, midY, midX, image.bottom}), kBlue},
@@ -232,20 +200,20 @@ TEST(PrintSample, ThePageShowsThePictureWhereEachStylePrintsIt) {
         EXPECT_NEAR(r.image.bottom - r.image.top, c.height * scale, 1.0);
         EXPECT_EQ(r.drawName, c.includeName);
 
-        Canvas32 canvas(area.right, area.bottom);
-        sample.DrawOn(canvas.Dc(), area);
+        DibSurface canvas(area.right, area.bottom);
+        sample.DrawOn(canvas.dc(), area);
         const auto at = [&](int x, int y) { return canvas.At(x, y); };
         ExpectQuadrants(at, r.image, r.page);
         // Outside the page the background; on the page below the picture, paper.
         const COLORREF back = GetSysColor(COLOR_APPWORKSPACE);
-        EXPECT_EQ(at(1, 1), uint32_t(GetRValue(back)) << 16 | GetGValue(back) << 8 | GetBValue(back));
+        EXPECT_EQ(at(1, 1), back);
         if (r.image.bottom + 2 < r.page.bottom - 2) EXPECT_EQ(at(r.page.left + 3, r.page.bottom - 3), kWhite);
         if (c.includeName) {
             // The name line, a grey bar at this size, centred at the top of the page.
             const POINT p = Middle(r.name);
             EXPECT_NEAR((r.name.left + r.name.right) / 2.0, (r.page.left + r.page.right) / 2.0, 1.5);
             EXPECT_EQ(r.name.top, r.page.top);
-            EXPECT_EQ(at(p.x, p.y), 0x606060u);
+            EXPECT_EQ(at(p.x, p.y), RGB(96, 96, 96));
         }
     }
 }
@@ -275,8 +243,8 @@ TEST(PrintDialog, TheSampleFollowsTheChosenOptions) {
         ASSERT_TRUE(settled());
         const auto r = form.imgPrint->LayoutIn(area);
         places.push_back(r.image);
-        Canvas32 canvas(area.right, area.bottom);
-        form.imgPrint->DrawOn(canvas.Dc(), area);
+        DibSurface canvas(area.right, area.bottom);
+        form.imgPrint->DrawOn(canvas.dc(), area);
         ExpectQuadrants([&](int x, int y) { return canvas.At(x, y); }, r.image, r.page);
         SaveWindowShot(form.Handle(), shot);
     };
