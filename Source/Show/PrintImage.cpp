@@ -159,6 +159,8 @@ void TfrmPrintImage::SetPrintImage(const TKVImage& image) {
 }
 
 void TfrmPrintImage::RefreshPage() {
+    // The options too: the opener may have set them from code.
+    UpdateSample();
     HDC printer = PrintJob::OpenPrinter();
     if (!printer) {
         imgPrint->SetPage(PrintLayout::DefaultPage(PrintName), PrintName);
