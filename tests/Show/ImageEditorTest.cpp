@@ -211,13 +211,17 @@ TEST_F(EditorWindow, SaveAsIntoAFolderChosenInTheTree) {
         TTreeNode* start = tree->Selected();
         if (!start) return mrCancel;
         EXPECT_TRUE(start->HasChildren());
-        start->Expand(false);
+        EXPECT_FALSE(start->Expanded());
+        // The user opens the folder (keypad +) and steps down onto its first sub-folder.
+        SendMessageW(tree->Handle(), WM_KEYDOWN, VK_ADD, 0);
+        EXPECT_TRUE(start->Expanded());
         EXPECT_EQ(start->Count(), 2);
-        TTreeNode* sub = tree->FindChild(start, "SUB");
-        if (!sub) return mrCancel;
+        EXPECT_EQ(tree->FindChild(start, "SUB"), start->GetFirstChild());
+        SendMessageW(tree->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+        TTreeNode* sub = tree->Selected();
+        if (!sub || sub == start) return mrCancel;
         EXPECT_EQ(sub->Text(), "Sub");
         EXPECT_FALSE(sub->HasChildren());
-        sub->SetSelected(true);  // the user's click: the control moves its selection
         dialog->txtFilename->SetText("moved.jpg");
         dialog->cmbFileType->SetItemIndex(0);  // BMP
         dialog->Show();
