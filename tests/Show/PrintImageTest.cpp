@@ -216,6 +216,18 @@ TEST(PrintSample, ThePageShowsThePictureWhereEachStylePrintsIt) {
             EXPECT_EQ(at(p.x, p.y), RGB(96, 96, 96));
         }
     }
+
+    // A picture larger than the page at its own size runs off the page, which clips it.
+    auto wide = QuadrantImage(2400, 600);
+    sample.SetPicture(wide.get());
+    sample.SetOptions(isNone, false, false);
+    const auto r = sample.LayoutIn(area);
+    EXPECT_GT(r.image.right, r.page.right + 20);
+    DibSurface canvas(area.right, area.bottom);
+    sample.DrawOn(canvas.dc(), area);
+    const COLORREF back = GetSysColor(COLOR_APPWORKSPACE);
+    EXPECT_EQ(canvas.At(r.page.right + 5, r.page.top + 5), back);
+    EXPECT_EQ(canvas.At(r.page.right - 3, r.page.top + 3), kRed);  // the page ends in the left half
 }
 
 TEST(PrintDialog, TheSampleFollowsTheChosenOptions) {
