@@ -9,6 +9,7 @@
 
 #include "App/Browser.h"
 #include "App/ErrorHandler.h"
+#include "App/HelpService.h"
 #include "App/ImageClipboard.h"
 #include "App/Launchers.h"
 #include "App/PropertiesDialog.h"
@@ -189,6 +190,9 @@ void TfrmBrowser::OpenImageEditor() {
         host.fileName = slash == std::string::npos ? item->GetFileName() : path.substr(slash + 1);
         host.showSaved = [this](std::unique_ptr<TKVImage> image) { KVPreview1->SetImage(std::move(image)); };
         host.refreshList = [this] { RefreshSelectedFolder(); };
+        host.storeSaveAsFolder = [](const std::string& folder) {
+            WriteSettingString("Editor", "Editor Save As Location", folder);
+        };
         std::unique_ptr<TfrmPreview> editor(new TfrmPreview(nullptr, host));
         editor->SetCaption("Edit " + path);
         {
@@ -228,6 +232,7 @@ void TfrmBrowser::PrintSelection() {
         dialog->SetPrintImage(*KVPreview1->Image());
         dialog->PrintName = item->GetName();
         dialog->SetCaption("Print " + item->GetName());
+        dialog->btnHelp->OnClick = [](TObject*) { ShowHelpTopic(45); };
         dialog->ShowModal();
     } catch (...) {
         HandleAppException("Print Image", std::current_exception());

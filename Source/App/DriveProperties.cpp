@@ -15,18 +15,21 @@ TfrmProperties_Drives::TfrmProperties_Drives(TComponent* owner) : TForm(owner) {
     tsGeneral->SetPageControl(pcProperties);
     tsGeneral->SetCaption("General");
 
-    // The value labels keep their width: the path is shortened to it.
-    lblName = MakeControl<TLabel>(this, tsGeneral, "", 12, 14, 316, 16);
-    lblName->SetAutoSize(false);
-    lblName->SetShowAccelChar(false);
-    TBevel* line = MakeControl<TBevel>(this, tsGeneral, "", 12, 40, 316, 2);
-    line->SetShape(TBevelShape::bsTopLine);
+    // The value labels keep their width (the path is shortened to it) and show "&" as it is.
+    auto value = [this](int left, int top, int width) {
+        TLabel* label = MakeControl<TLabel>(this, tsGeneral, "", left, top, width, 16);
+        label->SetAutoSize(false);
+        label->SetShowAccelChar(false);
+        return label;
+    };
+    auto rule = [this](int top) {
+        MakeControl<TBevel>(this, tsGeneral, "", 12, top, 316, 2)->SetShape(TBevelShape::bsTopLine);
+    };
+    lblName = value(12, 14, 316);
+    rule(40);
     MakeControl<TLabel>(this, tsGeneral, "Location:", 12, 54, 70, 16);
-    lblPath = MakeControl<TLabel>(this, tsGeneral, "", 84, 54, 244, 16);
-    lblPath->SetAutoSize(false);
-    lblPath->SetShowAccelChar(false);
-    TBevel* line2 = MakeControl<TBevel>(this, tsGeneral, "", 12, 84, 316, 2);
-    line2->SetShape(TBevelShape::bsTopLine);
+    lblPath = value(84, 54, 244);
+    rule(84);
     MakeControl<TLabel>(this, tsGeneral, "Password:", 12, 102, 70, 16);
     Button1 = MakeControl<TButton>(this, tsGeneral, "Change Password", 84, 97, 120, 25);
 

@@ -55,7 +55,8 @@ bool PutImageOnClipboard(HWND owner, const TKVImage& image) {
     if (ownDepth && bits <= 8) {
         // The whole table (unused entries black), so every reader finds 2^bits entries.
         colors = 1 << bits;
-        const int own = source->biClrUsed > 0 && source->biClrUsed < DWORD(colors) ? int(source->biClrUsed) : colors;
+        const bool shortTable = source->biClrUsed > 0 && source->biClrUsed < DWORD(colors);
+        const int own = shortTable ? int(source->biClrUsed) : colors;
         std::memcpy(info.colors, reinterpret_cast<const uint8_t*>(source) + source->biSize, size_t(own) * sizeof(RGBQUAD));
     }
     Gdi::WindowDC screen(nullptr);

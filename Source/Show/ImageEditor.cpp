@@ -7,6 +7,7 @@
 #include "Platform/MakeControl.h"
 #include "Platform/SysUtils.h"
 #include "Show/ImageEditorSave.h"
+#include "Show/SaveFolderTree.h"
 
 using namespace ImageEdit;
 
@@ -354,13 +355,14 @@ bool TfrmPreview::SaveAs() {
     auto result = ApplyAllEdits();
     if (!result) return false;
     std::unique_ptr<TfrmSaveFile> dialog(new TfrmSaveFile(nullptr));
-    dialog->txtFolder->SetText(host_.folder);
+    dialog->dtDir->SetPath(host_.folder);
     dialog->txtFilename->SetText("Copy of " + host_.fileName);
     dialog->cmbFileType->SetItemIndex(EditorSave::DefaultFileType(host_.fileName));
     for (;;) {
         if (dialog->ShowModal() != mrOk) return false;
         std::string error;
-        const std::string path = EditorSave::SaveAsPath(dialog->txtFolder->Text(), dialog->txtFilename->Text(),
+        const std::string folder = dialog->dtDir->Path();
+        const std::string path = EditorSave::SaveAsPath(folder, dialog->txtFilename->Text(),
                                                          dialog->cmbFileType->ItemIndex(), error);
         if (path.empty()) {
             AppMessageBox(error, "", MB_OK | MB_ICONERROR);
@@ -371,6 +373,7 @@ bool TfrmPreview::SaveAs() {
             continue;
         WriteTo(path, *result);
         if (host_.refreshList) host_.refreshList();
+        if (host_.storeSaveAsFolder) host_.storeSaveAsFolder(folder);
         return true;
     }
 }
@@ -382,18 +385,18 @@ TfrmSaveFile::TfrmSaveFile(TComponent* owner) : TForm(owner) {
     SetCaption("Save Image As");
     SetBorderStyle(TFormBorderStyle::bsDialog);
     SetPosition(TPosition::poScreenCenter);
-    SetClientSize(360, 150);
-    MakeControl<TLabel>(this, this, "Folder:", 8, 10, 80, 16);
-    txtFolder = MakeControl<TEdit>(this, this, "", 90, 8, 262, 21);
-    MakeControl<TLabel>(this, this, "Filename:", 8, 40, 80, 16);
-    txtFilename = MakeControl<TEdit>(this, this, "", 90, 38, 262, 21);
-    cmbFileType = MakeControl<TComboBox>(this, this, "", 90, 68, 262, 21);
+    SetClientSize(380, 360);
+    dtDir = MakeControl<TSaveAsFolderTree>(this, this, "", 8, 8, 364, 250);
+    dtDir->LoadDrives();
+    MakeControl<TLabel>(this, this, "Filename:", 8, 272, 70, 16);
+    txtFilename = MakeControl<TEdit>(this, this, "", 80, 270, 292, 21);
+    cmbFileType = MakeControl<TComboBox>(this, this, "", 80, 298, 292, 21);
     cmbFileType->SetStyle(TComboBoxStyle::csDropDownList);
     for (int i = 0; i < EditorSave::kFileTypeCount; ++i) cmbFileType->AddItem(EditorSave::FileType(i).caption);
-    btnOK = MakeControl<TButton>(this, this, "OK", 196, 114, 75, 25);
+    btnOK = MakeControl<TButton>(this, this, "OK", 216, 328, 75, 25);
     btnOK->SetDefault(true);
     btnOK->SetModalResult(mrOk);
-    btnCancel = MakeCancelButton(this, 277, 114);
+    btnCancel = MakeCancelButton(this, 297, 328);
     SetActiveControl(txtFilename);
 }
 

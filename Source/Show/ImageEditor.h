@@ -23,6 +23,8 @@ struct TEditorHost {
     // The saved picture goes back to the opener's preview; the opener's list is refreshed.
     std::function<void(std::unique_ptr<TKVImage>)> showSaved;
     std::function<void()> refreshList;
+    // The folder a Save As wrote into, kept for the next time.
+    std::function<void(const std::string& folder)> storeSaveAsFolder;
 };
 
 class TfrmPreview : public TForm {
@@ -108,11 +110,13 @@ private:
     bool updating_ = false;
 };
 
-// "Save Image As": a folder, a file name and a file type.
+class TSaveAsFolderTree;
+
+// "Save Image As": a folder chosen in the tree of the drives, a file name and a file type.
 class TfrmSaveFile : public TForm {
 public:
     explicit TfrmSaveFile(TComponent* owner);
-    TEdit* txtFolder;
+    TSaveAsFolderTree* dtDir;
     TEdit* txtFilename;
     TComboBox* cmbFileType;
     TButton* btnOK;

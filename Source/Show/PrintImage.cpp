@@ -103,20 +103,42 @@ TfrmPrintImage::TfrmPrintImage(TComponent* owner) : TForm(owner) {
     SetCaption("Print ");
     SetBorderStyle(TFormBorderStyle::bsDialog);
     SetPosition(TPosition::poScreenCenter);
-    SetClientSize(330, 200);
-    rgStretch = MakeControl<TRadioGroup>(this, this, "Stretch", 8, 8, 150, 150);
+    SetClientSize(420, 300);
+    pcPrint = MakeControl<TPageControl>(this, this, "", 8, 8, 404, 248);
+    TTabSheet* stretch = new TTabSheet(this);
+    stretch->SetPageControl(pcPrint);
+    stretch->SetCaption("Stretch");
+    TTabSheet* information = new TTabSheet(this);
+    information->SetPageControl(pcPrint);
+    information->SetCaption("Information");
+    pcPrint->SetActivePageIndex(0);
+
+    rgStretch = MakeControl<TRadioGroup>(this, stretch, "", 8, 4, 130, 200);
     rgStretch->SetItems({"Original Size", "Enlarge to Fit", "Shrink to Fit", "Best Fit", "Fill"});
     rgStretch->SetItemIndex(3);
-    chkFilename = MakeControl<TCheckBox>(this, this, "Include &Filename", 170, 16, 150, 20);
-    chkOverlay = MakeControl<TCheckBox>(this, this, "&Overlay Image", 170, 40, 150, 20);
-    btnSetup = MakeControl<TButton>(this, this, "Print &Setup", 170, 130, 75, 25);
-    btnSetup->OnClick = [this](TObject*) { PrintJob::RunPrinterSetup(Handle()); };
-    btnPrint = MakeControl<TButton>(this, this, "&Print", 170, 166, 75, 25);
+    pnlPrint = MakeControl<TPanel>(this, stretch, "", 146, 8, 242, 196);
+    pnlPrint->SetBevelOuter(bvLowered);
+    imgPrint = MakeControl<TPrintSample>(this, pnlPrint, "", 1, 1, 240, 194);
+    chkFilename = MakeControl<TCheckBox>(this, information, "Include &Filename", 16, 16, 200, 20);
+    chkOverlay = MakeControl<TCheckBox>(this, information, "&Overlay Image", 16, 44, 200, 20);
+    auto changed = [this](TObject*) { UpdateSample(); };
+    rgStretch->OnClick = changed;
+    chkFilename->OnClick = changed;
+    chkOverlay->OnClick = changed;
+
+    btnSetup = MakeControl<TButton>(this, this, "Print &Setup", 8, 266, 85, 25);
+    btnSetup->OnClick = [this](TObject*) {
+        PrintJob::RunPrinterSetup(Handle());
+        RefreshPage();
+    };
+    btnPrint = MakeControl<TButton>(this, this, "&Print", 177, 266, 75, 25);
     btnPrint->SetDefault(true);
     btnPrint->OnClick = [this](TObject*) {
         if (DoPrint()) SetModalResult(mrOk);
     };
-    btnCancel = MakeCancelButton(this, 250, 166);
+    btnCancel = MakeCancelButton(this, 257, 266);
+    btnHelp = MakeControl<TButton>(this, this, "Help", 337, 266, 75, 25);
+    UpdateSample();
 }
 
 TfrmPrintImage::~TfrmPrintImage() = default;
@@ -126,7 +148,33 @@ void TfrmPrintImage::CreateParams(TCreateParams& params) {
     params.className = L"TfrmPrintImage";
 }
 
-void TfrmPrintImage::SetPrintImage(const TKVImage& image) { image_ = image.Duplicate(); }
+void TfrmPrintImage::DoShow() {
+    RefreshPage();
+    TForm::DoShow();
+}
+
+void TfrmPrintImage::SetPrintImage(const TKVImage& image) {
+    image_ = image.Duplicate();
+    imgPrint->SetPicture(image_.get());
+}
+
+void TfrmPrintImage::RefreshPage() {
+    // The options too: the opener may have set them from code.
+    UpdateSample();
+    HDC printer = PrintJob::OpenPrinter();
+    if (!printer) {
+        imgPrint->SetPage(PrintLayout::DefaultPage(PrintName), PrintName);
+        return;
+    }
+    const PrintLayout::TPageMetrics page = PrintLayout::MeasurePage(printer, PrintName);
+    DeleteDC(printer);
+    imgPrint->SetPage(page, PrintName);
+}
+
+void TfrmPrintImage::UpdateSample() {
+    imgPrint->SetOptions(static_cast<uint8_t>(rgStretch->ItemIndex() + 1), chkFilename->Checked(),
+                         chkOverlay->Checked());
+}
 
 bool TfrmPrintImage::DoPrint() {
     if (!image_ || !image_->Handle()) return false;

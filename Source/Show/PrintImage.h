@@ -8,10 +8,12 @@
 #include <string>
 
 #include "Imaging/KVImage.h"
+#include "Platform/ComCtrls.h"
 #include "Platform/ExtCtrls.h"
 #include "Platform/Forms.h"
 #include "Platform/StdCtrls.h"
 #include "Show/PrintImageLayout.h"
+#include "Show/PrintSample.h"
 
 GLIMMORA_EXCEPTION(EPrintError, Exception);
 
@@ -50,19 +52,28 @@ public:
     // Where the job goes instead of the printer's port (print to file); empty: the port.
     std::string OutputFile;
 
+    TPageControl* pcPrint;  // "Stretch", "Information"
     TRadioGroup* rgStretch;
+    TPanel* pnlPrint;
+    TPrintSample* imgPrint;  // the page as it will print
     TCheckBox* chkFilename;
     TCheckBox* chkOverlay;
     TButton* btnSetup;
     TButton* btnPrint;
     TButton* btnCancel;
+    TButton* btnHelp;  // its OnClick is the opener's
 
     // "&Print": false (with a message) when there is no printer or no image.
     bool DoPrint();
+    // Asks the printer for its page (an A4 page stands in when there is none) and measures the
+    // name's line on it; the sample follows. Run when the dialog shows and after printer set-up.
+    void RefreshPage();
 
 protected:
     void CreateParams(TCreateParams& params) override;
+    void DoShow() override;
 
 private:
+    void UpdateSample();
     std::unique_ptr<TKVImage> image_;
 };

@@ -26,22 +26,60 @@ TPageLayout Compute(uint8_t style, int imageWidth, int imageHeight, int pageWidt
 
 int NameFontHeight(HDC dc) { return MulDiv(10, GetDeviceCaps(dc, LOGPIXELSY), 72); }
 
-TPageLayout DrawPage(HDC dc, const TKVImage& image, const std::string& name, uint8_t style, bool includeName,
-                     bool overlay) {
-    const int pageWidth = GetDeviceCaps(dc, HORZRES), pageHeight = GetDeviceCaps(dc, VERTRES);
+namespace {
+
+Gdi::Owned<HFONT> NameFont(int height) {
     LOGFONTW lf{};
-    lf.lfHeight = -NameFontHeight(dc);
+    lf.lfHeight = -height;
     lf.lfWeight = FW_NORMAL;
     lstrcpyW(lf.lfFaceName, L"Arial");
-    Gdi::Owned<HFONT> font(CreateFontIndirectW(&lf));
-    Gdi::SelectGuard selected(dc, font.Get());
-    const std::wstring text = Utf8ToWide(name);
+    return Gdi::Owned<HFONT>(CreateFontIndirectW(&lf));
+}
+
+// The name's width and line height in the font selected into the context.
+void MeasureName(HDC dc, const std::wstring& text, TPageMetrics& m) {
     SIZE extent{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
+    m.textWidth = extent.cx;
+    m.textHeight = tm.tmHeight;
+}
+
+}  // namespace
+
+TPageMetrics MeasurePage(HDC dc, const std::string& name) {
+    TPageMetrics m;
+    m.width = GetDeviceCaps(dc, HORZRES);
+    m.height = GetDeviceCaps(dc, VERTRES);
+    Gdi::Owned<HFONT> font = NameFont(NameFontHeight(dc));
+    Gdi::SelectGuard selected(dc, font.Get());
+    MeasureName(dc, Utf8ToWide(name), m);
+    return m;
+}
+
+TPageMetrics DefaultPage(const std::string& name) {
+    constexpr int kDpi = 300;
+    TPageMetrics m;
+    m.width = MulDiv(210, kDpi * 10, 254);  // 210 x 297 mm
+    m.height = MulDiv(297, kDpi * 10, 254);
+    Gdi::MemoryDC dc(nullptr);
+    Gdi::Owned<HFONT> font = NameFont(MulDiv(10, kDpi, 72));
+    Gdi::SelectGuard selected(dc.Get(), font.Get());
+    MeasureName(dc.Get(), Utf8ToWide(name), m);
+    return m;
+}
+
+TPageLayout DrawPage(HDC dc, const TKVImage& image, const std::string& name, uint8_t style, bool includeName,
+                     bool overlay) {
+    const int pageWidth = GetDeviceCaps(dc, HORZRES), pageHeight = GetDeviceCaps(dc, VERTRES);
+    Gdi::Owned<HFONT> font = NameFont(NameFontHeight(dc));
+    Gdi::SelectGuard selected(dc, font.Get());
+    const std::wstring text = Utf8ToWide(name);
+    TPageMetrics m;
+    MeasureName(dc, text, m);
     const TPageLayout layout = Compute(style, image.Width(), image.Height(), pageWidth, pageHeight, includeName,
-                                       overlay, extent.cx, tm.tmHeight);
+                                       overlay, m.textWidth, m.textHeight);
     image.Draw(dc, layout.image);
     if (layout.drawName) {
         SetBkMode(dc, TRANSPARENT);

@@ -1,11 +1,13 @@
-// The main window's launchers: the built-in and external editors, printing, the wallpaper and
-// the properties, each started from its command with the selection's picture.
+// The main window's launchers: the built-in and external editors, printing, the wallpaper, the
+// clipboard and the properties, each started from its command with the selection's picture.
 #include <gtest/gtest.h>
 
 #include "App/AppGlobals.h"
+#include "App/HelpService.h"
 #include "App/ImageClipboard.h"
 #include "App/Launchers.h"
 #include "App/PropertiesDialog.h"
+#include "App/SettingRoutines.h"
 #include "BrowserFixture.h"
 #include "Engine/FileSys/KVMetaIntf.h"
 #include "Engine/KVListView.h"
@@ -18,6 +20,7 @@
 #include "Platform/SysUtils.h"
 #include "Show/ImageEditor.h"
 #include "Show/PrintImage.h"
+#include "Show/SaveFolderTree.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -138,7 +141,7 @@ TEST_F(BrowserLaunchersTest, BuiltInEditorSavesAsIntoAnotherFolder) {
     SetModalService([&](TForm& f) -> std::optional<int> {
         if (auto* dialog = dynamic_cast<TfrmSaveFile*>(&f)) {
             EXPECT_EQ(dialog->txtFilename->Text(), "Copy of img09.bmp");
-            dialog->txtFolder->SetText(folder);
+            EXPECT_TRUE(dialog->dtDir->SetPath(folder));
             dialog->txtFilename->SetText("edited");
             dialog->cmbFileType->SetItemIndex(6);  // PNG
             return mrOk;
@@ -154,6 +157,7 @@ TEST_F(BrowserLaunchersTest, BuiltInEditorSavesAsIntoAnotherFolder) {
     written.LoadFromFile(folder + "\\edited.png");
     EXPECT_EQ(written.Width(), B().KVPreview1->Image()->Width());
     EXPECT_EQ(written.Height(), B().KVPreview1->Image()->Height());
+    EXPECT_EQ(Lower(ReadSettingString("Editor", "Editor Save As Location", "")), Lower(folder));
     EXPECT_TRUE(BarrierExceptions().empty());
     RemoveTree(folder + "\\");
 }
@@ -202,10 +206,15 @@ TEST_F(BrowserLaunchersTest, PrintOpensTheDialogWithACopyAndWithoutAPrinterSaysS
         EXPECT_EQ(dialog->PrintName, "img04.bmp");
         EXPECT_NE(dialog->PrintImage(), B().KVPreview1->Image()) << "its own copy";
         EXPECT_EQ(dialog->PrintImage()->Width(), B().KVPreview1->Image()->Width());
+        dialog->btnHelp->Click();
         return mrCancel;
     });
+    std::vector<int> topics;
+    THelpService oldHelp = SetHelpService([&](int topic) { topics.push_back(topic); });
     B().mnuMain_File_Print->Click();
+    SetHelpService(oldHelp);
     EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(topics, std::vector<int>{45});
 }
 
 TEST_F(BrowserLaunchersTest, WithTheHiddenPreviewPrintAndEditLoadTheSelectedPictureFirst) {

@@ -10,6 +10,7 @@
 #include "KVMetaTestSupport.h"
 #include "Platform/Forms.h"
 #include "Platform/GdiGuards.h"
+#include "support/DibSurface.h"
 
 namespace {
 
@@ -32,28 +33,7 @@ std::unique_ptr<TKVImage> Picture(int w, int h, uint32_t (*pixel)(int, int)) {
 constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255),
                    kWhite = RGB(255, 255, 255), kGrey = RGB(128, 128, 128);
 
-// A 32-bit memory surface the control paints on.
-class Surface {
-public:
-    Surface(int w, int h) : dc_(nullptr) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        bitmap_.Reset(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-        select_ = std::make_unique<Gdi::SelectGuard>(dc_.Get(), bitmap_.Get());
-    }
-    HDC dc() const { return dc_.Get(); }
-    COLORREF At(int x, int y) const { return GetPixel(dc_.Get(), x, y) & 0xFFFFFF; }
-
-private:
-    Gdi::MemoryDC dc_;
-    Gdi::Owned<HBITMAP> bitmap_;
-    std::unique_ptr<Gdi::SelectGuard> select_;
-};
+using Surface = DibSurface;
 
 class KVPreviewTest : public ::testing::Test {
 protected:

@@ -4,8 +4,10 @@
 
 #include "Engine/KVPreview.h"
 #include "Platform/Dialogs.h"
+#include "Platform/SysUtils.h"
 #include "Show/ImageEditor.h"
 #include "Show/ImageEditorSave.h"
+#include "Show/SaveFolderTree.h"
 #include "ShowTestImages.h"
 #include "support/TestSupport.h"
 
@@ -187,6 +189,80 @@ TEST_F(EditorWindow, SaveAsChecksTheNameAndTakesTheTypesExtension) {
     Boxes().answers.push_back(IDNO);
     EXPECT_FALSE(form->SaveAs());
     EXPECT_EQ(ReadBytes(folder + "photo.png"), bytes);
+}
+
+TEST_F(EditorWindow, SaveAsIntoAFolderChosenInTheTree) {
+    CreateDirectoryW(Utf8ToWide(folder + "Sub").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(folder + "sub two").c_str(), nullptr);
+    std::vector<std::string> stored;
+    TEditorHost host;
+    host.folder = folder.substr(0, folder.size() - 1);
+    host.fileName = "pic.bmp";
+    host.storeSaveAsFolder = [&](const std::string& f) { stored.push_back(f); };
+    form = std::make_unique<TfrmPreview>(nullptr, host);
+    form->SetSource(*source, 2);
+    form->tbBrightness->SetPosition(60);
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* dialog = dynamic_cast<TfrmSaveFile*>(&f);
+        if (!dialog) return mrCancel;
+        TSaveAsFolderTree* tree = dialog->dtDir;
+        // The dialog opens on the editor's folder, its levels opened on the way.
+        EXPECT_EQ(LowerCase(tree->Path()), LowerCase(host.folder));
+        TTreeNode* start = tree->Selected();
+        if (!start) return mrCancel;
+        EXPECT_TRUE(start->HasChildren());
+        EXPECT_FALSE(start->Expanded());
+        // The user opens the folder (keypad +) and steps down onto its first sub-folder.
+        SendMessageW(tree->Handle(), WM_KEYDOWN, VK_ADD, 0);
+        EXPECT_TRUE(start->Expanded());
+        EXPECT_EQ(start->Count(), 2);
+        EXPECT_EQ(tree->FindChild(start, "SUB"), start->GetFirstChild());
+        SendMessageW(tree->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+        TTreeNode* sub = tree->Selected();
+        if (!sub || sub == start) return mrCancel;
+        EXPECT_EQ(sub->Text(), "Sub");
+        EXPECT_FALSE(sub->HasChildren());
+        dialog->txtFilename->SetText("moved.jpg");
+        dialog->cmbFileType->SetItemIndex(0);  // BMP
+        dialog->Show();
+        SaveWindowShot(dialog->Handle(), "save-as");
+        dialog->Hide();
+        return mrOk;
+    });
+    ASSERT_TRUE(form->SaveAs());
+    TKVImage back;
+    back.LoadFromFile(folder + "Sub\\moved.bmp");
+    EXPECT_EQ(PixelsOf(back), PixelsOf(*form->ApplyAllEdits()));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(LowerCase(stored[0]), LowerCase(folder + "Sub"));
+
+    // A start folder on no drive the tree lists selects nothing; OK then asks for a folder.
+    form = std::make_unique<TfrmPreview>(nullptr, TEditorHost{"\\\\?\\nowhere", "pic.bmp", {}, {}, {}});
+    form->SetSource(*source, 2);
+    int asked = 0;
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* dialog = dynamic_cast<TfrmSaveFile*>(&f);
+        if (!dialog || asked++) return mrCancel;
+        EXPECT_EQ(dialog->dtDir->Path(), "");
+        return mrOk;
+    });
+    EXPECT_FALSE(form->SaveAs());
+    ASSERT_FALSE(Boxes().shown.empty());
+    EXPECT_EQ(Boxes().shown.back().text, "Please choose a folder.");
+}
+
+TEST(SaveFolders, SplitPathAndSubFolders) {
+    using SaveFolders::SplitPath;
+    EXPECT_EQ(SplitPath("C:\\a\\b c\\"), (std::vector<std::string>{"C:\\", "a", "b c"}));
+    EXPECT_EQ(SplitPath("d:"), (std::vector<std::string>{"d:\\"}));
+    EXPECT_EQ(SplitPath("d:/x//y"), (std::vector<std::string>{"d:\\", "x", "y"}));
+    EXPECT_TRUE(SplitPath("\\\\server\\share").empty());
+    EXPECT_TRUE(SplitPath("relative").empty());
+    const std::string folder = FreshFolder("SaveFolders");
+    for (const char* name : {"beta", "Alpha", "gamma"}) CreateDirectoryW(Utf8ToWide(folder + name).c_str(), nullptr);
+    WriteBytes(folder + "afile.txt", {1});
+    EXPECT_EQ(SaveFolders::SubFolders(folder), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+    RemoveTree(folder);
 }
 
 TEST_F(EditorWindow, FmfCanNotBeSavedAndTheFileStays) {
