@@ -1,12 +1,9 @@
 // Operations that the main window's commands already call and that arrive with later work:
-// copying to the clipboard, folder properties, what's new and the drop menus. Until that work
-// comes, each one reports "{Not Yet Implemented}" in the status bar, so no command silently does
-// nothing.
+// what's new and the drop menus. Until that work comes, each one reports "{Not Yet Implemented}"
+// in the status bar, so no command silently does nothing.
 #include "App/Browser.h"
 
 // ---- launchers -----------------------------------------------------------------------------
-void TfrmBrowser::CopyImageToClipboard() { NotYetImplemented(); }
-void TfrmBrowser::ShowFolderProperties() { NotYetImplemented(); }
 void TfrmBrowser::ShowWhatsNew() { NotYetImplemented(); }
 
 // ---- the drop menus ------------------------------------------------------------------------

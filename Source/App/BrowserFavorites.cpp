@@ -12,25 +12,11 @@
 #include "Engine/DirTreeView.h"
 #include "Engine/KVListView.h"
 #include "Engine/Preferences.h"
+#include "Platform/FitText.h"
 #include "Platform/Menus.h"
 #include "Platform/SysUtils.h"
 
 namespace {
-
-// The text shortened with an ellipsis inside it (a path gives up its middle) until it fits.
-std::string FitCaption(const std::string& text, TFont& font, int width) {
-    if (width <= 0) return text;
-    std::wstring wide = Utf8ToWide(text);
-    std::wstring buffer = wide + std::wstring(4, L'\0');
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font.Handle());
-    RECT r{0, 0, width, 100};
-    DrawTextW(dc, buffer.data(), static_cast<int>(wide.size()), &r,
-              DT_SINGLELINE | DT_CALCRECT | DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_NOPREFIX);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return WideToUtf8(buffer.c_str());
-}
 
 std::unique_ptr<TfrmSelectFavoriteDirectory> Picker(const std::string& caption, const std::string& instructions,
                                                     std::vector<std::string> takenNames) {
@@ -126,7 +112,7 @@ TToolbarButton* TfrmBrowser::PopupFavoriteButton() const {
 }
 
 void TfrmBrowser::BindFavoriteButton(TToolbarButton* button, const std::string& caption, const std::string& path) {
-    button->SetCaption(FitCaption(caption, Font(), button->ClientWidth()));
+    button->SetCaption(FitPathToWidth(caption, Font(), button->ClientWidth()));
     button->SetHint(path);
     button->SetTag(1);
     if (!imgFav.Empty()) button->SetGlyph(imgFav);

@@ -1,5 +1,5 @@
-// The main window's launchers: the built-in and external editors, printing, the wallpaper and the
-// file properties.
+// The main window's launchers: the built-in and external editors, printing, the wallpaper, the
+// clipboard and the file properties.
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -10,6 +10,7 @@
 #include "App/Browser.h"
 #include "App/ErrorHandler.h"
 #include "App/HelpService.h"
+#include "App/ImageClipboard.h"
 #include "App/Launchers.h"
 #include "App/PropertiesDialog.h"
 #include "App/SettingRoutines.h"
@@ -123,13 +124,26 @@ bool LoadSelectionIntoPreview(TfrmBrowser& b) {
     TListItem* selected = b.ListView1->Selected();
     IFSItem* item = ItemOf(selected);
     if (!item || PreviewHolds(b, item)) return item != nullptr;
+    if (!TfrmBrowser::ItemIsImage(item)) return false;  // a folder or another file never shows
     b.ShowSelectionInPreview();
     const DWORD start = GetTickCount();
-    while (!PreviewHolds(b, item) && GetTickCount() - start < 30000 && b.ListView1->Selected() == selected) {
+    // A picture that can not be read leaves the chain idle without it: no use waiting longer.
+    while (!PreviewHolds(b, item) && GetTickCount() - start < 30000 && b.ListView1->Selected() == selected &&
+           !b.LoadChainIdle()) {
         Application->ProcessMessages();
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
     return b.ListView1->Selected() == selected && PreviewHolds(b, item);
+}
+
+// The selected picture in the preview, loaded first when a hidden preview pane holds another one
+// (with nothing selected, whatever the preview shows). None, said so, when it can not be read.
+const TKVImage* SelectedPictureInPreview(TfrmBrowser& b) {
+    const bool ready = b.ListView1->Selected() ? LoadSelectionIntoPreview(b) : b.KVPreview1->Image() != nullptr;
+    const TKVImage* image = b.KVPreview1->Image();
+    if (ready && image && image->Handle()) return image;
+    AppMessageBox("This image cannot be read.", "", MB_OK | MB_ICONINFORMATION);
+    return nullptr;
 }
 
 struct HourGlass {
@@ -226,13 +240,8 @@ void TfrmBrowser::PrintSelection() {
 }
 
 void TfrmBrowser::SetAsWallpaper() {
-    // The selected picture, loaded first when a hidden preview pane holds another one.
-    const bool ready = ListView1->Selected() ? LoadSelectionIntoPreview(*this) : KVPreview1->Image() != nullptr;
-    const TKVImage* image = KVPreview1->Image();
-    if (!ready || !image || !image->Handle()) {
-        AppMessageBox("This image cannot be read.", "", MB_OK | MB_ICONINFORMATION);
-        return;
-    }
+    const TKVImage* image = SelectedPictureInPreview(*this);
+    if (!image) return;
     try {
         HourGlass busy;
         const std::string path = launch::WallpaperPath(launch::UserAppDataFolder());
@@ -244,6 +253,14 @@ void TfrmBrowser::SetAsWallpaper() {
     } catch (...) {
         HandleAppException("Set As Wallpaper", std::current_exception());
     }
+}
+
+void TfrmBrowser::CopyImageToClipboard() {
+    const TKVImage* image = SelectedPictureInPreview(*this);
+    if (!image) return;
+    HourGlass busy;
+    if (!launch::PutImageOnClipboard(Handle(), *image))
+        AppMessageBox("The image could not be copied to the clipboard.", "", MB_OK | MB_ICONERROR);
 }
 
 void TfrmBrowser::ShowFileProperties(IFSItem* item) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "App/Browser.h"
+#include "App/DriveProperties.h"
 #include "App/ErrorHandler.h"
 #include "App/PasswordPrompt.h"
 #include "App/SettingRoutines.h"
@@ -38,14 +39,15 @@ std::optional<std::string> PromptPassword(const std::string& caption, const std:
     return form->txtPassword->Text();
 }
 
-// A new password typed twice: the first prompt has the application password filled in, the
-// second ("Verify Password") only when the first text was that password. Nothing on a Cancel;
-// `matched` false when the two differ.
-std::optional<std::string> AskNewPassword(const std::string& caption, bool& matched) {
+// A new password typed twice: the first prompt has the application password filled in; the
+// second ("Verify Password") starts empty, or, with `refillApplication`, holds that password
+// again when the first text was it. Nothing on a Cancel; `matched` false when the two differ.
+std::optional<std::string> AskNewPassword(const std::string& caption, bool& matched, bool refillApplication) {
     const std::string app = ApplicationPassword();
     std::optional<std::string> first = PromptPassword(caption, app);
     if (!first) return std::nullopt;
-    std::optional<std::string> second = PromptPassword("Verify Password", *first == app ? app : std::string());
+    const bool refill = refillApplication && *first == app;
+    std::optional<std::string> second = PromptPassword("Verify Password", refill ? app : std::string());
     if (!second) return std::nullopt;
     matched = *first == *second;
     return first;
@@ -153,7 +155,7 @@ void TfrmBrowser::TryMountStealthDrive(const std::string& path) {
 
 bool TfrmBrowser::CreateStealthDrive(const std::string& path) {
     bool matched = false;
-    std::optional<std::string> password = AskNewPassword("Password", matched);
+    std::optional<std::string> password = AskNewPassword("Password", matched, true);
     if (!password) return false;
     if (!matched) {
         ShowInfoMessage("The passwords do not match.\r\rAborting new stealth drive.");
@@ -249,23 +251,29 @@ void TfrmBrowser::mnuMain_File_ScanClick() {
     TCompoundScan::ScanFile(*file);
 }
 
-// ---- the password of a mounted drive -------------------------------------------------------
+// ---- the properties and password of a mounted drive ---------------------------------------
+
+namespace {
+
+// The container file system that holds the folder of the tree's selected node; none for a disk
+// folder or when nothing is selected.
+TRef<TCFileSystem> SelectedContainer(TDirTreeView& tree) {
+    auto* node = dynamic_cast<TKVTreeNode*>(tree.Selected());
+    TFileSystem* chain = FileSystem();
+    if (!node || !node->Folder() || !chain) return nullptr;
+    const int32_t id = node->Folder()->GetFileSystemId();
+    for (TRef<IFileSystem> fs = chain->GetFirst(); fs; fs = fs->GetNext())
+        if (fs->GetId() == id) return dynamic_cast<TCFileSystem*>(fs.Get());
+    return nullptr;
+}
+
+}  // namespace
 
 void TfrmBrowser::ChangeStealthDrivePassword() {
-    auto* node = dynamic_cast<TKVTreeNode*>(TreeView1->Selected());
-    TFileSystem* chain = FileSystem();
-    if (!node || !node->Folder() || !chain) return;
-    const int32_t id = node->Folder()->GetFileSystemId();
-    TRef<IFileSystem> target;
-    for (TRef<IFileSystem> fs = chain->GetFirst(); fs; fs = fs->GetNext())
-        if (fs->GetId() == id) {
-            target = fs;
-            break;
-        }
-    auto* container = dynamic_cast<TCFileSystem*>(target.Get());
+    TRef<TCFileSystem> container = SelectedContainer(*TreeView1);
     if (!container) return;
     bool matched = false;
-    std::optional<std::string> password = AskNewPassword("Password", matched);
+    std::optional<std::string> password = AskNewPassword("Password", matched, false);
     if (!password) return;
     if (!matched) {
         ShowInfoMessage("The passwords do not match.\r\rPassword not changed.");
@@ -273,6 +281,25 @@ void TfrmBrowser::ChangeStealthDrivePassword() {
     }
     container->SetPassword(*password);
     ShowStatusMessage("Redivov Oride Password Changed");
+}
+
+void TfrmBrowser::ShowFolderProperties() {
+    auto* node = dynamic_cast<TKVTreeNode*>(TreeView1->Selected());
+    if (!node || !node->Folder()) return;
+    std::unique_ptr<TfrmProperties_Drives> dialog(new TfrmProperties_Drives(nullptr));
+    const std::string name = TreeView1->GetNodeText(node);
+    dialog->SetCaption(name + " Properties");
+    // A folder inside a drive shows the drive's container file.
+    dialog->SetDrive(name, ContainerPathOf(node->Folder()->GetFullPath()));
+    dialog->Button1->SetEnabled(SelectedContainer(*TreeView1) != nullptr);
+    dialog->Button1->OnClick = [this](TObject*) {
+        try {
+            ChangeStealthDrivePassword();
+        } catch (...) {
+            HandleAppException("Change Password", std::current_exception());
+        }
+    };
+    dialog->ShowModal();
 }
 
 // ---- the slide show's guard ----------------------------------------------------------------

@@ -324,8 +324,6 @@ TEST_F(BrowserCommandsTest, AKeyActsOnlyWhenItsItemAndTheMenusAboveItAreEnabled)
 TEST_F(BrowserCommandsTest, CommandsOfLaterWorkSayTheyAreNotImplementedYet) {
     // The commands whose operations are still to come; every other command does its work.
     const char* const pending[] = {
-        "Folder properties",
-        "Copy to clipboard",
         "Copy after a drop on the tree",
         "Move after a drop on the tree",
         "Copy after a drop on the list",

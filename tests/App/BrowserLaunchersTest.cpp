@@ -1,9 +1,10 @@
-// The main window's launchers: the built-in and external editors, printing, the wallpaper and
-// the properties, each started from its command with the selection's picture.
+// The main window's launchers: the built-in and external editors, printing, the wallpaper, the
+// clipboard and the properties, each started from its command with the selection's picture.
 #include <gtest/gtest.h>
 
 #include "App/AppGlobals.h"
 #include "App/HelpService.h"
+#include "App/ImageClipboard.h"
 #include "App/Launchers.h"
 #include "App/PropertiesDialog.h"
 #include "App/SettingRoutines.h"
@@ -11,6 +12,9 @@
 #include "Engine/FileSys/KVMetaIntf.h"
 #include "Engine/KVListView.h"
 #include "Engine/Preferences.h"
+#include "Imaging/BmpCodec.h"
+#include "Imaging/Dib.h"
+#include "Imaging/ImgLib.h"
 #include "Imaging/KVImage.h"
 #include "Platform/Dialogs.h"
 #include "Platform/SysUtils.h"
@@ -18,6 +22,49 @@
 #include "Show/PrintImage.h"
 #include "Show/SaveFolderTree.h"
 #include "support/TestSupport.h"
+
+namespace {
+
+// What the clipboard holds of a picture: its device-independent bitmap's size, depth and the
+// colour at one point, and the same of the bitmap the system offers beside it.
+struct TClipboardPicture {
+    int width = 0, height = 0, bits = 0;
+    COLORREF pixel = CLR_INVALID;
+    int bitmapWidth = 0, bitmapHeight = 0;
+    COLORREF bitmapPixel = CLR_INVALID;
+};
+
+TClipboardPicture ReadClipboardPicture(int x, int y) {
+    TClipboardPicture out;
+    if (!OpenClipboard(nullptr)) return out;
+    if (HANDLE h = GetClipboardData(CF_DIB)) {
+        const auto* p = static_cast<const uint8_t*>(GlobalLock(h));
+        std::vector<uint8_t> dib(p, p + GlobalSize(h));
+        GlobalUnlock(h);
+        if (Dib::Valid(dib.data(), dib.size())) {
+            out.width = Dib::Hdr(dib).width;
+            out.height = Dib::Hdr(dib).height;
+            out.bits = Dib::Hdr(dib).bitCount;
+            const Dib::Rgb c = Dib::Pixel(dib, x, y);
+            out.pixel = RGB(c.r, c.g, c.b);
+        }
+    }
+    if (auto* bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP))) {
+        BITMAP info{};
+        GetObjectW(bitmap, sizeof info, &info);
+        out.bitmapWidth = info.bmWidth;
+        out.bitmapHeight = info.bmHeight;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        out.bitmapPixel = GetPixel(dc, x, y);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+    }
+    CloseClipboard();
+    return out;
+}
+
+}  // namespace
 
 class BrowserLaunchersTest : public BrowserFixture {
 protected:
@@ -282,4 +329,74 @@ TEST(PropertiesAccessTime, TheFilesOwnAccessTime) {
     EXPECT_EQ(FileAccessTime(path), uint64_t(0x01D00000) << 32);
     EXPECT_EQ(FileAccessTime(TempFolder() + "no such file"), 0u);
     DeleteFileW(Utf8ToWide(path).c_str());
+}
+
+TEST_F(BrowserLaunchersTest, CopyToClipboardPutsTheSelectedPictureThereAtItsDepth) {
+    // With the preview pane hidden the selected picture is loaded first, as for printing.
+    B().btnPreview->Click();
+    ASSERT_FALSE(B().KVPreview1->Visible());
+    SelectOnly("img02.bmp");
+    Pump();
+    B().popBrowser_CopyToClipboard->Click();
+    const TFixtureImage& img02 = BrowseFolders().images[2];
+    TClipboardPicture copied = ReadClipboardPicture(img02.width / 2, img02.height / 2);
+    EXPECT_EQ(copied.width, img02.width);
+    EXPECT_EQ(copied.height, img02.height);
+    EXPECT_EQ(copied.bits, 24);
+    EXPECT_TRUE(ColorNear(copied.pixel, img02.color, 0));
+    EXPECT_EQ(copied.bitmapWidth, img02.width);
+    EXPECT_TRUE(ColorNear(copied.bitmapPixel, img02.color, 8));
+    EXPECT_TRUE(Boxes().shown.empty());
+    B().btnPreview->Click();
+
+    // A picture that can not be read, and a folder, are said so; the clipboard keeps what it had.
+    for (const std::string& name : {BrowseFolders().corrupt, std::string("sub")}) {
+        Boxes().shown.clear();
+        SelectOnly(name);
+        Pump();
+        B().mnuMain_Image_CopyToClipboard->Click();
+        ASSERT_EQ(Boxes().shown.size(), 1u) << name;
+        EXPECT_EQ(Boxes().shown[0].text, "This image cannot be read.") << name;
+        EXPECT_EQ(ReadClipboardPicture(0, 0).width, img02.width) << name;
+    }
+    EXPECT_TRUE(BarrierExceptions().empty());
+
+    // Each depth keeps its colours (in this one test: the clipboard is one for all programs). A
+    // picture of each depth: the left half colour 1 of the table, the right half colour 0.
+    const Dib::Rgb left{200, 30, 90}, right{10, 140, 250};
+    for (int bits : {1, 4, 8, 24}) {
+        std::vector<uint8_t> dib = Dib::Create(21, 13, bits);
+        ASSERT_FALSE(dib.empty()) << bits;
+        if (bits <= 8) {
+            Dib::SetPaletteEntry(dib, 0, right);
+            Dib::SetPaletteEntry(dib, 1, left);
+        }
+        for (int y = 0; y < 13; ++y) {
+            uint8_t* row = Dib::Row(dib, y);
+            for (int x = 0; x < 21; ++x) {
+                const bool isLeft = x < 10;
+                if (bits == 24) {
+                    const Dib::Rgb c = isLeft ? left : right;
+                    row[x * 3] = c.b, row[x * 3 + 1] = c.g, row[x * 3 + 2] = c.r;
+                } else if (isLeft) {
+                    const int bit = x * bits;  // the field's lowest bit: index 1
+                    row[bit / 8] |= uint8_t(1u << (8 - bits - bit % 8));
+                }
+            }
+        }
+        const std::vector<uint8_t> file = BmpCodec::Write(dib);
+        TKVImage image;
+        image.LoadFromMemory(file.data(), file.size(), "x.bmp");
+        ASSERT_EQ(image.BitCount(), bits);
+        ASSERT_TRUE(launch::PutImageOnClipboard(nullptr, image)) << bits;
+        for (const auto& [x, colour] : {std::pair{3, left}, std::pair{17, right}}) {
+            const TClipboardPicture copied = ReadClipboardPicture(x, 6);
+            EXPECT_EQ(copied.width, 21) << bits;
+            EXPECT_EQ(copied.height, 13) << bits;
+            EXPECT_EQ(copied.bits, bits);
+            EXPECT_EQ(copied.pixel, RGB(colour.r, colour.g, colour.b)) << bits << " at " << x;
+            EXPECT_EQ(copied.bitmapHeight, 13) << bits;
+            EXPECT_TRUE(ColorNear(copied.bitmapPixel, RGB(colour.r, colour.g, colour.b), 8)) << bits << " at " << x;
+        }
+    }
 }

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "App/DriveProperties.h"
+#include "App/HelpService.h"
 #include "App/PasswordPrompt.h"
 #include "App/SettingRoutines.h"
 #include "App/StealthLoad.h"
@@ -52,6 +54,8 @@ protected:
                 ++scans;
                 return mrOk;
             }
+            if (auto* d = dynamic_cast<TfrmProperties_Drives*>(&form); d && onDriveProperties)
+                return onDriveProperties(*d);
             return mrCancel;
         });
         SetCommonDialogService([this](TCommonDialog& d) -> std::optional<bool> {
@@ -72,6 +76,7 @@ protected:
         BrowserFixture::TearDown();
         SetModalService({});
         SetCommonDialogService({});
+        SetHelpService({});
         CompoundOpenHooks() = {};
         RemoveTree(folder);
         DeleteFileW(Utf8ToWide(listFile).c_str());
@@ -103,6 +108,7 @@ protected:
     std::string folder, listFile, chosen;
     std::vector<std::string> typed, prompts, loadDialogs, dialogTitles;
     int scans = 0;
+    std::function<int(TfrmProperties_Drives&)> onDriveProperties;
 };
 
 TEST_F(BrowserStealthTest, NewDriveAsksThePasswordTwiceMountsItAndListsItsCloseItem) {
@@ -211,6 +217,79 @@ TEST_F(BrowserStealthTest, PasswordChangeOfTheSelectedDrive) {
     EXPECT_EQ(Panel(3), "Redivov Oride Password Changed");
     B().mnuMain_File_UnMount->Items(0)->Click();
     EXPECT_THROW(TCFileSystem::Create(path, "", kBrowserFileId, true, false), EFSysInvalidPassword);
+    TCFileSystem::Create(path, "new", kBrowserFileId, true, false)->Close();
+}
+
+TEST_F(BrowserStealthTest, FolderPropertiesShowTheContainerFileAndChangeItsPassword) {
+    Preferences->General().SetPassword(ScrambleText("app"));
+    OpenBrowser();
+    const std::string path = Make("Props.vkd", "app");
+    {
+        TRef<TCFileSystem> fs = TCFileSystem::Create(path, "app", kBrowserFileId, true, false);
+        fs->GetRoot()->CreateFolder("Trips");
+        fs->Close();
+    }
+    chosen = path;
+    B().mnuMain_File_Mount_ExistingStealth->Click();
+    ASSERT_TRUE(B().IsStealthDriveOpen(path));  // mounting selected its root
+    const std::string rootText = B().TreeView1->GetNodeText(B().TreeView1->Selected());
+    ASSERT_FALSE(rootText.empty());
+    std::vector<int> topics;
+    SetHelpService([&](int topic) { topics.push_back(topic); });
+    struct TSeen {
+        std::string caption, path;
+        bool canChange;
+    };
+    std::vector<TSeen> seen;
+    onDriveProperties = [&](TfrmProperties_Drives& d) {
+        seen.push_back({d.Caption(), d.lblPath->Caption(), d.Button1->Enabled()});
+        if (seen.size() > 1) return mrOk;
+        d.Show();
+        Pump();
+        SaveWindowShot(d.Handle(), "drive-properties");
+        d.Hide();
+        typed = {"app", "other"};  // the second prompt starts empty, not refilled
+        d.Button1->Click();
+        typed = {"new", "new"};
+        d.Button1->Click();
+        d.btnHelp->Click();
+        return mrOk;
+    };
+    // The label shows the container file: its drive and name, with "..." for folders too wide.
+    auto showsFile = [&](const std::string& shown) {
+        const std::string tail = "\\Props.vkd";
+        return shown.size() >= tail.size() && shown.compare(shown.size() - tail.size(), tail.size(), tail) == 0 &&
+               Lower(shown.substr(0, 3)) == Lower(path.substr(0, 3)) &&
+               (shown == path || shown.find("\\...\\") != std::string::npos);
+    };
+    B().mnuMain_Folder->Click();
+    ASSERT_TRUE(B().mnuMain_Folder_Properties->Enabled());
+    B().mnuMain_Folder_Properties->Click();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, rootText + " Properties");
+    EXPECT_TRUE(showsFile(seen[0].path)) << seen[0].path;
+    EXPECT_TRUE(seen[0].canChange);
+    EXPECT_EQ(prompts, (std::vector<std::string>{"Password|app", "Verify Password|", "Password|app",
+                                                 "Verify Password|"}));
+    EXPECT_EQ(BoxTexts().back(), "The passwords do not match.\r\rPassword not changed.");
+    EXPECT_EQ(Panel(3), "Redivov Oride Password Changed");
+    EXPECT_EQ(topics, std::vector<int>{46});
+
+    // A folder inside the drive shows the drive's file; a disk folder has no password to change.
+    B().SelectTreePath(path + "?\\Trips");
+    ASSERT_EQ(B().TreeView1->GetNodeText(B().TreeView1->Selected()), "Trips");
+    B().ShowFolderProperties();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].caption, "Trips Properties");
+    EXPECT_TRUE(showsFile(seen[1].path)) << seen[1].path;
+    B().SelectTreePath(BrowseFolders().pics);
+    B().ShowFolderProperties();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(seen[2].canChange);
+    EXPECT_TRUE(BarrierExceptions().empty());
+
+    UnmountAll();
+    EXPECT_THROW(TCFileSystem::Create(path, "app", kBrowserFileId, true, false), EFSysInvalidPassword);
     TCFileSystem::Create(path, "new", kBrowserFileId, true, false)->Close();
 }
 

@@ -1,0 +1,15 @@
+// Shortening a path to a width: the folders after its drive give up their places to "..." from
+// the left, so its drive and its last names stay readable.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class TFont;
+
+// The text as it fits `width` by `measure`: whole when it fits; else its first part (a drive
+// such as "C:") and "\...\" before as many of its last names as fit; else "...\" and the last
+// name; else the last name cut at its end with "...". A text without "\" is only cut at its end.
+std::string FitPath(const std::string& text, int width, const std::function<int(const std::string&)>& measure);
+// The same in pixels of the font; the whole text when the width is not positive.
+std::string FitPathToWidth(const std::string& text, TFont& font, int width);
