@@ -268,9 +268,16 @@ void TfrmBrowser::ShowFileProperties(IFSItem* item) {
     if (!item) return;
     std::unique_ptr<TfrmProperties> dialog(new TfrmProperties(nullptr));
     try {
+        // A keyword file that can not be read leaves the list empty: every keyword stays as it is.
+        std::vector<std::string> keywordNames;
+        try {
+            keywordNames = ReadKeywordFile(KeywordsFilePath());
+        } catch (...) {
+            HandleAppException("Set Item Information", std::current_exception());
+        }
         dialog->SetIcon(ListView1->LargeImages(), item->GetIconIndex());
         dialog->Fill(item, ItemIsImage(item) && PreviewHolds(*this, item) ? KVPreview1->Image() : nullptr,
-                     ReadKeywordFile(KeywordsFilePath()));
+                     keywordNames);
     } catch (...) {
         HandleAppException("Set Item Information", std::current_exception());
     }
