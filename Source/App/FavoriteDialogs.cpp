@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "App/FavoriteRules.h"
+#include "App/GeneralFont.h"
 #include "App/HelpService.h"
 #include "Engine/DirTreeView.h"
 #include "Engine/FileSys/FSPaths.h"
@@ -19,13 +20,6 @@ TLabel* MakeLabel(TForm* form, const std::string& text, int x, int y, int w, int
     label->SetWordWrap(true);
     label->SetBounds(x, y, w, h);
     return label;
-}
-
-TButton* MakeButton(TForm* form, const std::string& name, const std::string& text, int result, int x, int y, int w) {
-    auto* button = MakeControl<TButton>(form, form, text, x, y, w, 25);
-    button->SetName(name);
-    button->SetModalResult(result);
-    return button;
 }
 
 TEdit* MakeEdit(TForm* form, const std::string& name, int x, int y, int w) {
@@ -47,10 +41,10 @@ TfrmFavoritesNotBinded::TfrmFavoritesNotBinded(TComponent* owner) : TForm(owner)
                          "You can assign a favorite directory by pressing the down arrow on the right side of "
                          "this button.",
                          12, 36, 306, 32);
-    btnOK = MakeButton(this, "btnOK", "OK", mrOk, 243, 94, 75);
+    btnOK = MakeNamedButton(this, "btnOK", "OK", mrOk, 243, 94, 75);
     btnOK->SetDefault(true);
     btnOK->SetCancel(true);
-    Button1 = MakeButton(this, "Button1", "More Information on Favorite Buttons", 0, 12, 94, 220);
+    Button1 = MakeNamedButton(this, "Button1", "More Information on Favorite Buttons", 0, 12, 94, 220);
     Button1->OnClick = [](TObject*) { ShowHelpTopic(73); };
 }
 
@@ -79,12 +73,12 @@ TfrmSelectFavoriteDirectory::TfrmSelectFavoriteDirectory(TComponent* owner) : TF
     lblDirectory = MakeLabel(this, "Directory:", 12, 318, 80, 16);
     txtDirectory = MakeEdit(this, "txtDirectory", 96, 315, 312);
     txtDirectory->OnChange = [this](TObject*) { UpdateOK(); };
-    btnOK = MakeButton(this, "btnOK", "OK", 0, 171, 360, 75);
+    btnOK = MakeNamedButton(this, "btnOK", "OK", 0, 171, 360, 75);
     btnOK->SetDefault(true);
     btnOK->OnClick = [this](TObject* s) { btnOKClick(s); };
-    btnCancel = MakeButton(this, "btnCancel", "Cancel", mrCancel, 252, 360, 75);
+    btnCancel = MakeNamedButton(this, "btnCancel", "Cancel", mrCancel, 252, 360, 75);
     btnCancel->SetCancel(true);
-    btnHelp = MakeButton(this, "btnHelp", "Help", 0, 333, 360, 75);
+    btnHelp = MakeNamedButton(this, "btnHelp", "Help", 0, 333, 360, 75);
     btnHelp->OnClick = [](TObject*) { ShowHelpTopic(118); };
     UpdateOK();
 }
@@ -105,6 +99,7 @@ void TfrmSelectFavoriteDirectory::CreateParams(TCreateParams& params) {
 }
 
 void TfrmSelectFavoriteDirectory::DoShow() {
+    ApplyGeneralFont(*this);
     tvFolders->LoadOnce();
     TForm::DoShow();
 }

@@ -16,10 +16,7 @@ namespace {
 constexpr int kMargin = 12, kMinButtonWidth = 416, kButtonPadding = 24;
 
 TButton* MakeChoice(TForm* form, const char* name, const char* text, int result, int y) {
-    auto* button = MakeControl<TButton>(form, form, text, kMargin, y, kMinButtonWidth, 25);
-    button->SetName(name);
-    button->SetModalResult(result);
-    return button;
+    return MakeNamedButton(form, name, text, result, kMargin, y, kMinButtonWidth);
 }
 
 int TextWidth(TFont& font, const std::string& text) {
