@@ -4,7 +4,6 @@
 
 #include <fstream>
 
-#include "App/AppRoutines.h"
 #include "App/AppGlobals.h"
 #include "App/Browser.h"
 #include "App/FavoriteDialogs.h"
