@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <shellapi.h>
 
+#include "App/FolderPicker.h"
 #include "Engine/Preferences.h"
 #include "Engine/Utils.h"
 #include "Platform/Dialogs.h"
@@ -35,48 +36,10 @@ void ShowNotImplemented() {
     ShowInfoMessage("This feature is not yet implemented.");
 }
 
-namespace {
-
-int CALLBACK StartAt(HWND wnd, UINT msg, LPARAM, LPARAM data) {
-    if (msg == BFFM_INITIALIZED) SendMessageW(wnd, BFFM_SETSELECTIONW, TRUE, data);
-    return 0;
-}
-
-std::string ShellPickFolder(const std::string& start, const std::string& caption) {
-    std::wstring title = Utf8ToWide(caption), startW = Utf8ToWide(start);
-    BROWSEINFOW bi{};
-    bi.hwndOwner = GetActiveWindow();
-    bi.lpszTitle = title.c_str();
-    bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    bi.lpfn = StartAt;
-    bi.lParam = reinterpret_cast<LPARAM>(startW.c_str());
-    PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
-    if (!pidl) return "";
-    wchar_t path[MAX_PATH] = {};
-    bool ok = SHGetPathFromIDListW(pidl, path);
-    CoTaskMemFree(pidl);
-    return ok ? WideToUtf8(path) : "";
-}
-
-TFolderPickerService& Picker() {
-    static TFolderPickerService service = ShellPickFolder;
-    return service;
-}
-
-}  // namespace
-
-TFolderPickerService SetFolderPickerService(TFolderPickerService service) {
-    TFolderPickerService old = Picker();
-    Picker() = service ? std::move(service) : TFolderPickerService(ShellPickFolder);
-    return old;
-}
-
-std::string PickFolder(const std::string& start, const std::string& caption) { return Picker()(start, caption); }
-
 void SelectFolderIntoEdit(TEdit& edit) {
     const std::string text = edit.GetText();
     const std::string start = !text.empty() && DirectoryExists(text) ? text : std::string("C:\\");
-    std::string chosen = PickFolder(start, "Select a folder");
+    std::string chosen = SelectDirectory(start);
     if (!chosen.empty()) edit.SetText(chosen);
 }
 

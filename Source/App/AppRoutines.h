@@ -2,7 +2,6 @@
 // desktop shortcuts and the "not yet implemented" notice.
 #pragma once
 
-#include <functional>
 #include <string>
 
 class TControl;
@@ -18,8 +17,8 @@ void HourglassOff();
 void OpenWebPage(const std::string& address);
 // Exclamation sound, then "This feature is not yet implemented.".
 void ShowNotImplemented();
-// The shell's folder picker, starting at the edit's folder when it exists (else "C:\"); OK puts
-// the chosen folder into the edit.
+// The folder picker, starting at the edit's folder when it exists (else "C:\"); OK puts the
+// chosen folder into the edit.
 void SelectFolderIntoEdit(TEdit& edit);
 // A shell link on the desktop: desktop folder + "\" + linkName; true when it was saved.
 bool CreateDesktopShortcut(const std::string& arguments, const std::string& target, const std::string& workingFolder,
@@ -27,8 +26,3 @@ bool CreateDesktopShortcut(const std::string& arguments, const std::string& targ
 // The desktop folder: the shell's own first, the "Shell Folders" registry value otherwise.
 std::string DesktopFolder();
 
-// The folder picker: a replaceable service so tests can answer it. Returns the chosen folder, or
-// "" when cancelled.
-using TFolderPickerService = std::function<std::string(const std::string& start, const std::string& caption)>;
-TFolderPickerService SetFolderPickerService(TFolderPickerService service);
-std::string PickFolder(const std::string& start, const std::string& caption);

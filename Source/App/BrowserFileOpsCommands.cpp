@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "App/Browser.h"
-#include "App/AppRoutines.h"
 #include "App/BrowserFileOps.h"
+#include "App/FolderPicker.h"
 #include "App/ErrorHandler.h"
 #include "App/RenameDialogs.h"
 #include "App/dlgGroupKeywords.h"
@@ -115,12 +115,12 @@ void TfrmBrowser::MoveToFolder(const std::string& destFolder) {
 
 // Copy To and Move To a folder the user picks, starting at the list's folder; nothing on Cancel.
 void TfrmBrowser::CopyToSelectedDirectory() {
-    const std::string folder = PickFolder(CurrentFolderPath(), "Select Directory");
+    const std::string folder = SelectDirectory(CurrentFolderPath());
     if (!folder.empty()) CopyToFolder(folder);
 }
 
 void TfrmBrowser::MoveToSelectedDirectory() {
-    const std::string folder = PickFolder(CurrentFolderPath(), "Select Directory");
+    const std::string folder = SelectDirectory(CurrentFolderPath());
     if (!folder.empty()) MoveToFolder(folder);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "App/FavoriteRules.h"
+#include "App/AppRoutines.h"
 #include "App/HelpService.h"
 #include "Engine/DirTreeView.h"
 #include "Engine/FileSys/FSPaths.h"
@@ -13,15 +15,11 @@ namespace {
 
 TLabel* MakeLabel(TForm* form, const std::string& text, int x, int y, int w, int h) {
     auto* label = MakeControl<TLabel>(form, form, text, x, y, w, h);
+    // Fixed bounds: the texts are set later and wrap within the width given here.
+    label->SetAutoSize(false);
     label->SetWordWrap(true);
+    label->SetBounds(x, y, w, h);
     return label;
-}
-
-TButton* MakeButton(TForm* form, const std::string& name, const std::string& text, int result, int x, int y, int w) {
-    auto* button = MakeControl<TButton>(form, form, text, x, y, w, 25);
-    button->SetName(name);
-    button->SetModalResult(result);
-    return button;
 }
 
 TEdit* MakeEdit(TForm* form, const std::string& name, int x, int y, int w) {
@@ -43,10 +41,10 @@ TfrmFavoritesNotBinded::TfrmFavoritesNotBinded(TComponent* owner) : TForm(owner)
                          "You can assign a favorite directory by pressing the down arrow on the right side of "
                          "this button.",
                          12, 36, 306, 32);
-    btnOK = MakeButton(this, "btnOK", "OK", mrOk, 243, 94, 75);
+    btnOK = MakeNamedButton(this, "btnOK", "OK", mrOk, 243, 94, 75);
     btnOK->SetDefault(true);
     btnOK->SetCancel(true);
-    Button1 = MakeButton(this, "Button1", "More Information on Favorite Buttons", 0, 12, 94, 220);
+    Button1 = MakeNamedButton(this, "Button1", "More Information on Favorite Buttons", 0, 12, 94, 220);
     Button1->OnClick = [](TObject*) { ShowHelpTopic(73); };
 }
 
@@ -75,15 +73,24 @@ TfrmSelectFavoriteDirectory::TfrmSelectFavoriteDirectory(TComponent* owner) : TF
     lblDirectory = MakeLabel(this, "Directory:", 12, 318, 80, 16);
     txtDirectory = MakeEdit(this, "txtDirectory", 96, 315, 312);
     txtDirectory->OnChange = [this](TObject*) { UpdateOK(); };
-    btnOK = MakeButton(this, "btnOK", "OK", 0, 171, 360, 75);
+    btnOK = MakeNamedButton(this, "btnOK", "OK", 0, 171, 360, 75);
     btnOK->SetDefault(true);
     btnOK->OnClick = [this](TObject* s) { btnOKClick(s); };
-    btnCancel = MakeButton(this, "btnCancel", "Cancel", mrCancel, 252, 360, 75);
+    btnCancel = MakeNamedButton(this, "btnCancel", "Cancel", mrCancel, 252, 360, 75);
     btnCancel->SetCancel(true);
-    // No help file ships with the program.
-    btnHelp = MakeButton(this, "btnHelp", "Help", 0, 333, 360, 75);
-    btnHelp->SetEnabled(false);
+    btnHelp = MakeNamedButton(this, "btnHelp", "Help", 0, 333, 360, 75);
+    btnHelp->OnClick = [](TObject*) { ShowHelpTopic(118); };
     UpdateOK();
+}
+
+std::unique_ptr<TfrmSelectFavoriteDirectory> TfrmSelectFavoriteDirectory::Make(const std::string& caption,
+                                                                                const std::string& instructions,
+                                                                                std::vector<std::string> takenNames) {
+    std::unique_ptr<TfrmSelectFavoriteDirectory> dialog(new TfrmSelectFavoriteDirectory(nullptr));
+    dialog->SetCaption(caption);
+    dialog->lblInstructions->SetCaption(instructions);
+    dialog->existingNames = std::move(takenNames);
+    return dialog;
 }
 
 void TfrmSelectFavoriteDirectory::CreateParams(TCreateParams& params) {
@@ -92,7 +99,8 @@ void TfrmSelectFavoriteDirectory::CreateParams(TCreateParams& params) {
 }
 
 void TfrmSelectFavoriteDirectory::DoShow() {
-    tvFolders->Loaded();
+    ApplyGeneralFont(*this);
+    tvFolders->LoadOnce();
     TForm::DoShow();
 }
 
@@ -103,12 +111,21 @@ void TfrmSelectFavoriteDirectory::StartAt(const std::string& path) {
     txtDirectory->SetText(path);
     filling_ = false;
     try {
-        tvFolders->Loaded();
+        tvFolders->LoadOnce();
         tvFolders->SetPath(path);
     } catch (const std::exception&) {
         // The tree cannot show it; the field keeps the folder.
     }
     UpdateOK();
+}
+
+void TfrmSelectFavoriteDirectory::EditFavorite(const std::string& name, const std::string& path, int index) {
+    StartAt(path);
+    // Set after the tree, which would otherwise put the folder's own name in; counted as typed,
+    // so the favourite keeps its name while the user looks through the tree.
+    txtName->SetText(name);
+    nameTyped_ = true;
+    editedIndex = index;
 }
 
 void TfrmSelectFavoriteDirectory::TreeChanged(TObject*, TTreeNode* node) {
@@ -125,10 +142,12 @@ void TfrmSelectFavoriteDirectory::TreeChanged(TObject*, TTreeNode* node) {
 void TfrmSelectFavoriteDirectory::UpdateOK() { btnOK->SetEnabled(!txtDirectory->Text().empty()); }
 
 void TfrmSelectFavoriteDirectory::btnOKClick(TObject*) {
-    std::string name = txtName->Text(), folder = txtDirectory->Text();
+    // Compared as the name will be stored, so a pasted TAB cannot sneak in a second favourite of
+    // the same name.
+    const std::string name = FavoriteRules::CleanName(txtName->Text()), folder = txtDirectory->Text();
     if (folder.empty()) return;
     for (size_t i = 0; i < existingNames.size(); ++i)
-        if (static_cast<int>(i) != editedIndex && existingNames[i] == name) {
+        if (static_cast<int>(i) != editedIndex && !name.empty() && existingNames[i] == name) {
             ShowInfoMessage("A favorite with the name '" + name + "' already exists.\r\rPlease choose another name.");
             return;
         }

@@ -2,6 +2,7 @@
 // is pressed, and the picker that names a folder for the favourites list.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ protected:
 class TfrmSelectFavoriteDirectory : public TForm {
 public:
     explicit TfrmSelectFavoriteDirectory(TComponent* owner);
+    // A picker with its caption, instructions and the names already taken.
+    static std::unique_ptr<TfrmSelectFavoriteDirectory> Make(const std::string& caption, const std::string& instructions,
+                                                             std::vector<std::string> takenNames);
 
     TLabel* lblInstructions;
     TDirTreeView* tvFolders;
@@ -47,6 +51,9 @@ public:
     // Starts the tree (and the folder field) at a folder; a folder the tree cannot show leaves
     // only the field set.
     void StartAt(const std::string& path);
+    // Edits a favourite: its name (kept while the tree moves), its folder, and its row, which the
+    // name check skips.
+    void EditFavorite(const std::string& name, const std::string& path, int index);
     // What OK does: refuses a taken name or a missing folder the user will not have made, and
     // closes with OK otherwise. Public so that the dialog's rules can be driven.
     void btnOKClick(TObject* sender);

@@ -21,11 +21,15 @@ std::optional<TFavorite> ParseLine(const std::string& line) {
     return f;
 }
 
+std::string CleanName(std::string name) {
+    for (char& c : name)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return name;
+}
+
 std::optional<std::string> MakeLine(const std::string& name, const std::string& path) {
     if (IsNoFolder(path)) return std::nullopt;
-    std::string clean = name;
-    for (char& c : clean)
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    const std::string clean = CleanName(name);
     std::string folder = path;
     for (char& c : folder)
         if (c == '\t' || c == '\r' || c == '\n') return std::nullopt;  // no folder is named so

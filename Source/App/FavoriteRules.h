@@ -20,6 +20,8 @@ struct TFavorite {
 // A line of the file; none for a line without a TAB or without a folder (an empty path or the
 // placeholder "{NONE}", which older files may hold, is never offered as a folder).
 std::optional<TFavorite> ParseLine(const std::string& line);
+// A name as it is stored: a TAB or line break would break the line apart, so each becomes a blank.
+std::string CleanName(std::string name);
 // The line to store; none when there is no folder. A TAB or line break in the name would break
 // the line apart, so each becomes a blank; an empty name is stored as "{NONE}".
 std::optional<std::string> MakeLine(const std::string& name, const std::string& path);

@@ -3,6 +3,7 @@
 #include "App/PrefsDialog.h"
 
 #include "App/BossKey.h"
+#include "App/FavoriteRules.h"
 #include "App/HelpService.h"
 #include "App/SettingRoutines.h"
 #include "Components/ColorButton.h"
@@ -26,10 +27,9 @@ const TDirectSetting kDirectSettings[4] = {
 int StoredPage(int page) { return page >= 0 && page <= 2 ? page : -1; }
 
 std::string FavoriteLine(const std::string& name, const std::string& path) {
-    auto clean = [](std::string s) {
-        for (char& c : s)
-            if (c == '\t') c = ' ';
-        return s.empty() ? std::string("{NONE}") : s;
+    auto clean = [](const std::string& s) {
+        std::string c = FavoriteRules::CleanName(s);
+        return c.empty() ? std::string(FavoriteRules::NoName) : c;
     };
     return clean(name) + "\t" + clean(path);
 }

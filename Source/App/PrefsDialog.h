@@ -33,8 +33,8 @@ struct TDirectSetting {
 extern const TDirectSetting kDirectSettings[4];
 // The page stored as "Preferences Page" when the dialog closes on page `page`, or -1 for none.
 int StoredPage(int page);
-// A favourite's line: name, a tab, the path; a tab inside either becomes a space and an empty
-// one becomes "{NONE}".
+// A favourite's line: name, a tab, the path; a tab or line break inside either becomes a space
+// and an empty one becomes "{NONE}".
 std::string FavoriteLine(const std::string& name, const std::string& path);
 }  // namespace PrefsRules
 
@@ -125,6 +125,8 @@ public:
     void SaveFavorites();
     void AddFavorite(const std::string& name, const std::string& path);
     void DeleteFavorite(int row);
+    // The names of the favourites in the list, in order.
+    std::vector<std::string> FavoriteNames() const;
 
 protected:
     void DoShow() override;

@@ -4,10 +4,11 @@
 
 #include <fstream>
 
-#include "App/AppRoutines.h"
 #include "App/AppGlobals.h"
 #include "App/Browser.h"
+#include "App/FavoriteDialogs.h"
 #include "App/PasswordPrompt.h"
+#include "App/UpdateStealthPassword.h"
 #include "Components/TBButton.h"
 #include "Engine/FileSys/FSPaths.h"
 #include "Engine/Keywords.h"
@@ -84,18 +85,26 @@ void TfrmPreferences::BuildListPages() {
     btnEditTag = button("btnEditTag", "&Edit", 36);
     btnDeleteTag = button("btnDeleteTag", "&Delete", 64);
     btnAddTag->OnClick = [this](TObject*) {
-        std::string start = frmBrowser ? frmBrowser->CurrentFolderPath() : std::string();
-        std::string path = PickFolder(start, "Add Favorite Directory");
-        if (path.empty()) return;
-        ForceFolders(path);
-        AddFavorite(ExtractFileName(ExcludeTrailingBackslash(path)), path);
+        auto picker = TfrmSelectFavoriteDirectory::Make(
+            "Add Favorite Directory",
+            "Select a directory below to add it to the list.\rThe name field is a nickname by which you want to "
+            "refer to the directory as.",
+            FavoriteNames());
+        if (frmBrowser) picker->StartAt(frmBrowser->CurrentFolderPath());
+        if (picker->ShowModal() != mrOk) return;
+        const std::string path = picker->SelectedPath();
+        if (!path.empty() && !DirectoryExists(path)) ForceFolders(path);
+        AddFavorite(picker->txtName->Text(), path);
     };
     btnEditTag->OnClick = [this](TObject*) {
         TListItem* row = sgTags->Selected();
         if (!row) return;
-        std::string path = PickFolder(row->SubItems().empty() ? "" : row->SubItems()[0], "Edit Favorite Directory");
-        if (path.empty()) return;
-        lstTag[static_cast<size_t>(row->Index())] = PrefsRules::FavoriteLine(row->Caption(), path);
+        auto picker = TfrmSelectFavoriteDirectory::Make("Edit Favorite Directory", "Edit the favorite directory.",
+                                                        FavoriteNames());
+        picker->EditFavorite(row->Caption(), row->SubItems().empty() ? "" : row->SubItems()[0], row->Index());
+        if (picker->ShowModal() != mrOk) return;
+        lstTag[static_cast<size_t>(row->Index())] =
+            PrefsRules::FavoriteLine(picker->txtName->Text(), picker->SelectedPath());
         FillFavoritesGrid();
     };
     btnDeleteTag->OnClick = [this](TObject*) {
@@ -229,6 +238,8 @@ void TfrmPreferences::ChangeApplicationPassword() {
     previousPassword_ = stored;
     copy_->General().SetPassword(ScrambleText(typed));
     if (chkUsePassword->CanFocus()) chkUsePassword->SetFocus();
+    // The open stealth drives change at once, whatever becomes of the dialog.
+    OfferStealthPasswordUpdate(previousPassword_, typed);
 }
 
 void TfrmPreferences::LoadFavorites() {
@@ -273,6 +284,12 @@ void TfrmPreferences::AddFavorite(const std::string& name, const std::string& pa
     else
         lstTag.push_back(line);
     FillFavoritesGrid();
+}
+
+std::vector<std::string> TfrmPreferences::FavoriteNames() const {
+    std::vector<std::string> names;
+    for (const std::string& line : lstTag) names.push_back(line.substr(0, line.find('\t')));
+    return names;
 }
 
 void TfrmPreferences::DeleteFavorite(int row) {

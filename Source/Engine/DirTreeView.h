@@ -66,6 +66,10 @@ public:
     // After the form is set up: follows the mount chain (which replays every mounted file system)
     // and takes the system's small icons.
     void Loaded();
+    // Loaded() unless it has run: a dialog may fill its tree before it first shows.
+    void LoadOnce() {
+        if (!Images()) Loaded();
+    }
     void FileSystemChanged(IFSItem* root, TFSEvent event);
     void AddFileSystem(IFSItem* root);
     void RemoveFileSystem(IFSItem* root);

@@ -17,6 +17,16 @@ T* MakeControl(TComponent* owner, TWinControl* parent, const std::string& captio
     return control;
 }
 
+// A button with a name and the modal result it closes its form with (0: none), 75 x 25 unless
+// given.
+inline TButton* MakeNamedButton(TForm* form, const std::string& name, const std::string& caption, int result, int left,
+                                int top, int width = 75, int height = 25) {
+    TButton* b = MakeControl<TButton>(form, form, caption, left, top, width, height);
+    b->SetName(name);
+    b->SetModalResult(result);
+    return b;
+}
+
 // "Cancel" (75 x 25): the Escape key's button, closing the form with mrCancel.
 inline TButton* MakeCancelButton(TForm* form, int left, int top) {
     TButton* b = MakeControl<TButton>(form, form, "Cancel", left, top, 75, 25);

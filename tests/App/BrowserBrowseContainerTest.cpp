@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "App/AppGlobals.h"
+#include "App/FolderPicker.h"
 #include "App/Launchers.h"
 #include "BrowserFixture.h"
 #include "Engine/FileSys/CFileSystem.h"
 #include "Engine/FileSys/CompoundFormat.h"
+#include "Engine/FileSys/FileOpDialog.h"
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/FileSys/FSIntf.h"
 #include "Engine/Preferences.h"
+#include "Platform/Dialogs.h"
 #include "Platform/SysUtils.h"
 #include "support/TestSupport.h"
 
@@ -94,4 +97,27 @@ TEST_F(BrowserBrowseContainerTest, TheExternalEditorIsNotGivenItemsInside) {
     EXPECT_EQ(opened, 0);
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, launch::kContainerEditMessage);
+}
+
+TEST_F(BrowserBrowseContainerTest, TheFolderPickerReachesIntoTheDrive) {
+    std::string caption;
+    std::vector<std::string> others;
+    TModalService previous = SetModalService([&](TForm& form) -> std::optional<int> {
+        auto* picker = dynamic_cast<TfrmSelectDir*>(&form);
+        if (!picker) {
+            others.push_back(form.Caption());
+            return foaYes;  // the copy's confirmation
+        }
+        picker->tvFolders->SetPath(box + "?\\Trips");
+        caption = picker->Caption();
+        return mrOk;
+    });
+    const std::string name = BrowseFolders().images[0].name;
+    SelectOnly(name);
+    B().CopyToSelectedDirectory();
+    SetModalService(previous);
+    // The drive's folder as a drive path: the drive's name without its extension, then the folder.
+    EXPECT_TRUE(SameText(caption, "Select Directory - box-" + IntToStr(GetCurrentProcessId()) + ":\\Trips")) << caption;
+    EXPECT_NO_THROW(FileSystem()->GetItem(box + "?\\Trips\\" + name));
+    EXPECT_EQ(others, std::vector<std::string>{"Confirm Copy"});
 }

@@ -10,6 +10,7 @@
 #include "App/BrowserFixture.h"
 #include "App/FavoriteDialogs.h"
 #include "App/FavoritesStore.h"
+#include "App/HelpService.h"
 #include "App/SettingRoutines.h"
 #include "Components/TBButton.h"
 #include "Engine/Preferences.h"
@@ -168,9 +169,26 @@ TEST_F(BrowserFavoritesTest, DialogRefusesATakenNameAndAMissingFolder) {
     EXPECT_NE(dialog.ModalResult(), mrOk);
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "A favorite with the name 'Family' already exists.\r\rPlease choose another name.");
+    dialog.txtName->SetText("Fam\tily");  // stored as "Fam ily": a new name
+    dialog.btnOKClick(nullptr);
+    EXPECT_EQ(dialog.ModalResult(), mrOk);
+    dialog.SetModalResult(0);
+    dialog.existingNames.push_back("Fam ily");
+    dialog.btnOKClick(nullptr);
+    EXPECT_NE(dialog.ModalResult(), mrOk);
+    EXPECT_EQ(Boxes().shown.back().text,
+              "A favorite with the name 'Fam ily' already exists.\r\rPlease choose another name.");
+    dialog.existingNames.pop_back();
+    dialog.txtName->SetText("Family");
     dialog.editedIndex = 1;  // editing that favourite itself
     dialog.btnOKClick(nullptr);
     EXPECT_EQ(dialog.ModalResult(), mrOk);
+
+    std::vector<int> topics;
+    THelpService oldHelp = SetHelpService([&](int topic) { topics.push_back(topic); });
+    dialog.btnHelp->Click();
+    SetHelpService(oldHelp);
+    EXPECT_EQ(topics, std::vector<int>{118});
 
     dialog.SetModalResult(0);
     dialog.txtName->SetText("family");  // names differ by letter case: accepted

@@ -5,13 +5,14 @@
 #include <windows.h>
 
 #include "App/AppGlobals.h"
-#include "App/AppRoutines.h"
+#include "App/FolderPicker.h"
 #include "App/BrowserFileOps.h"
 #include "App/RenameDialogs.h"
 #include "App/dlgGroupKeywords.h"
 #include "Components/DragDrop.h"
 #include "Components/TBButton.h"
 #include "BrowserFixture.h"
+#include "Engine/DirTreeView.h"
 #include "Engine/FileSys/FileOpDialog.h"
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/Preferences.h"
@@ -345,11 +346,17 @@ TEST_F(BrowserFileOpsTest, GroupKeywordAssignGivesTheChosenKeywordToEverySelecte
 }
 
 TEST_F(BrowserFileOpsTest, CopyAndMoveToAPickedFolderStartAtTheListsFolderAndStopOnCancel) {
-    std::vector<std::string> starts;
+    // The picker is answered as a user would: the folder chosen in its tree, then OK.
+    std::vector<std::string> starts, captions;
     std::string answer;
-    TFolderPickerService previous = SetFolderPickerService([&](const std::string& start, const std::string&) {
-        starts.push_back(start);
-        return answer;
+    TModalService previous = SetModalService([&](TForm& form) -> std::optional<int> {
+        auto* picker = dynamic_cast<TfrmSelectDir*>(&form);
+        if (!picker) return std::nullopt;
+        starts.push_back(picker->SelectedPath());
+        captions.push_back(picker->Caption());
+        if (answer.empty()) return mrCancel;
+        picker->tvFolders->SetPath(answer);
+        return mrOk;
     });
     Select({"img01.bmp"});
     B().SetLastStatusMessage("");
@@ -367,7 +374,8 @@ TEST_F(BrowserFileOpsTest, CopyAndMoveToAPickedFolderStartAtTheListsFolderAndSto
     Select({});
     B().CopyToSelectedDirectory();
     EXPECT_EQ(Status(), "Cannot copy: no files selected");
-    SetFolderPickerService(previous);
+    SetModalService(previous);
     ASSERT_EQ(starts.size(), 5u);
     for (const std::string& s : starts) EXPECT_TRUE(SameText(s, here)) << s;
+    EXPECT_TRUE(SameText(captions[0], "Select Directory - " + here)) << captions[0];
 }

@@ -8,6 +8,12 @@
 #include <deque>
 
 #include "App/AppRoutines.h"
+#include "App/FavoriteDialogs.h"
+#include "App/UpdateStealthPassword.h"
+#include "Engine/FileSys/CFileSystem.h"
+#include "Engine/FileSys/CompoundFormat.h"
+#include "Engine/FileSys/FileSystem.h"
+#include "Engine/FileSys/NSFileSystem.h"
 #include "App/PrefsDialog.h"
 #include "App/SettingRoutines.h"
 #include "Components/ColorButton.h"
@@ -43,6 +49,20 @@ TEST(PrefsRules, TheDelayBarMapsSecondsThenMinutes) {
     EXPECT_EQ(PrefsRules::FavoriteLine("My\tPics", "C:\\x"), "My Pics\tC:\\x");
     EXPECT_EQ(PrefsRules::FavoriteLine("", ""), "{NONE}\t{NONE}");
 }
+
+// The mount chain with the disks, for as long as the object lives.
+struct TDiskChain {
+    TDiskChain() {
+        AcquireFileSystem();
+        AcquireNSFileSystem();
+    }
+    ~TDiskChain() {
+        ReleaseNSFileSystem();
+        ReleaseFileSystem();
+    }
+    TDiskChain(const TDiskChain&) = delete;
+    TDiskChain& operator=(const TDiskChain&) = delete;
+};
 
 class PrefsDialogTest : public testing::Test {
 protected:
@@ -213,27 +233,161 @@ TEST_F(PrefsDialogTest, ThePasswordChangesOnlyWhenVerified) {
 }
 
 TEST_F(PrefsDialogTest, FavouritesAreAddedBeforeTheSelectionAndDeletedOnAsking) {
-    SetFolderPickerService([](const std::string&, const std::string&) { return std::string("C:\\windows"); });
+    // The favourite picker is answered as a user would: fields typed, then OK pressed, which may
+    // refuse and leave the user to cancel.
+    struct Answer {
+        std::string name, folder;
+    };
+    std::deque<Answer> answers;
+    std::vector<std::string> captions, instructions, namesShown;
+    TDiskChain disks;  // the picker asks the file systems whether a folder exists
+    SetModalService([&](TForm& form) -> std::optional<int> {
+        auto* picker = dynamic_cast<TfrmSelectFavoriteDirectory*>(&form);
+        if (!picker || answers.empty()) return mrCancel;
+        picker->HandleNeeded();  // as shown: its fields report their changes
+        captions.push_back(picker->Caption());
+        instructions.push_back(picker->lblInstructions->Caption());
+        namesShown.push_back(picker->txtName->Text() + "|" + picker->txtDirectory->Text());
+        Answer a = answers.front();
+        answers.pop_front();
+        picker->txtName->SetText(a.name);
+        picker->txtDirectory->SetText(a.folder);
+        if (picker->btnOK->Enabled()) picker->btnOK->Click();
+        return picker->ModalResult() == mrOk ? mrOk : mrCancel;
+    });
+    const std::string windows = ExcludeTrailingBackslash(ExtractFilePath(Application->ExeName()));
+    answers = {{"Windows", windows}};
     dialog->btnAddTag->Click();
     dialog->AddFavorite("Second", "D:\\two");
     dialog->sgTags->Items()[1]->SetSelected(true);
-    dialog->AddFavorite("Tab\tName", "E:\\");
-    SetFolderPickerService({});
+    answers = {{"Tab\tName", windows}};
+    dialog->btnAddTag->Click();
     ASSERT_EQ(dialog->lstTag.size(), 3u);
-    EXPECT_EQ(dialog->lstTag[0], "windows\tC:\\windows");
-    EXPECT_EQ(dialog->lstTag[1], "Tab Name\tE:\\");
+    EXPECT_EQ(dialog->lstTag[0], "Windows\t" + windows);
+    EXPECT_EQ(dialog->lstTag[1], "Tab Name\t" + windows);
     EXPECT_EQ(dialog->lstTag[2], "Second\tD:\\two");
+    EXPECT_EQ(captions[0], "Add Favorite Directory");
+    EXPECT_EQ(instructions[0],
+              "Select a directory below to add it to the list.\rThe name field is a nickname by which you want to "
+              "refer to the directory as.");
+
+    // A taken name is refused, also when it differs only by a TAB; letter case makes a new name.
+    Boxes().shown.clear();
+    answers = {{"Second", windows}, {"Tab\tName", windows}};
+    dialog->btnAddTag->Click();
+    dialog->btnAddTag->Click();
+    ASSERT_EQ(Boxes().shown.size(), 2u);
+    EXPECT_EQ(Boxes().shown[0].text, "A favorite with the name 'Second' already exists.\r\rPlease choose another name.");
+    EXPECT_EQ(dialog->lstTag.size(), 3u);
+    answers = {{"second", windows}, {"", windows}};
+    dialog->btnAddTag->Click();
+    dialog->btnAddTag->Click();
+    ASSERT_EQ(dialog->lstTag.size(), 5u);
+    EXPECT_EQ(dialog->lstTag[4], "{NONE}\t" + windows);
+
+    // Editing keeps its own name free and shows the row in the fields.
+    dialog->sgTags->Items()[2]->SetSelected(true);
+    const std::string temp = ExcludeTrailingBackslash(TempFolder());
+    answers = {{"Second", temp}};
+    dialog->btnEditTag->Click();
+    EXPECT_EQ(captions.back(), "Edit Favorite Directory");
+    EXPECT_EQ(instructions.back(), "Edit the favorite directory.");
+    EXPECT_EQ(namesShown.back(), "Second|D:\\two");
+    EXPECT_EQ(dialog->lstTag[2], "Second\t" + temp);
+    dialog->sgTags->Items()[2]->SetSelected(true);
+    answers = {{"Windows", windows}};
+    dialog->btnEditTag->Click();
+    EXPECT_EQ(dialog->lstTag[2], "Second\t" + temp);
+
     Boxes().answers = {IDNO, IDYES};
     dialog->DeleteFavorite(0);
-    EXPECT_EQ(dialog->lstTag.size(), 3u);
+    EXPECT_EQ(dialog->lstTag.size(), 5u);
     dialog->DeleteFavorite(0);
-    EXPECT_EQ(dialog->lstTag.size(), 2u);
-    EXPECT_EQ(Boxes().shown.back().text, "Delete windows?");
+    EXPECT_EQ(dialog->lstTag.size(), 4u);
+    EXPECT_EQ(Boxes().shown.back().text, "Delete Windows?");
     dialog->pcOptions->SetActivePageIndex(TfrmPreferences::pgFavorites);
     PumpMessages();
     SaveWindowShot(dialog->Handle(), "prefs_favorites");
     dialog->btnCancel->Click();
     EXPECT_TRUE(dialog->lstTag.empty() || hadFavorites_);
+}
+
+TEST_F(PrefsDialogTest, OpenStealthDrivesFollowThePasswordWhenTheirButtonIsPressed) {
+    // Each change: the verification typed, then the button pressed in the update question.
+    std::deque<std::string> verify;
+    std::deque<TButton* TfrmUpdateStealthPassword::*> choices;
+    int questions = 0;
+    SetModalService([&](TForm& form) -> std::optional<int> {
+        if (auto* prompt = dynamic_cast<TfrmCheckPassword*>(&form)) {
+            prompt->txtPassword->SetText(verify.front());
+            verify.pop_front();
+            return mrOk;
+        }
+        auto* question = dynamic_cast<TfrmUpdateStealthPassword*>(&form);
+        if (!question) return mrCancel;
+        ++questions;
+        if (choices.empty()) return mrCancel;  // closed by its title bar
+        EXPECT_EQ(question->Caption(), "Update Redivov Oride Password");
+        EXPECT_EQ(question->lblQuestion->Caption(),
+                  "Would you like to update the passwords in your open stealth files to match the new application "
+                  "password?");
+        (question->*choices.front())->Click();
+        choices.pop_front();
+        return question->ModalResult();
+    });
+    auto change = [&](const std::string& password, TButton* TfrmUpdateStealthPassword::*choice) {
+        dialog->txtPassword_General->SetText(password);
+        verify.push_back(password);
+        if (choice) choices.push_back(choice);
+        dialog->ChangeApplicationPassword();
+    };
+    const std::string stored = UnscrambleText(dialog->Copy().General().Password());
+
+    // With no drive open nothing is asked.
+    TDiskChain disks;
+    change("first", &TfrmUpdateStealthPassword::btnUpdateAll);
+    EXPECT_EQ(questions, 0);
+    choices.clear();
+
+    const std::string folder = TempFolder() + "stealth-update-" + IntToStr(GetCurrentProcessId()) + "\\";
+    CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
+    std::vector<TRef<TCFileSystem>> drives;
+    for (const char* password : {"first", "second", "other"})
+        drives.push_back(TCFileSystem::Create(folder + std::to_string(drives.size()) + ".vkd", password,
+                                              Compound::kBrowserFileId, false, true));
+    auto opensWith = [&](const std::string& password) {
+        std::string which;
+        for (auto& d : drives) which += d->CheckPassword(password) ? '1' : '0';
+        return which;
+    };
+
+    change("second", &TfrmUpdateStealthPassword::btnUpdateNone);
+    EXPECT_EQ(opensWith("first"), "100");
+    // A second change: "previous" is the password the first change set, not the one stored
+    // before the dialog opened.
+    change("third", &TfrmUpdateStealthPassword::btnUpdateMatching);
+    EXPECT_EQ(opensWith("third"), "010");
+    EXPECT_EQ(opensWith("first"), "100");
+    change("second", nullptr);
+    EXPECT_EQ(opensWith("third"), "010");
+    change("fourth", &TfrmUpdateStealthPassword::btnUpdateAll);
+    EXPECT_EQ(opensWith("fourth"), "111");
+    EXPECT_EQ(questions, 4);
+
+    {
+        TfrmUpdateStealthPassword shown(nullptr);
+        shown.Show();
+        PumpMessages();
+        SaveWindowShot(shown.Handle(), "update_stealth_password");
+    }
+
+    // The drives keep what the buttons gave them even when the dialog is cancelled.
+    dialog->btnCancel->Click();
+    EXPECT_EQ(UnscrambleText(Preferences->General().Password()), stored);
+    EXPECT_EQ(opensWith("fourth"), "111");
+    for (auto& d : drives) FileSystem()->Unmount(d.Get());
+    drives.clear();
+    RemoveTree(folder);
 }
 
 TEST_F(PrefsDialogTest, Screenshots) {
