@@ -225,7 +225,12 @@ int ProgramEntry(const std::vector<std::string>& params) {
     } catch (...) {
         HandleAppException("Global", std::current_exception());
     }
-    // The main window goes first, then the task window, then what start-up created.
+    // The loads stop first (a loader thread works on the main window's record list and a
+    // finished load gives its lock back to a record there), then the main window goes, then
+    // the task window, then what start-up created.
+    Guarded([] {
+        if (frmTask) frmTask->Shutdown();
+    });
     Guarded([] { delete frmBrowser; });
     Guarded([] { FreeTaskWindow(); });
     Guarded([] { ShutdownApplication(); });
