@@ -247,16 +247,8 @@ void TfrmBrowser::ListView1DragDrop(TObject* source, int x, int y) {
 void TfrmBrowser::ListDropTransfer(const std::string& target, bool move) {
     if (target.empty() || !ListDropCheck(target)) return;
     ResetUndo();
-    TStringList& s = WorkSources();
-    TStringList& d = WorkDestinations();
-    s.Clear();
-    d.Clear();
-    for (TListItem* item : SelectedListItems())
-        if (IFSItem* fs = ListItemFS(item)) {
-            s.Add(fs->GetFullPath());
-            d.Add(DropRules::DestinationOf(target, fs->GetFullPath()));
-        }
-    FolderTransferWithReport(s, d, move);
+    FillWorkLists(target);
+    FolderTransferWithReport(WorkSources(), WorkDestinations(), move);
 }
 
 // ---- the drop menus ----------------------------------------------------------------------------

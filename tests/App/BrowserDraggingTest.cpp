@@ -21,60 +21,17 @@
 
 namespace {
 
-TPopupMenu* shownMenu = nullptr;
-
-// Runs inside the pop-up's own loop: notes which menu is open and closes it.
-void CALLBACK NoteMenuAndClose(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    shownMenu = ActivePopupMenu();
-    EndMenu();
-}
-
-class BrowserDraggingTest : public BrowserFixture {
+class BrowserDraggingTest : public BrowserScratchFixture {
 protected:
-    std::string root, here, there, inner;
-    void SetUp() override {
-        BrowserFixture::SetUp();
-        root = TempFolder() + "glimmora-drag-" + std::to_string(GetCurrentProcessId()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
-        RemoveTree(root);
-        here = root + "here";
-        there = root + "there";
+    std::string inner;
+    void PrepareFolders() override {
         inner = here + "\\inner";
-        for (const std::string& f : {root, here, there, inner}) CreateDirectoryW(Utf8ToWide(f).c_str(), nullptr);
-        for (const char* name : {"img01.bmp", "img02.bmp", "img03.bmp"})
-            CopyFileW(Utf8ToWide(BrowseFolders().pics + "\\" + name).c_str(), Utf8ToWide(here + "\\" + name).c_str(),
-                      FALSE);
-        OpenBrowser(here);
-        ASSERT_TRUE(WaitChainIdle());
+        CreateDirectoryW(Utf8ToWide(inner).c_str(), nullptr);
+    }
+    void SetUp() override {
+        BrowserScratchFixture::SetUp();
         if (TTreeNode* node = B().TreeView1->Selected()) node->Expand(false);
-        Preferences->General().SetOption(gpUseRecycleBin, false);
-        for (int bit : {12, 13, 14, 15}) Preferences->General().SetOption(bit, false);
         Pump();
-    }
-    void TearDown() override {
-        BrowserFixture::TearDown();
-        RemoveTree(root);
-    }
-    void Select(const std::vector<std::string>& names) {
-        for (TListItem* item : B().SelectedListItems()) item->SetSelected(false);
-        for (const std::string& n : names)
-            if (TListItem* item = Item(n)) item->SetSelected(true);
-    }
-    TTreeNode* NodeOf(const std::string& path) {
-        std::vector<TTreeNode*> todo = {B().TreeView1->Items().GetFirstNode()};
-        while (!todo.empty()) {
-            TTreeNode* n = todo.back();
-            todo.pop_back();
-            for (; n != nullptr; n = n->GetNextSibling()) {
-                if (SameText(TfrmBrowser::NodeFolderPath(n), path)) {
-                    n->MakeVisible();
-                    return n;
-                }
-                if (n->GetFirstChild()) todo.push_back(n->GetFirstChild());
-            }
-        }
-        return nullptr;
     }
     POINT Centre(TTreeNode* node) {
         RECT r = node->DisplayRect(true);
@@ -113,14 +70,12 @@ protected:
     }
     // Lets the posted drop menu open and closes it; the menu that was shown.
     TPopupMenu* AnswerMenu() {
-        shownMenu = nullptr;
-        SetTimer(nullptr, 0, 50, NoteMenuAndClose);
-        PumpUntil([] { return shownMenu != nullptr; }, 10000);
+        CloseNextPopupMenu();
+        PumpUntil([] { return ClosedPopupMenu() != nullptr; }, 10000);
         Pump();
-        return shownMenu;
+        return ClosedPopupMenu();
     }
     bool Exists(const std::string& path) { return FileExists(path) || DirectoryExists(path); }
-    std::string Status() { return B().LastStatusMessage(); }
 };
 
 TEST_F(BrowserDraggingTest, ListItemsOntoATreeFolderMoveOrWithCtrlCopy) {
@@ -227,6 +182,18 @@ TEST_F(BrowserDraggingTest, FavouriteButtonsTakeDropsByZone) {
     Select({"img03.bmp"});
     DragItemsTo(fav, POINT{10, y});
     EXPECT_FALSE(Exists(there + "\\img03.bmp"));
+}
+
+TEST_F(BrowserDraggingTest, TheSortersPictureDragsTheSelection) {
+    Select({"img01.bmp"});
+    B().btnSorter->Click();
+    ASSERT_TRUE(B().btnSorter->Down());
+    ASSERT_TRUE(PumpUntil([&] { return B().KVPreview1->Image() != nullptr; }));
+    TKVPreview* picture = B().KVPreview1;
+    Drag(picture, POINT{picture->ClientWidth() / 2, picture->ClientHeight() / 2}, B().TreeView1,
+         Centre(NodeOf(there)), false, true);
+    EXPECT_EQ(Status(), "One item sucessfully copied");
+    EXPECT_TRUE(Exists(there + "\\img01.bmp") && Exists(here + "\\img01.bmp"));
 }
 
 TEST_F(BrowserDraggingTest, TreeFoldersOntoOtherFolders) {
