@@ -52,6 +52,7 @@ struct DraggingTest : testing::Test {
     std::vector<std::string> log;
     bool accept = true;
     bool result = false;
+    HCURSOR cursorAtEnd = nullptr;  // the cursor the drag showed last
     TMouseButton button = TMouseButton::mbLeft;
 
     void SetUp() override {
@@ -63,7 +64,7 @@ struct DraggingTest : testing::Test {
         box->SetParent(panel);
         form->Show();
         Pump();
-        sourceSite.DragCursor = crMultiDrag;
+        sourceSite.DragCursor = crHandPoint;
         source->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState, int x, int y) {
             result = BeginDrag(sourceSite, b, POINT{x, y}, false, 10);
         };
@@ -74,6 +75,7 @@ struct DraggingTest : testing::Test {
             log.push_back(std::string("start") + (sender == source && drag.source == source ? "" : " elsewhere"));
         };
         sourceSite.OnEndDrag = [this](TObject*, TObject* target, int, int) {
+            cursorAtEnd = GetCursor();
             log.push_back(std::string("end ") + (target == box ? "on box" : target ? "elsewhere" : "nowhere"));
         };
         boxSite.OnDragOver = [this](TObject* sender, TObject* from, int x, int y, TDragState state, bool& ok) {
@@ -111,6 +113,7 @@ TEST_F(DraggingTest, DropsOnAWindowlessControlInItsOwnCoordinates) {
     EXPECT_TRUE(result);
     EXPECT_EQ(log, (std::vector<std::string>{"start", "enter 10,10", "over 30,20 ctrl", "over 30,20", "drop 30,20",
                                               "end on box"}));
+    EXPECT_EQ(cursorAtEnd, Screen->Cursors(crHandPoint));  // the source's drag cursor over a taker
     EXPECT_EQ(CurrentDrag(), nullptr);
     EXPECT_EQ(GetCapture(), nullptr);
 }
@@ -140,6 +143,7 @@ TEST_F(DraggingTest, DragsEndWithoutADropWhenRefusedCancelledOrLetGo) {
         Press(20, 20);
         EXPECT_FALSE(result) << r.name;
         EXPECT_EQ(log, r.log) << r.name;
+        if (!r.accept) EXPECT_EQ(cursorAtEnd, Screen->Cursors(crNoDrop)) << r.name;
         EXPECT_EQ(CurrentDrag(), nullptr) << r.name;
         EXPECT_EQ(GetCapture(), nullptr) << r.name;
     }
