@@ -5,12 +5,21 @@
 #include <shlobj.h>
 #include <shellapi.h>
 
+#include "Engine/Preferences.h"
 #include "Engine/Utils.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Forms.h"
 #include "Platform/Registry.h"
 #include "Platform/StdCtrls.h"
 #include "Platform/SysUtils.h"
+
+void ApplyGeneralFont(TControl& control) {
+    if (!Preferences) return;
+    const TGeneralPreferences& g = Preferences->General();
+    control.Font().SetName(g.FontName());
+    control.Font().SetSize(g.FontSize());
+    control.Font().SetColor(static_cast<TColor>(g.FontColor()));
+}
 
 void HourglassOn() { Screen->SetCursor(crHourGlass); }
 void HourglassOff() { Screen->SetCursor(crDefault); }

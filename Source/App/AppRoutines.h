@@ -5,7 +5,12 @@
 #include <functional>
 #include <string>
 
+class TControl;
 class TEdit;
+
+// The font name, size and colour of the general settings on a window (nothing before the
+// settings exist); its controls that follow its font follow.
+void ApplyGeneralFont(TControl& control);
 
 void HourglassOn();
 void HourglassOff();

@@ -17,6 +17,7 @@
 #include "App/SettingRoutines.h"
 #include "Components/TBButton.h"
 #include "Engine/KVListView.h"
+#include "Engine/Keywords.h"
 #include "Engine/KVPreview.h"
 #include "Engine/Preferences.h"
 #include "Platform/Application.h"
@@ -263,7 +264,16 @@ void TfrmBrowser::ShowFileProperties(IFSItem* item) {
     if (!item) return;
     std::unique_ptr<TfrmProperties> dialog(new TfrmProperties(nullptr));
     try {
-        dialog->Fill(item, ItemIsImage(item) && PreviewHolds(*this, item) ? KVPreview1->Image() : nullptr);
+        // A keyword file that can not be read leaves the list empty: every keyword stays as it is.
+        std::vector<std::string> keywordNames;
+        try {
+            keywordNames = ReadKeywordFile(KeywordsFilePath());
+        } catch (...) {
+            HandleAppException("Set Item Information", std::current_exception());
+        }
+        dialog->SetIcon(ListView1->LargeImages(), item->GetIconIndex());
+        dialog->Fill(item, ItemIsImage(item) && PreviewHolds(*this, item) ? KVPreview1->Image() : nullptr,
+                     keywordNames);
     } catch (...) {
         HandleAppException("Set Item Information", std::current_exception());
     }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "App/KeywordChecks.h"
 #include "Engine/Keywords.h"
 #include "Platform/MakeControl.h"
 #include "Platform/StringList.h"
@@ -90,19 +91,12 @@ void TfrmFindKeyword::DoShow() {
 
 void TfrmFindKeyword::FormShow() {
     // The names as the file holds them now; without the file the list stays empty.
-    const std::string path = KeywordsFilePath();
-    if (!FileExists(path)) return;
-    TStringList names;
-    names.LoadFromFile(path);
-    std::vector<std::string> items;
-    for (int i = 0; i < names.Count() && i < kKeywordCount; ++i) items.push_back(names[i]);
-    cklstKeywords->SetItems(items);
+    std::vector<std::string> names = ReadKeywordFile(KeywordsFilePath());
+    if (!names.empty()) cklstKeywords->SetItems(names);
 }
 
 void TfrmFindKeyword::btnOkClick() {
-    Keywords = TKeywordSet{};
-    for (int i = 0; i < cklstKeywords->ItemCount() && i < kKeywordCount; ++i)
-        if (cklstKeywords->Checked(i)) Keywords[size_t(i / 8)] |= uint8_t(1u << (i % 8));
+    Keywords = CheckedKeywords(*cklstKeywords, TKeywordSet{});
     SetModalResult(mrOk);
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "App/AppGlobals.h"
+#include "App/AppRoutines.h"
 #include "Engine/Preferences.h"
 
 namespace {
@@ -51,12 +52,7 @@ void TfrmCheckPassword::CreateParams(TCreateParams& params) {
 }
 
 void TfrmCheckPassword::DoShow() {
-    if (Preferences) {
-        const TGeneralPreferences& g = Preferences->General();
-        Font().SetName(g.FontName());
-        Font().SetSize(g.FontSize());
-        Font().SetColor(static_cast<TColor>(g.FontColor()));
-    }
+    ApplyGeneralFont(*this);
     TForm::DoShow();
 }
 

@@ -2,6 +2,13 @@
 // and keywords, which OK writes back to its metadata.
 #pragma once
 
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "Engine/FileSys/FSIntf.h"
 #include "Platform/ComCtrls.h"
 #include "Platform/ExtCtrls.h"
@@ -15,9 +22,14 @@ public:
     explicit TfrmProperties(TComponent* owner);
     ~TfrmProperties() override;
 
-    // Fills every page for the item; `image` is the picture shown for it (or none). Facts the
-    // item or its metadata do not have stay empty; the image pages show only for an image item.
-    void Fill(IFSItem* item, const TKVImage* image);
+    // The icon the two pages show: entry `index` of the file list's image list.
+    void SetIcon(HIMAGELIST images, int index);
+    // Fills every page for the item; `image` is the picture shown for it (or none), and
+    // `keywordNames` names the keyword list's items (item i is keyword i; a short list leaves
+    // the other keywords as they are). Facts the item or its metadata do not have stay empty;
+    // the image pages show only for an image item with its picture, the description and
+    // keyword pages only when it has metadata to keep them in.
+    void Fill(IFSItem* item, const TKVImage* image, const std::vector<std::string>& keywordNames);
     IFSItem* Item() const { return item_.Get(); }
 
     TPageControl* pcProperties;
@@ -25,6 +37,8 @@ public:
     TTabSheet* tsImage;
     TTabSheet* tsDescription;
     TTabSheet* tsKeywords;
+    TPaintBox* PaintBox1;
+    TPanel* pnlMainPix;
     TPaintBox* PaintBox2;
     TLabel* lblName;
     TLabel* lblFileType;
@@ -36,24 +50,42 @@ public:
     TLabel* lblAccessed;
     TCheckBox* chkReadOnly;
     TCheckBox* chkDirectory;
+    TPaintBox* PaintBox3;
     TLabel* lblName2;
+    TPanel* pnlMainImage;
+    TPaintBox* PaintBox4;
     TLabel* lblDimensions;
     TLabel* lblBitDepth;
     TMemo* memDescription;
     TCheckListBox* cklstKeywords;
     TButton* btnOk;
     TButton* btnCancel;
+    TButton* btnHelp;
 
     // OK: a changed description or keyword set goes to the item's metadata.
     void btnOkClick();
+    void btnHelpClick();
+    void memDescriptionChange();
+    void cklstKeywordsClick();
+    void cklstKeywordsMouseDown(TMouseButton button, int x, int y);
+    void pcPropertiesChange();
 
 protected:
     void CreateParams(TCreateParams& params) override;
+    void DoShow() override;
 
 private:
+    void DrawIcon(TPaintBox& box);
+    void DrawThumbnail(TPaintBox& box);
+    // A value label's text, shortened to the label's width in the dialog's font.
+    void SetValue(TLabel* label, const std::string& text);
+    void FitValues();
+    bool InUse(TTabSheet* page) const { return page->PageControl() != nullptr; }
+
     TRef<IFSItem> item_;
-    bool imageInUse_ = false;
-    bool changed_ = false;
+    HIMAGELIST icons_ = nullptr;
+    int iconIndex_ = -1;
+    std::vector<std::pair<TLabel*, std::string>> values_;
 };
 
 // The file's last access time as the system keeps it (0 when unknown).

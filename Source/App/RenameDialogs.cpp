@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "App/AppRoutines.h"
 #include "App/Browser.h"
 #include "App/SettingRoutines.h"
 #include "Engine/FileSys/FileOpRules.h"
@@ -19,14 +20,6 @@ T* Make(TWinControl* parent, int x, int y, int w, int h) {
     c->SetParent(parent);
     c->SetBounds(x, y, w, h);
     return c;
-}
-
-void ApplyGeneralFont(TForm& form) {
-    if (!Preferences) return;
-    const TGeneralPreferences& g = Preferences->General();
-    form.Font().SetName(g.FontName());
-    form.Font().SetSize(g.FontSize());
-    form.Font().SetColor(static_cast<TColor>(g.FontColor()));
 }
 
 constexpr const char* kSection = "Browser\\";

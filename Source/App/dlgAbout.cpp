@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "App/AppGlobals.h"
+#include "App/AppRoutines.h"
 #include "App/Browser.h"
 #include "Engine/Preferences.h"
 #include "Engine/Utils.h"
@@ -126,18 +127,6 @@ TSystemFacts Gather() {
 }
 
 }  // namespace SystemInfo
-
-namespace {
-
-void ApplyGeneralFont(TForm& form) {
-    if (!Preferences) return;
-    const TGeneralPreferences& g = Preferences->General();
-    form.Font().SetName(g.FontName());
-    form.Font().SetSize(g.FontSize());
-    form.Font().SetColor(static_cast<TColor>(g.FontColor()));
-}
-
-}  // namespace
 
 TfrmAbout::TfrmAbout(TComponent* owner) : TForm(owner) {
     SetName("frmAbout");

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "App/AppGlobals.h"
+#include "App/AppRoutines.h"
 #include "App/Browser.h"
 #include "App/HelpService.h"
 #include "App/dlgAbout.h"
@@ -165,10 +166,7 @@ void TfrmException::BuildReport(const std::string& title, const std::string& ver
 }
 
 void TfrmException::DoShow() {
-    const TGeneralPreferences& g = Preferences->General();
-    Font().SetName(g.FontName());
-    Font().SetSize(g.FontSize());
-    Font().SetColor(g.FontColor());
+    ApplyGeneralFont(*this);
     expanded_ = true;
     ToggleDetails();
     btnPrint->SetHint("Print out the error message\rso you can fax it in");

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "App/HelpService.h"
+#include "App/KeywordChecks.h"
 #include "Engine/Keywords.h"
 #include "Platform/SysUtils.h"
 
@@ -57,9 +58,7 @@ TfrmGroupKeywordAssign::TfrmGroupKeywordAssign(TComponent* owner, std::vector<TR
     cklstKeywords->SetParent(this);
     // A press on the name toggles as a press on the box does.
     cklstKeywords->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
-        if (button != TMouseButton::mbLeft || x < 15 || !cklstKeywords->HandleAllocated()) return;
-        LRESULT hit = SendMessageW(cklstKeywords->Handle(), LB_ITEMFROMPOINT, 0, MAKELPARAM(x, y));
-        if (!HIWORD(hit)) cklstKeywords->Toggle(LOWORD(hit));
+        ToggleKeywordOnNamePress(*cklstKeywords, button, x, y);
     };
     lblMissing = new TLabel(this);
     lblMissing->SetName("lblMissing");

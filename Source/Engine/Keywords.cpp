@@ -41,6 +41,15 @@ std::string KeywordsFilePath() {
     return ExtractFilePath(WideToUtf8(buffer)) + "Keywords.kv";
 }
 
+std::vector<std::string> ReadKeywordFile(const std::string& path) {
+    std::vector<std::string> out;
+    if (GetFileAttributesW(Utf8ToWide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return out;
+    TStringList read;
+    read.LoadFromFile(path);
+    for (int i = 0; i < read.Count() && i < kKeywordCount; ++i) out.push_back(read[i]);
+    return out;
+}
+
 void LoadKeywordNames(const std::string& path) {
     loadedPath = path.empty() ? KeywordsFilePath() : path;
     if (GetFileAttributesW(Utf8ToWide(loadedPath).c_str()) != INVALID_FILE_ATTRIBUTES) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Engine/FileSys/KVMetaIntf.h"
 #include "Platform/StringList.h"
@@ -12,6 +13,10 @@ inline constexpr int kKeywordCount = 256;
 
 // Keywords.kv beside the executable.
 std::string KeywordsFilePath();
+
+// The names as the file at `path` holds them now, its first 256 lines at most; none when there is
+// no such file. Nothing is padded or written.
+std::vector<std::string> ReadKeywordFile(const std::string& path);
 
 // Reads the file at `path` (default: KeywordsFilePath()); when it is missing, writes one with
 // the 256 default names. Creates the global list on first use.

@@ -17,9 +17,13 @@ void TMemo::CreateParams(TCreateParams& p) {
 void TMemo::WndProc(TMessage& m) {
     if (m.Msg == WM_GETDLGCODE) {
         TEdit::WndProc(m);
-        // Enter is a new line; Tab too when asked.
+        // Enter is a new line; Tab too when asked. Escape is the form's (its Cancel button).
         m.Result |= DLGC_WANTALLKEYS;
         auto* msg = reinterpret_cast<const MSG*>(m.LParam);
+        if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+            m.Result &= ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
+            return;
+        }
         if (!wantTabs_) {
             m.Result &= ~DLGC_WANTTAB;
             if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB) m.Result &= ~DLGC_WANTMESSAGE;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "App/AppGlobals.h"
+#include "App/HelpService.h"
 #include "App/SettingRoutines.h"
 #include "Components/MdTray.h"
 #include "Engine/DirTreeView.h"
@@ -16,6 +17,7 @@
 #include "Imaging/ImgLib.h"
 #include "Imaging/KVImage.h"
 #include "Platform/Application.h"
+#include "Platform/Dialogs.h"
 #include "Platform/Menus.h"
 #include "Platform/SysUtils.h"
 #include "Show/SlideShowWindow.h"
@@ -194,7 +196,17 @@ void BrowserFixture::OpenBrowser(const std::string& startFolder) {
     Pump();
 }
 
+void BrowserFixture::OpenBrowserIdle() {
+    OpenBrowser();
+    ASSERT_TRUE(WaitChainIdle());
+    Boxes().shown.clear();
+    Boxes().answers.clear();
+}
+
 void BrowserFixture::TearDown() {
+    // Dialogs and help go back to their own services.
+    SetModalService(nullptr);
+    SetHelpService(nullptr);
     // A slide show a test started goes before the window that started it.
     if (frmSlideShow) delete frmSlideShow;
     if (browser) {

@@ -52,6 +52,8 @@ protected:
     // Creates and shows the window; the start folder (default: pics) loads at the first show.
     void OpenBrowser(const std::string& startFolder = std::string());
     TfrmBrowser& B() { return *browser; }
+    // Opens it, waits until its first loads are done and forgets the message boxes so far.
+    void OpenBrowserIdle();
 
     void Pump();
     // Lets the message loop run until the condition holds (at most `ms` of real time).

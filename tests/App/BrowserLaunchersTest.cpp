@@ -17,6 +17,7 @@
 #include "Imaging/ImgLib.h"
 #include "Imaging/KVImage.h"
 #include "Platform/Dialogs.h"
+#include "Platform/FitText.h"
 #include "Platform/SysUtils.h"
 #include "Show/ImageEditor.h"
 #include "Show/PrintImage.h"
@@ -70,10 +71,7 @@ class BrowserLaunchersTest : public BrowserFixture {
 protected:
     void SetUp() override {
         BrowserFixture::SetUp();
-        OpenBrowser();
-        ASSERT_TRUE(WaitChainIdle());
-        Boxes().shown.clear();
-        Boxes().answers.clear();
+        OpenBrowserIdle();
     }
     void TearDown() override {
         SetModalService(nullptr);
@@ -268,7 +266,12 @@ TEST_F(BrowserLaunchersTest, PropertiesOfAnImageAndOfAFolder) {
         if (!dialog) return mrCancel;
         ++shown;
         EXPECT_EQ(dialog->Caption(), "img07.bmp Properties");
-        EXPECT_EQ(Lower(dialog->lblLocation->Caption()), Lower(BrowseFolders().pics));
+        // The folder, shortened to its label's width.
+        TLabel* location = dialog->lblLocation;
+        const std::string path = dialog->Item()->GetFullPath();
+        EXPECT_EQ(Lower(path), Lower(PathOf("img07.bmp")));
+        EXPECT_EQ(location->Caption(),
+                  FitPathToWidth(path.substr(0, path.rfind('\\')), location->Font(), location->Width()));
         EXPECT_FALSE(dialog->lblAccessed->Caption().empty());
         EXPECT_FALSE(dialog->lblModified->Caption().empty());
         const TKVImage* image = B().KVPreview1->Image();

@@ -16,6 +16,7 @@
 #include "App/ErrorLog.h"
 #include "App/FakeMainWindow.h"
 #include "App/StealthLoad.h"
+#include "App/Stepper.h"
 #include "Engine/FileSys/CFileSystem.h"
 #include "Engine/FileSys/CompoundScanForm.h"
 #include "Engine/FileSys/CompoundWinFile.h"
@@ -128,39 +129,6 @@ TEST_F(StealthDialogs, TextsButtonsAndResults) {
 }
 
 // ---- as real windows --------------------------------------------------------------------
-
-// A hidden window of the test whose WM_APP runs a step inside the dialog's modal loop, once the
-// dialog shows.
-class Stepper {
-public:
-    Stepper() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"StealthLoadTestStepper";
-        RegisterClassW(&wc);
-        wnd_ = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
-    }
-    ~Stepper() { DestroyWindow(wnd_); }
-    void Post(std::function<void()> step) {
-        step_ = std::move(step);
-        PostMessageW(wnd_, WM_APP, 0, 0);
-    }
-    HWND Handle() const { return wnd_; }
-
-private:
-    static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
-        if (msg == WM_APP && step_) {
-            auto step = std::move(step_);
-            step_ = nullptr;
-            step();
-            return 0;
-        }
-        return DefWindowProcW(wnd, msg, wp, lp);
-    }
-    static inline std::function<void()> step_;
-    HWND wnd_ = nullptr;
-};
 
 std::string TextOf(HWND wnd) {
     wchar_t buffer[512] = {};

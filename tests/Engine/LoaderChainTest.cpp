@@ -326,6 +326,6 @@ TEST_F(LoaderChainTest, ManyWorkersAskForEachItemOnceAndShareOneRecordPerContent
     EXPECT_TRUE(shared->HasThumbnail());
     EXPECT_EQ(shared->LockCount(), int(copies.size()));
     for (const TRef<IFSItem>& item : items)
-        if (item.Get() != junk.Get()) EXPECT_TRUE(item->GetMeta()->HasThumbnail()) << item->GetName();
+        if (item.Get() != junk.Get()) { EXPECT_TRUE(item->GetMeta()->HasThumbnail()) << item->GetName(); }
     EXPECT_TRUE(junk->GetMeta()->ThumbnailFailed());
 }

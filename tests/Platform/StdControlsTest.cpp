@@ -74,12 +74,15 @@ TEST_F(StdControlsTest, GroupBoxKeepsItsCaptionLineFree) {
     EXPECT_EQ(inner->Top() + inner->Height(), group->ClientHeight() - 1);
 }
 
-TEST_F(StdControlsTest, MemoHoldsLinesAndKeepsEnterForItself) {
+TEST_F(StdControlsTest, MemoHoldsLinesAndKeepsEnterForItselfButNotEscape) {
     auto* memo = Add<TMemo>();
     memo->SetLines({"first", "second"});
     auto* ok = Add<TButton>();
     ok->SetDefault(true);
     ok->SetModalResult(mrOk);
+    auto* cancel = Add<TButton>();
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
     form->Show();
     EXPECT_EQ(memo->Text(), "first\r\nsecond");
     memo->AddLine("third");
@@ -88,6 +91,9 @@ TEST_F(StdControlsTest, MemoHoldsLinesAndKeepsEnterForItself) {
     PostMessageW(memo->Handle(), WM_KEYDOWN, VK_RETURN, 1);
     Pump();
     EXPECT_EQ(form->ModalResult(), mrNone);  // the default button did not take it
+    PostMessageW(memo->Handle(), WM_KEYDOWN, VK_ESCAPE, 1);
+    Pump();
+    EXPECT_EQ(form->ModalResult(), mrCancel);  // the Cancel button did
 }
 
 TEST_F(StdControlsTest, ProgressBarRangeAndSteps) {

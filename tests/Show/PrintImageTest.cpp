@@ -162,7 +162,7 @@ void ExpectQuadrants(const std::function<COLORREF(int, int)>& at, const RECT& im
         {Middle(RECT{midX, midY, image.right, image.bottom}), kWhite},
     };
     for (const auto& [p, colour] : quadrants)
-        if (PtInRect(&page, p)) EXPECT_EQ(at(p.x, p.y), colour) << p.x << "," << p.y;
+        if (PtInRect(&page, p)) { EXPECT_EQ(at(p.x, p.y), colour) << p.x << "," << p.y; }
 }
 
 }  // namespace
@@ -207,7 +207,7 @@ TEST(PrintSample, ThePageShowsThePictureWhereEachStylePrintsIt) {
         // Outside the page the background; on the page below the picture, paper.
         const COLORREF back = GetSysColor(COLOR_APPWORKSPACE);
         EXPECT_EQ(at(1, 1), back);
-        if (r.image.bottom + 2 < r.page.bottom - 2) EXPECT_EQ(at(r.page.left + 3, r.page.bottom - 3), kWhite);
+        if (r.image.bottom + 2 < r.page.bottom - 2) { EXPECT_EQ(at(r.page.left + 3, r.page.bottom - 3), kWhite); }
         if (c.includeName) {
             // The name line, a grey bar at this size, centred at the top of the page.
             const POINT p = Middle(r.name);

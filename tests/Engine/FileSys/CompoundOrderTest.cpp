@@ -79,7 +79,7 @@ TEST(CompoundOrder, RecordAcrossASectorEndChangesAllAtOnce) {
         auto d = kit.root->OpenChild(dRec);
         auto inD = kit.PutFile(*d, "inD", Pattern(5000, 4));
         ASSERT_EQ(inD->entry.firstSector, xFirst);
-        if (c.yInXsSlot) EXPECT_EQ(kit.PutFile(*kit.root, "y", Pattern(700, 5))->entry.slot, 3u);
+        if (c.yInXsSlot) { EXPECT_EQ(kit.PutFile(*kit.root, "y", Pattern(700, 5))->entry.slot, 3u); }
         d.reset();
         auto states = CutStates(kit, [&] { c.change(kit); });
         for (size_t i = 0; i < states.size(); ++i) {

@@ -228,8 +228,9 @@ TEST_F(FileOps, TransferSafetyTable) {
         // What was at the destination before is there still, unless the user chose to replace it.
         EXPECT_EQ(ReadItem(Dst(c.container, "b.jpg")), c.replacedB ? "B" : "old B");
         for (const std::string& d : ud) EXPECT_EQ(ReadItem(d), "(missing)") << d;
-        if (c.op == Op::move)
+        if (c.op == Op::move) {
             for (const std::string& s : us) EXPECT_NE(ReadItem(s), "(missing)") << s;
+        }
         EXPECT_FALSE(FileOperationRunning());
     }
 }
