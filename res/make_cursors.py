@@ -3,7 +3,8 @@
 
 Pan (an open hand), Blank (nothing), Move and Copy (the arrow with a page, Copy with a plus),
 Goto (the arrow with a folder), Cross (cross-hairs), MoveNonDrag and CopyNonDrag (the page and
-the plus without the arrow, for moves that are not drags).
+the plus without the arrow, for moves that are not drags), Drag (the arrow with an empty box:
+a drag whose drop asks what to do).
 Usage: make_cursors.py OUT_DIR
 """
 import os
@@ -119,6 +120,10 @@ def make():
     page(c, 0, 0)
     c.plus(13, 13)
     cursors["copynondrag"] = c
+    c = Cursor((0, 0))
+    c.put(ARROW, 0, 0)
+    c.box(12, 17, 23, 25)
+    cursors["drag"] = c
     return cursors
 
 

@@ -13,6 +13,13 @@ void ApplyGeneralFont(TControl& control);
 
 void HourglassOn();
 void HourglassOff();
+// The hourglass for the span of a scope.
+struct THourglassScope {
+    THourglassScope() { HourglassOn(); }
+    ~THourglassScope() { HourglassOff(); }
+    THourglassScope(const THourglassScope&) = delete;
+    THourglassScope& operator=(const THourglassScope&) = delete;
+};
 // Asks the shell to open the address; says so when it cannot.
 void OpenWebPage(const std::string& address);
 // Exclamation sound, then "This feature is not yet implemented.".

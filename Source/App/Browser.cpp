@@ -159,6 +159,7 @@ void TfrmBrowser::FormCreate() {
     // The favourite buttons' saved bindings and handlers, and drops from other programs.
     WireFavorites();
     WireOleDrops();
+    WireDragging();
     sortKey_ = 0;
     sortForward_ = true;
     ApplyListLook();
@@ -278,7 +279,7 @@ void TfrmBrowser::LoadCursors() {
     static constexpr TCursorResource kCursors[] = {
         {crBrowserPan, L"Pan"},   {crBrowserBlank, L"Blank"}, {crBrowserMove, L"Move"},
         {crBrowserCopy, L"Copy"}, {crBrowserGoto, L"Goto"},   {crBrowserCross, L"Cross"},
-        {crBrowserMoveNonDrag, L"MoveNonDrag"}, {crBrowserCopyNonDrag, L"CopyNonDrag"},
+        {crBrowserMoveNonDrag, L"MoveNonDrag"}, {crBrowserCopyNonDrag, L"CopyNonDrag"}, {crDrag, L"Drag"},
     };
     for (const TCursorResource& c : kCursors)
         if (HCURSOR cursor = LoadCursorW(BrowserResourceModule(), c.name))

@@ -14,6 +14,7 @@
 #include "App/BrowserState.h"
 #include "Engine/FileSys/KVMetaIntf.h"
 #include "Platform/ComCtrls.h"
+#include "Platform/Dragging.h"
 #include "Platform/ExtCtrls.h"
 #include "Platform/Forms.h"
 #include "Platform/Menus.h"
@@ -515,6 +516,9 @@ public:
     bool EnsureSelection();
     static bool ItemIsImage(IFSItem* item);
     static bool ItemIsFolder(IFSItem* item);
+    // The item of a list entry, the full path of a tree node's folder ("" for none).
+    static IFSItem* ListItemFS(TListItem* item);
+    static std::string NodeFolderPath(TTreeNode* node);
     bool CurrentFolderHasFlag20();
     bool AllSelectedAreImages();
     bool ListIsEditing();
@@ -692,8 +696,9 @@ public:
     // come from, no folder into itself) and runs the copy or move.
     void DropFilesInto(const TStringList& files, const std::string& folder, uint8_t dragType);
     // A press on the list or the tree with Alt held drags the selection into other programs.
-    void ListView1MouseDown(TMouseButton button, TShiftState shift);
-    void TreeView1MouseDown(TMouseButton button, TShiftState shift);
+    // Without Alt, true when the press may begin a drag inside the window.
+    bool ListView1MouseDown(TMouseButton button, TShiftState shift);
+    bool TreeView1MouseDown(TMouseButton button, TShiftState shift);
     // Runs one of the window's own OLE drags; the drop targets come back whatever its outcome.
     // True when the files were dropped somewhere.
     bool RunOleDrag(class TDropFileSource* source, const std::vector<std::string>& files);
@@ -701,6 +706,53 @@ public:
     // rests on (the cursor in the tree's own client coordinates).
     void tmrScrollTimer();
     void tmrExpandTimer();
+    // ---- drags inside the window (BrowserDragging.cpp) ----
+    // The list's selection onto tree folders, folder items of the list and favourite buttons; a
+    // tree folder onto other tree folders. Ctrl copies, otherwise a drop moves; a drag with the
+    // right button asks with a menu after the drop.
+    void WireDragging();
+    void BeginListDrag(TMouseButton button, int x, int y);
+    void BeginTreeDrag(int x, int y);
+    // The picture of the sorter layout drags the selection like the list.
+    void BeginPreviewDrag(int x, int y);
+    void ListView1DragOver(TObject* source, int x, int y, bool& accept);
+    void ListView1DragDrop(TObject* source, int x, int y);
+    void TreeView1DragOver(TObject* source, int x, int y, bool& accept);
+    void TreeView1DragDrop(TObject* source, int x, int y);
+    void FavoriteDragOver(TToolbarButton* button, TObject* source, int x, bool& accept);
+    void FavoriteDragDrop(TToolbarButton* button, TObject* source, int x);
+    // Where a drag comes from, and what a drop with the right button left for its menu.
+    enum class TDragFrom { dfNone, dfList, dfTree };
+    struct TPendingDrop {
+        TDragFrom from = TDragFrom::dfNone;
+        std::string target;   // the folder dropped on
+        std::string dragged;  // the tree folder dragged
+        POINT at{};           // the drop point, in the target control
+    };
+    TDragFrom DraggingFrom() const { return dragFrom_; }
+    const std::string& DraggedFolder() const { return draggedFolder_; }
+    const TPendingDrop& PendingDrop() const { return pendingDrop_; }
+    // The selection dropped on a folder item of the list; the tree folder dropped on a folder.
+    void ListDropTransfer(const std::string& target, bool move);
+    void TreeFolderTransfer(const std::string& target, const std::string& dragged, bool move);
+
+private:
+    bool ListDropCheck(const std::string& target);
+    // Something is selected and all of it can be copied.
+    bool SelectionDraggable();
+    bool DragsSelection(TObject* source) const;
+    bool DragWithCtrl() const;
+    void SetDragCursors(TCursor cursor);
+    void KeepDropForMenu(TDragFrom from, const std::string& target, POINT at, unsigned message);
+    bool FolderTransferWithReport(TStringList& sources, TStringList& dests, bool move);
+    std::unique_ptr<TDragSite> listDrag_, treeDrag_, previewDrag_;
+    std::vector<std::unique_ptr<TDragSite>> favDrag_;
+    TDragFrom dragFrom_ = TDragFrom::dfNone;
+    std::string pressedFolder_, draggedFolder_;
+    TPendingDrop pendingDrop_;
+
+public:
+    // ---- end drags inside the window ----
     TTreeNode* oleHoverStart_ = nullptr;
     std::function<void(TObject*, TTreeNode*)> oleSavedTreeChange_;
     bool oleHovering_ = false;

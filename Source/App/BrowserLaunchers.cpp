@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "App/Browser.h"
+#include "App/AppRoutines.h"
 #include "App/ErrorHandler.h"
 #include "App/HelpService.h"
 #include "App/ImageClipboard.h"
@@ -147,11 +148,6 @@ const TKVImage* SelectedPictureInPreview(TfrmBrowser& b) {
     return nullptr;
 }
 
-struct HourGlass {
-    HourGlass() { Screen->SetCursor(crHourGlass); }
-    ~HourGlass() { Screen->SetCursor(crDefault); }
-};
-
 }  // namespace
 
 void TfrmBrowser::PrinterSetup() { PrintJob::RunPrinterSetup(Handle()); }
@@ -197,7 +193,7 @@ void TfrmBrowser::OpenImageEditor() {
         std::unique_ptr<TfrmPreview> editor(new TfrmPreview(nullptr, host));
         editor->SetCaption("Edit " + path);
         {
-            HourGlass busy;
+            THourglassScope busy;
             editor->SetSource(*KVPreview1->Image(), Preferences->Editor().ImageQuality());
             const int page = ReadSettingInt("Editor", "Page", 0);
             if (page >= 0 && page <= 7) editor->SetPageNumber(page);
@@ -244,7 +240,7 @@ void TfrmBrowser::SetAsWallpaper() {
     const TKVImage* image = SelectedPictureInPreview(*this);
     if (!image) return;
     try {
-        HourGlass busy;
+        THourglassScope busy;
         const std::string path = launch::WallpaperPath(launch::UserAppDataFolder());
         if (!launch::MakeFoldersFor(path)) throw EImageError("Can not save image.");
         image->SaveToFile(path);
@@ -259,7 +255,7 @@ void TfrmBrowser::SetAsWallpaper() {
 void TfrmBrowser::CopyImageToClipboard() {
     const TKVImage* image = SelectedPictureInPreview(*this);
     if (!image) return;
-    HourGlass busy;
+    THourglassScope busy;
     if (!launch::PutImageOnClipboard(Handle(), *image))
         AppMessageBox("The image could not be copied to the clipboard.", "", MB_OK | MB_ICONERROR);
 }

@@ -16,11 +16,6 @@
 
 namespace {
 
-std::string NodePath(TTreeNode* node) {
-    auto* kv = dynamic_cast<TKVTreeNode*>(node);
-    return kv != nullptr && kv->Folder() != nullptr ? kv->Folder()->GetFullPath() : std::string();
-}
-
 struct TTreePoint {
     POINT at;
     DropRules::TAutoScroll bands;
@@ -45,6 +40,16 @@ bool IsDirectory(const std::string& path) {
 }
 
 }  // namespace
+
+IFSItem* TfrmBrowser::ListItemFS(TListItem* item) {
+    auto* kv = dynamic_cast<TKVListItem*>(item);
+    return kv ? kv->FSItem() : nullptr;
+}
+
+std::string TfrmBrowser::NodeFolderPath(TTreeNode* node) {
+    auto* kv = dynamic_cast<TKVTreeNode*>(node);
+    return kv != nullptr && kv->Folder() != nullptr ? kv->Folder()->GetFullPath() : std::string();
+}
 
 void TfrmBrowser::WireOleDrops() {
     DropFileSource_List = new TDropFileSource(this);
@@ -71,8 +76,12 @@ void TfrmBrowser::WireOleDrops() {
     RegisterDropTargets();
     tmrScroll->OnTimer = [this](TObject*) { Guarded([this] { tmrScrollTimer(); }); };
     tmrExpand->OnTimer = [this](TObject*) { Guarded([this] { tmrExpandTimer(); }); };
-    ListView1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int, int) { ListView1MouseDown(b, s); };
-    TreeView1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int, int) { TreeView1MouseDown(b, s); };
+    ListView1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+        if (ListView1MouseDown(b, s)) BeginListDrag(b, x, y);
+    };
+    TreeView1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+        if (TreeView1MouseDown(b, s)) BeginTreeDrag(x, y);
+    };
 }
 
 void TfrmBrowser::RegisterDropTargets() {
@@ -124,7 +133,7 @@ void TfrmBrowser::DropFileTarget_TreeDrop(uint8_t dragType) {
     try {
         RefreshSelectedFolder();
         RefreshFileList();
-        DropFilesInto(DropFileTarget_Tree->Files(), NodePath(TreeView1->Selected()), dragType);
+        DropFilesInto(DropFileTarget_Tree->Files(), NodeFolderPath(TreeView1->Selected()), dragType);
     } catch (...) {
         HandleAppException("DropFileTarget_TreeDrop", std::current_exception());
     }
@@ -178,39 +187,39 @@ bool TfrmBrowser::RunOleDrag(TDropFileSource* source, const std::vector<std::str
     return result == TDragResult::drCopy || result == TDragResult::drMove || result == TDragResult::drLink;
 }
 
-void TfrmBrowser::ListView1MouseDown(TMouseButton button, TShiftState shift) {
+bool TfrmBrowser::ListView1MouseDown(TMouseButton button, TShiftState shift) {
+    EndDrag(false);
     tmrScroll->SetEnabled(false);
     tmrExpand->SetEnabled(false);
-    if (button == TMouseButton::mbMiddle) return;
+    if (button == TMouseButton::mbMiddle) return false;
     // Every drag starts with its own mark of the button that began it.
     ListView1->SetTag(button == TMouseButton::mbRight ? 1 : 0);
-    if (!(shift & ssAlt)) return;
+    if (!(shift & ssAlt)) return SelectionDraggable();
     std::vector<std::string> files;
-    for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
-         item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected))) {
-        auto* kv = dynamic_cast<TKVListItem*>(item);
-        IFSItem* fs = kv ? kv->FSItem() : nullptr;
+    for (TListItem* item : SelectedListItems()) {
+        IFSItem* fs = ListItemFS(item);
         if (fs == nullptr) continue;
         // Items inside a container file have no path another program could open.
-        if (fs->GetCapabilities(fscContainer | fscCopy) != fscCopy) return;
+        if (fs->GetCapabilities(fscContainer | fscCopy) != fscCopy) return false;
         files.push_back(fs->GetFullPath());
     }
-    if (files.empty()) return;
+    if (files.empty()) return false;
     try {
         RunOleDrag(DropFileSource_List, files);
     } catch (...) {
         HandleAppException("ListView1MouseDown", std::current_exception());
     }
+    return false;
 }
 
-void TfrmBrowser::TreeView1MouseDown(TMouseButton button, TShiftState shift) {
+bool TfrmBrowser::TreeView1MouseDown(TMouseButton button, TShiftState shift) {
     if (!(shift & ssAlt)) {
         TreeView1->SetReadOnly(false);
-        return;
+        return button == TMouseButton::mbLeft;
     }
-    if (button != TMouseButton::mbLeft && button != TMouseButton::mbRight) return;
+    if (button != TMouseButton::mbLeft && button != TMouseButton::mbRight) return false;
     IFSItem* folder = SelectedFolderItem();
-    if (folder == nullptr || folder->GetCapabilities(fscMove | fscContainer) != fscMove) return;
+    if (folder == nullptr || folder->GetCapabilities(fscMove | fscContainer) != fscMove) return false;
     // No label editing while the folder is being dragged.
     TreeView1->SetReadOnly(true);
     try {
@@ -219,6 +228,7 @@ void TfrmBrowser::TreeView1MouseDown(TMouseButton button, TShiftState shift) {
         HandleAppException("TreeView1MouseDown", std::current_exception());
     }
     TreeView1->SetReadOnly(false);
+    return false;
 }
 
 void TfrmBrowser::tmrScrollTimer() {

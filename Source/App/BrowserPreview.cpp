@@ -87,6 +87,11 @@ void TfrmBrowser::KVPreview1MouseDown(TMouseButton button, TShiftState shift, in
             popPreview->Popup(p.x, p.y);
         return;
     }
+    // In the sorter layout the picture stands for the selection and drags it.
+    if (button == TMouseButton::mbLeft && previewOnly_ && !(shift & (ssMiddle | ssRight)) && KVPreview1->Image()) {
+        BeginPreviewDrag(x, y);
+        return;
+    }
     // The control takes the capture itself for its click; another holder means a drag elsewhere.
     const HWND holder = GetCapture();
     if (button != TMouseButton::mbLeft || (shift & (ssMiddle | ssRight)) || (holder && holder != KVPreview1->Handle()) ||

@@ -323,12 +323,7 @@ TEST_F(BrowserCommandsTest, AKeyActsOnlyWhenItsItemAndTheMenusAboveItAreEnabled)
 
 TEST_F(BrowserCommandsTest, CommandsOfLaterWorkSayTheyAreNotImplementedYet) {
     // The commands whose operations are still to come; every other command does its work.
-    const char* const pending[] = {
-        "Copy after a drop on the tree",
-        "Move after a drop on the tree",
-        "Copy after a drop on the list",
-        "Move after a drop on the list",
-        "What's new"};
+    const char* const pending[] = {"What's new"};
     AnswerFind(std::nullopt);
     for (const TfrmBrowser::TCommandInfo& c : B().Commands()) {
         if (std::find(std::begin(pending), std::end(pending), c.name) == std::end(pending)) continue;

@@ -43,39 +43,13 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-class BrowserFileOpsTest : public BrowserFixture {
+class BrowserFileOpsTest : public BrowserScratchFixture {
 protected:
-    std::string root, here, there;
+    void PrepareFolders() override { WriteAll(there + "\\img02.bmp", "the user's own"); }
     void SetUp() override {
-        BrowserFixture::SetUp();
-        root = TempFolder() + "glimmora-fileops-" + std::to_string(GetCurrentProcessId()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
-        RemoveTree(root);
-        here = root + "here";
-        there = root + "there";
-        CreateDirectoryW(Utf8ToWide(root).c_str(), nullptr);
-        CreateDirectoryW(Utf8ToWide(here).c_str(), nullptr);
-        CreateDirectoryW(Utf8ToWide(there).c_str(), nullptr);
-        // Real pictures, so the list and the load chain treat them as images.
-        for (const char* name : {"img01.bmp", "img02.bmp", "img03.bmp"})
-            CopyFileW(Utf8ToWide(BrowseFolders().pics + "\\" + name).c_str(), Utf8ToWide(here + "\\" + name).c_str(), FALSE);
-        WriteAll(there + "\\img02.bmp", "the user's own");
-        OpenBrowser(here);
-        ASSERT_TRUE(WaitChainIdle());
-        Preferences->General().SetOption(gpUseRecycleBin, false);
-        for (int bit : {12, 13, 14, 15}) Preferences->General().SetOption(bit, false);
+        BrowserScratchFixture::SetUp();
         Boxes().shown.clear();
     }
-    void TearDown() override {
-        BrowserFixture::TearDown();
-        RemoveTree(root);
-    }
-    void Select(const std::vector<std::string>& names) {
-        for (TListItem* item : B().SelectedListItems()) item->SetSelected(false);
-        for (const std::string& n : names)
-            if (TListItem* item = Item(n)) item->SetSelected(true);
-    }
-    std::string Status() { return B().LastStatusMessage(); }
 };
 
 TEST_F(BrowserFileOpsTest, CopyReportsRecordsAndUndoLeavesTheUsersFileAlone) {

@@ -18,6 +18,7 @@
 #include "Imaging/KVImage.h"
 #include "Platform/Application.h"
 #include "Platform/Dialogs.h"
+#include "Platform/Menus.h"
 #include "Platform/SysUtils.h"
 #include "Show/SlideShowWindow.h"
 #include "support/TestSupport.h"
@@ -348,3 +349,71 @@ bool SaveWindowBitmap(HWND wnd, const std::string& path) {
     PutBytes(path, Bmp24File(w, h, pixels));
     return true;
 }
+
+// ---- scratch folders -----------------------------------------------------------------------
+
+void BrowserScratchFixture::SetUp() {
+    BrowserFixture::SetUp();
+    root = TempFolder() + "glimmora-" + std::to_string(GetCurrentProcessId()) + "-" +
+           testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
+    RemoveTree(root);
+    here = root + "here";
+    there = root + "there";
+    for (const std::string& f : {root, here, there}) CreateDirectoryW(Utf8ToWide(f).c_str(), nullptr);
+    // Real pictures, so the list and the load chain treat them as images.
+    for (const char* name : {"img01.bmp", "img02.bmp", "img03.bmp"})
+        CopyFileW(Utf8ToWide(BrowseFolders().pics + "\\" + name).c_str(), Utf8ToWide(here + "\\" + name).c_str(),
+                  FALSE);
+    PrepareFolders();
+    OpenBrowser(here);
+    ASSERT_TRUE(WaitChainIdle());
+    Preferences->General().SetOption(gpUseRecycleBin, false);
+    for (int bit : {12, 13, 14, 15}) Preferences->General().SetOption(bit, false);
+}
+
+void BrowserScratchFixture::TearDown() {
+    BrowserFixture::TearDown();
+    RemoveTree(root);
+}
+
+void BrowserScratchFixture::Select(const std::vector<std::string>& names) {
+    for (TListItem* item : browser->SelectedListItems()) item->SetSelected(false);
+    for (const std::string& n : names)
+        if (TListItem* item = Item(n)) item->SetSelected(true);
+}
+
+TTreeNode* BrowserScratchFixture::NodeOf(const std::string& path) {
+    std::vector<TTreeNode*> todo = {browser->TreeView1->Items().GetFirstNode()};
+    while (!todo.empty()) {
+        TTreeNode* n = todo.back();
+        todo.pop_back();
+        for (; n != nullptr; n = n->GetNextSibling()) {
+            if (SameText(TfrmBrowser::NodeFolderPath(n), path)) {
+                n->MakeVisible();
+                return n;
+            }
+            if (n->GetFirstChild()) todo.push_back(n->GetFirstChild());
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+TPopupMenu* closedPopup = nullptr;
+
+// Runs inside the pop-up's own loop.
+void CALLBACK NotePopupAndClose(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    closedPopup = ActivePopupMenu();
+    EndMenu();
+}
+
+}  // namespace
+
+void CloseNextPopupMenu() {
+    closedPopup = nullptr;
+    SetTimer(nullptr, 0, 50, NotePopupAndClose);
+}
+
+TPopupMenu* ClosedPopupMenu() { return closedPopup; }

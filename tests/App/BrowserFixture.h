@@ -87,6 +87,28 @@ private:
     std::string programFolder_;
 };
 
+// The window over folders of the test's own that it may change: root\here (three real pictures,
+// the folder shown) and root\there (empty); file operations go without confirmations.
+class BrowserScratchFixture : public BrowserFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Runs before the window opens on `here`: more files or folders for the test.
+    virtual void PrepareFolders() {}
+    // Selects exactly the list items of these captions.
+    void Select(const std::vector<std::string>& names);
+    // The tree node of a folder among those the tree holds now, scrolled into view; or null.
+    TTreeNode* NodeOf(const std::string& path);
+    std::string Status() { return browser->LastStatusMessage(); }
+
+    std::string root, here, there;
+};
+
+// Notes the pop-up menu that opens next in this thread and closes it at once.
+void CloseNextPopupMenu();
+// The menu CloseNextPopupMenu saw (null until one opened).
+TPopupMenu* ClosedPopupMenu();
+
 // ASCII lower case, for comparing paths.
 std::string Lower(std::string s);
 // The colour of a pixel of a window's client area, as the window draws itself.

@@ -252,15 +252,6 @@ TEST_F(BrowserFrameMenusTest, ShowItemFlipsItsCategoryAndWritesItsOptionAtOnce) 
 
 namespace {
 
-TPopupMenu* seenPopup = nullptr;
-
-// Runs inside the pop-up's own loop: notes which menu is open and closes it.
-void CALLBACK NotePopupAndClose(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    seenPopup = ActivePopupMenu();
-    EndMenu();
-}
-
 TEST_F(BrowserFrameMenusTest, RightClickedControlsPopTheirMenus) {
     TfrmBrowser& b = *browser;
     b.sbBrowser->SetVisible(true);
@@ -270,14 +261,13 @@ TEST_F(BrowserFrameMenusTest, RightClickedControlsPopTheirMenus) {
     };
     const Row rows[] = {{b.ListView1, b.popBrowser}, {b.TreeView1, b.popDirectory}, {b.sbBrowser, b.popStatusBar}};
     for (const Row& r : rows) {
-        seenPopup = nullptr;
         RECT rc{};
         GetWindowRect(r.control->Handle(), &rc);
-        SetTimer(nullptr, 0, 50, NotePopupAndClose);
+        CloseNextPopupMenu();
         SendMessageW(r.control->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(r.control->Handle()),
                      MAKELPARAM(rc.left + 5, rc.top + 5));
         Pump();
-        EXPECT_EQ(seenPopup, r.menu) << r.control->Name();
+        EXPECT_EQ(ClosedPopupMenu(), r.menu) << r.control->Name();
     }
 }
 

@@ -439,7 +439,7 @@ TEST_F(BrowserFrameTest, FailedCreationStepLeavesAWindowThatEndsCleanly) {
 
 TEST_F(BrowserFrameTest, CursorsAreRegisteredWithTheScreen) {
     OpenBrowser();
-    for (int n : {102, 103, 104, 110, 111, 112, 120, 121})
+    for (int n : {102, 103, 104, 110, 111, 112, 120, 121, int(crDrag)})
         EXPECT_NE(Screen->Cursors(static_cast<TCursor>(n)), LoadCursorW(nullptr, IDC_ARROW)) << n;
 }
 

@@ -163,6 +163,21 @@ void PumpMessages() {
     }
 }
 
+namespace {
+
+void SetKeyHeld(int key, bool held) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[key] = held ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+}  // namespace
+
+THeldButton::THeldButton(int virtualKey) : key_(virtualKey) { SetKeyHeld(key_, true); }
+
+THeldButton::~THeldButton() { SetKeyHeld(key_, false); }
+
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = 0;

@@ -45,5 +45,17 @@ void SaveWindowShot(void* wnd, const std::string& name);
 
 // Lets the message queue of this thread run dry.
 void PumpMessages();
+// A mouse button (VK_LBUTTON ...) held in this thread's key state for the span of a scope, as a
+// press the system delivered would leave it; synthetic mouse messages do not change that state.
+class THeldButton {
+public:
+    explicit THeldButton(int virtualKey);
+    ~THeldButton();
+    THeldButton(const THeldButton&) = delete;
+    THeldButton& operator=(const THeldButton&) = delete;
+
+private:
+    int key_;
+};
 // A text's lines split at CR LF (a last line without its end included).
 std::vector<std::string> SplitLines(const std::string& text);

@@ -1,0 +1,218 @@
+// Drags inside the main window, driven by mouse messages over a folder of its own: list items onto
+// a tree folder (moved, or copied with Ctrl), a right-button drag answered from its menu, onto a
+// favourite button by zone, a tree folder onto another; Esc and drops on the files' own folder
+// leave everything where it was.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "App/Browser.h"
+#include "BrowserFixture.h"
+#include "Components/TBButton.h"
+#include "Components/TBToolbar.h"
+#include "Engine/DirTreeView.h"
+#include "Engine/KVListView.h"
+#include "Engine/Preferences.h"
+#include "Platform/Dragging.h"
+#include "Platform/Menus.h"
+#include "Platform/SysUtils.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class BrowserDraggingTest : public BrowserScratchFixture {
+protected:
+    std::string inner;
+    void PrepareFolders() override {
+        inner = here + "\\inner";
+        CreateDirectoryW(Utf8ToWide(inner).c_str(), nullptr);
+    }
+    void SetUp() override {
+        BrowserScratchFixture::SetUp();
+        if (TTreeNode* node = B().TreeView1->Selected()) node->Expand(false);
+        Pump();
+    }
+    POINT Centre(TTreeNode* node) {
+        RECT r = node->DisplayRect(true);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    POINT Centre(TListItem* item) {
+        RECT r = item->DisplayRect(LVIR_LABEL);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    // A press on `from` at `at`, moves to `to` over `over`, and the release there (or Esc first).
+    // The moves and the release wait in the queue; the press runs the drag.
+    void Drag(TWinControl* from, POINT at, TControl* over, POINT to, bool right = false, bool ctrl = false,
+              bool escape = false) {
+        const WPARAM button = right ? MK_RBUTTON : MK_LBUTTON;
+        const WPARAM keys = button | (ctrl ? MK_CONTROL : 0);
+        auto post = [&](UINT msg, WPARAM k, POINT screen) {
+            POINT p = from->ScreenToClient(screen);
+            PostMessageW(from->Handle(), msg, k, MAKELPARAM(static_cast<short>(p.x), static_cast<short>(p.y)));
+        };
+        POINT start = from->ClientToScreen(at);
+        post(WM_MOUSEMOVE, keys, POINT{start.x + 15, start.y + 15});
+        post(WM_MOUSEMOVE, keys, POINT{start.x + 20, start.y + 20});
+        POINT target = over->ClientToScreen(to);
+        post(WM_MOUSEMOVE, keys, target);
+        post(WM_MOUSEMOVE, keys, POINT{target.x + 1, target.y});
+        if (escape) PostMessageW(from->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+        post(right ? WM_RBUTTONUP : WM_LBUTTONUP, ctrl ? MK_CONTROL : 0, POINT{target.x + 1, target.y});
+        // Ctrl comes after the press: Wine's list toggles an item pressed with Ctrl at once, where
+        // Windows waits for the release.
+        THeldButton held(right ? VK_RBUTTON : VK_LBUTTON);
+        SendMessageW(from->Handle(), right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, button, MAKELPARAM(at.x, at.y));
+    }
+    void DragItemsTo(TControl* over, POINT to, bool right = false, bool ctrl = false, bool escape = false) {
+        TListItem* first = B().SelectedListItems().at(0);
+        Drag(B().ListView1, Centre(first), over, to, right, ctrl, escape);
+    }
+    // Lets the posted drop menu open and closes it; the menu that was shown.
+    TPopupMenu* AnswerMenu() {
+        CloseNextPopupMenu();
+        PumpUntil([] { return ClosedPopupMenu() != nullptr; }, 10000);
+        Pump();
+        return ClosedPopupMenu();
+    }
+    bool Exists(const std::string& path) { return FileExists(path) || DirectoryExists(path); }
+};
+
+TEST_F(BrowserDraggingTest, ListItemsOntoATreeFolderMoveOrWithCtrlCopy) {
+    Select({"img01.bmp", "img02.bmp"});
+    TTreeNode* node = NodeOf(there);
+    ASSERT_NE(node, nullptr);
+    DragItemsTo(B().TreeView1, Centre(node), false, true);
+    EXPECT_EQ(Status(), "2 items sucessfully copied");
+    EXPECT_TRUE(Exists(there + "\\img01.bmp") && Exists(there + "\\img02.bmp"));
+    EXPECT_TRUE(Exists(here + "\\img01.bmp") && Exists(here + "\\img02.bmp"));
+    EXPECT_EQ(B().DraggingFrom(), TfrmBrowser::TDragFrom::dfNone);
+    EXPECT_FALSE(B().tmrScroll->Enabled());
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    Pump();
+    Select({"img03.bmp"});
+    node = NodeOf(there);
+    DragItemsTo(B().TreeView1, Centre(node));
+    EXPECT_EQ(Status(), "One item sucessfully moved");
+    EXPECT_TRUE(Exists(there + "\\img03.bmp"));
+    EXPECT_FALSE(Exists(here + "\\img03.bmp"));
+}
+
+TEST_F(BrowserDraggingTest, EscapeAndTheFilesOwnFolderLeaveEverythingInPlace) {
+    Select({"img01.bmp"});
+    B().SetLastStatusMessage("");
+    DragItemsTo(B().TreeView1, Centre(NodeOf(there)), false, false, true);
+    EXPECT_EQ(B().DraggingFrom(), TfrmBrowser::TDragFrom::dfNone);
+    Pump();
+    // Onto the folder the list shows, and a folder item of the list onto itself.
+    DragItemsTo(B().TreeView1, Centre(NodeOf(here)));
+    Pump();
+    Select({"inner"});
+    ASSERT_NE(B().ListView1->Selected(), nullptr);
+    DragItemsTo(B().TreeView1, Centre(NodeOf(inner)));
+    Pump();
+    EXPECT_EQ(Status(), "");
+    EXPECT_TRUE(Exists(here + "\\img01.bmp"));
+    EXPECT_FALSE(Exists(there + "\\img01.bmp"));
+    EXPECT_TRUE(Exists(inner));
+    EXPECT_EQ(B().PendingDrop().from, TfrmBrowser::TDragFrom::dfNone);
+}
+
+TEST_F(BrowserDraggingTest, RightButtonDropsAskWithAMenuWhoseChoiceRuns) {
+    Select({"img01.bmp"});
+    DragItemsTo(B().TreeView1, Centre(NodeOf(there)), true);
+    // Nothing happens at the drop: the menu asks first.
+    EXPECT_FALSE(Exists(there + "\\img01.bmp"));
+    EXPECT_EQ(B().PendingDrop().from, TfrmBrowser::TDragFrom::dfList);
+    EXPECT_TRUE(SameText(B().PendingDrop().target, there));
+    EXPECT_EQ(AnswerMenu(), B().popFileOp);
+    B().popFileOp_Copy->Click();
+    EXPECT_EQ(Status(), "One item sucessfully copied");
+    EXPECT_TRUE(Exists(there + "\\img01.bmp") && Exists(here + "\\img01.bmp"));
+    // The choice is used up.
+    EXPECT_EQ(B().PendingDrop().from, TfrmBrowser::TDragFrom::dfNone);
+    EXPECT_EQ(B().ListView1->Tag(), 0);
+
+    Select({"img02.bmp"});
+    DragItemsTo(B().TreeView1, Centre(NodeOf(there)), true);
+    EXPECT_EQ(AnswerMenu(), B().popFileOp);
+    B().popFileOp_Move->Click();
+    EXPECT_EQ(Status(), "One item sucessfully moved");
+    EXPECT_TRUE(Exists(there + "\\img02.bmp"));
+    EXPECT_FALSE(Exists(here + "\\img02.bmp"));
+
+    // Onto a folder item of the list, its own menu; Move takes the selection into that folder.
+    Pump();
+    Select({"img03.bmp"});
+    TListItem* folder = Item("inner");
+    ASSERT_NE(folder, nullptr);
+    DragItemsTo(B().ListView1, Centre(folder), true);
+    EXPECT_EQ(AnswerMenu(), B().popListViewDrop);
+    B().popListViewDrop_Move->Click();
+    EXPECT_EQ(Status(), "One folder sucessfully moved");
+    EXPECT_TRUE(Exists(inner + "\\img03.bmp"));
+    EXPECT_FALSE(Exists(here + "\\img03.bmp"));
+}
+
+TEST_F(BrowserDraggingTest, FavouriteButtonsTakeDropsByZone) {
+    B().tbFavorites1->SetVisible(true);
+    TToolbarButton* fav = B().btnFav[0];
+    fav->SetHint(there);
+    fav->SetTag(1);
+    Pump();
+    ASSERT_TRUE(fav->Showing());
+    const int y = fav->Height() / 2;
+    struct Row {
+        const char* name;
+        int x;
+        bool copied, moved;
+    } rows[] = {{"img01.bmp", 23, false, false}, {"img01.bmp", 60, false, false}, {"img01.bmp", 10, true, false},
+                {"img02.bmp", 30, false, true}};
+    for (const Row& r : rows) {
+        Select({r.name});
+        ASSERT_NE(B().ListView1->Selected(), nullptr) << r.name;
+        DragItemsTo(fav, POINT{r.x, y});
+        Pump();
+        EXPECT_EQ(Exists(there + "\\" + r.name), r.copied || r.moved) << r.x;
+        EXPECT_EQ(Exists(here + "\\" + r.name), !r.moved) << r.x;
+    }
+    // A button bound to the list's own folder takes nothing.
+    fav->SetHint(here);
+    Select({"img03.bmp"});
+    DragItemsTo(fav, POINT{10, y});
+    EXPECT_FALSE(Exists(there + "\\img03.bmp"));
+}
+
+TEST_F(BrowserDraggingTest, TheSortersPictureDragsTheSelection) {
+    Select({"img01.bmp"});
+    B().btnSorter->Click();
+    ASSERT_TRUE(B().btnSorter->Down());
+    ASSERT_TRUE(PumpUntil([&] { return B().KVPreview1->Image() != nullptr; }));
+    TKVPreview* picture = B().KVPreview1;
+    Drag(picture, POINT{picture->ClientWidth() / 2, picture->ClientHeight() / 2}, B().TreeView1,
+         Centre(NodeOf(there)), false, true);
+    EXPECT_EQ(Status(), "One item sucessfully copied");
+    EXPECT_TRUE(Exists(there + "\\img01.bmp") && Exists(here + "\\img01.bmp"));
+}
+
+TEST_F(BrowserDraggingTest, TreeFoldersOntoOtherFolders) {
+    TTreeNode* node = NodeOf(inner);
+    ASSERT_NE(node, nullptr);
+    // Onto the folder it already sits in: refused.
+    B().SetLastStatusMessage("");
+    Drag(B().TreeView1, Centre(node), B().TreeView1, Centre(NodeOf(here)));
+    EXPECT_EQ(Status(), "");
+    EXPECT_TRUE(Exists(inner));
+    // A folder below the one dragged: refused.
+    Drag(B().TreeView1, Centre(NodeOf(here)), B().TreeView1, Centre(NodeOf(inner)));
+    EXPECT_EQ(Status(), "");
+    // Elsewhere it moves, under its own name.
+    Drag(B().TreeView1, Centre(NodeOf(inner)), B().TreeView1, Centre(NodeOf(there)));
+    EXPECT_EQ(Status(), "One folder sucessfully moved");
+    EXPECT_TRUE(Exists(there + "\\inner"));
+    EXPECT_FALSE(Exists(inner));
+    EXPECT_TRUE(B().DraggedFolder().empty());
+}
+
+}  // namespace
