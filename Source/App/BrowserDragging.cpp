@@ -152,7 +152,7 @@ void TfrmBrowser::TreeView1DragOver(TObject* source, int x, int y, bool& accept)
         std::string target = NodeFolderPath(node);
         if (DragsSelection(source)) {
             accept = ListDropCheck(target);
-            SetDragCursors(ListView1->Tag() == 1 ? crDrag : DragWithCtrl() ? crBrowserCopy : crBrowserMove);
+            SetDragCursors(ListView1->Tag() == 1 ? crDrag : TCursor(DragWithCtrl() ? crBrowserCopy : crBrowserMove));
         } else if (source == TreeView1) {
             accept = DropRules::TreeDropAllowed(target, draggedFolder_);
             SetDragCursors(DragWithCtrl() ? crBrowserCopy : crBrowserMove);
@@ -222,7 +222,7 @@ void TfrmBrowser::ListView1DragOver(TObject* source, int x, int y, bool& accept)
         TListItem* item = ListView1->GetItemAt(x, y);
         if (item == nullptr || item->Selected() || !ItemIsFolder(ListItemFS(item))) return;
         accept = ListDropCheck(ListItemFS(item)->GetFullPath());
-        SetDragCursors(ListView1->Tag() == 1 ? crDrag : DragWithCtrl() ? crBrowserCopy : crBrowserMove);
+        SetDragCursors(ListView1->Tag() == 1 ? crDrag : TCursor(DragWithCtrl() ? crBrowserCopy : crBrowserMove));
     } catch (...) {
         accept = false;
         HandleAppException("TreeView1 DragOver", std::current_exception());

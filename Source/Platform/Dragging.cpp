@@ -264,7 +264,7 @@ bool BeginDrag(TDragSite& site, TMouseButton button, POINT start, bool immediate
                        msg.message == WM_SYSKEYUP) {
                 bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
                 if (msg.wParam == VK_ESCAPE && down) break;
-                TShiftState flag = msg.wParam == VK_CONTROL ? ssCtrl : msg.wParam == VK_SHIFT ? ssShift : 0;
+                TShiftState flag = msg.wParam == VK_CONTROL ? TShiftState(ssCtrl) : msg.wParam == VK_SHIFT ? TShiftState(ssShift) : 0;
                 if (flag != 0) {
                     r.drag.shift = down ? (r.drag.shift | flag) : (r.drag.shift & ~flag);
                     if (r.drag.started) MoveTo(r, r.last);

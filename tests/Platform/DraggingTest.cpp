@@ -143,7 +143,9 @@ TEST_F(DraggingTest, DragsEndWithoutADropWhenRefusedCancelledOrLetGo) {
         Press(20, 20);
         EXPECT_FALSE(result) << r.name;
         EXPECT_EQ(log, r.log) << r.name;
-        if (!r.accept) EXPECT_EQ(cursorAtEnd, Screen->Cursors(crNoDrop)) << r.name;
+        if (!r.accept) {
+            EXPECT_EQ(cursorAtEnd, Screen->Cursors(crNoDrop)) << r.name;
+        }
         EXPECT_EQ(CurrentDrag(), nullptr) << r.name;
         EXPECT_EQ(GetCapture(), nullptr) << r.name;
     }
