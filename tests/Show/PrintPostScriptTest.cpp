@@ -36,6 +36,14 @@ const char kPpd[] =
 class PostScriptPrinter : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The tests share the driver and its PPD, which each one installs again: one at a time
+        // across the test processes (a job started while another test reinstalled the driver
+        // was seen to fail).
+        spooler = CreateMutexW(nullptr, FALSE, L"GlimmoraTestPostScriptDriver");
+        ASSERT_NE(spooler, nullptr);
+        const DWORD waited = WaitForSingleObject(spooler, 120000);
+        ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED);
+        owned = true;
         StartShowImaging();
         // The driver's files live in the spooler's driver folder, where the driver looks for its PPD.
         wchar_t dir[MAX_PATH] = {};
@@ -74,6 +82,8 @@ protected:
             ClosePrinter(h);
         }
         RemoveTree(folder);
+        if (owned) ReleaseMutex(spooler);
+        if (spooler) CloseHandle(spooler);
     }
     HDC Open() const { return CreateDCW(nullptr, printer.c_str(), nullptr, nullptr); }
     static std::string Text(const std::string& path) {
@@ -92,6 +102,8 @@ protected:
     }
     std::string folder;
     std::wstring printer;
+    HANDLE spooler = nullptr;
+    bool owned = false;
 };
 
 }  // namespace
