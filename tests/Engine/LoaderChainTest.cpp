@@ -208,6 +208,38 @@ TEST_F(LoaderChainTest, ImageRequestsThroughTheMountChain) {
     EXPECT_EQ(shown->Height(), 48);
 }
 
+TEST_F(LoaderChainTest, AnImageRequestsOwnPreparationRunsOnTheLoaderThreadBeforeItArrives) {
+    AddFile("photo.bmp", MakeBmpFile(64, 48, Gradient));
+    TObject mainWindow;
+    TObject* mainVar = &mainWindow;
+    TTaskForm form(nullptr);
+    form.SetSlotKey(2, &mainVar);
+    const DWORD uiThread = GetCurrentThreadId();
+    std::vector<std::string> log;  // written by the loader thread before the result is posted
+    DWORD preparedOn = uiThread;
+    int preparedWidth = 0;
+    std::vector<std::string> got;
+    auto callback = [&](const std::string& name, std::unique_ptr<TKVImage>, int) { got.push_back(name); };
+    auto prepare = [&](const std::string& tag) {
+        return [&, tag](const TKVImage& image) {
+            preparedOn = GetCurrentThreadId();
+            preparedWidth = image.Width();
+            log.push_back(tag);
+        };
+    };
+    // A request replaced before it starts takes its preparation with it; a file that does not
+    // decode has nothing to prepare.
+    form.AddImageTask(mainVar, "M:\\pics\\gone.bmp", 0, callback, prepare("first"));
+    form.AddImageTask(mainVar, "M:\\pics\\photo.bmp", 0, callback, prepare("photo"));
+    PumpWhile([&] { return got.size() < 1; });
+    form.AddImageTask(mainVar, "M:\\pics\\gone.bmp", 0, callback, prepare("gone"));
+    PumpWhile([&] { return got.size() < 2; });
+    EXPECT_EQ(got, (std::vector<std::string>{"M:\\pics\\photo.bmp", "M:\\pics\\gone.bmp"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"photo"}));
+    EXPECT_NE(preparedOn, uiThread);
+    EXPECT_EQ(preparedWidth, 64);
+}
+
 TEST_F(LoaderChainTest, FilesOfTwoGibibytesOrMoreAreMarkedFailed) {
     TRef<IFSItem> normal = AddFile("huge.bmp", {1, 2, 3});
     TRef<IFSItem> huge(new THugeItem(fs->FindItem("M:\\pics\\huge.bmp"), folder + "huge.bmp"));
