@@ -206,36 +206,28 @@ TEST_F(LoaderChainTest, ImageRequestsThroughTheMountChain) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->Width(), 64);
     EXPECT_EQ(shown->Height(), 48);
-}
 
-TEST_F(LoaderChainTest, AnImageRequestsOwnPreparationRunsOnTheLoaderThreadBeforeItArrives) {
-    AddFile("photo.bmp", MakeBmpFile(64, 48, Gradient));
-    TObject mainWindow;
-    TObject* mainVar = &mainWindow;
-    TTaskForm form(nullptr);
-    form.SetSlotKey(2, &mainVar);
+    // A request's own preparation runs on the loader thread before its image arrives; one
+    // replaced before it started goes with it, and a file that does not decode has none.
     const DWORD uiThread = GetCurrentThreadId();
-    std::vector<std::string> log;  // written by the loader thread before the result is posted
+    std::vector<std::string> prepared;  // written by the loader thread before the result is posted
     DWORD preparedOn = uiThread;
     int preparedWidth = 0;
-    std::vector<std::string> got;
-    auto callback = [&](const std::string& name, std::unique_ptr<TKVImage>, int) { got.push_back(name); };
     auto prepare = [&](const std::string& tag) {
         return [&, tag](const TKVImage& image) {
             preparedOn = GetCurrentThreadId();
             preparedWidth = image.Width();
-            log.push_back(tag);
+            prepared.push_back(tag);
         };
     };
-    // A request replaced before it starts takes its preparation with it; a file that does not
-    // decode has nothing to prepare.
-    form.AddImageTask(mainVar, "M:\\pics\\gone.bmp", 0, callback, prepare("first"));
+    got.clear();
+    form.AddImageTask(mainVar, "M:\\pics\\gone.bmp", 0, callback, prepare("replaced"));
     form.AddImageTask(mainVar, "M:\\pics\\photo.bmp", 0, callback, prepare("photo"));
     PumpWhile([&] { return got.size() < 1; });
     form.AddImageTask(mainVar, "M:\\pics\\gone.bmp", 0, callback, prepare("gone"));
     PumpWhile([&] { return got.size() < 2; });
-    EXPECT_EQ(got, (std::vector<std::string>{"M:\\pics\\photo.bmp", "M:\\pics\\gone.bmp"}));
-    EXPECT_EQ(log, (std::vector<std::string>{"photo"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"M:\\pics\\photo.bmp image", "M:\\pics\\gone.bmp none"}));
+    EXPECT_EQ(prepared, (std::vector<std::string>{"photo"}));
     EXPECT_NE(preparedOn, uiThread);
     EXPECT_EQ(preparedWidth, 64);
 }

@@ -189,37 +189,26 @@ TEST_F(SlideShowFixture, ArrowKeysAndTheMousePanTheEnlargedImage) {
     ASSERT_TRUE(pane->CanPan());
     const TPreviewPoint overflow = pane->Layout().overflow;
     pane->Pan(-overflow.x, -overflow.y);  // to the right and bottom edges: pan 0
-    auto panX = [&] { return pane->Layout().pan.x; };
-    auto panY = [&] { return pane->Layout().pan.y; };
-    auto press = [&](WORD key, TShiftState shift = 0) { show->HandleKey(key, shift); };
-
-    // Left held: 1, then 5 and 9 more; released, it starts at 1 again.
-    press(VK_LEFT);
-    EXPECT_EQ(panX(), 1);
-    press(VK_LEFT);
-    EXPECT_EQ(panX(), 6);
-    press(VK_LEFT);
-    EXPECT_EQ(panX(), 15);
-    show->KeyReleased();
-    press(VK_LEFT);
-    EXPECT_EQ(panX(), 16);
-    // The other way: the direction comes from the key, the size from the step so far.
-    press(VK_RIGHT);
-    EXPECT_EQ(panX(), 15);
-    press(VK_RIGHT);
-    EXPECT_EQ(panX(), 10);
-    // Ctrl moves 40, Shift one.
-    press(VK_LEFT, ssCtrl);
-    EXPECT_EQ(panX(), 50);
-    press(VK_LEFT, ssShift);
-    EXPECT_EQ(panX(), 51);
-    show->KeyReleased();
-    press(VK_UP);
-    EXPECT_EQ(panY(), 1);
-    press(VK_UP);
-    EXPECT_EQ(panY(), 6);
-    press(VK_DOWN);
-    EXPECT_EQ(panY(), 5);
+    // Each key in turn (a release first where asked) and the pan it leaves.
+    struct Step {
+        WORD key;
+        TShiftState shift;
+        bool releaseFirst;
+        int x, y;
+    } const steps[] = {
+        // Left held: 1, then 5 and 9 more; released, it starts at 1 again.
+        {VK_LEFT, 0, false, 1, 0}, {VK_LEFT, 0, false, 6, 0}, {VK_LEFT, 0, false, 15, 0}, {VK_LEFT, 0, true, 16, 0},
+        // The other way: the direction comes from the key, the size from the step so far.
+        {VK_RIGHT, 0, false, 15, 0}, {VK_RIGHT, 0, false, 10, 0},
+        // Ctrl moves 40, Shift one.
+        {VK_LEFT, ssCtrl, false, 50, 0}, {VK_LEFT, ssShift, false, 51, 0},
+        {VK_UP, 0, true, 51, 1}, {VK_UP, 0, false, 51, 6}, {VK_DOWN, 0, false, 51, 5}};
+    for (const Step& st : steps) {
+        if (st.releaseFirst) show->KeyReleased();
+        WORD key = st.key;
+        show->HandleKey(key, st.shift);
+        EXPECT_EQ(pane->Layout().pan, (TPreviewPoint{st.x, st.y})) << "after key " << st.key << " to " << st.x;
+    }
 
     // Dragging with the left button pans by the movement, and lets the mouse go at the end.
     const HWND h = pane->Handle();
