@@ -2,6 +2,9 @@
 // zoom and pan, delete from the show, the show options and leaving.
 #include <windows.h>
 
+#include <utility>
+#include <vector>
+
 #include "Components/TBButton.h"
 #include "Components/TBDock.h"
 #include "Components/TBToolbar.h"
@@ -57,26 +60,7 @@ void TfrmSlideShow::CreateMenus() {
     TMenuItem* root = mnuMain->Items();
     mnuSlideShow = AddItem(this, root, "&Slide Show", nullptr);
     mnuPause = AddItem(this, mnuSlideShow, "Pa&use", [this] { TogglePause(); });
-    TMenuItem* show = AddItem(this, mnuSlideShow, "&Show", nullptr);
-    struct {
-        const char* caption;
-        int bit;
-    } const shows[] = {{"&Main Menu", spShowMainMenu}, {"&CD Player", spShowCDToolbar},
-                       {"&Status Bar", spShowStatusbar}, {"&Toolbar", spShowMainToolbar}};
-    for (const auto& s : shows) {
-        const int bit = s.bit;
-        AddItem(this, show, s.caption, [this, bit] {
-            SetOption(bit, !Option(bit));
-            ApplyShowOptions();
-            if (bit == spShowMainMenu) ShowMenus();
-        });
-    }
-    AddItem(this, show, "Text &Labels", [this] {
-        if (captionsShown_)
-            HideToolbarCaptions();
-        else
-            ShowToolbarCaptions();
-    });
+    AddShowMenu(mnuSlideShow);
     AddItem(this, mnuSlideShow, "&Auto Hide", [this] {
         SetOption(spAutoHide, !Option(spAutoHide));
         if (!Option(spAutoHide)) ApplyShowOptions();
@@ -173,6 +157,7 @@ void TfrmSlideShow::CreateMenus() {
     TMenuItem* popLayout = AddItem(this, p, "Layout", nullptr);
     for (int i = 0; i < SlideShowLayout::kLayoutCount; ++i)
         AddItem(this, popLayout, std::string("  ") + SlideShowLayout::Layout(i).name, [this, i] { ChangeLayout(i); });
+    popShow = AddShowMenu(p);
     popAutoHide = AddItem(this, p, "&Auto Hide", [this] {
         SetOption(spAutoHide, !Option(spAutoHide));
         if (!Option(spAutoHide)) ApplyShowOptions();
@@ -193,6 +178,37 @@ void TfrmSlideShow::CreateMenus() {
         popDelete->SetEnabled(DeleteEnabled());
     };
     mnuMain->SetForm(this);
+}
+
+// "&Show": which bars the show has; the checks follow the set's options when it opens.
+TMenuItem* TfrmSlideShow::AddShowMenu(TMenuItem* parent) {
+    TMenuItem* show = AddItem(this, parent, "&Show", nullptr);
+    struct {
+        const char* caption;
+        int bit;
+    } const shows[] = {{"&Main Menu", spShowMainMenu}, {"&CD Player", spShowCDToolbar},
+                       {"&Status Bar", spShowStatusbar}, {"&Toolbar", spShowMainToolbar}};
+    std::vector<std::pair<TMenuItem*, int>> items;
+    for (const auto& s : shows) {
+        const int bit = s.bit;
+        items.emplace_back(AddItem(this, show, s.caption, [this, bit] {
+                               SetOption(bit, !Option(bit));
+                               ApplyShowOptions();
+                               if (bit == spShowMainMenu) ShowMenus();
+                           }),
+                           bit);
+    }
+    TMenuItem* labels = AddItem(this, show, "Text &Labels", [this] {
+        if (captionsShown_)
+            HideToolbarCaptions();
+        else
+            ShowToolbarCaptions();
+    });
+    show->OnClick = [this, items, labels](TObject*) {
+        for (const auto& [item, bit] : items) item->SetChecked(Option(bit));
+        labels->SetChecked(captionsShown_);
+    };
+    return show;
 }
 
 void TfrmSlideShow::CreateToolbars() {

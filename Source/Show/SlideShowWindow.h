@@ -133,7 +133,7 @@ public:
     TMenuItem* mnuStyle[5] = {};  // 1 Original .. 5 Fill, by style - 1
     TPopupMenu* popSlideShow = nullptr;
     TMenuItem *popPaneLocked = nullptr, *popPaneLockedLine = nullptr, *popPause = nullptr, *popDelete = nullptr,
-              *popAutoHide = nullptr, *popShowPointer = nullptr;
+              *popShow = nullptr, *popAutoHide = nullptr, *popShowPointer = nullptr;
     TPopupMenu* popSlideShowLayout = nullptr;
     TPopupMenu* popHelp = nullptr;
 
@@ -163,6 +163,7 @@ private:
 
     void CreateComponents();
     void CreateMenus();
+    TMenuItem* AddShowMenu(TMenuItem* parent);
     void CreateToolbars();
     void ShowLayoutGlyph();
     void WirePanes();

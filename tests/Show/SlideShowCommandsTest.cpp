@@ -179,6 +179,38 @@ TEST_F(SlideShowFixture, AutoHideShowsTheBarsOnlyAtTheTopOfTheScreen) {
     EXPECT_TRUE(shown());
 }
 
+TEST_F(SlideShowFixture, TheShowMenusOfTheMenuBarAndThePopupToggleTheBars) {
+    TSlideShowPreferences& set = Preferences->SlideShowSet(0);
+    set.SetOption(spAutoHide, false);
+    set.SetOption(spShowStatusbar, true);
+    set.SetOption(spShowMainToolbar, true);
+    OpenShow(folder);
+    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "p1.bmp"; }));
+    TMenuItem* bar = ItemByCaption(show->mnuSlideShow, "&Show");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(show->popShow, nullptr);
+    ASSERT_EQ(ItemByCaption(show->popSlideShow->Items(), "&Show"), show->popShow);
+    for (TMenuItem* menu : {bar, show->popShow}) {
+        TMenuItem* status = ItemByCaption(menu, "&Status Bar");
+        TMenuItem* toolbar = ItemByCaption(menu, "&Toolbar");
+        ASSERT_TRUE(status && toolbar);
+        status->Click();
+        EXPECT_FALSE(set.GetOption(spShowStatusbar));
+        EXPECT_FALSE(show->sbSlideShow->Visible());
+        menu->Click();  // opening it sets the checks
+        EXPECT_FALSE(status->Checked());
+        EXPECT_TRUE(toolbar->Checked());
+        status->Click();
+        EXPECT_TRUE(show->sbSlideShow->Visible());
+        menu->Click();
+        EXPECT_TRUE(status->Checked());
+    }
+    // Closing the toolbar with its close button unchecks "&Toolbar".
+    show->tbMain->OnClose(show->tbMain);
+    show->popShow->Click();
+    EXPECT_FALSE(ItemByCaption(show->popShow, "&Toolbar")->Checked());
+}
+
 TEST_F(SlideShowFixture, ArrowKeysAndTheMousePanTheEnlargedImage) {
     OpenShow(folder, false);
     show->SetStartPaused(true);
