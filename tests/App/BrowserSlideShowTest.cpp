@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "App/AppGlobals.h"
+#include "App/SlideShowLauncher.h"
 #include "BrowserFixture.h"
 #include "Components/TBButton.h"
 #include "Components/TBToolbar.h"
@@ -160,4 +161,24 @@ TEST_F(BrowserSlideShowTest, CancelWhileSubFoldersAreSearchedGivesTheWindowBack)
     EXPECT_EQ(frmSlideShow, nullptr);
     EXPECT_TRUE(B().Enabled());
     EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+TEST_F(BrowserSlideShowTest, OneFileFromTheCommandLineStartsThereInOrderOrFallsBack) {
+    Preferences->SlideShowSet(0).SetImageSequencing(1);  // shuffled by default: this show is not
+    const std::string pics = BrowseFolders().pics;
+    // A file that is not among the folder's images, or a folder without any: no show.
+    EXPECT_FALSE(StartCommandLineSlideShow('V', pics + "\\no-such.bmp"));
+    EXPECT_EQ(frmSlideShow, nullptr);
+    EXPECT_FALSE(StartCommandLineSlideShow('V', BrowseFolders().plain + "\\none.bmp"));
+    EXPECT_EQ(frmSlideShow, nullptr);
+
+    ASSERT_TRUE(StartCommandLineSlideShow('V', pics + "\\img07.bmp"));
+    ASSERT_NE(frmSlideShow, nullptr);
+    EXPECT_FALSE(frmSlideShow->PlayList().Shuffled());
+    EXPECT_EQ(frmSlideShow->Count(), imageCount);
+    EXPECT_TRUE(frmSlideShow->btnExitApp->Visible());
+    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "img07.bmp"; }));
+    ASSERT_TRUE(PumpUntil([&] { return frmSlideShow->PlayList().RunState() == prsPaused; }));
+    // A second start while the show is open is refused.
+    EXPECT_FALSE(StartCommandLineSlideShow('S', pics));
 }
