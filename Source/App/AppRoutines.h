@@ -7,9 +7,6 @@
 
 class TEdit;
 
-// The maker's home page.
-constexpr const char* kHomePage = "https://glimmora.example.com/";
-
 void HourglassOn();
 void HourglassOff();
 // Asks the shell to open the address; says so when it cannot.
