@@ -70,7 +70,8 @@ public:
     void HideSplash() override {}
     void MoveCDControls(TWinControl*) override {}
     void BossKey() override {}
-    void ShowPreferences() override {}
+    bool ShowPreferences() override { return false; }
+    void ShowHelp(TSlideShowHelp) override {}
     std::string ToolbarKey() override { return "\\Software\\GlimmoraBench\\Toolbars\\"; }
     void ReportException(const std::string& place, std::exception_ptr) override {
         std::fprintf(stderr, "exception in %s\n", place.c_str());

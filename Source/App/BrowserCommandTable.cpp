@@ -22,12 +22,6 @@
 #include "Platform/Application.h"
 #include "Platform/MenuShortCuts.h"
 
-namespace {
-
-constexpr const char* kHomePage = "https://glimmora.example.com/";
-
-}  // namespace
-
 struct TBrowserCommandTable {
     using TItemRef = TMenuItem* (*)(TfrmBrowser&);
     using TButtonRef = TToolbarButton* (*)(TfrmBrowser&);

@@ -16,3 +16,6 @@ void HelpKeyboardShortcuts();  // topic 124
 void HelpContentsAndIndex();   // the index
 void HelpWhatIs();             // topic 2
 void HelpSupport();            // topic 134
+
+// The maker's home page (opened with OpenWebPage).
+constexpr const char* kHomePage = "https://glimmora.example.com/";

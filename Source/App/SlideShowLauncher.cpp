@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "App/AppGlobals.h"
+#include "App/AppRoutines.h"
 #include "App/Browser.h"
 #include "App/ErrorHandler.h"
+#include "App/HelpService.h"
+#include "App/PrefsDialog.h"
+#include "App/dlgAbout.h"
 #include "App/SettingRoutines.h"
 #include "Components/TBButton.h"
 #include "Components/TBToolbar.h"
@@ -84,7 +88,18 @@ public:
     void BossKey() override {
         if (frmBrowser) frmBrowser->BossKey();
     }
-    void ShowPreferences() override {}
+    bool ShowPreferences() override { return ShowPreferencesDialog(3); }
+    void ShowHelp(TSlideShowHelp help) override {
+        switch (help) {
+            case TSlideShowHelp::GettingStarted: HelpGettingStarted(); break;
+            case TSlideShowHelp::ContentsAndIndex: HelpContentsAndIndex(); break;
+            case TSlideShowHelp::KeyboardShortcuts: HelpKeyboardShortcuts(); break;
+            case TSlideShowHelp::Support: HelpSupport(); break;
+            case TSlideShowHelp::WhatIs: HelpWhatIs(); break;
+            case TSlideShowHelp::HomePage: OpenWebPage(kHomePage); break;
+            case TSlideShowHelp::About: ShowAboutBox(); break;
+        }
+    }
     std::string ToolbarKey() override { return SettingsSectionPath("SlideShow\\Toolbars\\"); }
     void ReportException(const std::string& place, std::exception_ptr e) override { HandleAppException(place, e); }
 

@@ -13,7 +13,28 @@ RECT ToRect(const TPreviewRect& r) { return RECT{r.left, r.top, r.right, r.botto
 
 int CopyOption(TPreviewQuality q) { return q == pqHigh ? 4 : 0; }
 
+bool CopyWanted(TPreviewQuality q, const TPreviewLayout& layout) {
+    return q != pqNone && !layout.source.Empty() && !layout.dest.Empty();
+}
+
 }  // namespace
+
+TPreparedDisplay PrepareDisplay(const TKVImage& image, const TPreviewFit& fit) {
+    TPreparedDisplay prepared;
+    const TPreviewLayout layout =
+        LayoutPreview(TPreviewLayout{}, false, image.Width(), image.Height(), fit.width, fit.height, fit.stretch, fit.zoom);
+    if (!CopyWanted(fit.quality, layout)) return prepared;
+    prepared.source = layout.source;
+    prepared.width = layout.dest.Width();
+    prepared.height = layout.dest.Height();
+    prepared.option = CopyOption(fit.quality);
+    try {
+        prepared.copy = TKVImage::CreateCopy(image, ToRect(layout.source), prepared.width, prepared.height, prepared.option);
+    } catch (...) {
+        prepared.copy.reset();  // the control scales it itself
+    }
+    return prepared;
+}
 
 TKVPreview::TKVPreview(TComponent* owner) : TCustomControl(owner) {
     pageTimer_ = new TTimer(this);
@@ -40,6 +61,20 @@ void TKVPreview::SetImage(TKVImage* image) {
     image_.reset(image);
     DoLayout(false);
     UpdatePageTimer();
+}
+
+void TKVPreview::SetImage(std::unique_ptr<TKVImage> image, TPreparedDisplay prepared) {
+    prepared_ = std::move(prepared);
+    struct Drop {
+        TPreparedDisplay& p;
+        ~Drop() { p.copy.reset(); }
+    } drop{prepared_};
+    SetImage(std::move(image));
+}
+
+TPreviewFit TKVPreview::Fit() const {
+    const RECT client = ClientRect();
+    return TPreviewFit{client.right - client.left, client.bottom - client.top, stretch_, zoom_, quality_};
 }
 
 void TKVPreview::SetPaging(bool on) {
@@ -112,7 +147,15 @@ void TKVPreview::DoLayout(bool sameImage) {
 
 void TKVPreview::MakeDisplayCopy() {
     copy_.reset();
-    if (image_ && quality_ != pqNone && !layout_.source.Empty() && !layout_.dest.Empty()) {
+    std::unique_ptr<TKVImage> prepared = std::move(prepared_.copy);
+    if (image_ && CopyWanted(quality_, layout_)) {
+        if (prepared && prepared_.source == layout_.source && prepared_.width == layout_.dest.Width() &&
+            prepared_.height == layout_.dest.Height() && prepared_.option == CopyOption(quality_)) {
+            copy_ = std::move(prepared);
+            Invalidate();
+            return;
+        }
+        ++copiesMade_;
         try {
             copy_ = TKVImage::CreateCopy(*image_, ToRect(layout_.source), layout_.dest.Width(), layout_.dest.Height(),
                                          CopyOption(quality_));

@@ -15,6 +15,26 @@ class TTimer;
 
 enum TPreviewQuality : uint8_t { pqNone = 0, pqLow = 1, pqHigh = 2 };
 
+// What a preview control does with the next image it gets: its client size, style, zoom and
+// quality.
+struct TPreviewFit {
+    int width = 0, height = 0;
+    uint8_t stretch = isFit;
+    long double zoom = 1.0L;
+    TPreviewQuality quality = pqHigh;
+};
+
+// The display copy of an image made ahead for a fit, on any thread (a background loader), so that
+// the control that takes the image later need not scale it. The control uses it only when its own
+// layout of the image turns out the same.
+struct TPreparedDisplay {
+    TPreviewRect source;
+    int width = 0, height = 0, option = 0;
+    std::unique_ptr<TKVImage> copy;
+};
+// None (no copy) when the fit draws unscaled or leaves nothing to show; never raises.
+TPreparedDisplay PrepareDisplay(const TKVImage& image, const TPreviewFit& fit);
+
 // (sender, shift state, wheel delta (120 a notch, away from the user positive), the mouse in
 // client coordinates, handled: set to stop the default handling)
 using TMouseWheelEvent = std::function<void(TObject* sender, TShiftState shift, int delta, POINT mouse, bool& handled)>;
@@ -32,7 +52,11 @@ public:
         SetImage(image.get());  // when it raises, the image is still the caller's and goes here
         (void)image.release();
     }
+    // The same, with a display copy made ahead for this control's fit (used when it still fits).
+    void SetImage(std::unique_ptr<TKVImage> image, TPreparedDisplay prepared);
     TKVImage* Image() const { return image_.get(); }
+    // The control's fit as it is now.
+    TPreviewFit Fit() const;
 
     uint8_t Stretch() const { return stretch_; }
     void SetStretch(uint8_t stretch);
@@ -68,6 +92,8 @@ public:
     const TPreviewLayout& Layout() const { return layout_; }
     int LayoutCount() const { return layoutCount_; }
     bool HasDisplayCopy() const { return copy_ != nullptr; }
+    // Display copies made here, on the user-interface thread (not taken from a prepared one).
+    int CopiesMade() const { return copiesMade_; }
 
     TMouseWheelEvent OnMouseWheel;
 
@@ -88,6 +114,8 @@ private:
 
     std::unique_ptr<TKVImage> image_;
     std::unique_ptr<TKVImage> copy_;
+    TPreparedDisplay prepared_;  // offered with the image being set, until it is laid out
+    int copiesMade_ = 0;
     uint8_t stretch_ = isFit;
     long double zoom_ = 1.0L;
     TPreviewQuality quality_ = pqHigh;

@@ -250,8 +250,9 @@ void LoadImage(TLoadResult& result, IFSItem* item, const std::string& path) {
 }
 
 
-TImageLoader::TImageLoader(TLoaderWorker& worker, HWND owner, TRef<IFSItem> item, std::string path)
-    : worker_(worker), owner_(owner), item_(std::move(item)), path_(std::move(path)) {
+TImageLoader::TImageLoader(TLoaderWorker& worker, HWND owner, TRef<IFSItem> item, std::string path,
+                           TImagePrepare prepare)
+    : worker_(worker), owner_(owner), item_(std::move(item)), path_(std::move(path)), prepare_(std::move(prepare)) {
     worker_.Run([this] { Execute(); });
 }
 
@@ -263,6 +264,13 @@ void TImageLoader::WaitUntilDone() {
 
 void TImageLoader::Execute() {
     LoadImage(result_, item_.Get(), path_);
+    if (prepare_ && result_.image) {
+        try {
+            prepare_(*result_.image);
+        } catch (...) {
+            // The image is handed over unprepared.
+        }
+    }
     // From `loaded_` on, this object may be gone: only locals are used after it.
     const HWND owner = owner_;
     const LPARAM produced = result_.image ? 1 : 0;

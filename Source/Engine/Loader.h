@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,10 +63,16 @@ void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLo
 // The steps of an image load: the decoded image or none.
 void LoadImage(TLoadResult& result, IFSItem* item, const std::string& path);
 
+// Work on a freshly decoded image on the loader thread, before the image is handed over (such
+// as scaling it for where it will be shown). Whatever it raises is dropped.
+using TImagePrepare = std::function<void(const TKVImage& image)>;
+
 class TImageLoader : public TBackgroundLoader {
 public:
-    // Starts the load on the loader thread at once.
-    TImageLoader(TLoaderWorker& worker, HWND owner, TRef<IFSItem> item, std::string path);
+    // Starts the load on the loader thread at once; `prepare` (may be empty) runs there on the
+    // decoded image before the owner hears of it.
+    TImageLoader(TLoaderWorker& worker, HWND owner, TRef<IFSItem> item, std::string path,
+                 TImagePrepare prepare = nullptr);
     ~TImageLoader() override;
     void WaitUntilDone() override;
     // The image (the caller owns it) or none; "Image not loaded yet" before the end.
@@ -78,6 +85,7 @@ private:
     HWND owner_;
     TRef<IFSItem> item_;
     std::string path_;
+    TImagePrepare prepare_;
 };
 
 class TMetaLoader : public TBackgroundLoader {

@@ -11,8 +11,9 @@ namespace {
 
 class TThreadLoaderFactory : public ILoaderFactory {
 public:
-    std::unique_ptr<TBackgroundLoader> StartImage(HWND owner, TRef<IFSItem> item, const std::string& path) override {
-        return std::make_unique<TImageLoader>(Worker(), owner, std::move(item), path);
+    std::unique_ptr<TBackgroundLoader> StartImage(HWND owner, TRef<IFSItem> item, const std::string& path,
+                                                  TImagePrepare prepare) override {
+        return std::make_unique<TImageLoader>(Worker(), owner, std::move(item), path, std::move(prepare));
     }
     std::unique_ptr<TBackgroundLoader> StartMeta(HWND owner, TKVMetaList* list, TRef<IFSItem> item,
                                                  bool keepLocked) override {
@@ -81,7 +82,8 @@ void TTaskForm::SetLoaderFactory(std::unique_ptr<ILoaderFactory> factory) {
     factory_ = factory ? std::move(factory) : NewThreadLoaderFactory();
 }
 
-void TTaskForm::AddImageTask(TObject* requester, const std::string& path, int tag, TImageTaskEvent onComplete) {
+void TTaskForm::AddImageTask(TObject* requester, const std::string& path, int tag, TImageTaskEvent onComplete,
+                             TImagePrepare prepare) {
     // The main window's slot first, then the slide show's, then the spare one.
     static const int order[kSlotCount] = {2, 0, 1};
     int found = -1;
@@ -96,6 +98,7 @@ void TTaskForm::AddImageTask(TObject* requester, const std::string& path, int ta
     s.pending = true;
     s.requester = requester;
     s.onComplete = std::move(onComplete);
+    s.prepare = std::move(prepare);
     s.tag = tag;
     PostMessageW(Handle(), WM_TASKCOMPLETE, tkNext, 0);
 }
@@ -238,11 +241,13 @@ bool TTaskForm::StartImage() {
     request.path = std::move(s.pendingFile);
     request.tag = s.tag;
     request.requester = s.requester;
+    TImagePrepare prepare = std::move(s.prepare);
+    s.prepare = nullptr;
     s.pendingFile.clear();
     s.pending = false;
     try {
         TRef<IFSItem> item = factory_->ResolvePath(request.path);
-        current_ = factory_->StartImage(Handle(), item, request.path);
+        current_ = factory_->StartImage(Handle(), item, request.path, std::move(prepare));
     } catch (...) {
         current_.reset();
     }

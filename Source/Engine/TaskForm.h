@@ -32,7 +32,8 @@ using TMetaTaskEvent = std::function<void(TRef<IKVMeta> meta, int tag)>;
 class ILoaderFactory {
 public:
     virtual ~ILoaderFactory() = default;
-    virtual std::unique_ptr<TBackgroundLoader> StartImage(HWND owner, TRef<IFSItem> item, const std::string& path) = 0;
+    virtual std::unique_ptr<TBackgroundLoader> StartImage(HWND owner, TRef<IFSItem> item, const std::string& path,
+                                                          TImagePrepare prepare) = 0;
     virtual std::unique_ptr<TBackgroundLoader> StartMeta(HWND owner, TKVMetaList* list, TRef<IFSItem> item,
                                                          bool keepLocked) = 0;
     // The item of a path for an image request; raises when no mounted file system owns it.
@@ -64,8 +65,10 @@ public:
     void SetLoaderFactory(std::unique_ptr<ILoaderFactory> factory);
 
     // Queues an image load for the requester's slot, replacing what was pending there;
-    // Exception "Unknown caller" when no slot names the requester.
-    void AddImageTask(TObject* requester, const std::string& path, int tag, TImageTaskEvent onComplete);
+    // Exception "Unknown caller" when no slot names the requester. `prepare` goes with this
+    // request only and runs on the loader thread.
+    void AddImageTask(TObject* requester, const std::string& path, int tag, TImageTaskEvent onComplete,
+                      TImagePrepare prepare = nullptr);
     // Queues a metadata load behind those waiting. With a requester, a result that arrives
     // after it has gone is dropped (and the lock taken for it given back).
     void AddMetaTask(TKVMetaList* list, TRef<IFSItem> item, TMetaTaskEvent onComplete, int tag, bool keepLocked,
@@ -95,6 +98,7 @@ private:
         bool pending = false;
         TObject* requester = nullptr;
         TImageTaskEvent onComplete;
+        TImagePrepare prepare;
         int tag = 0;
     };
     struct MetaRequest {

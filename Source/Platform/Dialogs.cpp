@@ -30,10 +30,14 @@ TMessageBoxService SetMessageBoxService(TMessageBoxService service) {
 }
 
 int AppMessageBox(const std::string& text, const std::string& caption, unsigned flags) {
-    TMessageBoxRequest request{text, caption.empty() ? AppTitle() : caption, flags};
+    return AppMessageBox(text, caption, flags, nullptr);
+}
+
+int AppMessageBox(const std::string& text, const std::string& caption, unsigned flags, void* owner) {
+    TMessageBoxRequest request{text, caption.empty() ? AppTitle() : caption, flags, owner};
     if (gBox) return gBox(request);
-    HWND owner = GetActiveWindow();
-    return MessageBoxW(owner, Utf8ToWide(request.text).c_str(), Utf8ToWide(request.caption).c_str(), flags);
+    HWND wnd = owner ? static_cast<HWND>(owner) : GetActiveWindow();
+    return MessageBoxW(wnd, Utf8ToWide(request.text).c_str(), Utf8ToWide(request.caption).c_str(), flags);
 }
 
 TBeepService SetBeepService(TBeepService service) {

@@ -9,6 +9,7 @@ struct TMessageBoxRequest {
     std::string text;
     std::string caption;
     unsigned flags = 0;  // MB_* flags
+    void* owner = nullptr;  // the owner window (HWND); none: the active window of this thread
 };
 
 // Returns the button pressed (IDOK, IDYES, ...).
@@ -20,6 +21,8 @@ TMessageBoxService SetMessageBoxService(TMessageBoxService service);
 // Shows a message box through the current service. The owner is the active window of this thread.
 // An empty caption means the application's title.
 int AppMessageBox(const std::string& text, const std::string& caption, unsigned flags);
+// The same, owned by that window (an HWND): a window that stays on top keeps its boxes above it.
+int AppMessageBox(const std::string& text, const std::string& caption, unsigned flags, void* owner);
 
 // The application's title: the executable's name until the application object sets another.
 std::string AppTitle();

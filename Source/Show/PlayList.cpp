@@ -200,9 +200,10 @@ void TPlayList::ImageLoaded(const std::string& path, bool present) {
         view_.ListEmptied();
         return;
     }
-    // The bad entry's neighbour in the direction of travel is next: forward it moved into the
-    // bad one's place, so Index steps back one (wrapping); backward it is the one before.
-    if (at >= 0) index_ = backward_ ? at - 1 : at;
+    // The entries after the bad one moved up a place: Index, which ran one ahead of it, follows
+    // when it lay past it, so that the bad one's neighbour in the direction of travel comes next.
+    // Its one request is all that follows (an image that is due still shows when it comes).
+    if (at >= 0 && at < index_) --index_;
     WrapIndex();
     PreloadNext();
 }

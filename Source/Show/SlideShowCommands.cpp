@@ -2,6 +2,9 @@
 // zoom and pan, delete from the show, the show options and leaving.
 #include <windows.h>
 
+#include <utility>
+#include <vector>
+
 #include "Components/TBButton.h"
 #include "Components/TBDock.h"
 #include "Components/TBToolbar.h"
@@ -57,26 +60,7 @@ void TfrmSlideShow::CreateMenus() {
     TMenuItem* root = mnuMain->Items();
     mnuSlideShow = AddItem(this, root, "&Slide Show", nullptr);
     mnuPause = AddItem(this, mnuSlideShow, "Pa&use", [this] { TogglePause(); });
-    TMenuItem* show = AddItem(this, mnuSlideShow, "&Show", nullptr);
-    struct {
-        const char* caption;
-        int bit;
-    } const shows[] = {{"&Main Menu", spShowMainMenu}, {"&CD Player", spShowCDToolbar},
-                       {"&Status Bar", spShowStatusbar}, {"&Toolbar", spShowMainToolbar}};
-    for (const auto& s : shows) {
-        const int bit = s.bit;
-        AddItem(this, show, s.caption, [this, bit] {
-            SetOption(bit, !Option(bit));
-            ApplyShowOptions();
-            if (bit == spShowMainMenu) ShowMenus();
-        });
-    }
-    AddItem(this, show, "Text &Labels", [this] {
-        if (captionsShown_)
-            HideToolbarCaptions();
-        else
-            ShowToolbarCaptions();
-    });
+    AddShowMenu(mnuSlideShow);
     AddItem(this, mnuSlideShow, "&Auto Hide", [this] {
         SetOption(spAutoHide, !Option(spAutoHide));
         if (!Option(spAutoHide)) ApplyShowOptions();
@@ -106,7 +90,7 @@ void TfrmSlideShow::CreateMenus() {
     AddItem(this, quality, "&Medium", [this] { SetQuality(1); });
     AddItem(this, quality, "&High", [this] { SetQuality(2); });
     mnuLockAll = AddItem(this, mnuSlideShow, "&Lock All Panes", [this] { LockAllPanes(); });
-    AddItem(this, mnuSlideShow, "&Preferences...", [this] { host_.ShowPreferences(); });
+    AddItem(this, mnuSlideShow, "&Preferences...", [this] { OpenPreferences(); });
     AddItem(this, mnuSlideShow, "Boss Key", [this] { host_.BossKey(); }, ShortCut(VK_F12), false);
     AddItem(this, mnuSlideShow, "Close", [this] { EscapePressed(); }, ShortCut(VK_ESCAPE), false);
     AddItem(this, mnuSlideShow, "&Exit To Browser", [this] {
@@ -128,12 +112,27 @@ void TfrmSlideShow::CreateMenus() {
         for (int s = 1; s <= 5; ++s) mnuStyle[s - 1]->SetChecked(panes_[0]->Stretch() == s);
     };
     mnuHelp = AddItem(this, root, "&Help", nullptr);
-    for (const char* topic : {"&Getting Started", "&Contents and Index", "Keyboard Shortcuts", "S&upport",
-                              "What is Glimmora?", "Glimmora on the Web", "&About Glimmora"})
-        AddItem(this, mnuHelp, topic, nullptr);
+    struct {
+        const char* caption;
+        TSlideShowHelp help;
+        TShortCut key;
+    } const helps[] = {{"&Getting Started", TSlideShowHelp::GettingStarted, 0},
+                       {"&Contents and Index", TSlideShowHelp::ContentsAndIndex, ShortCut(VK_F1)},
+                       {"Keyboard Shortcuts", TSlideShowHelp::KeyboardShortcuts, 0},
+                       {"S&upport", TSlideShowHelp::Support, 0},
+                       {"What is Glimmora?", TSlideShowHelp::WhatIs, 0},
+                       {"Glimmora on the Web", TSlideShowHelp::HomePage, 0},
+                       {"&About Glimmora", TSlideShowHelp::About, 0}};
+    for (const auto& h : helps) {
+        const TSlideShowHelp help = h.help;
+        AddItem(this, mnuHelp, h.caption, [this, help] { OpenHelp(help); }, h.key);
+    }
 
     popHelp = new TPopupMenu(this);
-    for (const char* topic : {"&Contents and Index", "Keyboard Shortcuts"}) AddItem(this, popHelp->Items(), topic, nullptr);
+    for (const auto& h : {helps[1], helps[2]}) {
+        const TSlideShowHelp help = h.help;
+        AddItem(this, popHelp->Items(), h.caption, [this, help] { OpenHelp(help); });
+    }
 
     popSlideShowLayout = new TPopupMenu(this);
     for (int i = 0; i < SlideShowLayout::kLayoutCount; ++i)
@@ -146,7 +145,7 @@ void TfrmSlideShow::CreateMenus() {
         const int pane = PaneOf(popSlideShow->PopupComponent());
         if (pane < 0) {
             AppBeep(MB_OK);
-            AppMessageBox("Assert error Locked popup", "", MB_OK);
+            ShowBox("Assert error Locked popup", MB_OK);
             return;
         }
         lockMask_ ^= uint16_t(1u << pane);
@@ -158,6 +157,7 @@ void TfrmSlideShow::CreateMenus() {
     TMenuItem* popLayout = AddItem(this, p, "Layout", nullptr);
     for (int i = 0; i < SlideShowLayout::kLayoutCount; ++i)
         AddItem(this, popLayout, std::string("  ") + SlideShowLayout::Layout(i).name, [this, i] { ChangeLayout(i); });
+    popShow = AddShowMenu(p);
     popAutoHide = AddItem(this, p, "&Auto Hide", [this] {
         SetOption(spAutoHide, !Option(spAutoHide));
         if (!Option(spAutoHide)) ApplyShowOptions();
@@ -178,6 +178,37 @@ void TfrmSlideShow::CreateMenus() {
         popDelete->SetEnabled(DeleteEnabled());
     };
     mnuMain->SetForm(this);
+}
+
+// "&Show": which bars the show has; the checks follow the set's options when it opens.
+TMenuItem* TfrmSlideShow::AddShowMenu(TMenuItem* parent) {
+    TMenuItem* show = AddItem(this, parent, "&Show", nullptr);
+    struct {
+        const char* caption;
+        int bit;
+    } const shows[] = {{"&Main Menu", spShowMainMenu}, {"&CD Player", spShowCDToolbar},
+                       {"&Status Bar", spShowStatusbar}, {"&Toolbar", spShowMainToolbar}};
+    std::vector<std::pair<TMenuItem*, int>> items;
+    for (const auto& s : shows) {
+        const int bit = s.bit;
+        items.emplace_back(AddItem(this, show, s.caption, [this, bit] {
+                               SetOption(bit, !Option(bit));
+                               ApplyShowOptions();
+                               if (bit == spShowMainMenu) ShowMenus();
+                           }),
+                           bit);
+    }
+    TMenuItem* labels = AddItem(this, show, "Text &Labels", [this] {
+        if (captionsShown_)
+            HideToolbarCaptions();
+        else
+            ShowToolbarCaptions();
+    });
+    show->OnClick = [this, items, labels](TObject*) {
+        for (const auto& [item, bit] : items) item->SetChecked(Option(bit));
+        labels->SetChecked(captionsShown_);
+    };
+    return show;
 }
 
 void TfrmSlideShow::CreateToolbars() {
@@ -212,6 +243,7 @@ void TfrmSlideShow::CreateToolbars() {
     btnPrefs = button("btnPrefs", "Prefs", "Preferences", "GLYPH_PREFERENCES");
     btnContents = button("btnContents", "Help", "Contents And Index", "GLYPH_HELP");
     btnContents->SetDropdownMenu(popHelp);
+    btnContents->SetDropdownCombo(true);  // the button opens the contents, its arrow the menu
     separator();
     btnExit = button("btnExit", "Browser", "Returns to Browser", "GLYPH_EXIT");
     btnExitApp = button("btnExitApp", "Browser", "Exit Application", "GLYPH_EXIT");
@@ -243,8 +275,9 @@ void TfrmSlideShow::CreateToolbars() {
 
     btnPrefs->OnClick = [this](TObject*) {
         Settings().SetPaneLayout(uint8_t(layout_));
-        host_.ShowPreferences();
+        OpenPreferences();
     };
+    btnContents->OnClick = [this](TObject*) { OpenHelp(TSlideShowHelp::ContentsAndIndex); };
     btnExit->OnClick = [this](TObject*) { Close(); };
     btnExitApp->OnClick = [this](TObject*) { ExitApplication(); };
     btnPause->OnClick = [this](TObject*) { TogglePause(); };
@@ -466,9 +499,9 @@ void TfrmSlideShow::DeleteShownImage() {
     sbSlideShow->Panels()[0]->SetText("");
     sbSlideShow->Panels()[1]->SetText("");
     AppBeep(MB_ICONASTERISK);
-    AppMessageBox(list_.Shuffled() ? "There are no pictures left in the slideshow. Returning to browser."
-                                   : "No pictures left in slideshow. Returning to browser.",
-                  "", MB_OK | MB_ICONINFORMATION);
+    ShowBox(list_.Shuffled() ? "There are no pictures left in the slideshow. Returning to browser."
+                             : "No pictures left in slideshow. Returning to browser.",
+            MB_OK | MB_ICONINFORMATION);
     Close();
 }
 
@@ -483,6 +516,34 @@ void TfrmSlideShow::EscapePressed() {
 }
 
 void TfrmSlideShow::ExitApplication() { host_.LeaveApplication(); }
+
+// ---- the main window's dialogs ---------------------------------------------------------------
+
+// A window that stays on top would hide the dialogs the main window opens for the show: it gives
+// up that place while they are open.
+void TfrmSlideShow::WhileNotTopmost(const std::function<void()>& run) {
+    const bool topmost = HandleAllocated() && (GetWindowLongW(Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    if (topmost) SetWindowPos(Handle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    struct Restore {
+        TfrmSlideShow& show;
+        bool topmost;
+        ~Restore() {
+            if (topmost && show.HandleAllocated())
+                SetWindowPos(show.Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    } restore{*this, topmost};
+    run();
+}
+
+void TfrmSlideShow::OpenPreferences() {
+    bool changed = false;
+    WhileNotTopmost([&] { changed = host_.ShowPreferences(); });
+    if (changed && !list_.Closing()) ApplyPreferences();
+}
+
+void TfrmSlideShow::OpenHelp(TSlideShowHelp help) {
+    WhileNotTopmost([&] { host_.ShowHelp(help); });
+}
 
 // ---- show options ------------------------------------------------------------------------
 

@@ -9,6 +9,9 @@ class TObject;
 class TTaskForm;
 class TWinControl;
 
+// The help the show's Help menu and button offer; the main window knows where each leads.
+enum class TSlideShowHelp { GettingStarted, ContentsAndIndex, KeyboardShortcuts, Support, WhatIs, HomePage, About };
+
 class ISlideShowHost {
 public:
     virtual ~ISlideShowHost() = default;
@@ -31,7 +34,10 @@ public:
     // The CD controls move into the show's CD toolbar, or back (null) when it closes.
     virtual void MoveCDControls(TWinControl* into) = 0;
     virtual void BossKey() = 0;
-    virtual void ShowPreferences() = 0;
+    // The preferences dialog on its slide-show page; true when it was left with OK (the show
+    // then applies the settings it plays with).
+    virtual bool ShowPreferences() = 0;
+    virtual void ShowHelp(TSlideShowHelp help) = 0;
     // The registry key under which the show's toolbar positions are kept.
     virtual std::string ToolbarKey() = 0;
     virtual void ReportException(const std::string& place, std::exception_ptr e) = 0;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <mutex>
+
 #include "Components/TBButton.h"
 #include "Components/TBDock.h"
 #include "Components/TBToolbar.h"
@@ -27,8 +29,32 @@
 TfrmSlideShow* frmSlideShow = nullptr;
 
 namespace {
+
 constexpr int kImageCapability = 0x200;
-}
+
+// The display copy the loader thread made for one request, until the image it belongs to arrives.
+class TPreparedSlot {
+public:
+    void Put(const TKVImage* image, TPreparedDisplay display) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        image_ = image;
+        display_ = std::move(display);
+    }
+    // The copy made for that very image, else none.
+    TPreparedDisplay Take(const TKVImage* image) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!image || image != image_) return {};
+        image_ = nullptr;
+        return std::move(display_);
+    }
+
+private:
+    std::mutex mutex_;
+    const TKVImage* image_ = nullptr;
+    TPreparedDisplay display_;
+};
+
+}  // namespace
 
 TfrmSlideShow::TfrmSlideShow(TComponent* owner, ISlideShowHost& host) : TForm(owner), host_(host) {
     SetName("frmSlideShow");
@@ -64,7 +90,7 @@ TfrmSlideShow::~TfrmSlideShow() {
     Timer1->SetEnabled(false);
     if (frmSlideShow == this) frmSlideShow = nullptr;
     Guarded([&] { host_.SlideShowDestroyed(); });
-    preloaded_.reset();
+    FreePreloaded();
 }
 
 void TfrmSlideShow::CreateComponents() {
@@ -252,16 +278,25 @@ void TfrmSlideShow::SetPaneColor(uint32_t color) {
 void TfrmSlideShow::RequestImage(const std::string& path) {
     TTaskForm* tasks = host_.Tasks();
     if (!tasks) return;
-    tasks->AddImageTask(this, path, 0, [this](const std::string& name, std::unique_ptr<TKVImage> image, int) {
-        ImageLoaded(name, std::move(image));
-    });
+    // The image is scaled for the pane that will show it while it is decoded, so that putting
+    // it on screen costs no scaling when its time comes.
+    auto slot = std::make_shared<TPreparedSlot>();
+    const TPreviewFit fit = panes_[size_t(currentPane_)]->Fit();
+    tasks->AddImageTask(
+        this, path, 0,
+        [this, slot](const std::string& name, std::unique_ptr<TKVImage> image, int) {
+            TPreparedDisplay prepared = slot->Take(image.get());
+            ImageLoaded(name, std::move(image), std::move(prepared));
+        },
+        [slot, fit](const TKVImage& image) { slot->Put(&image, PrepareDisplay(image, fit)); });
 }
 
-void TfrmSlideShow::ImageLoaded(const std::string& path, std::unique_ptr<TKVImage> image) {
+void TfrmSlideShow::ImageLoaded(const std::string& path, std::unique_ptr<TKVImage> image, TPreparedDisplay prepared) {
     try {
         // A result for a place the show has left, or arriving while it closes, is freed unseen.
         if (list_.Closing() || !list_.IsLatestRequest(path)) return;
         preloaded_ = std::move(image);
+        preloadedDisplay_ = std::move(prepared);
         list_.ImageLoaded(path, preloaded_ != nullptr);
     } catch (...) {
         host_.ReportException("SS Load Image Notify", std::current_exception());
@@ -273,11 +308,14 @@ void TfrmSlideShow::SkipLockedPane() {
 }
 
 void TfrmSlideShow::ShowPreloaded() {
-    panes_[size_t(currentPane_)]->SetImage(std::move(preloaded_));
+    panes_[size_t(currentPane_)]->SetImage(std::move(preloaded_), std::move(preloadedDisplay_));
     SkipLockedPanes();
 }
 
-void TfrmSlideShow::FreePreloaded() { preloaded_.reset(); }
+void TfrmSlideShow::FreePreloaded() {
+    preloaded_.reset();
+    preloadedDisplay_ = TPreparedDisplay{};
+}
 
 void TfrmSlideShow::SetTimerEnabled(bool on) { Timer1->SetEnabled(on); }
 
@@ -295,8 +333,12 @@ void TfrmSlideShow::ShowImageNumber(const std::string& number, const std::string
 
 void TfrmSlideShow::ListEmptied() {
     AppBeep(MB_ICONASTERISK);
-    AppMessageBox("There are no more pictures in the slideshow. Exiting.", "", MB_OK | MB_ICONINFORMATION);
+    ShowBox("There are no more pictures in the slideshow. Exiting.", MB_OK | MB_ICONINFORMATION);
     Close();
+}
+
+int TfrmSlideShow::ShowBox(const std::string& text, unsigned flags) {
+    return AppMessageBox(text, "", flags, HandleAllocated() ? Handle() : nullptr);
 }
 
 void TfrmSlideShow::ReapplyDisplayStyle() { panes_[0]->SetStretch(uint8_t(displayStyle_)); }
@@ -343,6 +385,13 @@ void TfrmSlideShow::FirstShow() {
     host_.HideSplash();
     host_.MoveCDControls(tbCD);
     HideMenus();
+    ApplySettingsToWindow();
+    if (list_.RunState() == prsNew) list_.Start();
+    PostMessageW(Handle(), kStartPanesMessage, 0, 0);
+    firstShow_ = false;
+}
+
+void TfrmSlideShow::ApplySettingsToWindow() {
     ApplyShowOptions();
     const int position = SlideShowDelay::PositionOf(Settings().Delay());
     tbDelay->SetPosition(position);
@@ -360,9 +409,14 @@ void TfrmSlideShow::FirstShow() {
     ApplyPointerRule();
     ShowLayoutGlyph();
     ArrangePanes();
-    if (list_.RunState() == prsNew) list_.Start();
-    PostMessageW(Handle(), kStartPanesMessage, 0, 0);
-    firstShow_ = false;
+}
+
+void TfrmSlideShow::ApplyPreferences() {
+    TSlideShowPreferences& s = Settings();
+    const int layout = s.PaneLayout() < SlideShowLayout::kLayoutCount ? s.PaneLayout() : 0;
+    if (layout != layout_) ChangeLayout(layout);
+    SetQuality(s.ImageQuality() <= 2 ? s.ImageQuality() : 2);
+    ApplySettingsToWindow();
 }
 
 void TfrmSlideShow::CreateParams(TCreateParams& params) {

@@ -4,17 +4,18 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "Engine/KVPreview.h"
 #include "Platform/Forms.h"
 #include "Show/PlayList.h"
 #include "Show/SlideShowLayout.h"
 
 class ISlideShowHost;
+enum class TSlideShowHelp;
 class TDock;
-class TKVImage;
-class TKVPreview;
 class TLabel;
 class TMainMenu;
 class TMenuItem;
@@ -106,6 +107,11 @@ public:
     void ApplyShowOptions();
     void ShowMenus();
     void HideMenus();
+    // The preferences dialog (through the main window); OK applies the set's values to the show.
+    void OpenPreferences();
+    void OpenHelp(TSlideShowHelp help);
+    // The set's values, as the dialog may have changed them, applied to the open show.
+    void ApplyPreferences();
     void ShowToolbarCaptions();
     void HideToolbarCaptions();
 
@@ -127,7 +133,7 @@ public:
     TMenuItem* mnuStyle[5] = {};  // 1 Original .. 5 Fill, by style - 1
     TPopupMenu* popSlideShow = nullptr;
     TMenuItem *popPaneLocked = nullptr, *popPaneLockedLine = nullptr, *popPause = nullptr, *popDelete = nullptr,
-              *popAutoHide = nullptr, *popShowPointer = nullptr;
+              *popShow = nullptr, *popAutoHide = nullptr, *popShowPointer = nullptr;
     TPopupMenu* popSlideShowLayout = nullptr;
     TPopupMenu* popHelp = nullptr;
 
@@ -157,22 +163,30 @@ private:
 
     void CreateComponents();
     void CreateMenus();
+    TMenuItem* AddShowMenu(TMenuItem* parent);
     void CreateToolbars();
     void ShowLayoutGlyph();
     void WirePanes();
     void FirstShow();
+    // What the first show and the preferences apply: the shown elements, delay, font, style,
+    // colour, toolbar captions and the pointer.
+    void ApplySettingsToWindow();
+    void WhileNotTopmost(const std::function<void()>& run);
     void StartPanes(WPARAM refill);
-    void ImageLoaded(const std::string& path, std::unique_ptr<TKVImage> image);
+    void ImageLoaded(const std::string& path, std::unique_ptr<TKVImage> image, TPreparedDisplay prepared);
     void SetOption(int bit, bool on);
     bool Option(int bit);
     int PaneOf(TObject* sender) const;
     void PanePopup(POINT screen);
     void CloseShow();
+    // A message box above the show (owned by it).
+    int ShowBox(const std::string& text, unsigned flags);
 
     ISlideShowHost& host_;
     TPlayList list_{*this};
     std::array<TKVPreview*, SlideShowLayout::kPaneCount> panes_{};
     std::unique_ptr<TKVImage> preloaded_;
+    TPreparedDisplay preloadedDisplay_;  // its display copy, made by the loader
     int setNumber_ = 0;
     int currentPane_ = 0;
     int layout_ = 4;

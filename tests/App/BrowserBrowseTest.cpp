@@ -109,7 +109,7 @@ TEST_F(BrowserBrowseTest, ChainGoesOnPastARequestThatCannotStart) {
     class TRefusingFactory : public ILoaderFactory {
     public:
         explicit TRefusingFactory(std::map<std::string, int>& asked) : asked_(asked) {}
-        std::unique_ptr<TBackgroundLoader> StartImage(HWND, TRef<IFSItem>, const std::string&) override {
+        std::unique_ptr<TBackgroundLoader> StartImage(HWND, TRef<IFSItem>, const std::string&, TImagePrepare) override {
             throw Exception("Thread Initialization Failed");
         }
         std::unique_ptr<TBackgroundLoader> StartMeta(HWND, TKVMetaList*, TRef<IFSItem> item, bool) override {

@@ -121,9 +121,10 @@ class TCountingFactory : public ILoaderFactory {
 public:
     TCountingFactory(std::map<std::string, int>& meta, std::map<std::string, int>& images)
         : meta_(meta), images_(images), real_(NewThreadLoaderFactory()) {}
-    std::unique_ptr<TBackgroundLoader> StartImage(HWND owner, TRef<IFSItem> item, const std::string& path) override {
+    std::unique_ptr<TBackgroundLoader> StartImage(HWND owner, TRef<IFSItem> item, const std::string& path,
+                                                  TImagePrepare prepare) override {
         ++images_[path];
-        return real_->StartImage(owner, std::move(item), path);
+        return real_->StartImage(owner, std::move(item), path, std::move(prepare));
     }
     std::unique_ptr<TBackgroundLoader> StartMeta(HWND owner, TKVMetaList* list, TRef<IFSItem> item,
                                                  bool keepLocked) override {

@@ -4,6 +4,8 @@
 // cancels; and every way out gives the main window back enabled.
 #include <gtest/gtest.h>
 
+#include "App/AppGlobals.h"
+#include "App/SlideShowLauncher.h"
 #include "BrowserFixture.h"
 #include "Components/TBButton.h"
 #include "Components/TBToolbar.h"
@@ -12,8 +14,37 @@
 #include "Engine/Preferences.h"
 #include "Platform/Forms.h"
 #include "Platform/SysUtils.h"
+#include "Platform/ComCtrls.h"
+#include "Show/SlideShowProgress.h"
 #include "Show/SlideShowWindow.h"
 #include "support/TestSupport.h"
+
+namespace {
+
+// What the progress window showed when the first message after its appearance was handled, and
+// its Cancel pressed then.
+struct TProgressSeen {
+    bool found = false, browserEnabled = true;
+    int min = -1, max = -1;
+    TCursor cursor = crDefault;
+};
+TProgressSeen gSeen;
+
+LRESULT CALLBACK CancelProgressProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
+    if (msg != WM_APP) return DefWindowProcW(wnd, msg, w, l);
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        if (auto* p = dynamic_cast<TfrmSlideShowProgress*>(Screen->Forms(i))) {
+            gSeen.found = true;
+            gSeen.min = p->pbProgress->Min();
+            gSeen.max = p->pbProgress->Max();
+            gSeen.browserEnabled = frmBrowser->Enabled();
+            gSeen.cursor = Screen->Cursor();
+            p->Cancel();
+        }
+    return 0;
+}
+
+}  // namespace
 
 class BrowserSlideShowTest : public BrowserFixture {
 protected:
@@ -108,4 +139,46 @@ TEST_F(BrowserSlideShowTest, FolderWithoutImagesCancelsAndGivesTheWindowBack) {
     EXPECT_EQ(Boxes().shown.back().text, "There are no images to show.\r\rCanceling slideshow.");
     EXPECT_TRUE(B().Enabled());
     EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+TEST_F(BrowserSlideShowTest, CancelWhileSubFoldersAreSearchedGivesTheWindowBack) {
+    Preferences->SlideShowSet(0).SetOption(spUseSubdirectories, true);
+    // A message posted now is handled by the first message loop of the start: the progress
+    // window's, which then shows a bar over the sub-folders (one here) and has its Cancel pressed.
+    HWND helper = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(helper, nullptr);
+    SetWindowLongPtrW(helper, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CancelProgressProc));
+    gSeen = TProgressSeen{};
+    PostMessageW(helper, WM_APP, 0, 0);
+    B().StartSlideShow(0, false, false);
+    DestroyWindow(helper);
+    ASSERT_TRUE(gSeen.found);
+    EXPECT_EQ(gSeen.min, 0);
+    EXPECT_EQ(gSeen.max, 1);
+    EXPECT_FALSE(gSeen.browserEnabled);  // while the folders are searched
+    EXPECT_EQ(gSeen.cursor, crHourGlass);
+    // Cancelled: no show, and the main window is usable again with its own pointer.
+    EXPECT_EQ(frmSlideShow, nullptr);
+    EXPECT_TRUE(B().Enabled());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+TEST_F(BrowserSlideShowTest, OneFileFromTheCommandLineStartsThereInOrderOrFallsBack) {
+    Preferences->SlideShowSet(0).SetImageSequencing(1);  // shuffled by default: this show is not
+    const std::string pics = BrowseFolders().pics;
+    // A file that is not among the folder's images, or a folder without any: no show.
+    EXPECT_FALSE(StartCommandLineSlideShow('V', pics + "\\no-such.bmp"));
+    EXPECT_EQ(frmSlideShow, nullptr);
+    EXPECT_FALSE(StartCommandLineSlideShow('V', BrowseFolders().plain + "\\none.bmp"));
+    EXPECT_EQ(frmSlideShow, nullptr);
+
+    ASSERT_TRUE(StartCommandLineSlideShow('V', pics + "\\img07.bmp"));
+    ASSERT_NE(frmSlideShow, nullptr);
+    EXPECT_FALSE(frmSlideShow->PlayList().Shuffled());
+    EXPECT_EQ(frmSlideShow->Count(), imageCount);
+    EXPECT_TRUE(frmSlideShow->btnExitApp->Visible());
+    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "img07.bmp"; }));
+    ASSERT_TRUE(PumpUntil([&] { return frmSlideShow->PlayList().RunState() == prsPaused; }));
+    // A second start while the show is open is refused.
+    EXPECT_FALSE(StartCommandLineSlideShow('S', pics));
 }

@@ -233,3 +233,44 @@ TEST_F(KVPreviewTest, AFailedDisplayCopyLeavesTheImageToBeDrawnDirectly) {
     preview.SetBounds(0, 0, 100, 100);
     EXPECT_TRUE(preview.HasDisplayCopy());
 }
+
+TEST_F(KVPreviewTest, ADisplayCopyMadeAheadIsUsedOnlyWhileItStillFits) {
+    TKVPreview preview(nullptr);
+    preview.SetStretch(isFit);
+    // Made for the control as it is: taken as it stands, nothing is scaled here, and it paints.
+    {
+        std::unique_ptr<TKVImage> image = Picture(40, 20, Quad40x20);
+        TPreparedDisplay prepared = PrepareDisplay(*image, preview.Fit());
+        ASSERT_NE(prepared.copy, nullptr);
+        const TKVImage* copy = prepared.copy.get();
+        EXPECT_EQ(copy->Width(), 100);
+        EXPECT_EQ(copy->Height(), 50);
+        preview.SetImage(std::move(image), std::move(prepared));
+        EXPECT_EQ(preview.CopiesMade(), 0);
+        EXPECT_TRUE(preview.HasDisplayCopy());
+        Surface s(100, 100);
+        preview.PaintTo(s.dc());
+        EXPECT_EQ(s.At(10, 30), kRed);
+        EXPECT_EQ(s.At(90, 70), kWhite);
+    }
+    // Made for another size, style or quality: the control scales the image itself.
+    struct Case {
+        const char* name;
+        TPreviewFit fit;
+    } const cases[] = {{"size", TPreviewFit{60, 60, isFit, 1.0L, pqHigh}},
+                       {"style", TPreviewFit{100, 100, isFill, 1.0L, pqHigh}},
+                       {"quality", TPreviewFit{100, 100, isFit, 1.0L, pqLow}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = preview.CopiesMade();
+        std::unique_ptr<TKVImage> image = Picture(40, 20, Quad40x20);
+        TPreparedDisplay prepared = PrepareDisplay(*image, c.fit);
+        preview.SetImage(std::move(image), std::move(prepared));
+        EXPECT_EQ(preview.CopiesMade(), before + 1);
+        EXPECT_EQ(preview.Layout().dest, (TPreviewRect{0, 25, 99, 74}));
+    }
+    // A fit that draws unscaled prepares nothing.
+    std::unique_ptr<TKVImage> image = Picture(40, 20, Quad40x20);
+    EXPECT_EQ(PrepareDisplay(*image, TPreviewFit{100, 100, isFit, 1.0L, pqNone}).copy, nullptr);
+    EXPECT_EQ(PrepareDisplay(*image, TPreviewFit{0, 0, isFit, 1.0L, pqHigh}).copy, nullptr);
+}

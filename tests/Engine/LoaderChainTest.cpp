@@ -206,6 +206,30 @@ TEST_F(LoaderChainTest, ImageRequestsThroughTheMountChain) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->Width(), 64);
     EXPECT_EQ(shown->Height(), 48);
+
+    // A request's own preparation runs on the loader thread before its image arrives; one
+    // replaced before it started goes with it, and a file that does not decode has none.
+    const DWORD uiThread = GetCurrentThreadId();
+    std::vector<std::string> prepared;  // written by the loader thread before the result is posted
+    DWORD preparedOn = uiThread;
+    int preparedWidth = 0;
+    auto prepare = [&](const std::string& tag) {
+        return [&, tag](const TKVImage& image) {
+            preparedOn = GetCurrentThreadId();
+            preparedWidth = image.Width();
+            prepared.push_back(tag);
+        };
+    };
+    got.clear();
+    form.AddImageTask(mainVar, "M:\\pics\\gone.bmp", 0, callback, prepare("replaced"));
+    form.AddImageTask(mainVar, "M:\\pics\\photo.bmp", 0, callback, prepare("photo"));
+    PumpWhile([&] { return got.size() < 1; });
+    form.AddImageTask(mainVar, "M:\\pics\\gone.bmp", 0, callback, prepare("gone"));
+    PumpWhile([&] { return got.size() < 2; });
+    EXPECT_EQ(got, (std::vector<std::string>{"M:\\pics\\photo.bmp image", "M:\\pics\\gone.bmp none"}));
+    EXPECT_EQ(prepared, (std::vector<std::string>{"photo"}));
+    EXPECT_NE(preparedOn, uiThread);
+    EXPECT_EQ(preparedWidth, 64);
 }
 
 TEST_F(LoaderChainTest, FilesOfTwoGibibytesOrMoreAreMarkedFailed) {

@@ -52,7 +52,7 @@ public:
     FakeLoader* last = nullptr;
     bool refuseThreads = false;
     bool loaderFreed = false;
-    std::unique_ptr<TBackgroundLoader> StartImage(HWND owner, TRef<IFSItem>, const std::string& path) override {
+    std::unique_ptr<TBackgroundLoader> StartImage(HWND owner, TRef<IFSItem>, const std::string& path, TImagePrepare) override {
         if (refuseThreads) throw Exception("Thread Initialization Failed");
         gLog.push_back("start " + path);
         auto l = std::make_unique<FakeLoader>(owner, tkImage, &loaderFreed);

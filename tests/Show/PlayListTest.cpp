@@ -216,6 +216,47 @@ TEST_F(PlayListTest, CorruptFileArrivingWhileAnImageIsDueShowsTheNextOneAtOnce) 
     EXPECT_EQ(view.shown, (std::vector<std::string>{"a", "b"}));
 }
 
+TEST_F(PlayListTest, CorruptFileMetGoingBackwardIsSkippedToTheOneBeforeIt) {
+    // Going back from the image on screen meets a bad file (in the middle, first, or last by
+    // wrapping round): its neighbour beyond it comes next, through exactly one new request.
+    struct Case {
+        std::vector<const char*> files;
+        int start;
+        const char* expected;
+    } const cases[] = {{{"a", "bad", "b", "c"}, 2, "a"}, {{"bad", "a", "b"}, 1, "b"}, {{"a", "b", "bad"}, 0, "b"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected + std::string(" from ") + c.files[size_t(c.start)]);
+        RecordingView v;
+        v.rewind = true;
+        TPlayList l{v};
+        for (const char* f : c.files) l.Add(f);
+        l.SetIndex(c.start);
+        l.SetKeepIndex(true);
+        int requestsAfterBad = -1;
+        auto deliver = [&] {
+            const std::string path = v.requests.back();
+            const bool ok = path != "bad";
+            if (ok) v.preloaded = path;
+            const size_t before = v.requests.size();
+            l.ImageLoaded(path, ok);
+            if (!ok) requestsAfterBad = int(v.requests.size() - before);
+        };
+        l.Start();
+        deliver();
+        l.Resume();
+        l.Pause();  // the start on screen, its successor on the way
+        deliver();
+        l.StepBack();
+        for (int i = 0; i < 4 && v.shown.size() < 2; ++i) deliver();
+        ASSERT_EQ(v.shown.size(), 2u);
+        EXPECT_EQ(v.shown[0], c.files[size_t(c.start)]);
+        EXPECT_EQ(v.shown[1], c.expected);
+        EXPECT_EQ(requestsAfterBad, 1);
+        EXPECT_EQ(l.Count(), int(c.files.size()) - 1);
+        EXPECT_EQ(l.RunState(), prsPaused);
+    }
+}
+
 TEST_F(PlayListTest, LastCorruptFileEmptiesTheShow) {
     Fill({"x", "y"});
     list.Start();

@@ -16,6 +16,14 @@ bool RecordingHost::DeleteFileByPath(const std::string& path) {
     return allowDelete && DeleteFileW(Utf8ToWide(path).c_str()) != 0;
 }
 
+bool RecordingHost::ShowPreferences() {
+    ++preferencesShown;
+    topmostDuringDialog =
+        frmSlideShow && frmSlideShow->HandleAllocated() && (GetWindowLongW(frmSlideShow->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    if (preferences) preferences();
+    return preferencesOk;
+}
+
 std::string RecordingHost::ToolbarKey() {
     return "\\Software\\GlimmoraTest\\show-" + IntToStr(GetCurrentProcessId()) + "\\Toolbars\\";
 }

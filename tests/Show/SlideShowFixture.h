@@ -35,7 +35,9 @@ struct RecordingHost : ISlideShowHost {
     void HideSplash() override {}
     void MoveCDControls(TWinControl* into) override { cdMoves.push_back(into); }
     void BossKey() override { ++bossKeys; }
-    void ShowPreferences() override {}
+    // The dialog "changes" the settings through `preferences` and answers with `preferencesOk`.
+    bool ShowPreferences() override;
+    void ShowHelp(TSlideShowHelp help) override { helps.push_back(help); }
     std::string ToolbarKey() override;
     void ReportException(const std::string& place, std::exception_ptr) override { exceptions.push_back(place); }
 
@@ -45,6 +47,11 @@ struct RecordingHost : ISlideShowHost {
     int destroyed = 0, closed = 0, leaveRequests = 0, bossKeys = 0;
     std::vector<std::string> deleted, selected, exceptions;
     std::vector<TWinControl*> cdMoves;
+    std::vector<TSlideShowHelp> helps;
+    std::function<void()> preferences;
+    bool preferencesOk = true;
+    int preferencesShown = 0;
+    bool topmostDuringDialog = true;
 };
 
 class SlideShowFixture : public testing::Test {
