@@ -1,10 +1,7 @@
 // Operations that the main window's commands already call and that arrive with later work:
-// what's new and the drop menus. Until that work comes, each one reports "{Not Yet Implemented}"
+// the drop menus. Until that work comes, each one reports "{Not Yet Implemented}"
 // in the status bar, so no command silently does nothing.
 #include "App/Browser.h"
-
-// ---- launchers -----------------------------------------------------------------------------
-void TfrmBrowser::ShowWhatsNew() { NotYetImplemented(); }
 
 // ---- the drop menus ------------------------------------------------------------------------
 void TfrmBrowser::popFileOp_CopyClick() { NotYetImplemented(); }

@@ -18,15 +18,6 @@
 
 namespace {
 
-std::unique_ptr<TfrmSelectFavoriteDirectory> Picker(const std::string& caption, const std::string& instructions,
-                                                    std::vector<std::string> takenNames) {
-    std::unique_ptr<TfrmSelectFavoriteDirectory> dialog(new TfrmSelectFavoriteDirectory(nullptr));
-    dialog->SetCaption(caption);
-    dialog->lblInstructions->SetCaption(instructions);
-    dialog->existingNames = std::move(takenNames);
-    return dialog;
-}
-
 FavoritesStore::TButtonState StateOf(TToolbarButton* b) {
     return {b->Caption(), b->Hint(), static_cast<int>(b->Tag())};
 }
@@ -138,11 +129,11 @@ std::vector<std::string> TfrmBrowser::FavoriteNames() const {
 void TfrmBrowser::popFavorites_SelectDirectoryClick() {
     TToolbarButton* button = PopupFavoriteButton();
     if (button == nullptr) return;
-    auto dialog = Picker("Select Directory",
-                         "Select a directory below to assign it to the currently selected favorites button. This "
-                         "will also add the directory to the Favorite Directories list which you can access in the "
-                         "Preferences dialog.",
-                         FavoriteNames());
+    auto dialog = MakeFavoritePicker(
+        "Select Directory",
+        "Select a directory below to assign it to the currently selected favorites button. This will also add the "
+        "directory to the Favorite Directories list which you can access in the Preferences dialog.",
+        FavoriteNames());
     if (dialog->ShowModal() != mrOk) return;
     std::string name = dialog->txtName->Text(), path = dialog->SelectedPath();
     if (path.empty()) return;  // a button is never bound to no folder
@@ -151,10 +142,10 @@ void TfrmBrowser::popFavorites_SelectDirectoryClick() {
 }
 
 void TfrmBrowser::AddToFavoritesClick() {
-    auto dialog = Picker("Add Directory to Favorites",
-                         "Please give this directory a name.\rYou can subsequently access this directory using a "
-                         "favorites button or else the 'Copy To' and 'Move To' menu items.",
-                         FavoriteNames());
+    auto dialog = MakeFavoritePicker("Add Directory to Favorites",
+                                     "Please give this directory a name.\rYou can subsequently access this directory "
+                                     "using a favorites button or else the 'Copy To' and 'Move To' menu items.",
+                                     FavoriteNames());
     dialog->StartAt(CurrentFolderPath());
     if (dialog->ShowModal() != mrOk) return;
     FavoritesStore::Append(FavoritesFile(), dialog->txtName->Text(), dialog->SelectedPath());

@@ -14,6 +14,7 @@
 #include "App/Launchers.h"
 #include "App/PropertiesDialog.h"
 #include "App/SettingRoutines.h"
+#include "App/dlgWhatsNew.h"
 #include "Components/TBButton.h"
 #include "Engine/KVListView.h"
 #include "Engine/Keywords.h"
@@ -153,6 +154,8 @@ struct HourGlass {
 };
 
 }  // namespace
+
+void TfrmBrowser::ShowWhatsNew() { ShowWhatsNewWindow(); }
 
 void TfrmBrowser::PrinterSetup() { PrintJob::RunPrinterSetup(Handle()); }
 

@@ -80,9 +80,8 @@ TfrmSelectFavoriteDirectory::TfrmSelectFavoriteDirectory(TComponent* owner) : TF
     btnOK->OnClick = [this](TObject* s) { btnOKClick(s); };
     btnCancel = MakeButton(this, "btnCancel", "Cancel", mrCancel, 252, 360, 75);
     btnCancel->SetCancel(true);
-    // No help file ships with the program.
     btnHelp = MakeButton(this, "btnHelp", "Help", 0, 333, 360, 75);
-    btnHelp->SetEnabled(false);
+    btnHelp->OnClick = [](TObject*) { ShowHelpTopic(118); };
     UpdateOK();
 }
 
@@ -97,6 +96,11 @@ void TfrmSelectFavoriteDirectory::DoShow() {
 }
 
 std::string TfrmSelectFavoriteDirectory::SelectedPath() const { return txtDirectory->Text(); }
+
+void TfrmSelectFavoriteDirectory::PresetName(const std::string& name) {
+    txtName->SetText(name);
+    nameTyped_ = true;
+}
 
 void TfrmSelectFavoriteDirectory::StartAt(const std::string& path) {
     filling_ = true;
@@ -144,4 +148,14 @@ void TfrmSelectFavoriteDirectory::btnOKClick(TObject*) {
         if (!IsFolderPath(folder)) return;
     }
     SetModalResult(mrOk);
+}
+
+std::unique_ptr<TfrmSelectFavoriteDirectory> MakeFavoritePicker(const std::string& caption,
+                                                                const std::string& instructions,
+                                                                std::vector<std::string> takenNames) {
+    std::unique_ptr<TfrmSelectFavoriteDirectory> dialog(new TfrmSelectFavoriteDirectory(nullptr));
+    dialog->SetCaption(caption);
+    dialog->lblInstructions->SetCaption(instructions);
+    dialog->existingNames = std::move(takenNames);
+    return dialog;
 }

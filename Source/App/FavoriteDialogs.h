@@ -2,6 +2,7 @@
 // is pressed, and the picker that names a folder for the favourites list.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     int editedIndex = -1;
 
     std::string SelectedPath() const;
+    // A name given before the window shows (editing a favourite): the tree no longer changes it.
+    void PresetName(const std::string& name);
     // Starts the tree (and the folder field) at a folder; a folder the tree cannot show leaves
     // only the field set.
     void StartAt(const std::string& path);
@@ -61,3 +64,8 @@ private:
     bool nameTyped_ = false;
     bool filling_ = false;
 };
+
+// The picker with its caption, its instructions and the names other favourites already have.
+std::unique_ptr<TfrmSelectFavoriteDirectory> MakeFavoritePicker(const std::string& caption,
+                                                                const std::string& instructions,
+                                                                std::vector<std::string> takenNames);

@@ -8,6 +8,7 @@
 #include "App/AppGlobals.h"
 #include "App/AppRoutines.h"
 #include "App/Browser.h"
+#include "App/dlgWhatsNew.h"
 #include "Engine/Preferences.h"
 #include "Engine/Utils.h"
 #include "Platform/Registry.h"
@@ -128,25 +129,39 @@ TSystemFacts Gather() {
 
 }  // namespace SystemInfo
 
+TImage* MakeSplashPicture(TComponent* owner, TWinControl* parent, int left, int top, int width, int height) {
+    auto* image = new TImage(owner);
+    image->SetName("imgSplash");
+    image->SetBounds(left, top, width, height);
+    image->SetStretch(true);
+    try {
+        image->Picture().LoadFromResourceName(BrowserResourceModule(), "SPLASH");
+    } catch (const std::exception&) {
+        // The window goes without its picture.
+    }
+    image->SetParent(parent);
+    return image;
+}
+
 TfrmAbout::TfrmAbout(TComponent* owner) : TForm(owner) {
     SetName("frmAbout");
     SetBorderStyle(TFormBorderStyle::bsDialog);
     SetPosition(TPosition::poScreenCenter);
     SetClientSize(460, 330);
-    auto* title = new TLabel(this);
-    title->SetText(kApplicationTitle);
-    title->Font().SetSize(20);
-    title->SetBounds(12, 10, 300, 36);
-    title->SetParent(this);
+    // The splash picture at half its size.
+    imgSplash = MakeSplashPicture(this, this, 12, 10, 200, 110);
+    imgSplash->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState shift, int, int) {
+        if (button == TMouseButton::mbLeft) PictureClicked(shift);
+    };
     lblVersion = new TLabel(this);
     lblVersion->SetName("lblVersion");
-    lblVersion->SetBounds(14, 50, 200, 16);
+    lblVersion->SetBounds(226, 14, 220, 16);
     lblVersion->SetParent(this);
     lblAbout = new TLabel(this);
     lblAbout->SetName("lblAbout");
     lblAbout->SetAutoSize(false);
     lblAbout->SetWordWrap(true);
-    lblAbout->SetBounds(14, 72, 430, 32);
+    lblAbout->SetBounds(226, 40, 220, 76);
     lblAbout->SetText("[App Name] browses, organises and shows your pictures.");
     lblAbout->SetParent(this);
     Memo1 = new TMemo(this);
@@ -154,7 +169,7 @@ TfrmAbout::TfrmAbout(TComponent* owner) : TForm(owner) {
     Memo1->SetReadOnly(true);
     Memo1->SetWordWrap(false);
     Memo1->SetScrollBars(TScrollStyle::ssBoth);
-    Memo1->SetBounds(12, 108, 436, 180);
+    Memo1->SetBounds(12, 128, 436, 160);
     Memo1->SetParent(this);
     btnOk = new TButton(this);
     btnOk->SetText("OK");
@@ -176,6 +191,11 @@ void TfrmAbout::DoShow() {
     TForm::DoShow();
 }
 
+void TfrmAbout::PictureClicked(TShiftState shift) {
+    // The release notes, for those who know where to click.
+    if ((shift & ssCtrl) && (shift & ssShift)) ShowWhatsNewWindow();
+}
+
 void ShowAboutBox() {
     TfrmAbout about(nullptr);
     about.ShowModal();
@@ -186,19 +206,15 @@ TfrmSplash::TfrmSplash(TComponent* owner) : TForm(owner) {
     SetBorderStyle(TFormBorderStyle::bsNone);
     SetFormStyle(TFormStyle::fsStayOnTop);
     SetPosition(TPosition::poScreenCenter);
-    SetClientSize(360, 160);
+    SetClientSize(kSplashWidth + 4, kSplashHeight + 28);
     auto* panel = new TPanel(this);
     panel->SetAlign(alClient);
     panel->SetParent(this);
-    auto* title = new TLabel(this);
-    title->SetText(kApplicationTitle);
-    title->Font().SetSize(28);
-    title->SetBounds(24, 30, 300, 50);
-    title->SetParent(panel);
+    imgSplash = MakeSplashPicture(this, panel, 2, 2, kSplashWidth, kSplashHeight);
     lblVersion = new TLabel(this);
     lblVersion->SetName("lblVersion");
     lblVersion->SetText(kVersionText);
-    lblVersion->SetBounds(26, 100, 200, 16);
+    lblVersion->SetBounds(10, kSplashHeight + 7, 200, 16);
     lblVersion->SetParent(panel);
     Timer1 = new TTimer(this);
     Timer1->SetInterval(3000);

@@ -327,8 +327,7 @@ TEST_F(BrowserCommandsTest, CommandsOfLaterWorkSayTheyAreNotImplementedYet) {
         "Copy after a drop on the tree",
         "Move after a drop on the tree",
         "Copy after a drop on the list",
-        "Move after a drop on the list",
-        "What's new"};
+        "Move after a drop on the list"};
     AnswerFind(std::nullopt);
     for (const TfrmBrowser::TCommandInfo& c : B().Commands()) {
         if (std::find(std::begin(pending), std::end(pending), c.name) == std::end(pending)) continue;
