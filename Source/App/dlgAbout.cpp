@@ -52,6 +52,15 @@ std::string Format(const TSystemFacts& f) {
     return text;
 }
 
+std::string DosDateText(uint32_t packed) {
+    const unsigned date = packed >> 16;
+    const unsigned day = date & 31, month = (date >> 5) & 15, year = 1980 + (date >> 9);
+    if (day < 1 || month < 1 || month > 12) return "";
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", year, month, day);
+    return text;
+}
+
 namespace {
 
 // The first key of the two that holds the value.
@@ -78,6 +87,13 @@ std::string InstallDate() {
         }
     } catch (const std::exception&) {
     }
+    // Older systems keep a DOS date and time in four bytes under the other key.
+    uint32_t packed = 0;
+    DWORD size = sizeof packed;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", L"FirstInstallDateTime",
+                     RRF_RT_REG_BINARY | RRF_RT_REG_DWORD, nullptr, &packed, &size) == ERROR_SUCCESS &&
+        size == sizeof packed)
+        return DosDateText(packed);
     return "";
 }
 

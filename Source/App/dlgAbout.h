@@ -21,6 +21,8 @@ namespace SystemInfo {
 std::string DriveSizeText(int64_t bytes);
 // The memo's lines, each label padded to 25 characters; an empty value reads "unknown".
 std::string Format(const TSystemFacts& facts);
+// "YYYY-MM-DD" of a DOS date and time packed as date << 16 | time; "" when it is no date.
+std::string DosDateText(uint32_t packed);
 // What this machine says. Owner, organisation and install date come from the NT key first.
 TSystemFacts Gather();
 }  // namespace SystemInfo

@@ -230,17 +230,29 @@ TEST_F(StartWindows, AboutPictureOpensTheNotesOnlyWithCtrlAndShift) {
     EXPECT_EQ(about.imgSplash->Picture().Width(), kSplashWidth);
     EXPECT_EQ(about.Memo1->GetText().rfind("Registered owner:", 0), 0u);
     SaveWindowShot(about.Handle(), "about");
-    struct Case {
-        TShiftState shift;
+    // Real presses on the picture, with the keys as the message carries them.
+    struct Press {
+        UINT message;
+        WPARAM keys;
         bool opens;
     };
-    for (Case c : {Case{0, false}, Case{ssCtrl, false}, Case{ssShift, false}, Case{ssCtrl | ssShift, true},
-                   Case{ssCtrl | ssShift | ssDouble, true}}) {
+    const LPARAM onPicture = MAKELPARAM(about.imgSplash->Left() + 20, about.imgSplash->Top() + 20);
+    for (Press c : {Press{WM_LBUTTONDOWN, MK_LBUTTON, false}, Press{WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, false},
+                    Press{WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, false},
+                    Press{WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL | MK_SHIFT, true},
+                    Press{WM_LBUTTONDBLCLK, MK_LBUTTON | MK_CONTROL | MK_SHIFT, true},
+                    Press{WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL | MK_SHIFT, false}}) {
         modals.clear();
-        about.PictureClicked(c.shift);
-        EXPECT_EQ(modals.size(), c.opens ? 1u : 0u) << c.shift;
+        SendMessageW(about.Handle(), c.message, c.keys, onPicture);
+        SendMessageW(about.Handle(), c.message == WM_RBUTTONDOWN ? WM_RBUTTONUP : WM_LBUTTONUP, 0, onPicture);
+        EXPECT_EQ(modals.size(), c.opens ? 1u : 0u) << c.message << " " << c.keys;
         if (c.opens && !modals.empty()) EXPECT_EQ(modals[0], "frmWhatsNew");
     }
+    // Elsewhere in the window nothing opens.
+    modals.clear();
+    SendMessageW(about.Handle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL | MK_SHIFT, MAKELPARAM(440, 320));
+    SendMessageW(about.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(440, 320));
+    EXPECT_TRUE(modals.empty());
 }
 
 TEST_F(StartWindows, FavoritePickerHelpOpensItsTopic) {
