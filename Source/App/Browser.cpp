@@ -6,6 +6,7 @@
 #include "App/AppGlobals.h"
 #include "App/ErrorHandler.h"
 #include "App/SettingRoutines.h"
+#include "App/dlgTipOfTheDay.h"
 #include "Components/MdTray.h"
 #include "Components/TBButton.h"
 #include "Components/TBDock.h"
@@ -356,7 +357,7 @@ void TfrmBrowser::ApplyShowPreferences() {
     tbFavorites3->SetVisible(b.GetOption(bpShowFavorites3Toolbar));
     btnPreview->SetDown(KVPreview1->Visible());
     SetPreviewQuality(b.PreviewQuality());
-    // The tip of the day comes with the information windows.
+    if (!startedAsSlideShow_ && ReadSettingBool("General\\Tip Of The Day\\", "Show Tips", true)) ShowTipOfTheDay();
     KVPreview1->SetColor(static_cast<TColor>(b.PreviewColor()));
     KVPreview1->SetStretch(b.PreviewScaling());
     cdTimerDisplay_ = ReadSettingInt(kGeneralSection, "CD Timer Display", 0);

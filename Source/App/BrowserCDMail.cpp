@@ -10,6 +10,7 @@
 #include "App/AppGlobals.h"
 #include "App/Browser.h"
 #include "App/ErrorHandler.h"
+#include "App/HelpService.h"
 #include "App/SettingRoutines.h"
 #include "Components/LEDDisp.h"
 #include "Components/TBButton.h"
@@ -40,9 +41,7 @@ public:
         if (sound != -1) AppBeep(static_cast<unsigned>(sound));
         if (frmBrowser) frmBrowser->ShowStatusMessage(text);
     }
-    void HelpTopic(int) override {
-        if (frmBrowser) frmBrowser->NotYetImplemented();
-    }
+    void HelpTopic(int topic) override { ShowHelpTopic(topic); }
 };
 
 TProgramHost programHost;

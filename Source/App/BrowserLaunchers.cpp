@@ -15,6 +15,7 @@
 #include "App/Launchers.h"
 #include "App/PropertiesDialog.h"
 #include "App/SettingRoutines.h"
+#include "App/dlgWhatsNew.h"
 #include "Components/TBButton.h"
 #include "Engine/KVListView.h"
 #include "Engine/Keywords.h"
@@ -149,6 +150,8 @@ const TKVImage* SelectedPictureInPreview(TfrmBrowser& b) {
 }
 
 }  // namespace
+
+void TfrmBrowser::ShowWhatsNew() { ShowWhatsNewWindow(); }
 
 void TfrmBrowser::PrinterSetup() { PrintJob::RunPrinterSetup(Handle()); }
 

@@ -5,14 +5,18 @@
 #include <memory>
 
 #include "App/AppGlobals.h"
+#include "App/AppRoutines.h"
 #include "App/Browser.h"
 #include "App/CommandLine.h"
 #include "App/ErrorHandler.h"
 #include "App/PasswordPrompt.h"
 #include "App/RegistrationSwitches.h"
+#include "App/SettingRoutines.h"
 #include "App/SingleInstance.h"
 #include "App/SlideShowLauncher.h"
 #include "App/StealthLoad.h"
+#include "App/dlgAbout.h"
+#include "App/dlgIntro.h"
 #include "Engine/FileSys/CFileSystem.h"
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/FileSys/NSFileSystem.h"
@@ -82,9 +86,17 @@ bool CheckStartupPassword() {
     return AskApplicationPassword() != TPasswordOutcome::Matched;
 }
 
-bool ShowIntroScreen() { return false; }
+bool ShowIntroScreen() { return RunIntroScreen(); }
 
-void ShowSplashScreen() {}
+void ShowSplashScreen() {
+    if (!ReadSettingBool("Browser\\", "Show Splash", true)) return;
+    auto* splash = new TfrmSplash(nullptr);
+    splash->lblVersion->SetText(kVersionText);
+    ApplyGeneralFont(*splash);
+    frmSplash = splash;
+    splash->Show();
+    splash->Update();
+}
 
 bool InitializeApplication(const std::vector<std::string>& params, int& exitCode) {
     InstallUnhandledExceptionLogger();
@@ -110,6 +122,8 @@ bool InitializeApplication(const std::vector<std::string>& params, int& exitCode
     InstallStealthLoadHooks();
     gFileSystemsAcquired = true;
     if (ImgInit() != 1) {
+        // The splash stays on top: it must not hide the message.
+        if (frmSplash) frmSplash->Hide();
         ShowErrorMessage("Unable to Init the imaging library");
         exitCode = seImaging;
         return false;
@@ -232,6 +246,8 @@ int ProgramEntry(const std::vector<std::string>& params) {
         if (frmTask) frmTask->Shutdown();
     });
     Guarded([] { delete frmBrowser; });
+    // A splash still up (the program ended early or within its time) goes with the main window.
+    Guarded([] { delete frmSplash; });
     Guarded([] { FreeTaskWindow(); });
     Guarded([] { ShutdownApplication(); });
     Guarded([] { Application->Done(); });

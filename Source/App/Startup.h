@@ -35,9 +35,10 @@ std::optional<std::string> PromptStartupPassword();
 // The typed text equals the stored password, both upper-cased.
 bool StartupPasswordMatches(const std::string& typed);
 
-// The intro window (comes with the start-up windows); never ends start-up.
+// The intro window when "Show Intro" is on; never ends start-up.
 bool ShowIntroScreen();
-// The splash window (comes with the start-up windows).
+// The splash window when "Show Splash" is on: on top while start-up goes on, its timer enables the
+// main window and closes it.
 void ShowSplashScreen();
 
 // The start-up steps after the application object exists; false ends the program with `exitCode`.

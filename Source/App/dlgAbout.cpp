@@ -8,6 +8,7 @@
 #include "App/AppGlobals.h"
 #include "App/AppRoutines.h"
 #include "App/Browser.h"
+#include "App/dlgWhatsNew.h"
 #include "Engine/Preferences.h"
 #include "Engine/Utils.h"
 #include "Platform/Registry.h"
@@ -51,6 +52,15 @@ std::string Format(const TSystemFacts& f) {
     return text;
 }
 
+std::string DosDateText(uint32_t packed) {
+    const unsigned date = packed >> 16;
+    const unsigned day = date & 31, month = (date >> 5) & 15, year = 1980 + (date >> 9);
+    if (day < 1 || month < 1 || month > 12) return "";
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", year, month, day);
+    return text;
+}
+
 namespace {
 
 // The first key of the two that holds the value.
@@ -77,6 +87,13 @@ std::string InstallDate() {
         }
     } catch (const std::exception&) {
     }
+    // Older systems keep a DOS date and time in four bytes under the other key.
+    uint32_t packed = 0;
+    DWORD size = sizeof packed;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", L"FirstInstallDateTime",
+                     RRF_RT_REG_BINARY | RRF_RT_REG_DWORD, nullptr, &packed, &size) == ERROR_SUCCESS &&
+        size == sizeof packed)
+        return DosDateText(packed);
     return "";
 }
 
@@ -128,25 +145,39 @@ TSystemFacts Gather() {
 
 }  // namespace SystemInfo
 
+TImage* MakeSplashPicture(TComponent* owner, TWinControl* parent, int left, int top, int width, int height) {
+    auto* image = new TImage(owner);
+    image->SetName("imgSplash");
+    image->SetBounds(left, top, width, height);
+    image->SetStretch(true);
+    try {
+        image->Picture().LoadFromResourceName(BrowserResourceModule(), "SPLASH");
+    } catch (const std::exception&) {
+        // The window goes without its picture.
+    }
+    image->SetParent(parent);
+    return image;
+}
+
 TfrmAbout::TfrmAbout(TComponent* owner) : TForm(owner) {
     SetName("frmAbout");
     SetBorderStyle(TFormBorderStyle::bsDialog);
     SetPosition(TPosition::poScreenCenter);
     SetClientSize(460, 330);
-    auto* title = new TLabel(this);
-    title->SetText(kApplicationTitle);
-    title->Font().SetSize(20);
-    title->SetBounds(12, 10, 300, 36);
-    title->SetParent(this);
+    // The splash picture at half its size.
+    imgSplash = MakeSplashPicture(this, this, 12, 10, 200, 110);
+    imgSplash->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState shift, int, int) {
+        if (button == TMouseButton::mbLeft) PictureClicked(shift);
+    };
     lblVersion = new TLabel(this);
     lblVersion->SetName("lblVersion");
-    lblVersion->SetBounds(14, 50, 200, 16);
+    lblVersion->SetBounds(226, 14, 220, 16);
     lblVersion->SetParent(this);
     lblAbout = new TLabel(this);
     lblAbout->SetName("lblAbout");
     lblAbout->SetAutoSize(false);
     lblAbout->SetWordWrap(true);
-    lblAbout->SetBounds(14, 72, 430, 32);
+    lblAbout->SetBounds(226, 40, 220, 76);
     lblAbout->SetText("[App Name] browses, organises and shows your pictures.");
     lblAbout->SetParent(this);
     Memo1 = new TMemo(this);
@@ -154,7 +185,7 @@ TfrmAbout::TfrmAbout(TComponent* owner) : TForm(owner) {
     Memo1->SetReadOnly(true);
     Memo1->SetWordWrap(false);
     Memo1->SetScrollBars(TScrollStyle::ssBoth);
-    Memo1->SetBounds(12, 108, 436, 180);
+    Memo1->SetBounds(12, 128, 436, 160);
     Memo1->SetParent(this);
     btnOk = new TButton(this);
     btnOk->SetText("OK");
@@ -176,6 +207,11 @@ void TfrmAbout::DoShow() {
     TForm::DoShow();
 }
 
+void TfrmAbout::PictureClicked(TShiftState shift) {
+    // The release notes, for those who know where to click.
+    if ((shift & ssCtrl) && (shift & ssShift)) ShowWhatsNewWindow();
+}
+
 void ShowAboutBox() {
     TfrmAbout about(nullptr);
     about.ShowModal();
@@ -186,19 +222,15 @@ TfrmSplash::TfrmSplash(TComponent* owner) : TForm(owner) {
     SetBorderStyle(TFormBorderStyle::bsNone);
     SetFormStyle(TFormStyle::fsStayOnTop);
     SetPosition(TPosition::poScreenCenter);
-    SetClientSize(360, 160);
+    SetClientSize(kSplashWidth + 4, kSplashHeight + 28);
     auto* panel = new TPanel(this);
     panel->SetAlign(alClient);
     panel->SetParent(this);
-    auto* title = new TLabel(this);
-    title->SetText(kApplicationTitle);
-    title->Font().SetSize(28);
-    title->SetBounds(24, 30, 300, 50);
-    title->SetParent(panel);
+    imgSplash = MakeSplashPicture(this, panel, 2, 2, kSplashWidth, kSplashHeight);
     lblVersion = new TLabel(this);
     lblVersion->SetName("lblVersion");
     lblVersion->SetText(kVersionText);
-    lblVersion->SetBounds(26, 100, 200, 16);
+    lblVersion->SetBounds(10, kSplashHeight + 7, 200, 16);
     lblVersion->SetParent(panel);
     Timer1 = new TTimer(this);
     Timer1->SetInterval(3000);

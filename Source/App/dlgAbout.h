@@ -21,17 +21,27 @@ namespace SystemInfo {
 std::string DriveSizeText(int64_t bytes);
 // The memo's lines, each label padded to 25 characters; an empty value reads "unknown".
 std::string Format(const TSystemFacts& facts);
+// "YYYY-MM-DD" of a DOS date and time packed as date << 16 | time; "" when it is no date.
+std::string DosDateText(uint32_t packed);
 // What this machine says. Owner, organisation and install date come from the NT key first.
 TSystemFacts Gather();
 }  // namespace SystemInfo
 
+// The splash picture from the program's resources on `parent`, stretched to the bounds; without
+// the resource the control stays empty.
+TImage* MakeSplashPicture(TComponent* owner, TWinControl* parent, int left, int top, int width, int height);
+inline constexpr int kSplashWidth = 400, kSplashHeight = 220;
+
 class TfrmAbout : public TForm {
 public:
     explicit TfrmAbout(TComponent* owner);
+    TImage* imgSplash;
     TLabel* lblVersion;
     TLabel* lblAbout;
     TMemo* Memo1;
     TButton* btnOk;
+    // A left press on the picture (or a double click): with Ctrl and Shift held, the release notes.
+    void PictureClicked(TShiftState shift);
 
 protected:
     void DoShow() override;
@@ -44,6 +54,7 @@ class TfrmSplash : public TForm {
 public:
     explicit TfrmSplash(TComponent* owner);
     ~TfrmSplash() override;
+    TImage* imgSplash;
     TLabel* lblVersion;
     TTimer* Timer1;
     // The timer's end: enables the main window when it is still there, and closes.

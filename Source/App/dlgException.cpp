@@ -11,6 +11,7 @@
 #include "App/HelpService.h"
 #include "App/dlgAbout.h"
 #include "App/SettingRoutines.h"
+#include "App/TextPrinting.h"
 #include "Engine/KVListView.h"
 #include "Engine/Preferences.h"
 #include "Engine/Utils.h"
@@ -220,36 +221,5 @@ void TfrmException::SendEMail() {
 
 void TfrmException::PrintText() {
     // The default printer, without asking.
-    PRINTDLGW pd{};
-    pd.lStructSize = sizeof pd;
-    pd.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
-    if (!PrintDlgW(&pd) || !pd.hDC) {
-        ShowErrorMessage("No printer is installed.");
-        return;
-    }
-    if (pd.hDevMode) GlobalFree(pd.hDevMode);
-    if (pd.hDevNames) GlobalFree(pd.hDevNames);
-    HDC dc = pd.hDC;
-    std::wstring docName = Utf8ToWide(title_ + " Error");
-    DOCINFOW doc{sizeof doc, docName.c_str(), nullptr, nullptr, 0};
-    if (StartDocW(dc, &doc) > 0) {
-        TEXTMETRICW tm;
-        GetTextMetricsW(dc, &tm);
-        int lineHeight = tm.tmHeight + tm.tmExternalLeading, pageHeight = GetDeviceCaps(dc, VERTRES);
-        int margin = GetDeviceCaps(dc, LOGPIXELSY) / 2, y = margin;
-        StartPage(dc);
-        for (const std::string& line : memError->Lines()) {
-            if (y + lineHeight > pageHeight - margin) {
-                EndPage(dc);
-                StartPage(dc);
-                y = margin;
-            }
-            std::wstring w = Utf8ToWide(line);
-            TabbedTextOutW(dc, margin, y, w.c_str(), static_cast<int>(w.size()), 0, nullptr, margin);
-            y += lineHeight;
-        }
-        EndPage(dc);
-        EndDoc(dc);
-    }
-    DeleteDC(dc);
+    PrintTextLines(title_ + " Error", memError->Lines());
 }

@@ -1,6 +1,7 @@
 #include "App/dlgTipOfTheDay.h"
 
 #include "App/AppGlobals.h"
+#include "App/AppRoutines.h"
 #include "App/Browser.h"
 #include "App/SettingRoutines.h"
 #include "Engine/Preferences.h"
@@ -143,6 +144,7 @@ TfrmTipOfTheDay::~TfrmTipOfTheDay() {
 }
 
 void TfrmTipOfTheDay::DoShow() {
+    ApplyGeneralFont(*this);
     loading_ = true;
     chkShowTips->SetChecked(ReadSettingBool(kSection, "Show Tips", true));
     for (int c = 0; c < Tips::kCategories; ++c)

@@ -28,6 +28,10 @@ TEST(SystemInfo, LabelsArePaddedAndUnknownValuesSaySo) {
     const std::string small = SystemInfo::DriveSizeText(5 * 1024 * 1024), large = SystemInfo::DriveSizeText(20 * 1024 * 1024);
     EXPECT_EQ(small.substr(small.size() - 3), " KB") << small;  // 5,120 KB
     EXPECT_EQ(large, "20 MB");
+    EXPECT_EQ(SystemInfo::DosDateText(0x2A6F0000u), "2001-03-15");
+    EXPECT_EQ(SystemInfo::DosDateText(0x2A6F8C20u), "2001-03-15");  // the time does not show
+    EXPECT_EQ(SystemInfo::DosDateText(0), "");
+    EXPECT_EQ(SystemInfo::DosDateText(0x2A050000u), "") << "month 0 is no date";
     TSystemFacts here = SystemInfo::Gather();
     EXPECT_FALSE(here.windowsType.empty());
     EXPECT_GT(here.driveSize, 0);

@@ -1,6 +1,7 @@
 // The main window's CD toolbar over the machine's own CD device, and Send for the selected files.
 #include <gtest/gtest.h>
 
+#include "App/HelpService.h"
 #include "BrowserFixture.h"
 #include "Components/LEDDisp.h"
 #include "Components/TBToolbar.h"
@@ -102,11 +103,17 @@ TEST_F(BrowserCDMailTest, SendAttachesTheSelectedFilesButNoFolder) {
         if (!mail) return std::nullopt;
         asked = true;
         attached = mail->AttachmentPaths();
+        mail->btnHelp->Click();
         return mrCancel;
     });
+    std::vector<int> topics;
+    THelpService oldHelp = SetHelpService([&](int topic) { topics.push_back(topic); });
     B().btnSend->Click();
+    SetHelpService(oldHelp);
     SetModalService(previous);
     ASSERT_TRUE(asked);
+    // The composer's Help reaches the help service through the main window.
+    EXPECT_EQ(topics, std::vector<int>{44});
     std::vector<std::string> lowered;
     for (const std::string& p : attached) lowered.push_back(Lower(p));
     std::sort(lowered.begin(), lowered.end());

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr const char* kNotYet = "{Not Yet Implemented}";
-
 class BrowserCommandsTest : public BrowserFixture {
 protected:
     void SetUp() override {
@@ -321,21 +319,8 @@ TEST_F(BrowserCommandsTest, AKeyActsOnlyWhenItsItemAndTheMenusAboveItAreEnabled)
     EXPECT_EQ(settings, 1);
 }
 
-TEST_F(BrowserCommandsTest, CommandsOfLaterWorkSayTheyAreNotImplementedYet) {
-    // The commands whose operations are still to come; every other command does its work.
-    const char* const pending[] = {"What's new"};
+TEST_F(BrowserCommandsTest, CompactDatabaseRunsAtOnceAndSaysNothing) {
     AnswerFind(std::nullopt);
-    for (const TfrmBrowser::TCommandInfo& c : B().Commands()) {
-        if (std::find(std::begin(pending), std::end(pending), c.name) == std::end(pending)) continue;
-        std::vector<std::function<void()>> clicks;
-        for (TMenuItem* item : c.items) clicks.push_back([item] { item->Click(); });
-        for (TToolbarButton* button : c.buttons) clicks.push_back([button] { button->Click(); });
-        for (auto& click : clicks) {
-            B().SetLastStatusMessage("");
-            click();
-            EXPECT_EQ(B().LastStatusMessage(), kNotYet) << c.name;
-        }
-    }
     // The database compacts at once; nothing is said.
     B().SetLastStatusMessage("");
     B().mnuMain_File_CompactDatabase->Click();

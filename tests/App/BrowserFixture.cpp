@@ -167,6 +167,9 @@ void BrowserFixture::SetUp() {
     previousSoftware_ = SettingsSoftwareKey();
     settingsKey_ = "Software\\GlimmoraTest\\browse-" + IntToStr(GetCurrentProcessId());
     SetSettingsRoot(HKEY_CURRENT_USER, "\\" + settingsKey_);
+    // The tip of the day would open over the window at its first show; the tests that want it
+    // turn it on.
+    WriteSettingBool("General\\Tip Of The Day\\", "Show Tips", false);
     programFolder_ = BrowseFolders().root + "program\\";
     CreateDirectoryW(Utf8ToWide(programFolder_).c_str(), nullptr);
     manager_ = std::make_unique<TMetaManager>(programFolder_);

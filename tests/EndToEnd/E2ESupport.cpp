@@ -157,6 +157,12 @@ void WriteDword(const std::string& path, const std::string& name, DWORD value) {
                     sizeof(value));
 }
 
+void SkipStartWindows() {
+    WriteDword(std::string(kSettings) + "\\Browser", "Show Intro", 0);
+    WriteDword(std::string(kSettings) + "\\Browser", "Show Splash", 0);
+    WriteDword(std::string(kSettings) + "\\General\\Tip Of The Day", "Show Tips", 0);
+}
+
 void DeleteTree(const std::string& path) { RegDeleteTreeW(HKEY_CURRENT_USER, Utf8ToWide(path).c_str()); RegDeleteKeyW(HKEY_CURRENT_USER, Utf8ToWide(path).c_str()); }
 
 static void SnapshotInto(HKEY root, const std::wstring& path, std::vector<std::string>& out) {

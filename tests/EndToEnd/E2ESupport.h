@@ -46,6 +46,9 @@ void DeleteTree(const std::string& path);
 std::vector<std::string> Snapshot(const std::string& path);
 
 inline const char* kSettings = "Software\\Vandrel\\Glimmora\\Settings";
+// Turns off the intro, the splash and the tip of the day, so the main window comes up at once
+// and enabled (a run from no settings shows all three).
+void SkipStartWindows();
 
 // Exit codes of glimmora.exe.
 enum ExitCode { kExitNormal = 0, kExitRunning = 10, kExitPassword = 12, kExitImaging = 13, kExitRegistration = 15 };

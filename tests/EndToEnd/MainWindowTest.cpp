@@ -16,7 +16,10 @@ const std::string kToolbars = kBrowser + "\\Toolbars";
 
 class MainWindowEndToEnd : public testing::Test {
 protected:
-    void SetUp() override { DeleteTree(kVandrel); }
+    void SetUp() override {
+        DeleteTree(kVandrel);
+        SkipStartWindows();
+    }
     void TearDown() override { DeleteTree(kVandrel); }
 
     // Starts the program, lets `inspect` look at the main window once it is up and answering,

@@ -28,6 +28,7 @@ class SlideShowSwitches : public testing::Test {
 protected:
     void SetUp() override {
         DeleteTree(kVandrel);
+        SkipStartWindows();
         WriteDword(kGeneral, "Confirm Exit", 0);
         root = Temp() + "glimmora-e2e-show-" + std::to_string(GetCurrentProcessId());
         pics = root + "\\pics";

@@ -16,7 +16,10 @@ const std::string kClasses = "Software\\Classes";
 // Every test starts from no settings and none of our shell classes.
 class EndToEnd : public testing::Test {
 protected:
-    void SetUp() override { Clean(); }
+    void SetUp() override {
+        Clean();
+        SkipStartWindows();
+    }
     void TearDown() override { Clean(); }
     static void Clean() {
         DeleteTree(kVandrel);
@@ -57,6 +60,29 @@ TEST_F(EndToEnd, CleanRunWritesEverySectionWithItsDefaults) {
     EXPECT_TRUE(ValueExists(s + "\\Browser\\Form State", "Width"));
     // The window opened on C:\ (no start folder yet) and wrote it back on closing.
     EXPECT_EQ(ReadString(s + "\\General", "Start Folder"), "C:\\");
+}
+
+TEST_F(EndToEnd, FirstRunShowsTheIntroThenTheTipOfTheDayOverTheMainWindow) {
+    Clean();  // from no settings at all: every start-up window is on
+    WriteDword(std::string(kSettings) + "\\General", "Confirm Exit", 0);
+    Process p = Start({});
+    HWND intro = WaitWindow(p.pid, "TForm", "Welcome to Glimmora");
+    ASSERT_NE(intro, nullptr);
+    HWND box = FindWindowExW(intro, nullptr, L"Button", L"&Show at Startup");
+    ASSERT_NE(box, nullptr);
+    SendMessageW(box, BM_CLICK, 0, 0);
+    PostMessageW(intro, WM_KEYDOWN, VK_RETURN, 1);
+    HWND main = WaitWindow(p.pid, "TfrmBrowser", "Glimmora - Browser");
+    ASSERT_NE(main, nullptr);
+    HWND tip = WaitWindow(p.pid, "TForm", "Tip of the Day");
+    ASSERT_NE(tip, nullptr);
+    PostMessageW(tip, WM_CLOSE, 0, 0);
+    // The tip enables the main window as it goes, and so does the splash when its time is up.
+    EXPECT_TRUE(WaitUntil([main] { return IsWindowEnabled(main) != FALSE; }));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitExit(p), kExitNormal);
+    EXPECT_EQ(ReadDword(std::string(kSettings) + "\\Browser", "Show Intro"), 0u);
+    EXPECT_EQ(ReadDword(std::string(kSettings) + "\\General\\Tip Of The Day", "Show Tips"), 1u);
 }
 
 TEST_F(EndToEnd, ExitQuestionAnsweredNoKeepsTheWindowOpen) {

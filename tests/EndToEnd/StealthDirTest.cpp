@@ -16,6 +16,7 @@ class StealthDirEndToEnd : public testing::Test {
 protected:
     void SetUp() override {
         DeleteTree("Software\\Vandrel");
+        SkipStartWindows();
         WriteDword(std::string(kSettings) + "\\General", "Confirm Exit", 0);
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);

@@ -1,0 +1,96 @@
+// The main window with the start-up windows: the tip of the day at the first show when the
+// setting asks for it, the splash that enables the window when its time is up, and the release
+// notes of the Help menu.
+#include <gtest/gtest.h>
+
+#include "App/AppGlobals.h"
+#include "App/SettingRoutines.h"
+#include "App/dlgAbout.h"
+#include "App/dlgTipOfTheDay.h"
+#include "BrowserFixture.h"
+#include "Platform/Dialogs.h"
+#include "Platform/Menus.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const char* const kTips = "General\\Tip Of The Day\\";
+
+TfrmTipOfTheDay* OpenTip() {
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        if (auto* tip = dynamic_cast<TfrmTipOfTheDay*>(Screen->Forms(i))) return tip;
+    return nullptr;
+}
+
+class BrowserStartWindowsTest : public BrowserFixture {
+protected:
+    void TearDown() override {
+        if (TfrmTipOfTheDay* tip = OpenTip()) delete tip;
+        delete frmSplash;
+        SetModalService(previousModal_);
+        BrowserFixture::TearDown();
+    }
+    TModalService previousModal_ = SetModalService(nullptr);
+};
+
+TEST_F(BrowserStartWindowsTest, TipOfTheDayOpensAtTheFirstShowOnlyWhenTheSettingSaysSo) {
+    OpenBrowser();
+    EXPECT_EQ(OpenTip(), nullptr) << "turned off";
+    delete browser;
+    browser = nullptr;
+
+    WriteSettingBool(kTips, "Show Tips", true);
+    WriteSettingInt(kTips, "Current Browser Tip", 99);  // no such tip: from the first again
+    OpenBrowser();
+    TfrmTipOfTheDay* tip = OpenTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->Visible());
+    EXPECT_TRUE(tip->chkShowTips->Checked());
+    EXPECT_EQ(tip->Category(), 0);
+    EXPECT_EQ(tip->Index(0), 1);
+    EXPECT_FALSE(B().Enabled()) << "the tip holds the main window while it is open";
+    // A second show is no first show.
+    B().Hide();
+    B().Show();
+    Pump();
+    int tips = 0;
+    for (int i = 0; i < Screen->FormCount(); ++i) tips += dynamic_cast<TfrmTipOfTheDay*>(Screen->Forms(i)) != nullptr;
+    EXPECT_EQ(tips, 1);
+    tip->btnClose->Click();
+    EXPECT_TRUE(PumpUntil([] { return OpenTip() == nullptr; }));
+    EXPECT_TRUE(B().Enabled());
+}
+
+TEST_F(BrowserStartWindowsTest, SplashTimerEnablesTheMainWindowAndTheTipHidesTheSplash) {
+    auto* splash = new TfrmSplash(nullptr);
+    frmSplash = splash;
+    splash->Show();
+    OpenBrowser();
+    B().SetEnabled(false);  // as start-up leaves it while the splash shows
+    ASSERT_TRUE(timers.Fire(splash->Timer1->TimerId()));
+    EXPECT_TRUE(B().Enabled());
+    EXPECT_EQ(frmSplash, nullptr);
+    Pump();
+
+    // The tip of the day puts a splash that is still up out of its way.
+    splash = new TfrmSplash(nullptr);
+    frmSplash = splash;
+    splash->Show();
+    ShowTipOfTheDay();
+    EXPECT_FALSE(splash->Visible());
+    ASSERT_NE(OpenTip(), nullptr);
+}
+
+TEST_F(BrowserStartWindowsTest, WhatsNewCommandOpensTheReleaseNotes) {
+    std::vector<std::string> modals;
+    SetModalService([&](TForm& form) -> std::optional<int> {
+        modals.push_back(form.Name());
+        return mrOk;
+    });
+    OpenBrowser();
+    B().mnuMain_Help_WhatsNew->Click();
+    EXPECT_EQ(modals, std::vector<std::string>{"frmWhatsNew"});
+    EXPECT_NE(B().LastStatusMessage(), "{Not Yet Implemented}");
+}
+
+}  // namespace
