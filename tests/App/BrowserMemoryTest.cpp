@@ -9,6 +9,9 @@
 #include "Engine/FileSys/FSIntf.h"
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/KVMeta.h"
+#include "Engine/KVMetaList.h"
+#include "Engine/TaskForm.h"
+#include "App/AppGlobals.h"
 
 TEST_F(BrowserFixture, RowsGiveTheirThumbnailLocksBackWhenTheyLeaveTheList) {
     OpenBrowser();
@@ -43,8 +46,8 @@ TEST_F(BrowserFixture, RowsGiveTheirThumbnailLocksBackWhenTheyLeaveTheList) {
 }
 
 // The folder changes while the loader threads are busy with the first one: what they bring for
-// the folder that went is dropped with its lock given back, nothing is asked for twice, and the
-// new folder gets its thumbnails.
+// the folder that went is dropped (no record stays on its files), nothing is asked for twice,
+// and the new folder gets its thumbnails.
 TEST_F(BrowserFixture, FolderChangeWhileWorkersRunDropsTheirResults) {
     OpenBrowser();
     ASSERT_TRUE(PumpUntil([&] { return !metaRequests.empty(); }));
@@ -52,16 +55,12 @@ TEST_F(BrowserFixture, FolderChangeWhileWorkersRunDropsTheirResults) {
     ASSERT_TRUE(WaitChainIdle());
     for (const auto& [path, count] : metaRequests) EXPECT_EQ(count, 1) << path;
 
+    // The files of the folder left keep no record: the records go from memory once nobody
+    // else holds them.
     TRef<IFSItem> pics = FileSystem()->GetItem(BrowseFolders().pics);
-    int dropped = 0;
-    for (const auto& e : pics->GetFiles().Snapshot()) {
-        auto* record = dynamic_cast<TKVMeta*>(e.item->GetMeta().Get());
-        if (!record) continue;
-        ++dropped;
-        EXPECT_EQ(record->LockCount(), 0) << e.item->GetFileName();
-        EXPECT_FALSE(record->HasThumbnail()) << e.item->GetFileName();
-    }
-    EXPECT_GT(dropped, 0) << "no load of the first folder had come back";
+    for (const auto& e : pics->GetFiles().Snapshot()) EXPECT_FALSE(e.item->GetMeta()) << e.item->GetFileName();
+    B().MetaList()->DropUnheld(0);
+    EXPECT_EQ(B().MetaList()->Count(), 2) << "only the records of the two images shown stay";
     int shown = 0;
     for (TKVListItem* row : B().ListView1->ItemList()) {
         if (!row->FSItem()->GetCapabilities(fscImage)) continue;
@@ -71,4 +70,41 @@ TEST_F(BrowserFixture, FolderChangeWhileWorkersRunDropsTheirResults) {
         ++shown;
     }
     EXPECT_EQ(shown, 2);
+}
+
+// Back and forth between folders while the loader threads are busy, the records of the folder
+// left let go of at once: every folder shown gets all its thumbnails (the chain never waits for
+// a result that was dropped), and the records in memory come down to those of the rows shown.
+TEST_F(BrowserFixture, FolderWalkWhileLoadsAreOutReleasesRecordsAndCompletes) {
+    OpenBrowser();
+    ASSERT_GT(frmTask->Capacity(), 1) << "several loader threads";
+    const std::string walk[] = {BrowseFolders().sub, BrowseFolders().pics, BrowseFolders().other,
+                                BrowseFolders().pics, BrowseFolders().sub};
+    auto started = [&] {
+        int n = 0;
+        for (const auto& entry : metaRequests) n += entry.second;
+        return n;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return started() > 0; }));
+    for (const std::string& folder : walk) {
+        const int before = started();
+        B().GotoFolder(folder);
+        B().MetaList()->DropUnheld(0);
+        // A load for the new folder runs before the next change.
+        ASSERT_TRUE(PumpUntil([&] { return started() > before; })) << folder;
+    }
+    ASSERT_TRUE(WaitChainIdle());
+    int shown = 0;
+    for (TKVListItem* row : B().ListView1->ItemList()) {
+        if (!row->FSItem()->GetCapabilities(fscImage)) continue;
+        TRef<IKVMeta> meta = row->FSItem()->GetMeta();
+        ASSERT_TRUE(meta) << row->FSItem()->GetFileName();
+        EXPECT_TRUE(meta->HasThumbnail()) << row->FSItem()->GetFileName();
+        ++shown;
+    }
+    EXPECT_EQ(shown, 2);
+    TRef<IFSItem> pics = FileSystem()->GetItem(BrowseFolders().pics);
+    for (const auto& e : pics->GetFiles().Snapshot()) EXPECT_FALSE(e.item->GetMeta()) << e.item->GetFileName();
+    B().MetaList()->DropUnheld(0);
+    EXPECT_EQ(B().MetaList()->Count(), shown);
 }
