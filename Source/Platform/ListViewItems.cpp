@@ -122,7 +122,13 @@ void TListView::InsertColumn(int index) {
 
 // ---- items ------------------------------------------------------------------------------
 
-int TListItem::Index() const { return view_.items_->IndexOf(this); }
+int TListItem::Index() const {
+    // The row found last time while it still holds this item: the control's own search by item
+    // goes through every row, which a list of many thousands pays on each question.
+    if (rowHint_ >= 0 && view_.ItemOfRow(rowHint_) == this) return rowHint_;
+    rowHint_ = view_.items_->IndexOf(this);
+    return rowHint_;
+}
 
 void TListItem::SetCaption(const std::string& s) {
     caption_ = s;
