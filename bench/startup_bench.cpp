@@ -212,8 +212,9 @@ struct TTimes {
     double window = -1, list = -1, screen = -1, all = -1;
 };
 
-// The list is looked at every 10 ms at most, so that watching takes little from the message loop
-// that runs the load chain; `watching` receives the seconds spent looking.
+// The list is looked at every 10 ms at most, and for at most a fifth of the time, so that
+// watching takes little from the message loop that runs the load chain; `watching` receives the
+// seconds spent looking.
 TTimes Watch(TfrmBrowser& browser, int expected, const std::string& shot, TListState& last, double& watching) {
     TTimes t;
     const double start = SinceProcessStart();
@@ -238,7 +239,9 @@ TTimes Watch(TfrmBrowser& browser, int expected, const std::string& shot, TListS
             }
             const double looked = SinceProcessStart();
             watching += looked - now;
-            nextLook = looked + 0.01;
+            // A long list takes long to look at: the pause grows with it, so that watching keeps
+            // to a fifth of the loop's time whatever the size of the folder.
+            nextLook = looked + std::max(0.01, 4 * (looked - now));
             if (t.list >= 0 && t.screen < 0 && last.VisibleDone() == int(last.firstScreen.size())) {
                 // The records are in; the list paints what their events invalidated.
                 UpdateWindow(browser.ListView1->Handle());
