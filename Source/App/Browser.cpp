@@ -327,7 +327,9 @@ void TfrmBrowser::FormShow() {
     LoadRecentStealthFiles();
     ApplySavedView();
     LoadCDDrive();
-    StartCDPlayer();
+    // The CD player looks for drives and opens its device once the window is up: the first
+    // screen does not wait for a drive.
+    PostMessageW(Handle(), WM_BROWSER_STARTCD, 0, 0);
     ShowStartFolder();
     firstShow_ = false;
 }

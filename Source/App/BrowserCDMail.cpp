@@ -106,6 +106,7 @@ void TfrmBrowser::WireCDPlayerAndMail() {
 // First show: the drive found or the one stored, the stored display mode, then the disc.
 void TfrmBrowser::StartCDPlayer() {
     TCDPlayer& player = cdToolbar_->Player();
+    cdPlayerStarted_ = true;
     player.FindDrive();
     if (!cdDevice_.empty()) player.SetDrive(cdDevice_);
     player.SetDisplayMode(cdTimerDisplay_);
@@ -116,8 +117,11 @@ void TfrmBrowser::StartCDPlayer() {
 void TfrmBrowser::SaveCDPlayer() {
     if (!cdToolbar_) return;
     TCDPlayer& player = cdToolbar_->Player();
-    cdTimerDisplay_ = player.DisplayMode();
-    cdDevice_ = player.Drive();
+    // A player closed before it started keeps the drive and display read from the settings.
+    if (cdPlayerStarted_) {
+        cdTimerDisplay_ = player.DisplayMode();
+        cdDevice_ = player.Drive();
+    }
     player.Shutdown();
 }
 

@@ -59,6 +59,9 @@ void TfrmBrowser::WndProc(TMessage& m) {
         case WM_BROWSER_RESORT:
             ResortAfterChanges();
             return;
+        case WM_BROWSER_STARTCD:
+            StartCDPlayer();
+            return;
         case WM_BROWSER_SHOWSETTINGMESSAGE:
             WMShowSettingMessage();
             return;
