@@ -13,6 +13,28 @@
 #include "Engine/TaskForm.h"
 #include "App/AppGlobals.h"
 
+namespace {
+
+// Every image row of the list shows its thumbnail; the number of image rows.
+int ImageRowsWithThumbnails(TfrmBrowser& browser) {
+    int shown = 0;
+    for (TKVListItem* row : browser.ListView1->ItemList()) {
+        if (!row->FSItem()->GetCapabilities(fscImage)) continue;
+        TRef<IKVMeta> meta = row->FSItem()->GetMeta();
+        EXPECT_TRUE(meta && meta->HasThumbnail()) << row->FSItem()->GetFileName();
+        ++shown;
+    }
+    return shown;
+}
+
+// No file of the folder keeps a record.
+void ExpectNoRecords(const std::string& folder) {
+    TRef<IFSItem> item = FileSystem()->GetItem(folder);
+    for (const auto& e : item->GetFiles().Snapshot()) EXPECT_FALSE(e.item->GetMeta()) << e.item->GetFileName();
+}
+
+}  // namespace
+
 TEST_F(BrowserFixture, RowsGiveTheirThumbnailLocksBackWhenTheyLeaveTheList) {
     OpenBrowser();
     ASSERT_TRUE(WaitChainIdle());
@@ -57,19 +79,10 @@ TEST_F(BrowserFixture, FolderChangeWhileWorkersRunDropsTheirResults) {
 
     // The files of the folder left keep no record: the records go from memory once nobody
     // else holds them.
-    TRef<IFSItem> pics = FileSystem()->GetItem(BrowseFolders().pics);
-    for (const auto& e : pics->GetFiles().Snapshot()) EXPECT_FALSE(e.item->GetMeta()) << e.item->GetFileName();
+    ExpectNoRecords(BrowseFolders().pics);
     B().MetaList()->DropUnheld(0);
     EXPECT_EQ(B().MetaList()->Count(), 2) << "only the records of the two images shown stay";
-    int shown = 0;
-    for (TKVListItem* row : B().ListView1->ItemList()) {
-        if (!row->FSItem()->GetCapabilities(fscImage)) continue;
-        TRef<IKVMeta> meta = row->FSItem()->GetMeta();
-        ASSERT_TRUE(meta) << row->FSItem()->GetFileName();
-        EXPECT_TRUE(meta->HasThumbnail()) << row->FSItem()->GetFileName();
-        ++shown;
-    }
-    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(ImageRowsWithThumbnails(B()), 2);
 }
 
 // Back and forth between folders while the loader threads are busy, the records of the folder
@@ -94,17 +107,9 @@ TEST_F(BrowserFixture, FolderWalkWhileLoadsAreOutReleasesRecordsAndCompletes) {
         ASSERT_TRUE(PumpUntil([&] { return started() > before; })) << folder;
     }
     ASSERT_TRUE(WaitChainIdle());
-    int shown = 0;
-    for (TKVListItem* row : B().ListView1->ItemList()) {
-        if (!row->FSItem()->GetCapabilities(fscImage)) continue;
-        TRef<IKVMeta> meta = row->FSItem()->GetMeta();
-        ASSERT_TRUE(meta) << row->FSItem()->GetFileName();
-        EXPECT_TRUE(meta->HasThumbnail()) << row->FSItem()->GetFileName();
-        ++shown;
-    }
+    const int shown = ImageRowsWithThumbnails(B());
     EXPECT_EQ(shown, 2);
-    TRef<IFSItem> pics = FileSystem()->GetItem(BrowseFolders().pics);
-    for (const auto& e : pics->GetFiles().Snapshot()) EXPECT_FALSE(e.item->GetMeta()) << e.item->GetFileName();
+    ExpectNoRecords(BrowseFolders().pics);
     B().MetaList()->DropUnheld(0);
     EXPECT_EQ(B().MetaList()->Count(), shown);
 }
