@@ -327,9 +327,7 @@ void TfrmBrowser::FormShow() {
     LoadRecentStealthFiles();
     ApplySavedView();
     LoadCDDrive();
-    // The CD player looks for drives and opens its device once the window is up: the first
-    // screen does not wait for a drive.
-    PostMessageW(Handle(), WM_BROWSER_STARTCD, 0, 0);
+    StartCDPlayer();
     ShowStartFolder();
     firstShow_ = false;
 }

@@ -69,7 +69,6 @@ enum : unsigned {
     WM_BROWSER_LISTDROPMENU = 0x0400 + 106,
     WM_BROWSER_CLICKLIST = 0x0400 + 107,
     WM_BROWSER_RESORT = 0x0400 + 108,
-    WM_BROWSER_STARTCD = 0x0400 + 109,
     WM_BROWSER_ASKSETTINGMESSAGE = 0x0400 + 200,
     WM_BROWSER_SHOWSETTINGMESSAGE = 0x0400 + 201,
 };
@@ -897,7 +896,6 @@ private:
     bool listenerAdded_ = false;
     int cdTimerDisplay_ = 0;
     std::string cdDevice_;
-    bool cdPlayerStarted_ = false;  // the CD player starts after the first show
     bool cdShowTimer_ = false;
     std::string trayHint_;
 public:

@@ -106,7 +106,6 @@ void TfrmBrowser::WireCDPlayerAndMail() {
 // First show: the drive found or the one stored, the stored display mode, then the disc.
 void TfrmBrowser::StartCDPlayer() {
     TCDPlayer& player = cdToolbar_->Player();
-    cdPlayerStarted_ = true;
     player.FindDrive();
     if (!cdDevice_.empty()) player.SetDrive(cdDevice_);
     player.SetDisplayMode(cdTimerDisplay_);
@@ -117,11 +116,8 @@ void TfrmBrowser::StartCDPlayer() {
 void TfrmBrowser::SaveCDPlayer() {
     if (!cdToolbar_) return;
     TCDPlayer& player = cdToolbar_->Player();
-    // A player closed before it started keeps the drive and display read from the settings.
-    if (cdPlayerStarted_) {
-        cdTimerDisplay_ = player.DisplayMode();
-        cdDevice_ = player.Drive();
-    }
+    cdTimerDisplay_ = player.DisplayMode();
+    cdDevice_ = player.Drive();
     player.Shutdown();
 }
 

@@ -59,9 +59,6 @@ void TfrmBrowser::WndProc(TMessage& m) {
         case WM_BROWSER_RESORT:
             ResortAfterChanges();
             return;
-        case WM_BROWSER_STARTCD:
-            StartCDPlayer();
-            return;
         case WM_BROWSER_SHOWSETTINGMESSAGE:
             WMShowSettingMessage();
             return;
