@@ -125,7 +125,6 @@ private:
     std::vector<std::string> subItems_;
     void* data_ = nullptr;
     int imageIndex_ = -1;
-    mutable int rowHint_ = -1;  // the row Index() found last, checked before it is trusted
 };
 
 class TListItems {

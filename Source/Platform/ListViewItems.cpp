@@ -122,13 +122,7 @@ void TListView::InsertColumn(int index) {
 
 // ---- items ------------------------------------------------------------------------------
 
-int TListItem::Index() const {
-    // The row found last time while it still holds this item: the control's own search by item
-    // goes through every row, which a list of many thousands pays on each question.
-    if (rowHint_ >= 0 && view_.ItemOfRow(rowHint_) == this) return rowHint_;
-    rowHint_ = view_.items_->IndexOf(this);
-    return rowHint_;
-}
+int TListItem::Index() const { return view_.items_->IndexOf(this); }
 
 void TListItem::SetCaption(const std::string& s) {
     caption_ = s;
