@@ -117,16 +117,18 @@ double PeakMB() {
 // What the list shows: its image items (folders and other files have no thumbnail to wait for),
 // those inside its client area when it became full (the first screen), and which have been seen
 // done: a thumbnail in memory, or a failed attempt that the load chain does not repeat. An item
-// once done counts as done.
+// once done counts as done. Items are known by their file-system item, not by their row: a list
+// that builds its rows again must not count one file twice.
 struct TListState {
-    int items = 0, failed = 0;
-    std::vector<TKVListItem*> firstScreen;
-    std::unordered_set<TKVListItem*> done;
+    int items = 0, failed = 0, doneShown = 0;  // doneShown: the items in the list now seen done
+    std::vector<IFSItem*> firstScreen;
+    std::unordered_set<IFSItem*> done;
     int VisibleDone() const {
         int n = 0;
-        for (TKVListItem* item : firstScreen) n += int(done.count(item));
+        for (IFSItem* item : firstScreen) n += int(done.count(item));
         return n;
     }
+    bool AllDone() const { return doneShown == items; }
 };
 
 bool IsImage(TKVListItem* item) { return item->FSItem() && item->FSItem()->GetCapabilities(fscImage); }
@@ -137,13 +139,19 @@ void Look(TfrmBrowser& browser, TListState& s) {
     const int boxWidth = browser.MetaList() ? browser.MetaList()->ThumbnailWidth() : 0;
     const int boxHeight = browser.MetaList() ? browser.MetaList()->ThumbnailHeight() : 0;
     s.items = 0;
-    for (TKVListItem* item : browser.ListView1->ItemList()) {
-        if (!IsImage(item)) continue;
+    s.doneShown = 0;
+    for (TKVListItem* row : browser.ListView1->ItemList()) {
+        if (!IsImage(row)) continue;
         ++s.items;
-        if (s.done.count(item)) continue;
-        TRef<IKVMeta> meta = item->FSItem()->GetMeta();
+        IFSItem* item = row->FSItem();
+        if (s.done.count(item)) {
+            ++s.doneShown;
+            continue;
+        }
+        TRef<IKVMeta> meta = item->GetMeta();
         if (!meta || meta->NeedsThumbnail(boxWidth, boxHeight)) continue;
         s.done.insert(item);
+        ++s.doneShown;
         if (meta->ThumbnailFailed()) ++s.failed;
     }
 }
@@ -153,7 +161,7 @@ void TakeFirstScreen(TfrmBrowser& browser, TListState& s) {
     GetClientRect(browser.ListView1->Handle(), &client);
     for (TKVListItem* item : browser.ListView1->ItemList()) {
         RECT r = item->DisplayRect(LVIR_BOUNDS), both;
-        if (IsImage(item) && IntersectRect(&both, &r, &client)) s.firstScreen.push_back(item);
+        if (IsImage(item) && IntersectRect(&both, &r, &client)) s.firstScreen.push_back(item->FSItem());
     }
 }
 
@@ -204,8 +212,9 @@ struct TTimes {
     double window = -1, list = -1, screen = -1, all = -1;
 };
 
-// The list is looked at every 10 ms at most, so that watching takes little from the message loop
-// that runs the load chain; `watching` receives the seconds spent looking.
+// The list is looked at every 10 ms at most, and for at most a fifth of the time, so that
+// watching takes little from the message loop that runs the load chain; `watching` receives the
+// seconds spent looking.
 TTimes Watch(TfrmBrowser& browser, int expected, const std::string& shot, TListState& last, double& watching) {
     TTimes t;
     const double start = SinceProcessStart();
@@ -230,7 +239,9 @@ TTimes Watch(TfrmBrowser& browser, int expected, const std::string& shot, TListS
             }
             const double looked = SinceProcessStart();
             watching += looked - now;
-            nextLook = looked + 0.01;
+            // A long list takes long to look at: the pause grows with it, so that watching keeps
+            // to a fifth of the loop's time whatever the size of the folder.
+            nextLook = looked + std::max(0.01, 4 * (looked - now));
             if (t.list >= 0 && t.screen < 0 && last.VisibleDone() == int(last.firstScreen.size())) {
                 // The records are in; the list paints what their events invalidated.
                 UpdateWindow(browser.ListView1->Handle());
@@ -238,7 +249,7 @@ TTimes Watch(TfrmBrowser& browser, int expected, const std::string& shot, TListS
                 t.screen = SinceProcessStart();
                 if (!shot.empty()) SaveWindowPicture(browser.Handle(), shot);
             }
-            if (t.list >= 0 && int(last.done.size()) == last.items) {
+            if (t.list >= 0 && last.AllDone()) {
                 t.all = SinceProcessStart();
                 break;
             }
@@ -263,7 +274,7 @@ void Walk(TfrmBrowser& browser, const std::vector<std::string>& folders) {
             Application->ProcessMessages();
             Look(browser, s);
             peak = std::max(peak, WorkingSetMB().now);
-            if (s.items >= expected && int(s.done.size()) == s.items) break;
+            if (s.items >= expected && s.AllDone()) break;
             if (SinceProcessStart() - start > kAllTimeout) break;
             MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         }
@@ -363,7 +374,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "the list showed %d images of %d files within %.0f s\n", last.items, expected, kListTimeout);
         rc = 1;
     } else if (times.all < 0) {
-        std::fprintf(stderr, "%d of %d thumbnails within %.0f s\n", int(last.done.size()), last.items, kAllTimeout);
+        std::fprintf(stderr, "%d of %d thumbnails within %.0f s\n", last.doneShown, last.items, kAllTimeout);
         rc = 1;
     }
     if (!walk) {

@@ -478,7 +478,8 @@ public:
     bool LoadChainIdle();
     // The tree selects the path ("Unable to change tree to path" or the mount chain's error).
     void SelectTreePath(const std::string& path);
-    // The same, then the list shows the selected node's folder at once.
+    // The same, then the list shows the selected node's folder at once, as a folder change of
+    // the tree does once its timer has run (selection, status bar, load chain).
     void GotoFolder(const std::string& path);
     // Resolves the path through the mount chain, which raises when no file system owns it.
     bool CheckPathMounted(const std::string& path);

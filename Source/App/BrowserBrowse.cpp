@@ -115,7 +115,10 @@ void TfrmBrowser::SelectTreePath(const std::string& path) { TreeView1->SetPath(p
 
 void TfrmBrowser::GotoFolder(const std::string& path) {
     SelectTreePath(path);
-    LoadFolderIntoList(SelectedFolderItem());
+    // Loaded here and known as loaded: the tree's change timer, started by the selection, must
+    // not load the same folder again (its rows, and the thumbnails they hold, built twice).
+    tmrTreeviewChanged->SetEnabled(false);
+    LoadSelectedFolder();
 }
 
 bool TfrmBrowser::CheckPathMounted(const std::string& path) {

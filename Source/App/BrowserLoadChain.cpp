@@ -133,8 +133,10 @@ void TfrmBrowser::ItemTaskComplete(const TRef<IRefCounted>& generation, const TR
         }
     metadataRequestIssued_ = !loadingItems_.empty();
     if (!requestItem_ || generation.Get() != requestItem_.Get()) {
-        // The list it was for has gone: the lock taken for it is given back.
+        // The list it was for has gone: the lock taken for it is given back, and an item no
+        // longer shown does not keep the record either.
         if (meta) meta->UnlockThumbnail();
+        if (!ListView1->FindRow(request.Get())) request->SetMeta(nullptr);
     } else {
         IFSItem* item = request.Get();
         // The lock taken for the list goes to the item's row, which gives it back when it

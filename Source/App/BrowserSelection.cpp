@@ -39,9 +39,12 @@ TSearchDirection DirectionOf(browse::TNeighbour n) {
 }  // namespace
 
 void TfrmBrowser::ClearSelection() {
-    TListItems& items = ListView1->Items();
-    for (int i = 0; i < items.Count(); ++i)
-        if (items[i]->Selected()) items[i]->SetSelected(false);
+    // The list finds its selected rows itself: a folder of many thousands of files is not asked
+    // row by row.
+    const TItemStates selected = ItemStateBit(isSelected);
+    for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, selected); item;
+         item = ListView1->GetNextItem(item, TSearchDirection::sdAll, selected))
+        item->SetSelected(false);
 }
 
 void TfrmBrowser::SelectAndShow(TListItem* item) {

@@ -41,13 +41,20 @@ void TCustomKVListView::InitializeWnd() {
 
 void TCustomKVListView::SetFolder(IFSItem* folder) {
     TListUpdateGuard update(Items());
+    TRef<IFSItem> left;  // the folder the list leaves for another
     if (folder_) {
         TRef<IFSItem> old = folder_;
         folder_ = nullptr;
         old->Watch(false);
         old->RemoveListener(FolderListener());
+        if (old.Get() != folder) left = old;
     }
     Items().Clear();
+    // The records of a folder no longer shown go with it (a visit again finds them in the
+    // cache): what the program keeps in memory follows what it shows, not every folder seen.
+    if (left)
+        for (const auto& e : left->GetFiles().Snapshot())
+            if (e.item->GetMeta()) e.item->SetMeta(nullptr);
     topIndex_ = -1;
     folder_ = folder;
     if (folder_) {

@@ -63,6 +63,7 @@ public:
     // when the list does not show it.
     TKVListItem* FindRow(IFSItem* item, int from = 0) const;
     // Shows the folder (null: none): its sub-folders, then the files of the filter's categories.
+    // The files of a folder the list leaves for another let go of their records.
     // File-system failures pass to the caller; the update bracket is closed in every case.
     void SetFolder(IFSItem* folder);
     TTypeFilter TypeFilter() const { return typeFilter_; }

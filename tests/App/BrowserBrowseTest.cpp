@@ -181,8 +181,16 @@ TEST_F(BrowserBrowseTest, FolderChangeWaitsWhileTheErrorReportIsOpen) {
 TEST_F(BrowserBrowseTest, GotoFolderShowsTheFolderAtOnceAndNamesItsItemByName) {
     OpenBrowser();
     ASSERT_TRUE(WaitChainIdle());
+    const int loads = FolderLoads();
     B().GotoFolder(BrowseFolders().sub);
     EXPECT_EQ(ShownFolder(B()), Lower(BrowseFolders().sub)) << "no timer needed";
+    // Loaded once: the tree's change timer does not build the same rows again (which would give
+    // back the thumbnails they hold and ask for them anew).
+    const std::vector<TKVListItem*> rows = B().ListView1->ItemList();
+    FireFolderTimer();  // if it runs at all
+    EXPECT_EQ(FolderLoads(), loads + 1);
+    EXPECT_EQ(B().ListView1->ItemList(), rows);
+    EXPECT_EQ(Lower(Panel(2)), Lower(BrowseFolders().sub)) << "the status bar names it at once";
     B().SelectItemByName("INSIDE2.BMP");
     ASSERT_NE(B().ListView1->Selected(), nullptr);
     EXPECT_EQ(B().ListView1->GetItemText(B().ListView1->Selected(), 0), "inside2.bmp");

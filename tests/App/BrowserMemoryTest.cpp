@@ -9,6 +9,31 @@
 #include "Engine/FileSys/FSIntf.h"
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/KVMeta.h"
+#include "Engine/KVMetaList.h"
+#include "Engine/TaskForm.h"
+#include "App/AppGlobals.h"
+
+namespace {
+
+// Every image row of the list shows its thumbnail; the number of image rows.
+int ImageRowsWithThumbnails(TfrmBrowser& browser) {
+    int shown = 0;
+    for (TKVListItem* row : browser.ListView1->ItemList()) {
+        if (!row->FSItem()->GetCapabilities(fscImage)) continue;
+        TRef<IKVMeta> meta = row->FSItem()->GetMeta();
+        EXPECT_TRUE(meta && meta->HasThumbnail()) << row->FSItem()->GetFileName();
+        ++shown;
+    }
+    return shown;
+}
+
+// No file of the folder keeps a record.
+void ExpectNoRecords(const std::string& folder) {
+    TRef<IFSItem> item = FileSystem()->GetItem(folder);
+    for (const auto& e : item->GetFiles().Snapshot()) EXPECT_FALSE(e.item->GetMeta()) << e.item->GetFileName();
+}
+
+}  // namespace
 
 TEST_F(BrowserFixture, RowsGiveTheirThumbnailLocksBackWhenTheyLeaveTheList) {
     OpenBrowser();
@@ -43,8 +68,8 @@ TEST_F(BrowserFixture, RowsGiveTheirThumbnailLocksBackWhenTheyLeaveTheList) {
 }
 
 // The folder changes while the loader threads are busy with the first one: what they bring for
-// the folder that went is dropped with its lock given back, nothing is asked for twice, and the
-// new folder gets its thumbnails.
+// the folder that went is dropped (no record stays on its files), nothing is asked for twice,
+// and the new folder gets its thumbnails.
 TEST_F(BrowserFixture, FolderChangeWhileWorkersRunDropsTheirResults) {
     OpenBrowser();
     ASSERT_TRUE(PumpUntil([&] { return !metaRequests.empty(); }));
@@ -52,23 +77,39 @@ TEST_F(BrowserFixture, FolderChangeWhileWorkersRunDropsTheirResults) {
     ASSERT_TRUE(WaitChainIdle());
     for (const auto& [path, count] : metaRequests) EXPECT_EQ(count, 1) << path;
 
-    TRef<IFSItem> pics = FileSystem()->GetItem(BrowseFolders().pics);
-    int dropped = 0;
-    for (const auto& e : pics->GetFiles().Snapshot()) {
-        auto* record = dynamic_cast<TKVMeta*>(e.item->GetMeta().Get());
-        if (!record) continue;
-        ++dropped;
-        EXPECT_EQ(record->LockCount(), 0) << e.item->GetFileName();
-        EXPECT_FALSE(record->HasThumbnail()) << e.item->GetFileName();
+    // The files of the folder left keep no record: the records go from memory once nobody
+    // else holds them.
+    ExpectNoRecords(BrowseFolders().pics);
+    B().MetaList()->DropUnheld(0);
+    EXPECT_EQ(B().MetaList()->Count(), 2) << "only the records of the two images shown stay";
+    EXPECT_EQ(ImageRowsWithThumbnails(B()), 2);
+}
+
+// Back and forth between folders while the loader threads are busy, the records of the folder
+// left let go of at once: every folder shown gets all its thumbnails (the chain never waits for
+// a result that was dropped), and the records in memory come down to those of the rows shown.
+TEST_F(BrowserFixture, FolderWalkWhileLoadsAreOutReleasesRecordsAndCompletes) {
+    OpenBrowser();
+    ASSERT_GT(frmTask->Capacity(), 1) << "several loader threads";
+    const std::string walk[] = {BrowseFolders().sub, BrowseFolders().pics, BrowseFolders().other,
+                                BrowseFolders().pics, BrowseFolders().sub};
+    auto started = [&] {
+        int n = 0;
+        for (const auto& entry : metaRequests) n += entry.second;
+        return n;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return started() > 0; }));
+    for (const std::string& folder : walk) {
+        const int before = started();
+        B().GotoFolder(folder);
+        B().MetaList()->DropUnheld(0);
+        // A load for the new folder runs before the next change.
+        ASSERT_TRUE(PumpUntil([&] { return started() > before; })) << folder;
     }
-    EXPECT_GT(dropped, 0) << "no load of the first folder had come back";
-    int shown = 0;
-    for (TKVListItem* row : B().ListView1->ItemList()) {
-        if (!row->FSItem()->GetCapabilities(fscImage)) continue;
-        TRef<IKVMeta> meta = row->FSItem()->GetMeta();
-        ASSERT_TRUE(meta) << row->FSItem()->GetFileName();
-        EXPECT_TRUE(meta->HasThumbnail()) << row->FSItem()->GetFileName();
-        ++shown;
-    }
+    ASSERT_TRUE(WaitChainIdle());
+    const int shown = ImageRowsWithThumbnails(B());
     EXPECT_EQ(shown, 2);
+    ExpectNoRecords(BrowseFolders().pics);
+    B().MetaList()->DropUnheld(0);
+    EXPECT_EQ(B().MetaList()->Count(), shown);
 }

@@ -245,6 +245,30 @@ TEST_F(ListViewTest, SortingUsesTheCompareCallbackAndSurvivesItsFailure) {
     EXPECT_EQ(view->Items().Count(), 4);
 }
 
+// An item knows its row after every move of the rows: a sort, a row inserted before it, a row
+// deleted before it.
+TEST_F(ListViewTest, IndexFollowsTheRowThroughSortsInsertsAndDeletes) {
+    std::vector<TListItem*> items;
+    for (auto n : {"delta", "alpha", "charlie", "bravo"}) items.push_back(Add(n));
+    auto rowsRight = [&] {
+        for (TListItem* item : items)
+            if (view->Items().Item(item->Index()) != item) return false;
+        return true;
+    };
+    ASSERT_TRUE(rowsRight());
+    EXPECT_TRUE(view->AlphaSort());
+    EXPECT_EQ(items[1]->Index(), 0);
+    EXPECT_EQ(items[0]->Index(), 3);
+    EXPECT_TRUE(rowsRight());
+    items.push_back(view->Items().Insert(std::make_unique<CountedItem>(*view, "first", &frees), 0));
+    EXPECT_EQ(items[1]->Index(), 1);
+    EXPECT_TRUE(rowsRight());
+    items[1]->Delete();
+    items.erase(items.begin() + 1);
+    EXPECT_EQ(items[2]->Index(), 1) << "bravo moved up";
+    EXPECT_TRUE(rowsRight());
+}
+
 TEST_F(ListViewTest, UpdateBracketsNestAndAnUnbalancedEndIsIgnored) {
     auto& items = view->Items();
     items.EndUpdate();  // nothing open
