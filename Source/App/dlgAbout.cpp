@@ -11,6 +11,7 @@
 #include "App/dlgWhatsNew.h"
 #include "Engine/Preferences.h"
 #include "Engine/Utils.h"
+#include "Platform/MakeControl.h"
 #include "Platform/Registry.h"
 #include "Platform/SysUtils.h"
 
@@ -163,7 +164,7 @@ TfrmAbout::TfrmAbout(TComponent* owner) : TForm(owner) {
     SetName("frmAbout");
     SetBorderStyle(TFormBorderStyle::bsDialog);
     SetPosition(TPosition::poScreenCenter);
-    SetClientSize(460, 330);
+    SetClientSize(460, 360);
     // The splash picture at half its size.
     imgSplash = MakeSplashPicture(this, this, 12, 10, 200, 110);
     imgSplash->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState shift, int, int) {
@@ -173,27 +174,53 @@ TfrmAbout::TfrmAbout(TComponent* owner) : TForm(owner) {
     lblVersion->SetName("lblVersion");
     lblVersion->SetBounds(226, 14, 220, 16);
     lblVersion->SetParent(this);
+    pcAbout = MakeControl<TPageControl>(this, this, "", 12, 128, 436, 190);
+    pcAbout->SetName("pcAbout");
+    pcAbout->OnChange = [this](TObject*) { LayOutPanels(); };
+    auto page = [this](const char* name, const char* caption, const char* panelName, TPanel*& panel) {
+        auto* sheet = new TTabSheet(this);
+        sheet->SetName(name);
+        sheet->SetPageControl(pcAbout);
+        sheet->SetCaption(caption);
+        panel = new TPanel(this);
+        panel->SetName(panelName);
+        panel->SetBevelOuter(bvNone);
+        panel->SetBorderWidth(6);
+        panel->SetAlign(alClient);
+        panel->SetParent(sheet);
+        return sheet;
+    };
+    tsAbout = page("tsAbout", "About", "pnlAbout", pnlAbout);
+    tsSystem = page("tsSystem", "System Information", "pnlSystem", pnlSystem);
     lblAbout = new TLabel(this);
     lblAbout->SetName("lblAbout");
     lblAbout->SetAutoSize(false);
     lblAbout->SetWordWrap(true);
-    lblAbout->SetBounds(226, 40, 220, 76);
+    lblAbout->SetAlign(alClient);
     lblAbout->SetText("[App Name] browses, organises and shows your pictures.");
-    lblAbout->SetParent(this);
+    lblAbout->SetParent(pnlAbout);
     Memo1 = new TMemo(this);
     Memo1->SetName("Memo1");
     Memo1->SetReadOnly(true);
     Memo1->SetWordWrap(false);
     Memo1->SetScrollBars(TScrollStyle::ssBoth);
-    Memo1->SetBounds(12, 128, 436, 160);
-    Memo1->SetParent(this);
+    Memo1->SetAlign(alClient);
+    Memo1->SetParent(pnlSystem);
     btnOk = new TButton(this);
     btnOk->SetText("OK");
     btnOk->SetDefault(true);
     btnOk->SetCancel(true);
     btnOk->SetModalResult(mrOk);
-    btnOk->SetBounds(186, 296, 88, 26);
+    btnOk->SetBounds(186, 326, 88, 26);
     btnOk->SetParent(this);
+}
+
+void TfrmAbout::LayOutPanels() {
+    for (TPanel* panel : {pnlAbout, pnlSystem}) {
+        panel->SetAlign(alNone);
+        panel->SetWidth(200);
+        panel->SetAlign(alClient);
+    }
 }
 
 void TfrmAbout::DoShow() {

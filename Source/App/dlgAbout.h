@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Platform/ComCtrls.h"
 #include "Platform/ExtCtrls.h"
 #include "Platform/Forms.h"
 #include "Platform/StdCtrls.h"
@@ -37,9 +38,17 @@ public:
     explicit TfrmAbout(TComponent* owner);
     TImage* imgSplash;
     TLabel* lblVersion;
+    // Two pages: the about text on its panel, and the system information on its own.
+    TPageControl* pcAbout;
+    TTabSheet* tsAbout;
+    TTabSheet* tsSystem;
+    TPanel* pnlAbout;
+    TPanel* pnlSystem;
     TLabel* lblAbout;
     TMemo* Memo1;
     TButton* btnOk;
+    // Another page chosen: both text panels go to 200 pixels wide, then fill their page again.
+    void LayOutPanels();
     // A left press on the picture (or a double click): with Ctrl and Shift held, the release notes.
     void PictureClicked(TShiftState shift);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include "App/AppGlobals.h"
 #include "App/Browser.h"
@@ -255,6 +256,62 @@ TEST_F(StartWindows, AboutPictureOpensTheNotesOnlyWithCtrlAndShift) {
     SendMessageW(about.Handle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL | MK_SHIFT, MAKELPARAM(440, 320));
     SendMessageW(about.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(440, 320));
     EXPECT_TRUE(modals.empty());
+}
+
+TEST_F(StartWindows, AboutPagesHoldTheTextAndTheSystemInformationAndChoosingOneLaysThePanelsOut) {
+    TfrmAbout about(nullptr);
+    about.Show();
+    PumpMessages();
+    EXPECT_EQ(about.Caption(), "About Glimmora");
+    EXPECT_EQ(about.lblVersion->GetText(), "Version 3.3a");
+    ASSERT_EQ(about.pcAbout->PageCount(), 2);
+    EXPECT_EQ(about.pcAbout->Pages(0), about.tsAbout);
+    EXPECT_EQ(about.tsAbout->Caption(), "About");
+    EXPECT_EQ(about.tsSystem->Caption(), "System Information");
+    EXPECT_EQ(about.pcAbout->ActivePage(), about.tsAbout);
+    EXPECT_EQ(about.lblAbout->Parent(), about.pnlAbout);
+    EXPECT_EQ(about.pnlAbout->Parent(), about.tsAbout);
+    EXPECT_EQ(about.Memo1->Parent(), about.pnlSystem);
+    EXPECT_EQ(about.pnlSystem->Parent(), about.tsSystem);
+    EXPECT_EQ(about.lblAbout->GetText(), "Glimmora browses, organises and shows your pictures.");
+    const std::vector<std::string> lines = SplitLines(about.Memo1->GetText());
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[0].rfind("Registered owner:        ", 0), 0u);
+    EXPECT_EQ(lines[13].rfind("Drive C % Free:          ", 0), 0u);
+    SaveWindowShot(about.Handle(), "about-page-about");
+
+    // Every width each panel takes, in order.
+    std::vector<int> aboutWidths, systemWidths;
+    about.pnlAbout->OnResize = [&](TObject*) { aboutWidths.push_back(about.pnlAbout->Width()); };
+    about.pnlSystem->OnResize = [&](TObject*) { systemWidths.push_back(about.pnlSystem->Width()); };
+    // A real press on a tab, as the user chooses a page.
+    auto choose = [&](TTabSheet* page) {
+        aboutWidths.clear();
+        systemWidths.clear();
+        RECT tab{};
+        SendMessageW(about.pcAbout->Handle(), TCM_GETITEMRECT, WPARAM(page->PageIndex()), LPARAM(&tab));
+        const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+        SendMessageW(about.pcAbout->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(about.pcAbout->Handle(), WM_LBUTTONUP, 0, at);
+        PumpMessages();
+        EXPECT_EQ(about.pcAbout->ActivePage(), page);
+    };
+    for (TTabSheet* page : {about.tsSystem, about.tsAbout}) {
+        choose(page);
+        for (auto [panel, widths] : {std::pair{about.pnlAbout, &aboutWidths}, std::pair{about.pnlSystem, &systemWidths}}) {
+            TTabSheet* sheet = static_cast<TTabSheet*>(panel->Parent());
+            // A page shown for the first time may fit its panel before the change is announced.
+            ASSERT_GE(widths->size(), 2u) << panel->Name() << " on " << page->Caption();
+            EXPECT_EQ(std::vector<int>(widths->end() - 2, widths->end()), (std::vector<int>{200, sheet->ClientWidth()}))
+                << panel->Name() << " on " << page->Caption();
+            EXPECT_EQ(panel->Align(), alClient);
+            EXPECT_EQ(panel->Width(), sheet->ClientWidth());
+            EXPECT_EQ(panel->Height(), sheet->ClientHeight());
+        }
+        EXPECT_EQ(about.Memo1->Width(), about.pnlSystem->Width() - 2 * about.pnlSystem->BorderWidth());
+        SaveWindowShot(about.Handle(), "about-page-" + std::string(page == about.tsSystem ? "system" : "about-again"));
+    }
+    EXPECT_EQ(about.Memo1->GetText().rfind("Registered owner:", 0), 0u);
 }
 
 TEST_F(StartWindows, FavoritePickerHelpOpensItsTopic) {
