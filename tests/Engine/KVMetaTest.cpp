@@ -37,6 +37,12 @@ TKeywordSet Keywords(std::initializer_list<int> numbers) {
     return k;
 }
 
+// Counts a record's change events: 1 a thumbnail event, 100 any other.
+struct EventCounter {
+    int* n;
+    void On(uint8_t reason) { *n += reason == kmcThumbnail ? 1 : 100; }
+};
+
 // Keeps a file open with no sharing at all, as another program may.
 class HeldFile {
 public:
@@ -116,11 +122,8 @@ TEST_F(KVMetaTest, HandBuiltFileIsReadFieldByField) {
     EXPECT_TRUE(meta->NeedsThumbnail(80, 80));
 
     int events = 0;
-    struct Counter {
-        int* n;
-        void On(uint8_t reason) { *n += reason == kmcThumbnail ? 1 : 100; }
-    } counter{&events};
-    meta->AddChangeListener(TKVMetaListener::Bind<&Counter::On>(&counter));
+    EventCounter counter{&events};
+    meta->AddChangeListener(TKVMetaListener::Bind<&EventCounter::On>(&counter));
     meta->LockThumbnail();
     EXPECT_EQ(meta->Thumbnail(), dib);
     EXPECT_EQ(events, 1);
@@ -134,7 +137,7 @@ TEST_F(KVMetaTest, HandBuiltFileIsReadFieldByField) {
     EXPECT_EQ(events, 2);
     meta->UnlockThumbnail();
     EXPECT_EQ(meta->LockCount(), 0);
-    meta->RemoveChangeListener(TKVMetaListener::Bind<&Counter::On>(&counter));
+    meta->RemoveChangeListener(TKVMetaListener::Bind<&EventCounter::On>(&counter));
 
     // New information keeps the reserved field and the collection's old tail as they were.
     meta->SetInfo(Keywords({1}), "Dusk", "Trips", "Norway");
@@ -253,11 +256,8 @@ TEST_F(KVMetaTest, ThumbnailReadWithTheRecordNeedsNoSecondOpen) {
     EXPECT_EQ(meta->GetThumbnailWidth(), 8);
     EXPECT_EQ(meta->LockCount(), 0);
     int events = 0;
-    struct Counter {
-        int* n;
-        void On(uint8_t reason) { *n += reason == kmcThumbnail ? 1 : 100; }
-    } counter{&events};
-    meta->AddChangeListener(TKVMetaListener::Bind<&Counter::On>(&counter));
+    EventCounter counter{&events};
+    meta->AddChangeListener(TKVMetaListener::Bind<&EventCounter::On>(&counter));
     {
         HeldFile held(PathOf(77, 7));  // a second open would fail now
         ASSERT_TRUE(held.ok());
@@ -271,7 +271,7 @@ TEST_F(KVMetaTest, ThumbnailReadWithTheRecordNeedsNoSecondOpen) {
     meta->LockThumbnail();
     EXPECT_EQ(meta->Thumbnail(), dib) << "read again from the file";
     meta->UnlockThumbnail();
-    meta->RemoveChangeListener(TKVMetaListener::Bind<&Counter::On>(&counter));
+    meta->RemoveChangeListener(TKVMetaListener::Bind<&EventCounter::On>(&counter));
 }
 
 TEST_F(KVMetaTest, BusyCacheFileFailsWithoutWritingAnEmptyHeader) {
