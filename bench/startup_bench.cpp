@@ -156,12 +156,20 @@ void Look(TfrmBrowser& browser, TListState& s) {
     }
 }
 
+// Rows are asked for by their index: a row's own rectangle has the control search every row for
+// it, which with 20,000 files took longer than the load chain.
 void TakeFirstScreen(TfrmBrowser& browser, TListState& s) {
+    const HWND list = browser.ListView1->Handle();
     RECT client;
-    GetClientRect(browser.ListView1->Handle(), &client);
-    for (TKVListItem* item : browser.ListView1->ItemList()) {
-        RECT r = item->DisplayRect(LVIR_BOUNDS), both;
-        if (IsImage(item) && IntersectRect(&both, &r, &client)) s.firstScreen.push_back(item->FSItem());
+    GetClientRect(list, &client);
+    const int count = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        RECT r{}, both;
+        r.left = LVIR_BOUNDS;
+        if (!SendMessageW(list, LVM_GETITEMRECT, WPARAM(i), LPARAM(&r)) || !IntersectRect(&both, &r, &client))
+            continue;
+        auto* item = dynamic_cast<TKVListItem*>(browser.ListView1->Items()[i]);
+        if (item && IsImage(item)) s.firstScreen.push_back(item->FSItem());
     }
 }
 
@@ -233,15 +241,16 @@ TTimes Watch(TfrmBrowser& browser, int expected, const std::string& shot, TListS
         const double now = SinceProcessStart();
         if (now >= nextLook) {
             Look(browser, last);
+            const double looked = SinceProcessStart();
             if (t.list < 0 && last.items >= expected) {
                 t.list = now;
                 TakeFirstScreen(browser, last);
             }
-            const double looked = SinceProcessStart();
-            watching += looked - now;
+            watching += SinceProcessStart() - now;
             // A long list takes long to look at: the pause grows with it, so that watching keeps
-            // to a fifth of the loop's time whatever the size of the folder.
-            nextLook = looked + std::max(0.01, 4 * (looked - now));
+            // to a fifth of the loop's time whatever the size of the folder. The one-off note of
+            // the first screen does not count, or the next look would come that much later.
+            nextLook = SinceProcessStart() + std::max(0.01, 4 * (looked - now));
             if (t.list >= 0 && t.screen < 0 && last.VisibleDone() == int(last.firstScreen.size())) {
                 // The records are in; the list paints what their events invalidated.
                 UpdateWindow(browser.ListView1->Handle());

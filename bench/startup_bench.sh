@@ -12,6 +12,8 @@
 # Prints the machine's load beside the figures, since other builds may be running.
 # Usage: bench/startup_bench.sh [BUILD_DIR] [COUNT]
 #   environment: WALK_FOLDERS (20), WALK_COUNT (1000), MANY (20000); 0 skips that part.
+#   PASSES ("cold warm"): the passes over the large JPEGs; "warm" alone reads the cache an earlier
+#   run left, "" skips them (to time the walk or the large folder alone).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$here/build}" && pwd)"
@@ -19,6 +21,7 @@ count="${2:-200}"
 walkFolders="${WALK_FOLDERS:-20}"
 walkCount="${WALK_COUNT:-1000}"
 many="${MANY:-20000}"
+passes="${PASSES-cold warm}"
 images="$build/bench-thumbnails/images-$count"
 small="$build/bench-startup/small"
 work="$build/bench-startup"
@@ -28,7 +31,7 @@ if [ "${GLIMMORA_STARTUP_INNER:-}" = 1 ]; then
   . "$here/scripts/wine-env.sh" "$build"
   cd "$build/bin"
   for i in 1 2 3; do echo "bare $(wine bare_window.exe 2>/dev/null | tr -d '\r')"; done
-  for pass in cold warm; do
+  for pass in $passes; do
     wine startup_bench.exe "$pass" "$(winepath -w "$work/program")" "$(winepath -w "$images")" \
       "$(winepath -w "$work/$pass.bmp")" 2>"$work/$pass.log" | tr -d '\r'
   done
@@ -66,18 +69,24 @@ cmake --build "$build" --target thumbnail_bench startup_bench bare_window >/dev/
 . "$here/scripts/wine-env.sh" "$build"
 glimmora_prepare_prefix
 mkdir -p "$images" "$work/program" "$work/program-walk" "$work/program-many" "$small"
-(cd "$build/bin" && wine thumbnail_bench.exe make "$(winepath -w "$images")" "$count" 2>/dev/null)
-wineserver -w
+rm -f "$work"/*.log  # only this run's notes are shown
+if [ -n "$passes" ]; then
+  (cd "$build/bin" && wine thumbnail_bench.exe make "$(winepath -w "$images")" "$count" 2>/dev/null)
+  wineserver -w
+fi
 for ((i = 1; i <= walkFolders; i++)); do make_small "$small/walk/$(printf '%02d' "$i")" "$walkCount"; done
 [ "$many" -gt 0 ] && make_small "$small/many" "$many"
 
 echo "machine: $(nproc) cores, load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-out=$(mktemp -d)
-t0=$(date +%s%N)
-vipsthumbnail -s 120 -o "$out/%s.jpg" "$images"/*.jpg
-t1=$(date +%s%N)
-rm -rf "$out"
-native=$(awk -v ns="$((t1 - t0))" 'BEGIN { printf "%.2f", ns / 1e9 }')
+native=0
+if [[ " $passes " == *" cold "* ]]; then
+  out=$(mktemp -d)
+  t0=$(date +%s%N)
+  vipsthumbnail -s 120 -o "$out/%s.jpg" "$images"/*.jpg
+  t1=$(date +%s%N)
+  rm -rf "$out"
+  native=$(awk -v ns="$((t1 - t0))" 'BEGIN { printf "%.2f", ns / 1e9 }')
+fi
 bare=()
 echo "pass  images visible | seconds since process start: process window list first_screen all_thumbnails | failed peak_MB | yardstick"
 GLIMMORA_STARTUP_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build" "$count" > "$work/inner.txt"
@@ -102,4 +111,4 @@ done < "$work/inner.txt"
 echo "bare window with a list view (floor), seconds since process start: ${bare[*]}"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 grep -hv '^wine: ' "$work"/*.log | tr -d '\r' || true
-echo "pictures of the first screen: $work/cold.bmp, $work/warm.bmp"
+[ -z "$passes" ] || echo "pictures of the first screen: $work/cold.bmp, $work/warm.bmp"

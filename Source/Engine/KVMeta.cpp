@@ -32,7 +32,7 @@ TKVMeta::~TKVMeta() {
     if (TMetaManager* manager = MetaManager()) manager->UnregisterLive(this, key_, size_);
 }
 
-TRef<TKVMeta> TKVMeta::Open(uint32_t key, int32_t size) {
+TRef<TKVMeta> TKVMeta::Open(uint32_t key, int32_t size, bool withThumbnail) {
     std::string path;
     {
         std::lock_guard<std::mutex> guard(MetaManagerLock());
@@ -42,7 +42,7 @@ TRef<TKVMeta> TKVMeta::Open(uint32_t key, int32_t size) {
     }
     TRef<TKVMeta> meta(new TKVMeta(key, size, std::move(path)));
     meta->detached_ = true;  // not registered yet: a failed read must not unregister
-    meta->ReadHeader();
+    meta->ReadRecord(withThumbnail);
     std::lock_guard<std::mutex> guard(MetaManagerLock());
     TMetaManager* manager = MetaManager();
     if (!manager) throw Exception("Meta data cache not available");
@@ -51,7 +51,7 @@ TRef<TKVMeta> TKVMeta::Open(uint32_t key, int32_t size) {
     return meta;
 }
 
-TRef<TKVMeta> TKVMeta::Find(uint32_t key, int32_t size) {
+TRef<TKVMeta> TKVMeta::Find(uint32_t key, int32_t size, bool withThumbnail) {
     // Looking and making are one step, so that two threads asking at once share one record.
     static std::mutex creating;
     std::lock_guard<std::mutex> guard(creating);
@@ -60,7 +60,7 @@ TRef<TKVMeta> TKVMeta::Find(uint32_t key, int32_t size) {
         if (TMetaManager* manager = MetaManager())
             if (TRef<TKVMeta> live = manager->FindLive(key, size)) return live;
     }
-    return Open(key, size);
+    return Open(key, size, withThumbnail);
 }
 
 TRef<IKVMeta> TKVMeta::CreateFailed() {
@@ -83,13 +83,14 @@ bool TKVMeta::TryAddRef() noexcept {
 
 // ---- file access ----------------------------------------------------------------------------
 
-void TKVMeta::Sanitize(TKVMetaHeader& h, const uint8_t* tail, size_t headLength, int64_t tailLength) {
+void TKVMeta::Sanitize(TKVMetaHeader& h, const uint8_t* tail, size_t headLength, int64_t tailLength,
+                       size_t* dibSize) {
     bool trusted = h.ThumbWidth() > 0 && h.ThumbHeight() > 0 && h.ImageWidth() > 0 && h.ImageHeight() > 0;
     if (trusted) {
         // The tail's own header must describe a bitmap of the recorded size that fits the tail.
         trusted = tailLength > 0 && headLength >= 40 &&
                   ThumbnailTailValid(tail, size_t(std::min<int64_t>(tailLength, kMaxTail)), h.ThumbWidth(),
-                                     h.ThumbHeight());
+                                     h.ThumbHeight(), dibSize);
     }
     if (!trusted) {
         h.SetInt(kThumbWidthOffset, 0);
@@ -97,25 +98,46 @@ void TKVMeta::Sanitize(TKVMetaHeader& h, const uint8_t* tail, size_t headLength,
     }
 }
 
-void TKVMeta::ReadHeader() {
+void TKVMeta::ReadRecord(bool withThumbnail) {
     TMetaCacheFile file;
     if (file.OpenRead(path_) == TMetaCacheFile::TOpen::NotFound) return;
     TKVMetaHeader h;
-    const size_t got = file.ReadAt(0, h.bytes.data(), h.bytes.size());
-    // The tail's bitmap header, to see whether the thumbnail can be trusted. Only its first 40
-    // bytes are looked at; the rest of the buffer stays zero.
-    uint8_t tail[64] = {};
-    const int64_t tailLength = file.Size() - int64_t(kHeaderSize);
-    size_t tailGot = 0;
-    if (got == kHeaderSize && tailLength > 0) tailGot = file.ReadAt(int64_t(kHeaderSize), tail, sizeof tail);
+    const int64_t fileSize = file.Size();
+    int64_t tailLength = fileSize - int64_t(kHeaderSize);
+    std::vector<uint8_t> whole;  // header and thumbnail, when the thumbnail is wanted
+    size_t got = 0, tailGot = 0;
+    uint8_t tailStart[64] = {};  // otherwise only the tail's bitmap header is looked at
+    const uint8_t* tail = tailStart;
+    if (withThumbnail && tailLength > 0 && tailLength <= kMaxTail) {
+        whole.resize(size_t(fileSize));
+        const size_t all = file.ReadAt(0, whole.data(), whole.size());
+        got = std::min(all, kHeaderSize);
+        std::copy_n(whole.begin(), got, h.bytes.begin());
+        tailGot = all - got;
+        tailLength = int64_t(tailGot);  // a file cut short since its size was asked has only this
+        tail = whole.data() + kHeaderSize;
+    } else {
+        got = file.ReadAt(0, h.bytes.data(), h.bytes.size());
+        if (got == kHeaderSize && tailLength > 0)
+            tailGot = file.ReadAt(int64_t(kHeaderSize), tailStart, sizeof tailStart);
+    }
     if (got < kHeaderSize) {
         // A short file: what is there, the rest zero; no thumbnail.
         h.SetInt(kThumbWidthOffset, 0);
         h.SetInt(kThumbHeightOffset, 0);
     }
-    Sanitize(h, tail, tailGot, tailLength);
+    size_t dibSize = 0;
+    Sanitize(h, tail, tailGot, tailLength, &dibSize);
+    std::vector<uint8_t> thumbnail;
+    if (!whole.empty() && h.ThumbWidth() > 0 && dibSize > 0) {
+        // The thumbnail moves to the front; an older, larger one may lie behind it.
+        whole.erase(whole.begin(), whole.begin() + ptrdiff_t(kHeaderSize));
+        whole.resize(dibSize);
+        thumbnail = std::move(whole);
+    }
     std::lock_guard<std::mutex> guard(lock_);
     header_ = h;
+    thumbnail_ = std::move(thumbnail);
 }
 
 bool TKVMeta::ReadThumbnailLocked() {
@@ -197,7 +219,9 @@ void TKVMeta::LockThumbnail() {
     bool read = false;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (thumbnail_.empty() || lockCount_ <= 0) {
+        if (!thumbnail_.empty() && lockCount_ <= 0) {
+            read = true;  // it came with the record's first read
+        } else if (thumbnail_.empty()) {
             try {
                 read = ReadThumbnailLocked();
             } catch (const EMetaCacheError&) {

@@ -19,11 +19,12 @@ public:
     // A file that exists but stays busy or unreadable raises EMetaCacheError, and no record is
     // made, so that nothing empty is ever written over it. Needs the shared TMetaManager
     // (Exception "Meta data cache not available" without it). Does not look for a live record:
-    // that is TKVMetaList's and Rekey's business.
-    static TRef<TKVMeta> Open(uint32_t key, int32_t size);
+    // that is TKVMetaList's and Rekey's business. With `withThumbnail` the thumbnail comes in
+    // the same read, for a caller about to lock it: the next LockThumbnail takes it from memory.
+    static TRef<TKVMeta> Open(uint32_t key, int32_t size, bool withThumbnail = false);
     // The record of a content alive anywhere in the process, else Open: one content never has
     // two records, whichever thread asks.
-    static TRef<TKVMeta> Find(uint32_t key, int32_t size);
+    static TRef<TKVMeta> Find(uint32_t key, int32_t size, bool withThumbnail = false);
     // A record for a file whose bytes could not be read: it has no cache file, its thumbnail has
     // failed, and it refuses new information. Rekey on it gives none.
     static TRef<IKVMeta> CreateFailed();
@@ -80,13 +81,16 @@ private:
     ~TKVMeta() override;
 
     int32_t Field(size_t offset) const;
-    void ReadHeader();
+    // The header, and with `withThumbnail` the whole record, in one open and one read.
+    void ReadRecord(bool withThumbnail);
     // Reads the tail into memory when it is a valid thumbnail of the header's size; otherwise
     // forgets the size so that the loader makes it again. True when one was read.
     bool ReadThumbnailLocked();
     void WriteHeader(const TKVMetaHeader& header);
-    // Makes the header's thumbnail size 0 when the header or the tail can not be trusted.
-    static void Sanitize(TKVMetaHeader& header, const uint8_t* tail, size_t headLength, int64_t tailLength);
+    // Makes the header's thumbnail size 0 when the header or the tail can not be trusted; when
+    // trusted, `dibSize` (when given) is the thumbnail's packed size.
+    static void Sanitize(TKVMetaHeader& header, const uint8_t* tail, size_t headLength, int64_t tailLength,
+                         size_t* dibSize = nullptr);
     void NotifyChange(uint8_t reason);
 
     std::atomic<int> refs_{0};
@@ -98,7 +102,8 @@ private:
     bool failed_ = false;
     bool detached_ = false;  // a failure record without a cache file
     TKVMetaHeader header_;
-    std::vector<uint8_t> thumbnail_;  // empty: none in memory
+    // Empty: none in memory. Held with no lock only when it came with the record's first read.
+    std::vector<uint8_t> thumbnail_;
     const std::string path_;
     uint32_t pending_ = 0;  // change reasons raised off the user-interface thread, as bits
 };

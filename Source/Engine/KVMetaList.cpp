@@ -67,7 +67,7 @@ void TKVMetaList::Insert(uint32_t key, int32_t size, IKVMeta* meta) {
     AfterInsertLocked(dropped);
 }
 
-TRef<IKVMeta> TKVMetaList::GetOrCreate(uint32_t key, int32_t size) {
+TRef<IKVMeta> TKVMetaList::GetOrCreate(uint32_t key, int32_t size, bool withThumbnail) {
     std::vector<TRef<IKVMeta>> dropped;
     std::lock_guard<std::mutex> guard(lock_);
     int index = 0;
@@ -75,7 +75,7 @@ TRef<IKVMeta> TKVMetaList::GetOrCreate(uint32_t key, int32_t size) {
         items_[size_t(index)].used = ++clock_;
         return items_[size_t(index)].meta;
     }
-    TRef<TKVMeta> meta = TKVMeta::Find(key, size);
+    TRef<TKVMeta> meta = TKVMeta::Find(key, size, withThumbnail);
     TRef<IKVMeta> result(meta.Get());
     items_.insert(items_.begin() + index, Entry{size, key, result, ++clock_});
     AfterInsertLocked(dropped);

@@ -26,8 +26,9 @@ public:
     // Inserts at its ordered place; a record already there raises "Duplicate Item Inserted".
     void Insert(uint32_t key, int32_t size, IKVMeta* meta);
     // The record of a content, found here, else the one alive elsewhere in the process, else
-    // read from the cache; in the list afterwards. Raises what reading the cache file raises.
-    TRef<IKVMeta> GetOrCreate(uint32_t key, int32_t size);
+    // read from the cache (with its thumbnail in the same read when `withThumbnail`); in the
+    // list afterwards. Raises what reading the cache file raises.
+    TRef<IKVMeta> GetOrCreate(uint32_t key, int32_t size, bool withThumbnail = false);
 
     // A new box frees every thumbnail in memory and forgets its size, so that each is made
     // again; the same box does nothing.

@@ -214,7 +214,7 @@ void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLo
             uint32_t key = 0;
             int32_t size = 0;
             if (!KeyContent(item, key, size, content, length)) throw Exception("Unreadable");
-            meta = list.GetOrCreate(key, size);
+            meta = list.GetOrCreate(key, size, keepLocked);
         }
     } catch (const std::exception&) {
         // Unreadable, or its cache file is held elsewhere: marked, so that it is not asked for

@@ -69,14 +69,15 @@ int64_t TMetaCacheFile::Size() const {
 
 size_t TMetaCacheFile::ReadAt(int64_t offset, void* buffer, size_t count) const {
     if (!handle_) return 0;
-    LARGE_INTEGER pos;
-    pos.QuadPart = offset;
-    if (!SetFilePointerEx(handle_, pos, nullptr, FILE_BEGIN)) return 0;
     size_t done = 0;
     while (done < count) {
+        // The position goes with each read: no separate seek.
+        OVERLAPPED at{};
+        at.Offset = DWORD(uint64_t(offset + int64_t(done)));
+        at.OffsetHigh = DWORD(uint64_t(offset + int64_t(done)) >> 32);
         DWORD chunk = count - done > 0x1000000 ? 0x1000000 : DWORD(count - done);
         DWORD got = 0;
-        if (!ReadFile(handle_, static_cast<uint8_t*>(buffer) + done, chunk, &got, nullptr) || got == 0) break;
+        if (!ReadFile(handle_, static_cast<uint8_t*>(buffer) + done, chunk, &got, &at) || got == 0) break;
         done += got;
     }
     return done;

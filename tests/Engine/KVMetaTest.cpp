@@ -37,6 +37,12 @@ TKeywordSet Keywords(std::initializer_list<int> numbers) {
     return k;
 }
 
+// Counts a record's change events: 1 a thumbnail event, 100 any other.
+struct EventCounter {
+    int* n;
+    void On(uint8_t reason) { *n += reason == kmcThumbnail ? 1 : 100; }
+};
+
 // Keeps a file open with no sharing at all, as another program may.
 class HeldFile {
 public:
@@ -116,11 +122,8 @@ TEST_F(KVMetaTest, HandBuiltFileIsReadFieldByField) {
     EXPECT_TRUE(meta->NeedsThumbnail(80, 80));
 
     int events = 0;
-    struct Counter {
-        int* n;
-        void On(uint8_t reason) { *n += reason == kmcThumbnail ? 1 : 100; }
-    } counter{&events};
-    meta->AddChangeListener(TKVMetaListener::Bind<&Counter::On>(&counter));
+    EventCounter counter{&events};
+    meta->AddChangeListener(TKVMetaListener::Bind<&EventCounter::On>(&counter));
     meta->LockThumbnail();
     EXPECT_EQ(meta->Thumbnail(), dib);
     EXPECT_EQ(events, 1);
@@ -134,7 +137,7 @@ TEST_F(KVMetaTest, HandBuiltFileIsReadFieldByField) {
     EXPECT_EQ(events, 2);
     meta->UnlockThumbnail();
     EXPECT_EQ(meta->LockCount(), 0);
-    meta->RemoveChangeListener(TKVMetaListener::Bind<&Counter::On>(&counter));
+    meta->RemoveChangeListener(TKVMetaListener::Bind<&EventCounter::On>(&counter));
 
     // New information keeps the reserved field and the collection's old tail as they were.
     meta->SetInfo(Keywords({1}), "Dusk", "Trips", "Norway");
@@ -208,18 +211,22 @@ TEST_F(KVMetaTest, DamagedCacheFilesAreRemadeAndKeepTheirWords) {
         {"bogus bitmap header", MakeHeader(1, "kept", 640, 480, 8, 6), coreHeader},
         {"huge tail claimed", MakeHeader(1, "kept", 640, 480, 8, 6), huge},
         {"tail of another size (crash between the writes)", MakeHeader(1, "kept", 640, 480, 8, 6), smaller},
+        {"thumbnail cut short", MakeHeader(1, "kept", 640, 480, 8, 6),
+         std::vector<uint8_t>(dib.begin(), dib.end() - 5)},
         {"negative thumbnail size", MakeHeader(1, "kept", 640, 480, -8, 6), dib},
         {"zero image size", MakeHeader(1, "kept", 0, 480, 8, 6), dib},
         {"cut inside the header", MakeHeader(1, "kept", 640, 480, 8, 6), {}},
     };
     std::vector<uint8_t> bmp = MakeBmpFile(160, 120, Gradient);
     uint32_t key = 100;
+    for (bool withThumbnail : {false, true})
     for (Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + (withThumbnail ? ", read whole" : ", header first"));
         std::vector<uint8_t> bytes = Concat(c.header, c.tail);
         if (std::string(c.what) == "cut inside the header") bytes.resize(830);
         WriteFileBytes(PathOf(key, 5), bytes);
-        TRef<TKVMeta> meta = TKVMeta::Open(key, 5);
+        TRef<TKVMeta> meta = TKVMeta::Open(key, 5, withThumbnail);
+        EXPECT_FALSE(meta->HasThumbnail());
         EXPECT_EQ(meta->GetThumbnailWidth(), 0) << "remade";
         EXPECT_EQ(meta->GetThumbnailHeight(), 0);
         meta->LockThumbnail();
@@ -235,6 +242,36 @@ TEST_F(KVMetaTest, DamagedCacheFilesAreRemadeAndKeepTheirWords) {
         EXPECT_TRUE(ThumbnailTailValid(file.data() + 844, file.size() - 844, 80, 60));
         ++key;
     }
+}
+
+TEST_F(KVMetaTest, ThumbnailReadWithTheRecordNeedsNoSecondOpen) {
+    // A larger thumbnail of an older box behind the current one is not part of it.
+    std::vector<uint8_t> dib = MakeDib24(8, 6, Gradient);
+    std::vector<uint8_t> stale = MakeDib24(20, 15, Gradient);
+    std::vector<uint8_t> tail = dib;
+    tail.insert(tail.end(), stale.begin() + ptrdiff_t(dib.size()), stale.end());
+    WriteFileBytes(PathOf(77, 7), Concat(MakeHeader(3, "whole", 640, 480, 8, 6), tail));
+    TRef<TKVMeta> meta = TKVMeta::Open(77, 7, true);
+    EXPECT_EQ(meta->GetDescription(), "whole");
+    EXPECT_EQ(meta->GetThumbnailWidth(), 8);
+    EXPECT_EQ(meta->LockCount(), 0);
+    int events = 0;
+    EventCounter counter{&events};
+    meta->AddChangeListener(TKVMetaListener::Bind<&EventCounter::On>(&counter));
+    {
+        HeldFile held(PathOf(77, 7));  // a second open would fail now
+        ASSERT_TRUE(held.ok());
+        meta->LockThumbnail();
+    }
+    EXPECT_EQ(meta->Thumbnail(), dib);
+    EXPECT_EQ(meta->LockCount(), 1);
+    EXPECT_EQ(events, 1) << "the thumbnail arrives with the lock, as one read from the file would";
+    meta->UnlockThumbnail();
+    EXPECT_FALSE(meta->HasThumbnail());
+    meta->LockThumbnail();
+    EXPECT_EQ(meta->Thumbnail(), dib) << "read again from the file";
+    meta->UnlockThumbnail();
+    meta->RemoveChangeListener(TKVMetaListener::Bind<&EventCounter::On>(&counter));
 }
 
 TEST_F(KVMetaTest, BusyCacheFileFailsWithoutWritingAnEmptyHeader) {
