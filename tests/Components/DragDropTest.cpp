@@ -97,7 +97,9 @@ std::vector<uint8_t> WideBlock(const std::vector<std::u16string>& names) {
 }
 
 struct TempFiles {
-    std::string folder = TempFolder() + "glimmora_dragdrop\\";
+    // One folder per test: the tests run side by side in separate processes.
+    std::string folder = TempFolder() + "glimmora_dragdrop_" +
+                         testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
     TempFiles() {
         RemoveTree(folder);
         CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
