@@ -6,8 +6,9 @@ Pictures avoid pure white and silver, which the disabled look treats as backgrou
 Usage: make_glyphs.py OUT_DIR
 """
 import os
-import struct
 import sys
+
+from bmp24 import write_bmp24
 
 N = 16
 BG = (255, 0, 255)
@@ -414,17 +415,6 @@ GLYPHS = {
 }
 
 
-def write_bmp(path, px):
-    row_bytes = N * 3  # 48, already a multiple of 4
-    data = bytearray()
-    for y in range(N - 1, -1, -1):  # bottom-up
-        for (r, g, b) in px[y]:
-            data += bytes((b, g, r))
-    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 14 + 40)
-    info = struct.pack("<IiiHHIIiiII", 40, N, N, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    assert row_bytes % 4 == 0
-    with open(path, "wb") as f:
-        f.write(header + info + data)
 
 
 def main():
@@ -434,7 +424,7 @@ def main():
         g = Glyph()
         draw(g)
         g.set(0, N - 1, BG)  # the bottom-left pixel names the transparent colour
-        write_bmp(os.path.join(out, name + ".bmp"), g.px)
+        write_bmp24(os.path.join(out, name + ".bmp"), g.px)
 
 
 if __name__ == "__main__":

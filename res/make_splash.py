@@ -9,8 +9,9 @@ Usage: make_splash.py OUT_DIR
 """
 import math
 import os
-import struct
 import sys
+
+from bmp24 import write_bmp24
 
 W, H = 400, 220
 SAMPLES = 3
@@ -120,23 +121,12 @@ def draw():
     return px
 
 
-def write_bmp(path, px):
-    row_bytes = W * 3
-    assert row_bytes % 4 == 0
-    data = bytearray()
-    for y in range(H - 1, -1, -1):  # bottom-up
-        for (r, g, b) in px[y]:
-            data += bytes((b, g, r))
-    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 14 + 40)
-    info = struct.pack("<IiiHHIIiiII", 40, W, H, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
 
 
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    write_bmp(os.path.join(out, "splash.bmp"), draw())
+    write_bmp24(os.path.join(out, "splash.bmp"), draw())
 
 
 if __name__ == "__main__":
