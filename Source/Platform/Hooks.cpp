@@ -13,7 +13,11 @@ struct HookRecord {
     THookProcCodes codes;
 };
 
-// The platform hooks: WH_CALLWNDPROC serves kinds 0 and 1, WH_CBT kind 2, WH_GETMESSAGE kind 3.
+// The platform hooks: WH_CBT serves kind 2, WH_GETMESSAGE kind 3. Kinds 0 and 1 (messages sent
+// to a window) are served by the controls' one window procedure instead of WH_CALLWNDPROC: that
+// hook is called for every message sent in the thread, and under some systems each call is a
+// round trip to the window server, which made every list row, tree node and status change cost
+// several.
 struct PlatformHook {
     int id;
     THookProcCodes serves;
@@ -41,20 +45,17 @@ void CallProcs(THookProcCode code, HWND wnd, WPARAM wParam, LPARAM lParam) {
 
 PlatformHook* Hooks();
 
-LRESULT CALLBACK CallWndProcHook(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HC_ACTION) {
-        const auto* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (m->message == WM_ACTIVATEAPP)
-            CallProcs(hpSendActivateApp, m->hwnd, m->wParam, m->lParam);
-        else if (m->message == WM_WINDOWPOSCHANGED)
-            CallProcs(hpSendWindowPosChanged, m->hwnd, m->wParam, m->lParam);
-    }
-    return CallNextHookEx(Hooks()[0].handle, code, wParam, lParam);
+// Whether a procedure wants the kind (the window procedure asks for every message).
+THookProcCodes wantedKinds = 0;
+
+void UpdateWantedKinds() {
+    wantedKinds = 0;
+    for (const HookRecord& r : Records()) wantedKinds |= r.codes;
 }
 
 LRESULT CALLBACK CbtHook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_DESTROYWND) CallProcs(hpPreDestroy, reinterpret_cast<HWND>(wParam), 0, 0);
-    return CallNextHookEx(Hooks()[1].handle, code, wParam, lParam);
+    return CallNextHookEx(Hooks()[0].handle, code, wParam, lParam);
 }
 
 LRESULT CALLBACK GetMessageHook(int code, WPARAM wParam, LPARAM lParam) {
@@ -62,12 +63,13 @@ LRESULT CALLBACK GetMessageHook(int code, WPARAM wParam, LPARAM lParam) {
         const auto* m = reinterpret_cast<const MSG*>(lParam);
         if (m->message == WM_MOUSEMOVE) CallProcs(hpPostMouseMove, m->hwnd, m->wParam, m->lParam);
     }
-    return CallNextHookEx(Hooks()[2].handle, code, wParam, lParam);
+    return CallNextHookEx(Hooks()[1].handle, code, wParam, lParam);
 }
 
+constexpr int kPlatformHooks = 2;
+
 PlatformHook* Hooks() {
-    static PlatformHook hooks[3] = {
-        {WH_CALLWNDPROC, HookKind(hpSendActivateApp) | HookKind(hpSendWindowPosChanged), &CallWndProcHook},
+    static PlatformHook hooks[kPlatformHooks] = {
         {WH_CBT, HookKind(hpPreDestroy), &CbtHook},
         {WH_GETMESSAGE, HookKind(hpPostMouseMove), &GetMessageHook},
     };
@@ -78,7 +80,7 @@ PlatformHook* Hooks() {
 struct UnhookAtExit {
     ~UnhookAtExit() {
         PlatformHook* hooks = Hooks();
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < kPlatformHooks; ++i)
             if (hooks[i].handle) {
                 UnhookWindowsHookEx(hooks[i].handle);
                 hooks[i].handle = nullptr;
@@ -95,9 +97,10 @@ void InstallHookProc(THookProc proc, THookProcCodes codes, bool onlyIncrement) {
         ++it->uses;
     else
         records.push_back(HookRecord{proc, 1, codes});
+    UpdateWantedKinds();
     if (onlyIncrement) return;
     PlatformHook* hooks = Hooks();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kPlatformHooks; ++i) {
         if (!(codes & hooks[i].serves)) continue;
         if (hooks[i].uses == 0)
             hooks[i].handle = SetWindowsHookExW(hooks[i].id, hooks[i].proc, nullptr, GetCurrentThreadId());
@@ -112,8 +115,9 @@ void RemoveHookProc(THookProc proc) {
     THookProcCodes codes = it->codes;
     if (--it->uses <= 0) records.erase(it);
     if (records.empty()) records.shrink_to_fit();
+    UpdateWantedKinds();
     PlatformHook* hooks = Hooks();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kPlatformHooks; ++i) {
         if (!(codes & hooks[i].serves) || hooks[i].uses == 0) continue;
         if (--hooks[i].uses == 0 && hooks[i].handle) {
             UnhookWindowsHookEx(hooks[i].handle);
@@ -130,7 +134,15 @@ int HookProcUseCount(THookProc proc) {
 
 bool PlatformHookInstalled(int idHook) {
     PlatformHook* hooks = Hooks();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < kPlatformHooks; ++i)
         if (hooks[i].id == idHook) return hooks[i].handle != nullptr;
     return false;
+}
+
+void NotifySentMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_ACTIVATEAPP) {
+        if (wantedKinds & HookKind(hpSendActivateApp)) CallProcs(hpSendActivateApp, wnd, wParam, lParam);
+    } else if (msg == WM_WINDOWPOSCHANGED) {
+        if (wantedKinds & HookKind(hpSendWindowPosChanged)) CallProcs(hpSendWindowPosChanged, wnd, wParam, lParam);
+    }
 }

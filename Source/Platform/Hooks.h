@@ -7,8 +7,8 @@
 #include <windows.h>
 
 enum THookProcCode : unsigned {
-    hpSendActivateApp = 0,       // WM_ACTIVATEAPP sent to a window of the thread
-    hpSendWindowPosChanged = 1,  // WM_WINDOWPOSCHANGED sent to a window of the thread
+    hpSendActivateApp = 0,       // WM_ACTIVATEAPP sent to one of the program's windows
+    hpSendWindowPosChanged = 1,  // WM_WINDOWPOSCHANGED sent to one of the program's windows
     hpPreDestroy = 2,            // a window of the thread is about to be destroyed
     hpPostMouseMove = 3,         // WM_MOUSEMOVE taken from the thread's queue
 };
@@ -24,7 +24,12 @@ void InstallHookProc(THookProc proc, THookProcCodes codes, bool onlyIncrement = 
 // is removed.
 void RemoveHookProc(THookProc proc);
 
+// The controls' window procedure hands each message over before the control handles it: kinds
+// 0 and 1 are the messages sent to the program's own windows (a system hook seeing every
+// message sent in the thread would cost too much).
+void NotifySentMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
 // For tests: how many uses a procedure has (0: not registered) and whether the platform hook of
-// WH_CALLWNDPROC, WH_CBT or WH_GETMESSAGE is installed now.
+// WH_CBT or WH_GETMESSAGE is installed now (kinds 0 and 1 need none).
 int HookProcUseCount(THookProc proc);
 bool PlatformHookInstalled(int idHook);

@@ -9,6 +9,7 @@
 
 #include "Platform/Barrier.h"
 #include "Platform/Controls.h"
+#include "Platform/Hooks.h"
 #include "Platform/SysUtils.h"
 
 struct WindowLink {
@@ -39,6 +40,7 @@ struct WindowLink {
                 return 0;
             }
             DetachOnLast unlink{wnd, msg == WM_NCDESTROY};
+            NotifySentMessage(wnd, msg, wParam, lParam);
             TMessage m{msg, wParam, lParam, 0};
             // A copy: the handler may hook or unhook the control's method while it runs.
             TWndMethod proc = control->WindowProc();

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "GuiTestSupport.h"
 #include "Platform/Hooks.h"
 #include "support/TestSupport.h"
 
@@ -45,29 +46,37 @@ struct HooksTest : testing::Test {
     }
 };
 
-TEST_F(HooksTest, PlatformHooksFollowTheUseCountsOfTheKindsTheyServe) {
-    EXPECT_FALSE(PlatformHookInstalled(WH_CALLWNDPROC));
+TEST_F(HooksTest, MessagesSentToTheProgramsWindowsReachTheProceduresThatAskedWithoutASystemHook) {
     InstallHookProc(&Recorder, HookKind(hpSendWindowPosChanged));
     InstallHookProc(&Recorder, HookKind(hpSendWindowPosChanged));
+    InstallHookProc(&Other, HookKind(hpSendActivateApp));
     EXPECT_EQ(HookProcUseCount(&Recorder), 2);
-    EXPECT_TRUE(PlatformHookInstalled(WH_CALLWNDPROC));
+    // No hook that every message sent in the thread would pass through.
+    EXPECT_FALSE(PlatformHookInstalled(WH_CALLWNDPROC));
     EXPECT_FALSE(PlatformHookInstalled(WH_CBT));
     EXPECT_FALSE(PlatformHookInstalled(WH_GETMESSAGE));
 
-    HWND wnd = MakeWindow();
+    std::unique_ptr<TForm> form = MakeForm(120, 80);
+    const HWND wnd = form->Handle();
+    calls.clear();
     SetWindowPos(wnd, nullptr, 20, 20, 60, 60, SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_EQ(CountOf(calls, hpSendWindowPosChanged, wnd), 1);  // called once, not per use
+    EXPECT_EQ(CountOf(otherCalls, hpSendWindowPosChanged, wnd), 0);
+    SendMessageW(wnd, WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_EQ(CountOf(otherCalls, hpSendActivateApp, wnd), 1);
+    EXPECT_EQ(CountOf(calls, hpSendActivateApp, wnd), 0);
 
     RemoveHookProc(&Recorder);
     EXPECT_EQ(HookProcUseCount(&Recorder), 1);
-    EXPECT_TRUE(PlatformHookInstalled(WH_CALLWNDPROC));
     RemoveHookProc(&Recorder);
+    RemoveHookProc(&Other);
     EXPECT_EQ(HookProcUseCount(&Recorder), 0);
-    EXPECT_FALSE(PlatformHookInstalled(WH_CALLWNDPROC));
     calls.clear();
+    otherCalls.clear();
     SetWindowPos(wnd, nullptr, 30, 30, 60, 60, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(wnd, WM_ACTIVATEAPP, TRUE, 0);
     EXPECT_TRUE(calls.empty());
-    DestroyWindow(wnd);
+    EXPECT_TRUE(otherCalls.empty());
 }
 
 TEST_F(HooksTest, DestructionAndQueuedMouseMovesReachOnlyTheProceduresThatAskedForThem) {
