@@ -120,11 +120,15 @@ public:
     void EditCaption();
 
 private:
+    friend class TListItems;
     TListView& view_;
     std::string caption_;
     std::vector<std::string> subItems_;
     void* data_ = nullptr;
     int imageIndex_ = -1;
+    // The row the item was last found at: checked first, since the control's own search by
+    // item data walks every row (a thumbnail arriving asks for its row several times).
+    mutable int rowHint_ = -1;
 };
 
 class TListItems {

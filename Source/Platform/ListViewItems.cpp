@@ -202,6 +202,7 @@ int TListItems::Count() const {
 TListItem* TListItems::Item(int index) const {
     TListItem* item = (index >= 0 && index < Count()) ? view_.ItemOfRow(index) : nullptr;
     if (!item) throw EListError("List index out of bounds (" + IntToStr(index) + ")");
+    item->rowHint_ = index;
     return item;
 }
 
@@ -222,6 +223,7 @@ TListItem* TListItems::Insert(std::unique_ptr<TListItem> item, int index) {
         delete raw;
         throw EOutOfResources("Unable to insert an item");
     }
+    raw->rowHint_ = row;
     for (int c = 1; c < view_.columns_.Count(); ++c) {
         LVITEMW sub{};
         sub.iSubItem = c;
@@ -242,10 +244,24 @@ void TListItems::Clear() {
 
 int TListItems::IndexOf(const TListItem* item) const {
     if (!item || !view_.HandleAllocated()) return -1;
+    // Rows move when others are inserted, deleted or sorted: the remembered one counts only
+    // when the control still holds this item there.
+    const int hint = item->rowHint_;
+    if (hint >= 0) {
+        LVITEMW it{};
+        it.mask = LVIF_PARAM;
+        it.iItem = hint;
+        if (SendMessageW(view_.Handle(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it)) &&
+            it.lParam == reinterpret_cast<LPARAM>(item))
+            return hint;
+    }
     LVFINDINFOW fi{};
     fi.flags = LVFI_PARAM;
     fi.lParam = reinterpret_cast<LPARAM>(item);
-    return static_cast<int>(SendMessageW(view_.Handle(), LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&fi)));
+    const int row = static_cast<int>(
+        SendMessageW(view_.Handle(), LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&fi)));
+    item->rowHint_ = row;
+    return row;
 }
 
 void TListItems::BeginUpdate() {
