@@ -76,23 +76,32 @@ void TKVListItem::FSItemChanged(IFSItem*, TFSEvent event) {
             sub[kcSize] = FormatFileSize(item_->GetSize());
             sub[kcModified] = FileTimeToShortDate(item_->GetModifiedTime().Value());
             UpdateMetaColumns();
-            Update();
+            // Only the report view shows these texts, and its row is drawn again. (An update
+            // would have an auto-arranged icon view arrange every row again, for each record
+            // that arrives.)
+            if (kvView_.ViewStyle() == TViewStyle::vsReport) InvalidateArea(LVIR_BOUNDS);
             if (kvView_.OnMetaChange) kvView_.OnMetaChange(&kvView_, this);
             return;
         }
         case fseThumbnailChanged: {
             if (!TCustomKVListView::OnInterfaceThread()) throw EInvalidOperation("Item thumbnail changed off the interface thread");
-            RECT r = DisplayRect(LVIR_BOUNDS);
-            RECT client = kvView_.ClientRect();
-            RECT hit{};
-            // Erased too: a thumbnail that went, or one of another shape, must not leave its old
-            // frame behind.
-            if (IntersectRect(&hit, &r, &client)) InvalidateRect(kvView_.Handle(), &hit, TRUE);
+            // Only the thumbnail view draws it, inside the item's icon area (whose rectangle,
+            // unlike the whole item's, needs no measuring of the label).
+            if (kvView_.KVViewStyle() == TKVViewStyle::vsThumbnail) InvalidateArea(LVIR_ICON);
             if (kvView_.OnItemsChange) kvView_.OnItemsChange(&kvView_);
             return;
         }
         default: return;
     }
+}
+
+void TKVListItem::InvalidateArea(int code) {
+    RECT r = DisplayRect(code);
+    RECT client = kvView_.ClientRect();
+    RECT hit{};
+    // Erased too: a thumbnail that went, or one of another shape, must not leave its old frame
+    // behind.
+    if (IntersectRect(&hit, &r, &client)) InvalidateRect(kvView_.Handle(), &hit, TRUE);
 }
 
 bool TCustomKVListView::OnInterfaceThread() { return GetCurrentThreadId() == MainThreadID(); }

@@ -41,6 +41,8 @@ public:
 private:
     friend class TCustomKVListView;
     void ReleaseThumbnail();
+    // Has the control paint the part of the item's rectangle (an LVIR_ code) that shows.
+    void InvalidateArea(int code);
     void FSItemChanged(IFSItem* item, TFSEvent event);
     TFSNotifyEvent Listener() { return TFSNotifyEvent::Bind<&TKVListItem::FSItemChanged>(this); }
     TCustomKVListView& kvView_;
