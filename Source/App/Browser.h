@@ -837,6 +837,7 @@ private:
     TRef<IRefCounted> requestItem_;  // the list's load generation: a new one when the list changes
     std::vector<TRef<IFSItem>> loadingItems_;  // metadata requests out, in the order asked
     int loadScanFrom_ = 0, loadScanTop_ = -1;  // where the chain's next search starts, for which top
+    bool schedulePosted_ = false;  // a schedule request is on its way (see PostScheduleRequest)
     int folderLoads_ = 0;
     bool panning_ = false;
     POINT panFrom_{};

@@ -43,8 +43,11 @@ bool TfrmBrowser::ItemNeedsThumbnail(IFSItem* item) {
     return !meta || meta->NeedsThumbnail(metaList_->ThumbnailWidth(), metaList_->ThumbnailHeight());
 }
 
+// Every thumbnail that arrives asks for a schedule: one request on its way serves them all, and
+// the next schedule, however it is called, lets another be posted.
 void TfrmBrowser::PostScheduleRequest() {
-    if (HandleAllocated()) PostMessageW(Handle(), WM_BROWSER_SCHEDULE, 0, 0);
+    if (schedulePosted_ || !HandleAllocated()) return;
+    schedulePosted_ = PostMessageW(Handle(), WM_BROWSER_SCHEDULE, 0, 0) != FALSE;
 }
 
 bool TfrmBrowser::LoadChainIdle() {
@@ -61,6 +64,7 @@ bool TfrmBrowser::ItemLoading(IFSItem* item) const {
 }
 
 void TfrmBrowser::ScheduleNextTask() {
+    schedulePosted_ = false;
     if (selecting_ || slideShowRequester) return;
     if (!frmTask || frmTask->Closing() || !metaList_) return;
 

@@ -1,7 +1,5 @@
 #include "Engine/LoaderWorker.h"
 
-#include <windows.h>
-
 namespace {
 
 // Waits for an event; the user-interface thread keeps handling sent messages meanwhile, so a
@@ -22,50 +20,61 @@ void WaitPumpingSent(HANDLE event) {
 }  // namespace
 
 TLoaderWorker::TLoaderWorker() try {
-    wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    idle_ = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-    if (!wake_ || !idle_) {
-        if (wake_) CloseHandle(wake_);
-        if (idle_) CloseHandle(idle_);
-        throw Exception("Thread Initialization Failed");
-    }
+    finished_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!finished_) throw Exception("Thread Initialization Failed");
     Start();  // the class is final: the object is complete here
 } catch (const EThread&) {
+    if (finished_) CloseHandle(finished_);
     throw Exception("Thread Initialization Failed");
 }
 
 TLoaderWorker::~TLoaderWorker() {
     WaitIdle();
-    Terminate();
-    SetEvent(wake_);
+    AcquireSRWLockExclusive(&lock_);
+    quit_ = true;
+    ReleaseSRWLockExclusive(&lock_);
+    WakeConditionVariable(&wake_);
     WaitFor();
-    CloseHandle(wake_);
-    CloseHandle(idle_);
+    CloseHandle(finished_);
 }
 
 void TLoaderWorker::Run(std::function<void()> body) {
     WaitIdle();
+    busy_.store(true, std::memory_order_release);
+    AcquireSRWLockExclusive(&lock_);
     body_ = std::move(body);
-    ResetEvent(idle_);
-    SetEvent(wake_);
+    ReleaseSRWLockExclusive(&lock_);
+    WakeConditionVariable(&wake_);
 }
 
-void TLoaderWorker::WaitIdle() { WaitPumpingSent(idle_); }
-
-bool TLoaderWorker::Idle() const { return WaitForSingleObject(idle_, 0) == WAIT_OBJECT_0; }
+void TLoaderWorker::WaitIdle() {
+    // The flag is looked at again after each reset, so a finish between the two is not missed.
+    while (busy_.load(std::memory_order_acquire)) {
+        ResetEvent(finished_);
+        if (!busy_.load(std::memory_order_acquire)) return;
+        WaitPumpingSent(finished_);
+    }
+}
 
 void TLoaderWorker::Execute() {
     for (;;) {
-        WaitForSingleObject(wake_, INFINITE);
-        if (Terminated()) return;
-        std::function<void()> body = std::move(body_);
+        std::function<void()> body;
+        AcquireSRWLockExclusive(&lock_);
+        while (!body_ && !quit_) SleepConditionVariableSRW(&wake_, &lock_, INFINITE, 0);
+        if (!body_) {  // only an end is asked for
+            ReleaseSRWLockExclusive(&lock_);
+            return;
+        }
+        body = std::move(body_);
         body_ = nullptr;
+        ReleaseSRWLockExclusive(&lock_);
         try {
-            if (body) body();
+            body();
         } catch (...) {
             // A body reports its own failures; nothing may end the thread.
         }
         body = nullptr;
-        SetEvent(idle_);
+        busy_.store(false, std::memory_order_release);
+        SetEvent(finished_);
     }
 }

@@ -1,9 +1,16 @@
 // A loader thread: runs the loaders' bodies one at a time at normal priority. A thread made and
 // ended per request costs more than a cache hit's whole work under some systems; this one waits
 // between requests instead. The task window's factory keeps several.
+//
+// Handing a body over and asking whether the thread is idle touch no kernel object: a warm
+// folder hands over one short body per image, and each event call would be a round trip to the
+// system for the user-interface thread. Only a wait for a running body blocks on an event.
 #pragma once
 
+#include <atomic>
 #include <functional>
+
+#include <windows.h>
 
 #include "Platform/Threads.h"
 
@@ -19,13 +26,16 @@ public:
     // Waits until no body runs; on the user-interface thread sent messages are still handled.
     void WaitIdle();
     // No body runs now.
-    bool Idle() const;
+    bool Idle() const { return !busy_.load(std::memory_order_acquire); }
 
 protected:
     void Execute() override;
 
 private:
-    void* wake_ = nullptr;  // a body is waiting (or the thread is to end)
-    void* idle_ = nullptr;  // no body runs
+    SRWLOCK lock_ = SRWLOCK_INIT;                  // guards body_ and quit_
+    CONDITION_VARIABLE wake_ = CONDITION_VARIABLE_INIT;  // a body is waiting (or the thread is to end)
     std::function<void()> body_;
+    bool quit_ = false;
+    std::atomic<bool> busy_{false};  // from Run until the body has finished
+    HANDLE finished_ = nullptr;      // set each time a body has finished (manual reset)
 };

@@ -100,7 +100,11 @@ void TTaskForm::AddImageTask(TObject* requester, const std::string& path, int ta
     s.onComplete = std::move(onComplete);
     s.prepare = std::move(prepare);
     s.tag = tag;
-    PostMessageW(Handle(), WM_TASKCOMPLETE, tkNext, 0);
+    PostNext();
+}
+
+void TTaskForm::PostNext() {
+    if (!nextPosted_) nextPosted_ = PostMessageW(Handle(), WM_TASKCOMPLETE, tkNext, 0) != FALSE;
 }
 
 int TTaskForm::Capacity() const { return factory_ ? std::max(1, factory_->Workers()) : 1; }
@@ -108,7 +112,7 @@ int TTaskForm::Capacity() const { return factory_ ? std::max(1, factory_->Worker
 void TTaskForm::AddMetaTask(TKVMetaList* list, TRef<IFSItem> item, TMetaTaskEvent onComplete, int tag,
                             bool keepLocked, TObject* requester) {
     metaQueue_.push_back(MetaRequest{list, std::move(item), std::move(onComplete), tag, keepLocked, requester});
-    PostMessageW(Handle(), WM_TASKCOMPLETE, tkNext, 0);
+    PostNext();
 }
 
 void TTaskForm::DoClose(TCloseAction& action) {
@@ -261,6 +265,7 @@ bool TTaskForm::StartImage() {
 }
 
 void TTaskForm::StartNext() {
+    nextPosted_ = false;  // what was queued until now is started here
     // A callback run from here may queue more: this loop takes them in turn.
     if (starting_) return;
     starting_ = true;

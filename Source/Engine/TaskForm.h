@@ -136,5 +136,7 @@ private:
     int currentSlot_ = -1;
     bool closing_ = false;
     bool starting_ = false;
+    bool nextPosted_ = false;  // a tkNext is on its way: the next start takes every request queued since
+    void PostNext();
     std::unique_ptr<ILoaderFactory> factory_;
 };
