@@ -74,6 +74,9 @@ private:
 
 thread_local TReadBuffer tReadBuffer;
 
+// The piece a file is read and keyed in: small enough to stay in the processor's cache.
+constexpr size_t kKeyPiece = size_t(256) << 10;
+
 // The key and size of the file's content; `content` and `length` receive its bytes (in this
 // thread's read buffer, valid until the next load on it) when it was small enough to read whole,
 // else null.
@@ -88,17 +91,25 @@ bool KeyContent(IFSItem* item, uint32_t& key, int32_t& size, const uint8_t*& con
         stream->SetPosition(0);
         uint32_t crc = 0;
         if (uint64_t(total) <= TReadBuffer::kKeepContentBytes) {
+            // Each piece is keyed as soon as it is in, while the processor's cache still holds
+            // it: keying the whole file afterwards would read it from memory a second time.
             uint8_t* bytes = tReadBuffer.Get(size_t(total));
-            if (!ReadWhole(*stream, bytes, size_t(total))) return false;
-            crc = Crc32Update(0, bytes, size_t(total));
+            size_t done = 0;
+            while (done < size_t(total)) {
+                const int32_t chunk = int32_t(std::min<size_t>(size_t(total) - done, kKeyPiece));
+                const int32_t got = stream->Read(bytes + done, chunk);
+                if (got <= 0) return false;  // shorter than it said: not the whole file
+                crc = Crc32Update(crc, bytes + done, size_t(got));
+                done += size_t(got);
+            }
             content = bytes;
             length = size_t(total);
         } else {
             // A bounded buffer: a large file is keyed without a copy of the whole of it.
-            uint8_t* buffer = tReadBuffer.Get(size_t(1) << 20);
+            uint8_t* buffer = tReadBuffer.Get(kKeyPiece);
             int64_t done = 0;
             while (done < total) {
-                const int32_t chunk = int32_t(std::min<int64_t>(total - done, int64_t(1) << 20));
+                const int32_t chunk = int32_t(std::min<int64_t>(total - done, int64_t(kKeyPiece)));
                 const int32_t got = stream->Read(buffer, chunk);
                 if (got <= 0) return false;
                 crc = Crc32Update(crc, buffer, size_t(got));
