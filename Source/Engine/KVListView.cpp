@@ -51,10 +51,13 @@ void TCustomKVListView::SetFolder(IFSItem* folder) {
     }
     Items().Clear();
     // The records of a folder no longer shown go with it (a visit again finds them in the
-    // cache): what the program keeps in memory follows what it shows, not every folder seen.
-    if (left)
+    // cache), and so do its file items (a visit again lists it): what the program keeps in
+    // memory follows what it shows, not every folder seen.
+    if (left) {
         for (const auto& e : left->GetFiles().Snapshot())
             if (e.item->GetMeta()) e.item->SetMeta(nullptr);
+        left->UnloadFiles();
+    }
     topIndex_ = -1;
     folder_ = folder;
     if (folder_) {

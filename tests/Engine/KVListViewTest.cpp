@@ -186,6 +186,35 @@ TEST_F(KVListViewTest, RemovingTheShownFolderEmptiesAndUnbindsTheView) {
     EXPECT_EQ(view->TotalSize(), 0u);
 }
 
+TEST_F(KVListViewTest, LeavingAFolderLetsGoOfItsFileItemsThatNobodyElseHolds) {
+    view->SetTypeFilter(0xFFFF);
+    fs->AddNode("other\\z.jpg", false, "z");
+    TRef<IFSItem> pics = Item("pics");
+    TRef<IFSItem> other = Item("other");
+    view->SetFolder(pics.Get());
+    ASSERT_EQ(pics->GetFiles().Count(), 6);
+    TRef<IFSItem> held = pics->GetFiles().Find("b.bmp");  // as a selection or an operation would
+    TRef<PaintedMeta> meta(new PaintedMeta);
+    held->SetMeta(meta.Get());
+
+    view->SetFolder(other.Get());
+    EXPECT_FALSE(pics->FilesLoaded());
+    ASSERT_EQ(pics->GetFiles().Count(), 1);
+    EXPECT_EQ(pics->GetFiles().Item(0), held.Get());
+    EXPECT_EQ(held->GetParent().Get(), pics.Get());
+    EXPECT_EQ(held->GetFullPath(), "M:\\pics\\b.bmp");
+    EXPECT_EQ(held->GetMeta().Get(), nullptr) << "the records of the folder left go as before";
+    EXPECT_EQ(pics->GetFolders().Count(), 1) << "its folders stay for the tree";
+
+    // A visit again lists every file; the one held is still the same object, and only once.
+    view->SetFolder(pics.Get());
+    EXPECT_EQ(view->Items().Count(), 7);
+    EXPECT_EQ(pics->GetFiles().Count(), 6);
+    EXPECT_EQ(pics->GetFiles().Find("b.bmp"), held.Get());
+    EXPECT_TRUE(other->FilesLoaded() == false && other->GetFiles().Count() == 0);
+    EXPECT_TRUE(BarrierExceptions().empty());
+}
+
 TEST_F(KVListViewTest, MetadataColumnsFollowTheRecord) {
     view->SetTypeFilter(Cat(10));
     TRef<IFSItem> pics = Item("pics");

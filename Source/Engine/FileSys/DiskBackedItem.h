@@ -46,6 +46,7 @@ public:
     void LoadFiles() override { inner_->LoadFiles(); }
     void RefreshFolders() override { inner_->RefreshFolders(); }
     void RefreshFiles() override { inner_->RefreshFiles(); }
+    void UnloadFiles() override { inner_->UnloadFiles(); }
     TRef<IFSItem> FindChild(const std::string& name) override { return inner_->FindChild(name); }
     void CopyTo(IFSItem* destFolder, const std::string& newName) override { inner_->CopyTo(destFolder, newName); }
     void MoveTo(IFSItem* destFolder, const std::string& newName) override { inner_->MoveTo(destFolder, newName); }

@@ -125,6 +125,10 @@ public:
     virtual void LoadFiles() = 0;
     virtual void RefreshFolders() = 0;
     virtual void RefreshFiles() = 0;
+    // Lets go of the folder's file items that nobody else holds and forgets that its files were
+    // listed: the next LoadFiles lists them again (the kept items stay the same objects). For a
+    // folder the program no longer shows, so that memory follows what is shown.
+    virtual void UnloadFiles() = 0;
     virtual TRef<IFSItem> FindChild(const std::string& name) = 0;
     virtual void CopyTo(IFSItem* destFolder, const std::string& newName) = 0;
     virtual void MoveTo(IFSItem* destFolder, const std::string& newName) = 0;

@@ -148,6 +148,19 @@ void TFSItem::RemoveFile(IFSItem* child) {
     child->Notify(fseFileRemoved, nullptr);
 }
 
+void TFSItem::UnloadFiles() {
+    // The list's own entry and the item's reference on itself: nobody else holds it. A file
+    // held elsewhere (a row of another view, a load under way, an operation) stays listed.
+    constexpr int kListedOnly = 2;
+    std::vector<TRef<IFSItem>> unheld;
+    for (int i = 0; i < files_.Count(); ++i) {
+        auto* item = dynamic_cast<TFSItem*>(files_.Item(i));
+        if (item && item->RefCount() == kListedOnly) unheld.emplace_back(item);
+    }
+    filesLoaded_ = false;
+    for (const TRef<IFSItem>& item : unheld) item->Close();
+}
+
 void TFSItem::RefreshFolders() {
     foldersLoaded_ = false;
     LoadFolders();

@@ -57,6 +57,7 @@ public:
     void RemoveFile(IFSItem* child) override;
     void RefreshFolders() override;
     void RefreshFiles() override;
+    void UnloadFiles() override;
     void CopyTo(IFSItem* destFolder, const std::string& newName) override;
     void MoveTo(IFSItem* destFolder, const std::string& newName) override;
     void Close() override;

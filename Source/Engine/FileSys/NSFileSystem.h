@@ -83,6 +83,7 @@ public:
     // A refresh always asks the shell again (see NSListing.cpp).
     void RefreshFolders() override;
     void RefreshFiles() override;
+    void UnloadFiles() override;
     TRef<IFSItem> FindChild(const std::string& name) override;
     void CopyTo(IFSItem* destFolder, const std::string& newName) override;
     void MoveTo(IFSItem* destFolder, const std::string& newName) override;

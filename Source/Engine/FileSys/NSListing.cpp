@@ -328,6 +328,11 @@ void TNSFSItem::RefreshFiles() {
     TFSItem::RefreshFiles();
 }
 
+void TNSFSItem::UnloadFiles() {
+    nsfs::ForgetFilesAhead(this);
+    TFSItem::UnloadFiles();
+}
+
 void TNSFSItem::MergeFolders(IShellFolder* folder, std::vector<nsfs::Listed>& fresh) {
     listing::MergeChildren(
         this, true, nsfs::SortedByKey(fresh), nsfs::KeyOf,
