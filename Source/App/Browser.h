@@ -795,7 +795,8 @@ private:
     // A metadata result for `item`, asked for while the list was of `generation`.
     void ItemTaskComplete(const TRef<IRefCounted>& generation, const TRef<IFSItem>& item, TRef<IKVMeta> meta);
     bool ItemLoading(IFSItem* item) const;
-    void WMUSERTaskComplete(const std::string& fileName, class TKVImage* image);
+    // `prepared`: the display copy the loader made for the preview's fit at the request.
+    void WMUSERTaskComplete(const std::string& fileName, class TKVImage* image, struct TPreparedDisplay&& prepared);
     // The transient status message (panel 3); sound -1 plays none.
     void BrowseStatusMessage(const std::string& text, int sound);
 

@@ -73,10 +73,18 @@ void TfrmBrowser::ScheduleNextTask() {
         pendingPreviewPath_.clear();
         requestBusy_ = true;
         Screen->SetCursor(crDefault);
+        // The image is scaled for the preview while it is decoded, so that showing it costs no
+        // scaling here, where the thumbnails that arrive meanwhile wait for this thread.
+        auto slot = std::make_shared<TPreparedSlot>();
+        const TPreviewFit fit = (previewTarget_ ? previewTarget_ : KVPreview1)->Fit();
         try {
-            frmTask->AddImageTask(this, path, 0, [this](const std::string& file, std::unique_ptr<TKVImage> image, int) {
-                WMUSERTaskComplete(file, image.release());
-            });
+            frmTask->AddImageTask(
+                this, path, 0,
+                [this, slot](const std::string& file, std::unique_ptr<TKVImage> image, int) {
+                    TPreparedDisplay prepared = slot->Take(image.get());
+                    WMUSERTaskComplete(file, image.release(), std::move(prepared));
+                },
+                [slot, fit](const TKVImage& image) { slot->Put(&image, PrepareDisplay(image, fit)); });
         } catch (...) {
             // Refused: the request is over, and the chain must not wait for it.
             requestBusy_ = false;
@@ -162,7 +170,7 @@ void TfrmBrowser::ItemTaskComplete(const TRef<IRefCounted>& generation, const TR
     ScheduleNextTask();
 }
 
-void TfrmBrowser::WMUSERTaskComplete(const std::string& fileName, TKVImage* image) {
+void TfrmBrowser::WMUSERTaskComplete(const std::string& fileName, TKVImage* image, TPreparedDisplay&& prepared) {
     std::unique_ptr<TKVImage> owned(image);
     requestBusy_ = false;
     // The next request goes out whatever showing this one raises.
@@ -177,7 +185,7 @@ void TfrmBrowser::WMUSERTaskComplete(const std::string& fileName, TKVImage* imag
     const bool current = item && ItemIsImage(item) && CompareText(item->GetFullPath(), fileName) == 0;
     if (current) {
         if (owned) {
-            target->SetImage(std::move(owned));
+            target->SetImage(std::move(owned), std::move(prepared));
         } else {
             target->SetImage(nullptr);
             BrowseStatusMessage("Unable to load image", -1);

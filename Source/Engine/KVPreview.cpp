@@ -36,6 +36,19 @@ TPreparedDisplay PrepareDisplay(const TKVImage& image, const TPreviewFit& fit) {
     return prepared;
 }
 
+void TPreparedSlot::Put(const TKVImage* image, TPreparedDisplay display) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    image_ = image;
+    display_ = std::move(display);
+}
+
+TPreparedDisplay TPreparedSlot::Take(const TKVImage* image) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!image || image != image_) return {};
+    image_ = nullptr;
+    return std::move(display_);
+}
+
 TKVPreview::TKVPreview(TComponent* owner) : TCustomControl(owner) {
     pageTimer_ = new TTimer(this);
     pageTimer_->SetEnabled(false);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "Engine/KVPreviewLayout.h"
 #include "Imaging/KVImage.h"
@@ -34,6 +35,20 @@ struct TPreparedDisplay {
 };
 // None (no copy) when the fit draws unscaled or leaves nothing to show; never raises.
 TPreparedDisplay PrepareDisplay(const TKVImage& image, const TPreviewFit& fit);
+
+// The display copy the loader thread made for one image request, kept until the image it belongs
+// to arrives on the user-interface thread.
+class TPreparedSlot {
+public:
+    void Put(const TKVImage* image, TPreparedDisplay display);
+    // The copy made for that very image, else none.
+    TPreparedDisplay Take(const TKVImage* image);
+
+private:
+    std::mutex mutex_;
+    const TKVImage* image_ = nullptr;
+    TPreparedDisplay display_;
+};
 
 // (sender, shift state, wheel delta (120 a notch, away from the user positive), the mouse in
 // client coordinates, handled: set to stop the default handling)

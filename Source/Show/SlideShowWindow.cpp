@@ -32,28 +32,6 @@ namespace {
 
 constexpr int kImageCapability = 0x200;
 
-// The display copy the loader thread made for one request, until the image it belongs to arrives.
-class TPreparedSlot {
-public:
-    void Put(const TKVImage* image, TPreparedDisplay display) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        image_ = image;
-        display_ = std::move(display);
-    }
-    // The copy made for that very image, else none.
-    TPreparedDisplay Take(const TKVImage* image) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!image || image != image_) return {};
-        image_ = nullptr;
-        return std::move(display_);
-    }
-
-private:
-    std::mutex mutex_;
-    const TKVImage* image_ = nullptr;
-    TPreparedDisplay display_;
-};
-
 }  // namespace
 
 TfrmSlideShow::TfrmSlideShow(TComponent* owner, ISlideShowHost& host) : TForm(owner), host_(host) {
