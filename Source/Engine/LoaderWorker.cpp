@@ -39,19 +39,18 @@ TLoaderWorker::~TLoaderWorker() {
 }
 
 void TLoaderWorker::Run(std::function<void()> body) {
-    WaitIdle();
-    busy_.store(true, std::memory_order_release);
+    pending_.fetch_add(1, std::memory_order_acq_rel);
     AcquireSRWLockExclusive(&lock_);
-    body_ = std::move(body);
+    bodies_.push_back(std::move(body));
     ReleaseSRWLockExclusive(&lock_);
     WakeConditionVariable(&wake_);
 }
 
 void TLoaderWorker::WaitIdle() {
     // The flag is looked at again after each reset, so a finish between the two is not missed.
-    while (busy_.load(std::memory_order_acquire)) {
+    while (Pending() > 0) {
         ResetEvent(finished_);
-        if (!busy_.load(std::memory_order_acquire)) return;
+        if (Pending() == 0) return;
         WaitPumpingSent(finished_);
     }
 }
@@ -60,13 +59,13 @@ void TLoaderWorker::Execute() {
     for (;;) {
         std::function<void()> body;
         AcquireSRWLockExclusive(&lock_);
-        while (!body_ && !quit_) SleepConditionVariableSRW(&wake_, &lock_, INFINITE, 0);
-        if (!body_) {  // only an end is asked for
+        while (bodies_.empty() && !quit_) SleepConditionVariableSRW(&wake_, &lock_, INFINITE, 0);
+        if (bodies_.empty()) {  // only an end is asked for
             ReleaseSRWLockExclusive(&lock_);
             return;
         }
-        body = std::move(body_);
-        body_ = nullptr;
+        body = std::move(bodies_.front());
+        bodies_.pop_front();
         ReleaseSRWLockExclusive(&lock_);
         try {
             body();
@@ -74,7 +73,7 @@ void TLoaderWorker::Execute() {
             // A body reports its own failures; nothing may end the thread.
         }
         body = nullptr;
-        busy_.store(false, std::memory_order_release);
+        pending_.fetch_sub(1, std::memory_order_acq_rel);
         SetEvent(finished_);
     }
 }

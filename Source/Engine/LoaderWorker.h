@@ -1,6 +1,8 @@
-// A loader thread: runs the loaders' bodies one at a time at normal priority. A thread made and
-// ended per request costs more than a cache hit's whole work under some systems; this one waits
-// between requests instead. The task window's factory keeps several.
+// A loader thread: runs the loaders' bodies one at a time, in the order handed over, at normal
+// priority. A thread made and ended per request costs more than a cache hit's whole work under
+// some systems; this one waits between requests instead, and a body handed over while another
+// runs waits in line, so that the thread need not wait for the user-interface thread to hand
+// it the next. The task window's factory keeps several.
 //
 // Handing a body over and asking whether the thread is idle touch no kernel object: a warm
 // folder hands over one short body per image, and each event call would be a round trip to the
@@ -8,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <functional>
 
 #include <windows.h>
@@ -21,21 +24,24 @@ public:
     // Lets the running body finish, then ends the thread.
     ~TLoaderWorker() override;
 
-    // Runs `body` on the thread; waits first while a previous body is still finishing.
+    // Has the thread run `body` after those handed over before it.
     void Run(std::function<void()> body);
-    // Waits until no body runs; on the user-interface thread sent messages are still handled.
+    // Waits until no body runs or waits; on the user-interface thread sent messages are still
+    // handled.
     void WaitIdle();
-    // No body runs now.
-    bool Idle() const { return !busy_.load(std::memory_order_acquire); }
+    // No body runs or waits now.
+    bool Idle() const { return Pending() == 0; }
+    // The bodies handed over and not finished yet.
+    int Pending() const { return pending_.load(std::memory_order_acquire); }
 
 protected:
     void Execute() override;
 
 private:
-    SRWLOCK lock_ = SRWLOCK_INIT;                  // guards body_ and quit_
+    SRWLOCK lock_ = SRWLOCK_INIT;                        // guards bodies_ and quit_
     CONDITION_VARIABLE wake_ = CONDITION_VARIABLE_INIT;  // a body is waiting (or the thread is to end)
-    std::function<void()> body_;
+    std::deque<std::function<void()>> bodies_;
     bool quit_ = false;
-    std::atomic<bool> busy_{false};  // from Run until the body has finished
-    HANDLE finished_ = nullptr;      // set each time a body has finished (manual reset)
+    std::atomic<int> pending_{0};  // from Run until the body has finished
+    HANDLE finished_ = nullptr;    // set each time a body has finished (manual reset)
 };

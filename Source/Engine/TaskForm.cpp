@@ -13,34 +13,44 @@ class TThreadLoaderFactory : public ILoaderFactory {
 public:
     std::unique_ptr<TBackgroundLoader> StartImage(HWND owner, TRef<IFSItem> item, const std::string& path,
                                                   TImagePrepare prepare) override {
-        return std::make_unique<TImageLoader>(Worker(), owner, std::move(item), path, std::move(prepare));
+        imageWorker_ = &Worker(nullptr);
+        return std::make_unique<TImageLoader>(*imageWorker_, owner, std::move(item), path, std::move(prepare));
     }
     std::unique_ptr<TBackgroundLoader> StartMeta(HWND owner, TKVMetaList* list, TRef<IFSItem> item,
                                                  bool keepLocked) override {
-        return std::make_unique<TMetaLoader>(Worker(), owner, list, std::move(item), keepLocked);
+        // Not behind an image: decoding a large one takes as long as many thumbnails.
+        TLoaderWorker* image = imageWorker_ && !imageWorker_->Idle() ? imageWorker_ : nullptr;
+        return std::make_unique<TMetaLoader>(Worker(image), owner, list, std::move(item), keepLocked);
     }
-    void Stop() override { workers_.clear(); }
-    int Workers() const override {
+    void Stop() override {
+        imageWorker_ = nullptr;
+        workers_.clear();
+    }
+    // Each thread has a load waiting behind the one it runs: it goes on with it at once instead
+    // of waiting for the user-interface thread to take the result and hand it the next.
+    int Workers() const override { return kLoadsPerThread * Threads(); }
+
+private:
+    static constexpr int kLoadsPerThread = 2;
+    static int Threads() {
         SYSTEM_INFO info{};
         GetSystemInfo(&info);
         return std::clamp(int(info.dwNumberOfProcessors), 1, kMaxLoaderWorkers);
     }
-
-private:
-    // An idle worker, else a new one while there are fewer than Workers(); else the one that
-    // has been busy longest (a load whose result is in may still be ending there).
-    TLoaderWorker& Worker() {
+    // An idle thread, else a new one while there are fewer than Threads(); else the one with
+    // the fewest loads handed over, `avoid` only when it is the one thread.
+    TLoaderWorker& Worker(const TLoaderWorker* avoid) {
+        TLoaderWorker* least = nullptr;
         for (const auto& w : workers_)
-            if (w->Idle()) return *w;
-        if (int(workers_.size()) < Workers()) {
+            if (w.get() != avoid && (!least || w->Pending() < least->Pending())) least = w.get();
+        if ((!least || !least->Idle()) && int(workers_.size()) < Threads()) {
             workers_.push_back(std::make_unique<TLoaderWorker>());
             return *workers_.back();
         }
-        TLoaderWorker& oldest = *workers_.front();
-        std::rotate(workers_.begin(), workers_.begin() + 1, workers_.end());
-        return oldest;
+        return least ? *least : *workers_.front();
     }
     std::vector<std::unique_ptr<TLoaderWorker>> workers_;
+    TLoaderWorker* imageWorker_ = nullptr;  // where the last image load went
 };
 
 // A requester's callback behind the application's exception handling: whatever it raises, the

@@ -26,6 +26,24 @@ TEST(LoaderWorker, RunsBodiesInTurnAtNormalPriority) {
     EXPECT_EQ(overlap.load(), 0);
 }
 
+TEST(LoaderWorker, ABodyHandedOverWhileAnotherRunsWaitsInLineWithoutHoldingUpTheCaller) {
+    TLoaderWorker worker;
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::vector<int> order;
+    worker.Run([&] {
+        WaitForSingleObject(release, INFINITE);
+        order.push_back(1);
+    });
+    worker.Run([&] { order.push_back(2); });  // returns at once: the first body still waits
+    EXPECT_EQ(worker.Pending(), 2);
+    EXPECT_FALSE(worker.Idle());
+    SetEvent(release);
+    worker.WaitIdle();
+    EXPECT_TRUE(worker.Idle());
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    CloseHandle(release);
+}
+
 TEST(LoaderWorker, WaitingAnswersMessagesTheBodySends) {
     HWND wnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_TRUE(wnd);
