@@ -398,12 +398,11 @@ int wmain(int argc, wchar_t** argv) {
     for (const auto& [name, at] : steps) std::fprintf(stderr, ", %s %.2f", name, at);
     std::fprintf(stderr, "\n");
 
-    // Down in the program's order.
+    // Down in the program's order: the loads stop before the main window (whose record list
+    // they use) goes.
+    if (frmTask) frmTask->Shutdown();
     delete frmBrowser;
-    if (frmTask) {
-        frmTask->Shutdown();
-        FreeAndNil(frmTask);
-    }
+    FreeAndNil(frmTask);
     delete manager;
     ImgShutdown();
     ReleaseCompoundFileSystem();
