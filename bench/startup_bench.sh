@@ -31,15 +31,20 @@ if [ "${GLIMMORA_STARTUP_INNER:-}" = 1 ]; then
   . "$here/scripts/wine-env.sh" "$build"
   cd "$build/bin"
   for i in 1 2 3; do echo "bare $(wine bare_window.exe 2>/dev/null | tr -d '\r')"; done
+  # An empty cache is made here, not timed: the program's clock starts with its process, and
+  # deleting 20,000 cache files would count as its start.
   for pass in $passes; do
+    [ "$pass" = warm ] || rm -rf "$work/program/Data"
     wine startup_bench.exe "$pass" "$(winepath -w "$work/program")" "$(winepath -w "$images")" \
       "$(winepath -w "$work/$pass.bmp")" 2>"$work/$pass.log" | tr -d '\r'
   done
   if [ "$walkFolders" -gt 0 ]; then
+    rm -rf "$work/program-walk/Data"
     wine startup_bench.exe walk "$(winepath -w "$work/program-walk")" "$(winepath -w "$small/walk")" \
       2>"$work/walk.log" | tr -d '\r'
   fi
   if [ "$many" -gt 0 ]; then
+    rm -rf "$work/program-many/Data"
     wine startup_bench.exe cold "$(winepath -w "$work/program-many")" "$(winepath -w "$small/many")" \
       2>"$work/many.log" | tr -d '\r' | sed 's/^cold/many/'
   fi
