@@ -264,7 +264,7 @@ void LoadImage(TLoadResult& result, IFSItem* item, const std::string& path) {
 TImageLoader::TImageLoader(TLoaderWorker& worker, HWND owner, TRef<IFSItem> item, std::string path,
                            TImagePrepare prepare)
     : worker_(worker), owner_(owner), item_(std::move(item)), path_(std::move(path)), prepare_(std::move(prepare)) {
-    worker_.Run([this] { Execute(); });
+    worker_.Run([this] { Execute(); }, true);  // an image goes before the thumbnails waiting there
 }
 
 TImageLoader::~TImageLoader() { WaitUntilDone(); }

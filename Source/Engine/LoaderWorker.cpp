@@ -19,35 +19,26 @@ void WaitPumpingSent(HANDLE event) {
 
 }  // namespace
 
-TLoaderWorker::TLoaderWorker() try {
+TLoaderLine::TLoaderLine() {
     finished_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!finished_) throw Exception("Thread Initialization Failed");
-    Start();  // the class is final: the object is complete here
-} catch (const EThread&) {
-    if (finished_) CloseHandle(finished_);
-    throw Exception("Thread Initialization Failed");
 }
 
-TLoaderWorker::~TLoaderWorker() {
-    WaitIdle();
-    AcquireSRWLockExclusive(&lock_);
-    quit_ = true;
-    ReleaseSRWLockExclusive(&lock_);
-    WakeConditionVariable(&wake_);
-    WaitFor();
-    CloseHandle(finished_);
-}
+TLoaderLine::~TLoaderLine() { CloseHandle(finished_); }
 
-void TLoaderWorker::Run(std::function<void()> body) {
+void TLoaderLine::Run(std::function<void()> body, bool ahead) {
     pending_.fetch_add(1, std::memory_order_acq_rel);
     AcquireSRWLockExclusive(&lock_);
-    bodies_.push_back(std::move(body));
+    if (ahead)
+        bodies_.push_front(std::move(body));
+    else
+        bodies_.push_back(std::move(body));
     ReleaseSRWLockExclusive(&lock_);
     WakeConditionVariable(&wake_);
 }
 
-void TLoaderWorker::WaitIdle() {
-    // The flag is looked at again after each reset, so a finish between the two is not missed.
+void TLoaderLine::WaitIdle() {
+    // The count is looked at again after each reset, so a finish between the two is not missed.
     while (Pending() > 0) {
         ResetEvent(finished_);
         if (Pending() == 0) return;
@@ -55,25 +46,54 @@ void TLoaderWorker::WaitIdle() {
     }
 }
 
+bool TLoaderLine::Take(std::function<void()>& body, const bool& quit) {
+    AcquireSRWLockExclusive(&lock_);
+    while (bodies_.empty() && !quit) SleepConditionVariableSRW(&wake_, &lock_, INFINITE, 0);
+    if (quit) {
+        ReleaseSRWLockExclusive(&lock_);
+        return false;
+    }
+    body = std::move(bodies_.front());
+    bodies_.pop_front();
+    ReleaseSRWLockExclusive(&lock_);
+    return true;
+}
+
+void TLoaderLine::Finished() {
+    pending_.fetch_sub(1, std::memory_order_acq_rel);
+    SetEvent(finished_);
+}
+
+void TLoaderLine::Quit(bool& quit) {
+    AcquireSRWLockExclusive(&lock_);
+    quit = true;
+    ReleaseSRWLockExclusive(&lock_);
+    WakeAllConditionVariable(&wake_);
+}
+
+TLoaderWorker::TLoaderWorker(std::shared_ptr<TLoaderLine> line) try
+    : line_(line ? std::move(line) : std::make_shared<TLoaderLine>()) {
+    Start();  // the class is final: the object is complete here
+} catch (const EThread&) {
+    throw Exception("Thread Initialization Failed");
+}
+
+TLoaderWorker::~TLoaderWorker() {
+    line_->WaitIdle();
+    line_->Quit(quit_);
+    WaitFor();
+}
+
 void TLoaderWorker::Execute() {
     for (;;) {
         std::function<void()> body;
-        AcquireSRWLockExclusive(&lock_);
-        while (bodies_.empty() && !quit_) SleepConditionVariableSRW(&wake_, &lock_, INFINITE, 0);
-        if (bodies_.empty()) {  // only an end is asked for
-            ReleaseSRWLockExclusive(&lock_);
-            return;
-        }
-        body = std::move(bodies_.front());
-        bodies_.pop_front();
-        ReleaseSRWLockExclusive(&lock_);
+        if (!line_->Take(body, quit_)) return;
         try {
             body();
         } catch (...) {
             // A body reports its own failures; nothing may end the thread.
         }
         body = nullptr;
-        pending_.fetch_sub(1, std::memory_order_acq_rel);
-        SetEvent(finished_);
+        line_->Finished();
     }
 }

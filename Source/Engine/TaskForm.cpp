@@ -13,21 +13,15 @@ class TThreadLoaderFactory : public ILoaderFactory {
 public:
     std::unique_ptr<TBackgroundLoader> StartImage(HWND owner, TRef<IFSItem> item, const std::string& path,
                                                   TImagePrepare prepare) override {
-        imageWorker_ = &Worker(nullptr);
-        return std::make_unique<TImageLoader>(*imageWorker_, owner, std::move(item), path, std::move(prepare));
+        return std::make_unique<TImageLoader>(Worker(), owner, std::move(item), path, std::move(prepare));
     }
     std::unique_ptr<TBackgroundLoader> StartMeta(HWND owner, TKVMetaList* list, TRef<IFSItem> item,
                                                  bool keepLocked) override {
-        // Not behind an image: decoding a large one takes as long as many thumbnails.
-        TLoaderWorker* image = imageWorker_ && !imageWorker_->Idle() ? imageWorker_ : nullptr;
-        return std::make_unique<TMetaLoader>(Worker(image), owner, list, std::move(item), keepLocked);
+        return std::make_unique<TMetaLoader>(Worker(), owner, list, std::move(item), keepLocked);
     }
-    void Stop() override {
-        imageWorker_ = nullptr;
-        workers_.clear();
-    }
-    // Each thread has a load waiting behind the one it runs: it goes on with it at once instead
-    // of waiting for the user-interface thread to take the result and hand it the next.
+    void Stop() override { workers_.clear(); }
+    // A load waits in line for each thread: a thread that finishes one goes on with the next at
+    // once instead of waiting for the user-interface thread to take the result and hand it one.
     int Workers() const override { return kLoadsPerThread * Threads(); }
 
 private:
@@ -37,20 +31,16 @@ private:
         GetSystemInfo(&info);
         return std::clamp(int(info.dwNumberOfProcessors), 1, kMaxLoaderWorkers);
     }
-    // An idle thread, else a new one while there are fewer than Threads(); else the one with
-    // the fewest loads handed over, `avoid` only when it is the one thread.
-    TLoaderWorker& Worker(const TLoaderWorker* avoid) {
-        TLoaderWorker* least = nullptr;
-        for (const auto& w : workers_)
-            if (w.get() != avoid && (!least || w->Pending() < least->Pending())) least = w.get();
-        if ((!least || !least->Idle()) && int(workers_.size()) < Threads()) {
-            workers_.push_back(std::make_unique<TLoaderWorker>());
-            return *workers_.back();
-        }
-        return least ? *least : *workers_.front();
+    // A thread of the shared line; one more while the loads handed over outnumber the threads
+    // and there are fewer than Threads().
+    TLoaderWorker& Worker() {
+        if (!line_) line_ = std::make_shared<TLoaderLine>();
+        if (int(workers_.size()) < Threads() && line_->Pending() >= int(workers_.size()))
+            workers_.push_back(std::make_unique<TLoaderWorker>(line_));
+        return *workers_.front();
     }
+    std::shared_ptr<TLoaderLine> line_;
     std::vector<std::unique_ptr<TLoaderWorker>> workers_;
-    TLoaderWorker* imageWorker_ = nullptr;  // where the last image load went
 };
 
 // A requester's callback behind the application's exception handling: whatever it raises, the

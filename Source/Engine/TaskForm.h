@@ -46,8 +46,8 @@ public:
 
 // The real factory: TImageLoader and TMetaLoader on loader threads of its own, as many as the
 // processor has cores, at most kMaxLoaderWorkers (each decode takes memory of a 32-bit process),
-// with two loads handed to each thread at once (one runs, one waits behind it; never behind an
-// image, whose decoding takes as long as many thumbnails).
+// with two loads handed over for each thread: the threads take them from one line, an image
+// ahead of the thumbnails waiting there.
 constexpr int kMaxLoaderWorkers = 4;
 std::unique_ptr<ILoaderFactory> NewThreadLoaderFactory();
 

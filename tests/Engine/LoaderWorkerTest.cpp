@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "Engine/LoaderWorker.h"
@@ -29,19 +30,48 @@ TEST(LoaderWorker, RunsBodiesInTurnAtNormalPriority) {
 TEST(LoaderWorker, ABodyHandedOverWhileAnotherRunsWaitsInLineWithoutHoldingUpTheCaller) {
     TLoaderWorker worker;
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE running = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::vector<int> order;
     worker.Run([&] {
+        SetEvent(running);
         WaitForSingleObject(release, INFINITE);
         order.push_back(1);
     });
+    ASSERT_EQ(WaitForSingleObject(running, 30000), WAIT_OBJECT_0);
     worker.Run([&] { order.push_back(2); });  // returns at once: the first body still waits
-    EXPECT_EQ(worker.Pending(), 2);
+    worker.Run([&] { order.push_back(3); });
+    worker.Run([&] { order.push_back(4); }, true);  // ahead of those waiting, not the one running
+    EXPECT_EQ(worker.Pending(), 4);
     EXPECT_FALSE(worker.Idle());
     SetEvent(release);
     worker.WaitIdle();
     EXPECT_TRUE(worker.Idle());
-    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(order, (std::vector<int>{1, 4, 2, 3}));
     CloseHandle(release);
+    CloseHandle(running);
+}
+
+TEST(LoaderWorker, ThreadsOnOneLineTakeWhatWaitsWhileAnotherIsHeldUp) {
+    auto line = std::make_shared<TLoaderLine>();
+    TLoaderWorker first(line), second(line);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE running = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    first.Run([&] {
+        SetEvent(running);
+        WaitForSingleObject(release, INFINITE);  // a long decode
+    });
+    ASSERT_EQ(WaitForSingleObject(running, 30000), WAIT_OBJECT_0);
+    std::atomic<int> done{0};
+    for (int i = 0; i < 3; ++i) first.Run([&] { ++done; });  // handed to the held-up thread's line
+    const DWORD deadline = GetTickCount() + 30000;
+    while (done.load() < 3 && GetTickCount() < deadline) Sleep(1);
+    EXPECT_EQ(done.load(), 3) << "the other thread took them";
+    EXPECT_EQ(second.Pending(), 1);  // the long one still runs
+    SetEvent(release);
+    second.WaitIdle();
+    EXPECT_TRUE(first.Idle());
+    CloseHandle(release);
+    CloseHandle(running);
 }
 
 TEST(LoaderWorker, WaitingAnswersMessagesTheBodySends) {
