@@ -123,6 +123,8 @@ private:
     };
 
     void TaskMessage(WPARAM kind);
+    // Posts a tkNext unless one is on its way already.
+    void PostNext();
     void StartNext();
     // Starts the first pending image request; false when none waits.
     bool StartImage();
@@ -139,6 +141,5 @@ private:
     bool closing_ = false;
     bool starting_ = false;
     bool nextPosted_ = false;  // a tkNext is on its way: the next start takes every request queued since
-    void PostNext();
     std::unique_ptr<ILoaderFactory> factory_;
 };
