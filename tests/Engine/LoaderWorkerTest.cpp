@@ -62,9 +62,12 @@ TEST(LoaderWorker, ThreadsOnOneLineTakeWhatWaitsWhileAnotherIsHeldUp) {
     });
     ASSERT_EQ(WaitForSingleObject(running, 30000), WAIT_OBJECT_0);
     std::atomic<int> done{0};
-    for (int i = 0; i < 3; ++i) first.Run([&] { ++done; });  // handed to the held-up thread's line
-    const DWORD deadline = GetTickCount() + 30000;
-    while (done.load() < 3 && GetTickCount() < deadline) Sleep(1);
+    HANDLE allDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    for (int i = 0; i < 3; ++i)  // handed to the held-up thread's line
+        first.Run([&] {
+            if (++done == 3) SetEvent(allDone);
+        });
+    EXPECT_EQ(WaitForSingleObject(allDone, 30000), WAIT_OBJECT_0);
     EXPECT_EQ(done.load(), 3) << "the other thread took them";
     EXPECT_EQ(second.Pending(), 1);  // the long one still runs
     SetEvent(release);
@@ -72,6 +75,7 @@ TEST(LoaderWorker, ThreadsOnOneLineTakeWhatWaitsWhileAnotherIsHeldUp) {
     EXPECT_TRUE(first.Idle());
     CloseHandle(release);
     CloseHandle(running);
+    CloseHandle(allDone);
 }
 
 TEST(LoaderWorker, WaitingAnswersMessagesTheBodySends) {
