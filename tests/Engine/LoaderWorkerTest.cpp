@@ -69,7 +69,8 @@ TEST(LoaderWorker, ThreadsOnOneLineTakeWhatWaitsWhileAnotherIsHeldUp) {
         });
     EXPECT_EQ(WaitForSingleObject(allDone, 30000), WAIT_OBJECT_0);
     EXPECT_EQ(done.load(), 3) << "the other thread took them";
-    EXPECT_EQ(second.Pending(), 1);  // the long one still runs
+    // The long one still runs (the last short one may not have been counted off yet).
+    EXPECT_FALSE(second.Idle());
     SetEvent(release);
     second.WaitIdle();
     EXPECT_TRUE(first.Idle());
