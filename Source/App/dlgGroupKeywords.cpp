@@ -9,20 +9,12 @@
 
 namespace GroupKeywords {
 
-bool Has(const TKeywordSet& set, int i) { return (set[static_cast<size_t>(i / 8)] >> (i % 8)) & 1; }
-
-void Put(TKeywordSet& set, int i, bool on) {
-    const uint8_t bit = static_cast<uint8_t>(1u << (i % 8));
-    uint8_t& b = set[static_cast<size_t>(i / 8)];
-    b = on ? static_cast<uint8_t>(b | bit) : static_cast<uint8_t>(b & ~bit);
-}
-
 TStates Combine(const std::vector<TKeywordSet>& sets) {
     TStates states;
     states.fill(TState::Unchecked);
     for (size_t n = 0; n < sets.size(); ++n)
         for (int i = 0; i < 256; ++i) {
-            const bool had = Has(sets[n], i);
+            const bool had = HasKeyword(sets[n], i);
             TState& s = states[static_cast<size_t>(i)];
             if (s == TState::Checked && !had)
                 s = TState::Grayed;
@@ -36,7 +28,7 @@ TKeywordSet Apply(const TKeywordSet& item, const TStates& states) {
     TKeywordSet out = item;
     for (int i = 0; i < 256; ++i) {
         TState s = states[static_cast<size_t>(i)];
-        if (s != TState::Grayed) Put(out, i, s == TState::Checked);
+        if (s != TState::Grayed) PutKeyword(out, i, s == TState::Checked);
     }
     return out;
 }

@@ -14,8 +14,6 @@ namespace GroupKeywords {
 enum class TState : uint8_t { Unchecked, Checked, Grayed };
 using TStates = std::array<TState, 256>;
 
-bool Has(const TKeywordSet& set, int i);
-void Put(TKeywordSet& set, int i, bool on);
 // Checked: every set has the keyword; grayed: some have it; unchecked: none (or no sets).
 TStates Combine(const std::vector<TKeywordSet>& sets);
 // The item's new set: checked keywords on, unchecked off, grayed ones as the item had them.

@@ -73,7 +73,7 @@ const std::string& KeywordName(int index) { return Names().Get(index); }
 std::string KeywordSetText(const TKeywordSet& set) {
     std::string text;
     for (int i = 0; i < kKeywordCount; ++i) {
-        if (!(set[static_cast<size_t>(i / 8)] & (1u << (i % 8)))) continue;
+        if (!HasKeyword(set, i)) continue;
         if (!text.empty()) text += ", ";
         text += KeywordName(i);
     }

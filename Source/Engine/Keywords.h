@@ -11,6 +11,14 @@
 
 inline constexpr int kKeywordCount = 256;
 
+// Keyword `i` of a set: bit i % 8 of byte i / 8.
+inline bool HasKeyword(const TKeywordSet& set, int i) { return (set[size_t(i / 8)] >> (i % 8)) & 1; }
+inline void PutKeyword(TKeywordSet& set, int i, bool on) {
+    const uint8_t bit = uint8_t(1u << (i % 8));
+    uint8_t& byte = set[size_t(i / 8)];
+    byte = on ? uint8_t(byte | bit) : uint8_t(byte & ~bit);
+}
+
 // Keywords.kv beside the executable.
 std::string KeywordsFilePath();
 

@@ -15,6 +15,7 @@
 #include "Engine/DirTreeView.h"
 #include "Engine/FileSys/FileOpDialog.h"
 #include "Engine/FileSys/FileSystem.h"
+#include "Engine/Keywords.h"
 #include "Engine/Preferences.h"
 #include "Platform/Dialogs.h"
 #include "Platform/SysUtils.h"
@@ -315,7 +316,7 @@ TEST_F(BrowserFileOpsTest, GroupKeywordAssignGivesTheChosenKeywordToEverySelecte
         ASSERT_TRUE(item) << name;
         TRef<IKVMeta> meta = item->GetMeta();
         ASSERT_TRUE(meta) << name;
-        EXPECT_EQ(GroupKeywords::Has(meta->GetKeywords(), 3), std::string(name) != "img03.bmp") << name;
+        EXPECT_EQ(HasKeyword(meta->GetKeywords(), 3), std::string(name) != "img03.bmp") << name;
     }
 }
 

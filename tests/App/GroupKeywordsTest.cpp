@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "App/dlgGroupKeywords.h"
+#include "Engine/Keywords.h"
 #include "Engine/FileSys/RefCount.h"
 #include "support/TestSupport.h"
 
@@ -14,7 +15,7 @@ using namespace GroupKeywords;
 
 TKeywordSet SetOf(std::initializer_list<int> keys) {
     TKeywordSet s{};
-    for (int k : keys) Put(s, k, true);
+    for (int k : keys) PutKeyword(s, k, true);
     return s;
 }
 
