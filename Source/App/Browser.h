@@ -743,6 +743,9 @@ private:
     bool SelectionDraggable();
     bool DragsSelection(TObject* source) const;
     bool DragWithCtrl() const;
+    // The copy or move cursor, by Ctrl; with `askable`, the plain drag cursor of a right-button
+    // drag, whose drop menu asks.
+    TCursor TransferCursor(bool askable = false) const;
     void SetDragCursors(TCursor cursor);
     void KeepDropForMenu(TDragFrom from, const std::string& target, POINT at, unsigned message);
     bool FolderTransferWithReport(TStringList& sources, TStringList& dests, bool move);

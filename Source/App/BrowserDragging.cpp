@@ -79,6 +79,11 @@ bool TfrmBrowser::DragWithCtrl() const {
     return drag ? (drag->shift & ssCtrl) != 0 : (KeyboardShiftState() & ssCtrl) != 0;
 }
 
+TCursor TfrmBrowser::TransferCursor(bool askable) const {
+    if (askable && ListView1->Tag() == 1) return crDrag;
+    return DragWithCtrl() ? crBrowserCopy : crBrowserMove;
+}
+
 void TfrmBrowser::SetDragCursors(TCursor cursor) {
     listDrag_->DragCursor = cursor;
     treeDrag_->DragCursor = cursor;
@@ -100,7 +105,7 @@ bool TfrmBrowser::SelectionDraggable() {
 
 void TfrmBrowser::BeginListDrag(TMouseButton button, int x, int y) {
     try {
-        SetDragCursors(DragWithCtrl() ? crBrowserCopy : crBrowserMove);
+        SetDragCursors(TransferCursor());
         BeginDrag(*listDrag_, button, POINT{x, y}, false, 10);
     } catch (...) {
         HandleAppException("ListView1MouseDown", std::current_exception());
@@ -111,7 +116,7 @@ void TfrmBrowser::BeginPreviewDrag(int x, int y) {
     if (!SelectionDraggable()) return;
     try {
         ListView1->SetTag(0);
-        SetDragCursors(DragWithCtrl() ? crBrowserCopy : crBrowserMove);
+        SetDragCursors(TransferCursor());
         BeginDrag(*previewDrag_, TMouseButton::mbLeft, POINT{x, y}, false, 10);
     } catch (...) {
         HandleAppException("KVPreview1MouseDown", std::current_exception());
@@ -126,7 +131,7 @@ void TfrmBrowser::BeginTreeDrag(int x, int y) {
         IFSItem* folder = kv ? kv->Folder() : nullptr;
         if (folder == nullptr || !folder->GetCapabilities(fscMove)) return;
         pressedFolder_ = folder->GetFullPath();
-        SetDragCursors(DragWithCtrl() ? crBrowserCopy : crBrowserMove);
+        SetDragCursors(TransferCursor());
         BeginDrag(*treeDrag_, TMouseButton::mbLeft, POINT{x, y}, false, 10);
         pressedFolder_.clear();
     } catch (...) {
@@ -152,10 +157,10 @@ void TfrmBrowser::TreeView1DragOver(TObject* source, int x, int y, bool& accept)
         std::string target = NodeFolderPath(node);
         if (DragsSelection(source)) {
             accept = ListDropCheck(target);
-            SetDragCursors(ListView1->Tag() == 1 ? crDrag : TCursor(DragWithCtrl() ? crBrowserCopy : crBrowserMove));
+            SetDragCursors(TransferCursor(true));
         } else if (source == TreeView1) {
             accept = DropRules::TreeDropAllowed(target, draggedFolder_);
-            SetDragCursors(DragWithCtrl() ? crBrowserCopy : crBrowserMove);
+            SetDragCursors(TransferCursor());
         }
         TreeView1->SetDropTarget(accept ? node : nullptr);
     } catch (...) {
@@ -222,7 +227,7 @@ void TfrmBrowser::ListView1DragOver(TObject* source, int x, int y, bool& accept)
         TListItem* item = ListView1->GetItemAt(x, y);
         if (item == nullptr || item->Selected() || !ItemIsFolder(ListItemFS(item))) return;
         accept = ListDropCheck(ListItemFS(item)->GetFullPath());
-        SetDragCursors(ListView1->Tag() == 1 ? crDrag : TCursor(DragWithCtrl() ? crBrowserCopy : crBrowserMove));
+        SetDragCursors(TransferCursor(true));
     } catch (...) {
         accept = false;
         HandleAppException("TreeView1 DragOver", std::current_exception());

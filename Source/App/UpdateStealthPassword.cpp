@@ -7,7 +7,7 @@
 
 #include "Engine/FileSys/CFileSystem.h"
 #include "Engine/FileSys/FileSystem.h"
-#include "Platform/GdiGuards.h"
+#include "Platform/FitText.h"
 #include "Platform/MakeControl.h"
 #include "Platform/SysUtils.h"
 
@@ -17,15 +17,6 @@ constexpr int kMargin = 12, kMinButtonWidth = 416, kButtonPadding = 24;
 
 TButton* MakeChoice(TForm* form, const char* name, const char* text, int result, int y) {
     return MakeNamedButton(form, name, text, result, kMargin, y, kMinButtonWidth);
-}
-
-int TextWidth(TFont& font, const std::string& text) {
-    Gdi::WindowDC screen(nullptr);
-    Gdi::SelectGuard select(screen.Get(), font.Handle());
-    std::wstring wide = Utf8ToWide(text);
-    SIZE size{};
-    GetTextExtentPoint32W(screen.Get(), wide.c_str(), static_cast<int>(wide.size()), &size);
-    return size.cx;
 }
 
 }  // namespace
@@ -51,7 +42,7 @@ TfrmUpdateStealthPassword::TfrmUpdateStealthPassword(TComponent* owner) : TForm(
     // The buttons are as wide as their longest text needs.
     int width = kMinButtonWidth;
     for (TButton* b : {btnUpdateAll, btnUpdateMatching, btnUpdateNone})
-        width = std::max(width, TextWidth(Font(), b->Caption()) + kButtonPadding);
+        width = std::max(width, TextWidth(b->Caption(), Font()) + kButtonPadding);
     for (TButton* b : {btnUpdateAll, btnUpdateMatching, btnUpdateNone}) b->SetWidth(width);
     lblQuestion->SetWidth(width);
     SetClientSize(width + 2 * kMargin, 156);

@@ -14,6 +14,17 @@ TShiftState KeyboardShiftState() {
     return s;
 }
 
+TShiftState MouseKeysShiftState(WPARAM keys) {
+    TShiftState s = 0;
+    if (keys & MK_SHIFT) s |= ssShift;
+    if (keys & MK_CONTROL) s |= ssCtrl;
+    if (keys & MK_LBUTTON) s |= ssLeft;
+    if (keys & MK_RBUTTON) s |= ssRight;
+    if (keys & MK_MBUTTON) s |= ssMiddle;
+    if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+    return s;
+}
+
 bool IsAccel(wchar_t key, const std::string& caption) {
     std::wstring text = Utf8ToWide(caption);
     for (size_t i = 0; i + 1 < text.size(); ++i) {
@@ -238,13 +249,7 @@ void TControl::WndProc(TMessage& m) {
 
 void TControl::MouseMessage(TMessage& m) {
     int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
-    TShiftState shift = 0;
-    if (m.WParam & MK_SHIFT) shift |= ssShift;
-    if (m.WParam & MK_CONTROL) shift |= ssCtrl;
-    if (m.WParam & MK_LBUTTON) shift |= ssLeft;
-    if (m.WParam & MK_RBUTTON) shift |= ssRight;
-    if (m.WParam & MK_MBUTTON) shift |= ssMiddle;
-    if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+    const TShiftState shift = MouseKeysShiftState(m.WParam);
     switch (m.Msg) {
         case WM_MOUSEMOVE: DoMouseMove(shift, x, y); break;
         case WM_LBUTTONDBLCLK:

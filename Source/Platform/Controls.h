@@ -78,6 +78,8 @@ enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssR
 using TShiftState = unsigned;
 // The shift state of the keyboard now.
 TShiftState KeyboardShiftState();
+// The shift state of a mouse message's key flags (MK_*), Alt from the keyboard.
+TShiftState MouseKeysShiftState(WPARAM keys);
 // Whether `key` is the accelerator of a caption ("&Open" has O; "&&" is a plain ampersand).
 bool IsAccel(wchar_t key, const std::string& caption);
 

@@ -157,17 +157,6 @@ int ButtonKey(TMouseButton button) {
     }
 }
 
-TShiftState ShiftOfKeys(WPARAM keys) {
-    TShiftState s = 0;
-    if (keys & MK_SHIFT) s |= ssShift;
-    if (keys & MK_CONTROL) s |= ssCtrl;
-    if (keys & MK_LBUTTON) s |= ssLeft;
-    if (keys & MK_RBUTTON) s |= ssRight;
-    if (keys & MK_MBUTTON) s |= ssMiddle;
-    if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
-    return s;
-}
-
 }  // namespace dragrules
 
 TControl* DragTargetAt(POINT screen) {
@@ -242,7 +231,7 @@ bool BeginDrag(TDragSite& site, TMouseButton button, POINT start, bool immediate
             if (msg.message == WM_MOUSEMOVE) {
                 // A move without the button: it was let go where the drag could not see it.
                 if (!(msg.wParam & held)) break;
-                r.drag.shift = dragrules::ShiftOfKeys(msg.wParam);
+                r.drag.shift = MouseKeysShiftState(msg.wParam);
                 POINT p = ScreenPointOf(msg);
                 if (!r.drag.started) {
                     if (!dragrules::ThresholdPassed(origin, p, threshold)) continue;
@@ -250,7 +239,7 @@ bool BeginDrag(TDragSite& site, TMouseButton button, POINT start, bool immediate
                 }
                 MoveTo(r, p);
             } else if (IsButtonUp(msg.message, button)) {
-                r.drag.shift = dragrules::ShiftOfKeys(msg.wParam);  // the keys at the release decide
+                r.drag.shift = MouseKeysShiftState(msg.wParam);  // the keys at the release decide
                 if (r.drag.started)
                     MoveTo(r, ScreenPointOf(msg));
                 else

@@ -69,8 +69,6 @@ bool ThresholdPassed(POINT start, POINT now, int threshold);
 // The MK_ flag of a button in mouse messages, and its virtual key.
 WPARAM ButtonFlag(TMouseButton button);
 int ButtonKey(TMouseButton button);
-// The shift state of a mouse message's key flags (Alt from the keyboard).
-TShiftState ShiftOfKeys(WPARAM keys);
 
 }  // namespace dragrules
 

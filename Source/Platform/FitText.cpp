@@ -42,15 +42,28 @@ std::string FitPath(const std::string& text, int width, const std::function<int(
     return CutAtEnd(name, width, measure);
 }
 
+namespace {
+
+int Measure(HDC dc, const std::string& text) {
+    const std::wstring wide = Utf8ToWide(text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    return static_cast<int>(size.cx);
+}
+
+}  // namespace
+
 std::string FitPathToWidth(const std::string& text, TFont& font, int width) {
     if (width <= 0) return text;
     Gdi::WindowDC screen(nullptr);
     if (!screen.Get()) return text;
     Gdi::SelectGuard select(screen.Get(), font.Handle());
-    return FitPath(text, width, [&](const std::string& candidate) {
-        const std::wstring wide = Utf8ToWide(candidate);
-        SIZE size{};
-        GetTextExtentPoint32W(screen.Get(), wide.c_str(), static_cast<int>(wide.size()), &size);
-        return static_cast<int>(size.cx);
-    });
+    return FitPath(text, width, [&](const std::string& candidate) { return Measure(screen.Get(), candidate); });
+}
+
+int TextWidth(const std::string& text, TFont& font) {
+    Gdi::WindowDC screen(nullptr);
+    if (!screen.Get()) return 0;
+    Gdi::SelectGuard select(screen.Get(), font.Handle());
+    return Measure(screen.Get(), text);
 }

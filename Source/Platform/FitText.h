@@ -13,3 +13,5 @@ class TFont;
 std::string FitPath(const std::string& text, int width, const std::function<int(const std::string&)>& measure);
 // The same in pixels of the font; the whole text when the width is not positive.
 std::string FitPathToWidth(const std::string& text, TFont& font, int width);
+// The width of the text in pixels of the font, on the screen.
+int TextWidth(const std::string& text, TFont& font);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Platform/FitText.h"
 #include "Platform/Forms.h"
 #include "Platform/GdiGuards.h"
 #include "Platform/SysUtils.h"
@@ -175,13 +176,8 @@ RECT TStatusBar::PanelRect(int index) {
 }
 
 int TStatusBar::PanelWidthFor(const std::string& text) {
-    Gdi::WindowDC screen(nullptr);
-    Gdi::SelectGuard font(screen.Get(), Font().Handle());
-    const std::wstring w = Utf8ToWide(text);
-    SIZE size{};
-    GetTextExtentPoint32W(screen.Get(), w.c_str(), static_cast<int>(w.size()), &size);
     // The sunken edge on either side, and the margin the control leaves before and after the text.
-    return static_cast<int>(size.cx) + 2 * GetSystemMetrics(SM_CXEDGE) + 2 * 4;
+    return TextWidth(text, Font()) + 2 * GetSystemMetrics(SM_CXEDGE) + 2 * 4;
 }
 
 void TStatusBar::FontChanged() {

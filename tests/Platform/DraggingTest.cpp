@@ -33,7 +33,7 @@ TEST(DragRulesTest, MouseKeyFlagsGiveTheShiftState) {
         {MK_RBUTTON | MK_CONTROL, ssRight | ssCtrl},
         {MK_MBUTTON | MK_SHIFT, ssMiddle | ssShift},
     };
-    for (const Row& r : rows) EXPECT_EQ(dragrules::ShiftOfKeys(r.keys) & ~ssAlt, r.shift) << r.keys;
+    for (const Row& r : rows) EXPECT_EQ(MouseKeysShiftState(r.keys) & ~ssAlt, r.shift) << r.keys;
     EXPECT_EQ(dragrules::ButtonFlag(TMouseButton::mbRight), static_cast<WPARAM>(MK_RBUTTON));
 }
 
