@@ -311,11 +311,7 @@ std::string TfrmBrowser::GetStartFolder() const {
     return FolderExists(wanted) ? wanted : std::string("C:\\");
 }
 
-std::string TfrmBrowser::CurrentFolderPath() const {
-    auto* node = dynamic_cast<TKVTreeNode*>(TreeView1->Selected());
-    if (!node || !node->Folder()) return {};
-    return node->Folder()->GetFullPath();
-}
+std::string TfrmBrowser::CurrentFolderPath() const { return NodeFolderPath(TreeView1->Selected()); }
 
 void TfrmBrowser::GotoStartFolder() {
     SelectTreePath(GetStartFolder());

@@ -517,8 +517,9 @@ public:
     bool EnsureSelection();
     static bool ItemIsImage(IFSItem* item);
     static bool ItemIsFolder(IFSItem* item);
-    // The item of a list entry, the full path of a tree node's folder ("" for none).
+    // The item of a list entry, the folder of a tree node and its full path ("" for none).
     static IFSItem* ListItemFS(TListItem* item);
+    static IFSItem* NodeFolder(TTreeNode* node);
     static std::string NodeFolderPath(TTreeNode* node);
     bool CurrentFolderHasFlag20();
     bool AllSelectedAreImages();

@@ -16,21 +16,12 @@
 #include "Platform/Barrier.h"
 #include "Platform/SysUtils.h"
 
-namespace {
-
-IFSItem* FolderOf(TTreeNode* node) {
-    auto* kv = dynamic_cast<TKVTreeNode*>(node);
-    return kv ? kv->Folder() : nullptr;
-}
-
-}  // namespace
-
-IFSItem* TfrmBrowser::SelectedFolderItem() { return FolderOf(TreeView1->Selected()); }
+IFSItem* TfrmBrowser::SelectedFolderItem() { return NodeFolder(TreeView1->Selected()); }
 
 // ---- folder change ---------------------------------------------------------------------
 
 void TfrmBrowser::UpdateClipboardButtons(TTreeNode* node) {
-    IFSItem* folder = FolderOf(node);
+    IFSItem* folder = NodeFolder(node);
     const bool copyable = folder && folder->GetCapabilities(fscCopy) != 0;
     btnCut->SetEnabled(copyable);
     btnCopy->SetEnabled(copyable);
@@ -67,7 +58,7 @@ void TfrmBrowser::LoadSelectedFolder() {
         sbBrowser->Panels()[1]->SetText(std::string());
         {
             TListUpdateGuard update(ListView1->Items());
-            LoadFolderIntoList(FolderOf(currentNode_));
+            LoadFolderIntoList(NodeFolder(currentNode_));
         }
         ScheduleNextTask();
         btnSlideShow->SetEnabled(true);

@@ -9,13 +9,8 @@
 
 namespace {
 
-IFSItem* FolderOf(TTreeNode* node) {
-    auto* kv = dynamic_cast<TKVTreeNode*>(node);
-    return kv ? kv->Folder() : nullptr;
-}
-
 bool Has(TTreeNode* node, uint16_t capability) {
-    IFSItem* folder = FolderOf(node);
+    IFSItem* folder = TfrmBrowser::NodeFolder(node);
     return folder && folder->GetCapabilities(capability) != 0;
 }
 
@@ -52,8 +47,8 @@ void TfrmBrowser::TreeView1KeyPress(wchar_t& key) {
 }
 
 int TfrmBrowser::TreeView1Compare(TTreeNode* a, TTreeNode* b) {
-    IFSItem* fa = FolderOf(a);
-    IFSItem* fb = FolderOf(b);
+    IFSItem* fa = NodeFolder(a);
+    IFSItem* fb = NodeFolder(b);
     if (!fa || !fb) return fa ? -1 : fb ? 1 : 0;
     const bool diskA = fa->GetFileSystemId() == 0, diskB = fb->GetFileSystemId() == 0;
     if (diskA != diskB) return diskA ? -1 : 1;

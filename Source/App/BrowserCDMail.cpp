@@ -124,8 +124,7 @@ void TfrmBrowser::SendSelectedByMail() {
     std::unique_ptr<TfrmMail> mail(new TfrmMail(nullptr));
     for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
          item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected))) {
-        auto* kv = dynamic_cast<TKVListItem*>(item);
-        IFSItem* fs = kv ? kv->FSItem() : nullptr;
+        IFSItem* fs = ListItemFS(item);
         if (fs && !ItemIsFolder(fs)) mail->AddAttachment(fs->GetFullPath());
     }
     mail->ShowModal();

@@ -126,9 +126,7 @@ void TfrmBrowser::BeginPreviewDrag(int x, int y) {
 void TfrmBrowser::BeginTreeDrag(int x, int y) {
     try {
         // The folder pressed on is the one dragged; it must be movable.
-        TTreeNode* node = TreeView1->GetNodeAt(x, y);
-        auto* kv = dynamic_cast<TKVTreeNode*>(node);
-        IFSItem* folder = kv ? kv->Folder() : nullptr;
+        IFSItem* folder = NodeFolder(TreeView1->GetNodeAt(x, y));
         if (folder == nullptr || !folder->GetCapabilities(fscMove)) return;
         pressedFolder_ = folder->GetFullPath();
         SetDragCursors(TransferCursor());

@@ -26,20 +26,6 @@
 #include "Engine/Utils.h"
 #include "Platform/Barrier.h"
 
-namespace {
-
-IFSItem* ItemOf(TListItem* item) {
-    auto* kv = dynamic_cast<TKVListItem*>(item);
-    return kv ? kv->FSItem() : nullptr;
-}
-
-IFSItem* NodeFolder(TTreeNode* node) {
-    auto* kv = dynamic_cast<TKVTreeNode*>(node);
-    return kv ? kv->Folder() : nullptr;
-}
-
-}  // namespace
-
 std::vector<TListItem*> TfrmBrowser::SelectedListItems() {
     std::vector<TListItem*> out;
     for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
@@ -56,7 +42,7 @@ void TfrmBrowser::FillWorkLists(const std::string& destFolder) {
     s.Clear();
     d.Clear();
     for (TListItem* item : SelectedListItems())
-        if (IFSItem* fs = ItemOf(item)) {
+        if (IFSItem* fs = ListItemFS(item)) {
             std::string path = fs->GetFullPath();
             s.Add(path);
             if (!destFolder.empty()) d.Add(IncludeTrailingBackslash(destFolder) + fileops::NameOf(path));
@@ -75,7 +61,7 @@ void TfrmBrowser::SelectAfterRemoval() {
         focused->SetSelected(true);
     if (btnSorter->Down()) {
         TListItem* selected = ListView1->Selected();
-        if (!selected || !ItemIsImage(ItemOf(selected))) SelectNextImage();
+        if (!selected || !ItemIsImage(ListItemFS(selected))) SelectNextImage();
     }
 }
 
@@ -162,7 +148,7 @@ void TfrmBrowser::DeleteSelectedFolder() {
 void TfrmBrowser::RenameSelectedFile() {
     if (ListView1->IsEditing()) return;
     TListItem* item = ListView1->Selected();
-    IFSItem* fs = ItemOf(item);
+    IFSItem* fs = ListItemFS(item);
     if (!fs) return;
     if (!btnSorter->Down()) {
         item->EditCaption();
@@ -225,7 +211,7 @@ bool TfrmBrowser::RenameEdited(IFSItem* fs, const std::string& shown, std::strin
 }
 
 void TfrmBrowser::ListView1Edited(TListItem* item, std::string& text) {
-    IFSItem* fs = ItemOf(item);
+    IFSItem* fs = ListItemFS(item);
     RenameEdited(fs, item->Caption(), text, fs && !ItemIsFolder(fs));
 }
 
@@ -248,7 +234,7 @@ void TfrmBrowser::ShowGroupKeywordAssign() {
     // Every selected item's metadata; one without it is counted by the dialog and left alone.
     std::vector<TRef<IKVMeta>> metas;
     for (TListItem* item : SelectedListItems()) {
-        IFSItem* fs = ItemOf(item);
+        IFSItem* fs = ListItemFS(item);
         metas.push_back(fs ? fs->GetMeta() : TRef<IKVMeta>());
     }
     if (metas.empty()) return;
@@ -319,7 +305,7 @@ void TfrmBrowser::AddSelectedItemsToCutCopy(uint8_t action) {
     {
         TListUpdateGuard update(ListView1->Items());
         for (TListItem* item : SelectedListItems())
-            if (IFSItem* fs = ItemOf(item)) {
+            if (IFSItem* fs = ListItemFS(item)) {
                 if (action == 1) item->SetCut(true);
                 cutCopyList_->Add(fs->GetFullPath());
             }

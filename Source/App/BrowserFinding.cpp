@@ -14,13 +14,8 @@
 
 namespace {
 
-IFSItem* FSItemOf(TListItem* item) {
-    auto* kv = dynamic_cast<TKVListItem*>(item);
-    return kv ? kv->FSItem() : nullptr;
-}
-
 TRef<IKVMeta> MetaOf(TListItem* item) {
-    IFSItem* fs = FSItemOf(item);
+    IFSItem* fs = TfrmBrowser::ListItemFS(item);
     return fs ? fs->GetMeta() : TRef<IKVMeta>();
 }
 

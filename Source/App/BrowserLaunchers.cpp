@@ -81,11 +81,6 @@ intptr_t ShellOpen(const std::string& program, const std::string& parameter) {
 
 namespace {
 
-IFSItem* ItemOf(TListItem* item) {
-    auto* kv = dynamic_cast<TKVListItem*>(item);
-    return kv ? kv->FSItem() : nullptr;
-}
-
 // The editor's place on the screen, kept between runs.
 const char kEditorPlace[] = "Editor\\Edit Preview\\Form State";
 constexpr int32_t kNotStored = INT32_MIN;
@@ -125,7 +120,7 @@ bool PreviewHolds(TfrmBrowser& b, IFSItem* item) {
 // window stays alive meanwhile. False when it can not be read or the selection moved on.
 bool LoadSelectionIntoPreview(TfrmBrowser& b) {
     TListItem* selected = b.ListView1->Selected();
-    IFSItem* item = ItemOf(selected);
+    IFSItem* item = TfrmBrowser::ListItemFS(selected);
     if (!item || PreviewHolds(b, item)) return item != nullptr;
     if (!TfrmBrowser::ItemIsImage(item)) return false;  // a folder or another file never shows
     b.ShowSelectionInPreview();
@@ -156,11 +151,11 @@ void TfrmBrowser::ShowWhatsNew() { ShowWhatsNewWindow(); }
 void TfrmBrowser::PrinterSetup() { PrintJob::RunPrinterSetup(Handle()); }
 
 void TfrmBrowser::ShowFileProperties(TListItem* listItem) {
-    if (IFSItem* item = ItemOf(listItem)) ShowFileProperties(item);
+    if (IFSItem* item = ListItemFS(listItem)) ShowFileProperties(item);
 }
 
 void TfrmBrowser::OpenImageEditor() {
-    IFSItem* item = ItemOf(ListView1->Selected());
+    IFSItem* item = ListItemFS(ListView1->Selected());
     if (!item) return;
     const std::string path = item->GetFullPath();
     if (!Preferences->General().GetOption(gpUseTollwindEditor)) {
@@ -217,7 +212,7 @@ void TfrmBrowser::OpenImageEditor() {
 }
 
 void TfrmBrowser::PrintSelection() {
-    IFSItem* item = ItemOf(ListView1->Selected());
+    IFSItem* item = ListItemFS(ListView1->Selected());
     if (!item) return;
     if (!PrintJob::HasPrinter()) {
         AppMessageBox(PrintJob::kNoPrinterMessage, "", MB_OK | MB_ICONINFORMATION);

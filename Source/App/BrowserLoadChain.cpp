@@ -22,11 +22,6 @@
 
 namespace {
 
-IFSItem* FSItemOf(TListItem* item) {
-    auto* kv = dynamic_cast<TKVListItem*>(item);
-    return kv ? kv->FSItem() : nullptr;
-}
-
 // One list's requests: a list that changes gets a new one, and what was asked for the old one
 // is known by its generation.
 class TLoadGeneration : public TRefCountedImpl<IRefCounted> {};
@@ -181,7 +176,7 @@ void TfrmBrowser::WMUSERTaskComplete(const std::string& fileName, TKVImage* imag
     TKVPreview* target = previewTarget_ ? previewTarget_ : KVPreview1;
     // Only for the image still selected alone; a late result of an earlier selection goes.
     TListItem* selected = ListView1->SelCount() == 1 ? ListView1->Selected() : nullptr;
-    IFSItem* item = FSItemOf(selected);
+    IFSItem* item = ListItemFS(selected);
     const bool current = item && ItemIsImage(item) && CompareText(item->GetFullPath(), fileName) == 0;
     if (current) {
         if (owned) {
@@ -195,7 +190,7 @@ void TfrmBrowser::WMUSERTaskComplete(const std::string& fileName, TKVImage* imag
 
 void TfrmBrowser::ShowSelectionInPreview() {
     TKVPreview* target = previewTarget_ ? previewTarget_ : KVPreview1;
-    IFSItem* item = FSItemOf(ListView1->Selected());
+    IFSItem* item = ListItemFS(ListView1->Selected());
     if (!ItemIsImage(item)) {
         target->SetImage(nullptr);
         return;

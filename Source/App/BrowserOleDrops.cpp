@@ -46,9 +46,14 @@ IFSItem* TfrmBrowser::ListItemFS(TListItem* item) {
     return kv ? kv->FSItem() : nullptr;
 }
 
-std::string TfrmBrowser::NodeFolderPath(TTreeNode* node) {
+IFSItem* TfrmBrowser::NodeFolder(TTreeNode* node) {
     auto* kv = dynamic_cast<TKVTreeNode*>(node);
-    return kv != nullptr && kv->Folder() != nullptr ? kv->Folder()->GetFullPath() : std::string();
+    return kv ? kv->Folder() : nullptr;
+}
+
+std::string TfrmBrowser::NodeFolderPath(TTreeNode* node) {
+    IFSItem* folder = NodeFolder(node);
+    return folder ? folder->GetFullPath() : std::string();
 }
 
 void TfrmBrowser::WireOleDrops() {

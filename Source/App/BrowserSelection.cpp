@@ -13,11 +13,6 @@
 
 namespace {
 
-IFSItem* FSItemOf(TListItem* item) {
-    auto* kv = dynamic_cast<TKVListItem*>(item);
-    return kv ? kv->FSItem() : nullptr;
-}
-
 browse::TViewKind ViewKindOf(TKVViewStyle style) {
     switch (style) {
         case TKVViewStyle::vsReport: return browse::TViewKind::Details;
@@ -56,7 +51,7 @@ void TfrmBrowser::SelectAndShow(TListItem* item) {
 bool TfrmBrowser::EnsureSelection() {
     TListItems& items = ListView1->Items();
     for (int i = 0; i < items.Count(); ++i)
-        if (ItemIsImage(FSItemOf(items[i]))) return true;
+        if (ItemIsImage(ListItemFS(items[i]))) return true;
     return false;
 }
 
@@ -64,7 +59,7 @@ void TfrmBrowser::SelectFirstImage() {
     ClearSelection();
     TListItems& items = ListView1->Items();
     for (int i = 0; i < items.Count(); ++i)
-        if (ItemIsImage(FSItemOf(items[i]))) {
+        if (ItemIsImage(ListItemFS(items[i]))) {
             SelectAndShow(items[i]);
             return;
         }
@@ -93,9 +88,9 @@ void TfrmBrowser::SelectLastImage() {
     const TListNeighbours neighbours{*ListView1};
     const browse::TViewKind kind = ViewKindOf(ListView1->KVViewStyle());
     int index = count - 1;
-    for (int steps = 0; steps < count && index > 0 && !ItemIsImage(FSItemOf(items[index])); ++steps)
+    for (int steps = 0; steps < count && index > 0 && !ItemIsImage(ListItemFS(items[index])); ++steps)
         index = browse::PreviousInView(index, count, kind, neighbours);
-    if (index >= 0 && ItemIsImage(FSItemOf(items[index]))) SelectAndShow(items[index]);
+    if (index >= 0 && ItemIsImage(ListItemFS(items[index]))) SelectAndShow(items[index]);
 }
 
 void TfrmBrowser::SelectNextImage() {
@@ -106,7 +101,7 @@ void TfrmBrowser::SelectNextImage() {
     }
     TListItems& items = ListView1->Items();
     for (int i = selected->Index() + 1; i < items.Count(); ++i)
-        if (ItemIsImage(FSItemOf(items[i]))) {
+        if (ItemIsImage(ListItemFS(items[i]))) {
             ClearSelection();
             SelectAndShow(items[i]);
             return;
@@ -125,7 +120,7 @@ void TfrmBrowser::SelectPreviousImage() {
     ClearSelection();
     const int found = browse::FindPreviousImage(from, items.Count(), ViewKindOf(ListView1->KVViewStyle()),
                                                 TListNeighbours{*ListView1},
-                                                [&](int i) { return ItemIsImage(FSItemOf(items[i])); });
+                                                [&](int i) { return ItemIsImage(ListItemFS(items[i])); });
     if (found >= 0) SelectAndShow(items[found]);
 }
 
@@ -133,7 +128,7 @@ void TfrmBrowser::SelectPreviousImage() {
 
 void TfrmBrowser::ListView1DblClick() {
     TListItem* first = ListView1->Selected();
-    IFSItem* item = FSItemOf(first);
+    IFSItem* item = ListItemFS(first);
     if (!item) return;
     if (ItemIsFolder(item)) {
         // The tree reports the new node after its change delay, with the event on again.
@@ -178,6 +173,6 @@ void TfrmBrowser::ListView1KeyDown(WORD& key, TShiftState) {
 }
 
 void TfrmBrowser::ListView1Editing(TListItem* item, bool& allow) {
-    IFSItem* fs = FSItemOf(item);
+    IFSItem* fs = ListItemFS(item);
     allow = fs && fs->GetCapabilities(fscRename) != 0;
 }

@@ -36,11 +36,6 @@ TfrmBrowser::TPrinterProbe& PrinterProbe() {
     return probe;
 }
 
-IFSItem* FSItemOf(TListItem* item) {
-    auto* kv = dynamic_cast<TKVListItem*>(item);
-    return kv ? kv->FSItem() : nullptr;
-}
-
 }  // namespace
 
 TfrmBrowser::TPrinterProbe TfrmBrowser::SetPrinterProbe(TPrinterProbe probe) {
@@ -93,7 +88,7 @@ void TfrmBrowser::UpdateStatusBar() {
     for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
          item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected))) {
         ++selected;
-        if (IFSItem* fs = FSItemOf(item)) selectedSize += fs->GetSize();
+        if (IFSItem* fs = ListItemFS(item)) selectedSize += fs->GetSize();
     }
     const std::string counts =
         browse::ItemCountsText(ListView1->Items().Count(), ListView1->TotalSize(), selected, selectedSize);
@@ -114,7 +109,7 @@ bool TfrmBrowser::CurrentFolderHasFlag20() {
 bool TfrmBrowser::AllSelectedAreImages() {
     for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
          item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected)))
-        if (!ItemIsImage(FSItemOf(item))) return false;
+        if (!ItemIsImage(ListItemFS(item))) return false;
     return true;
 }
 
@@ -122,7 +117,7 @@ void TfrmBrowser::ApplyCommandState(int selectedCount) {
     browse::TSelectionSummary s;
     s.count = selectedCount;
     TListItem* first = ListView1->Selected();
-    IFSItem* item = FSItemOf(first);
+    IFSItem* item = ListItemFS(first);
     s.firstCapabilities = item ? item->GetCapabilities(0xFFFF) : 0;
     s.allImages = AllSelectedAreImages();
     s.listFocused = ListView1->Focused();
