@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <mutex>
-
 #include "Components/TBButton.h"
 #include "Components/TBDock.h"
 #include "Components/TBToolbar.h"
