@@ -37,6 +37,7 @@ namespace {
 class TFakeThread : public TThread {
 public:
     TFakeThread() = default;
+    ~TFakeThread() override { WaitFor(); }  // the body ends while the object is still whole
 
 protected:
     void Execute() override {}

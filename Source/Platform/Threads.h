@@ -18,9 +18,11 @@
 //
 // Destruction: the body always ends before the object goes. A thread that was never started is
 // marked terminated, resumed, and ends without running Execute (its derived part is already
-// gone when the TThread destructor runs). A running thread is marked terminated and waited for;
-// a derived class whose Execute uses the derived object's own members must make the body end in
-// its own destructor (Terminate(); WaitFor();), since those members die before ~TThread waits.
+// gone when the TThread destructor runs). A derived class whose thread may have been started
+// must make the body end in its own destructor (Terminate(); WaitFor();): Execute is entered
+// through the object's virtual table, and once the derived destructor has begun, a body that
+// has not been entered yet would find only the base's (Execute is pure there), while one that
+// is running would outlive the derived members it uses.
 //
 // An exception escaping Execute is caught inside the thread procedure (nothing crosses the OS
 // callback) and kept as FatalException. With FreeOnTerminate the object deletes itself on its own

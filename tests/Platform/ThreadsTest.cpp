@@ -57,6 +57,10 @@ TEST(Thread, WaitForResumesASuspendedThread) {
 
 std::atomic<int> gStateless{0};
 class StatelessThread : public TThread {
+public:
+    // A started body is entered through this class's virtual table: it must end before that goes.
+    ~StatelessThread() override { WaitFor(); }
+
 protected:
     void Execute() override { ++gStateless; }
 };
@@ -94,13 +98,14 @@ TEST(Thread, StartRunsTheBodyByItself) {
     EXPECT_EQ(slow.seen, 7);
 }
 
-TEST(Thread, FreeingAThreadRightAfterItsStartDoesNotHang) {
-    for (int i = 0; i < 50; ++i) {
+TEST(Thread, FreeingAThreadRightAfterItsStartRunsItsBodyOnceAndDoesNotHang) {
+    gStateless = 0;
+    for (int i = 0; i < 500; ++i) {
         auto* t = new StatelessThread;
         t->Start();
-        delete t;  // the body ran or never will; either way the wait ends
+        delete t;
     }
-    SUCCEED();
+    EXPECT_EQ(gStateless.load(), 500);
 }
 
 TEST(Thread, TerminateIsSeenByTheBody) {
