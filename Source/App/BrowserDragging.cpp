@@ -228,7 +228,7 @@ void TfrmBrowser::ListView1DragOver(TObject* source, int x, int y, bool& accept)
         SetDragCursors(TransferCursor(true));
     } catch (...) {
         accept = false;
-        HandleAppException("TreeView1 DragOver", std::current_exception());
+        HandleAppException("ListView1 DragOver", std::current_exception());
     }
 }
 
