@@ -481,7 +481,7 @@ void TfrmBrowser::PreferencesChanged(TBrowserPreferences* prefs, uint8_t changeS
             ListView1->SetThumbnailSize(prefs->ThumbnailWidth(), prefs->ThumbnailHeight());
             ListView1->SetBorderSize(prefs->BorderSize());
             ListView1->SetBorderColor(static_cast<TColor>(prefs->BorderColor()));
-            if (auto* node = dynamic_cast<TKVTreeNode*>(TreeView1->Selected())) ListView1->SetFolder(node->Folder());
+            if (IFSItem* folder = NodeFolder(TreeView1->Selected())) ListView1->SetFolder(folder);
         } catch (...) {
             ListView1->Items().EndUpdate();
             throw;

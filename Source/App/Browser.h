@@ -517,10 +517,6 @@ public:
     bool EnsureSelection();
     static bool ItemIsImage(IFSItem* item);
     static bool ItemIsFolder(IFSItem* item);
-    // The item of a list entry, the folder of a tree node and its full path ("" for none).
-    static IFSItem* ListItemFS(TListItem* item);
-    static IFSItem* NodeFolder(TTreeNode* node);
-    static std::string NodeFolderPath(TTreeNode* node);
     bool CurrentFolderHasFlag20();
     bool AllSelectedAreImages();
     bool ListIsEditing();

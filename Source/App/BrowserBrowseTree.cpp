@@ -10,7 +10,7 @@
 namespace {
 
 bool Has(TTreeNode* node, uint16_t capability) {
-    IFSItem* folder = TfrmBrowser::NodeFolder(node);
+    IFSItem* folder = NodeFolder(node);
     return folder && folder->GetCapabilities(capability) != 0;
 }
 

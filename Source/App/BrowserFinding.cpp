@@ -15,7 +15,7 @@
 namespace {
 
 TRef<IKVMeta> MetaOf(TListItem* item) {
-    IFSItem* fs = TfrmBrowser::ListItemFS(item);
+    IFSItem* fs = ListItemFS(item);
     return fs ? fs->GetMeta() : TRef<IKVMeta>();
 }
 

@@ -120,7 +120,7 @@ bool PreviewHolds(TfrmBrowser& b, IFSItem* item) {
 // window stays alive meanwhile. False when it can not be read or the selection moved on.
 bool LoadSelectionIntoPreview(TfrmBrowser& b) {
     TListItem* selected = b.ListView1->Selected();
-    IFSItem* item = TfrmBrowser::ListItemFS(selected);
+    IFSItem* item = ListItemFS(selected);
     if (!item || PreviewHolds(b, item)) return item != nullptr;
     if (!TfrmBrowser::ItemIsImage(item)) return false;  // a folder or another file never shows
     b.ShowSelectionInPreview();

@@ -61,8 +61,8 @@ bool TfrmBrowser::GroupKeywordAllowed() {
     if (metadataRequestIssued_ || ListView1->SelCount() < 1) return false;
     for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
          item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected))) {
-        auto* kv = dynamic_cast<TKVListItem*>(item);
-        if (!kv || !kv->FSItem() || !(kv->FSItem()->GetCapabilities(0x200) & 0x200)) return false;
+        IFSItem* fs = ListItemFS(item);
+        if (!fs || !(fs->GetCapabilities(0x200) & 0x200)) return false;
     }
     return true;
 }

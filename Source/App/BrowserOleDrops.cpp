@@ -41,21 +41,6 @@ bool IsDirectory(const std::string& path) {
 
 }  // namespace
 
-IFSItem* TfrmBrowser::ListItemFS(TListItem* item) {
-    auto* kv = dynamic_cast<TKVListItem*>(item);
-    return kv ? kv->FSItem() : nullptr;
-}
-
-IFSItem* TfrmBrowser::NodeFolder(TTreeNode* node) {
-    auto* kv = dynamic_cast<TKVTreeNode*>(node);
-    return kv ? kv->Folder() : nullptr;
-}
-
-std::string TfrmBrowser::NodeFolderPath(TTreeNode* node) {
-    IFSItem* folder = NodeFolder(node);
-    return folder ? folder->GetFullPath() : std::string();
-}
-
 void TfrmBrowser::WireOleDrops() {
     DropFileSource_List = new TDropFileSource(this);
     DropFileSource_List->SetName("DropFileSource_List");

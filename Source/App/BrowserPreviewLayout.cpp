@@ -84,9 +84,7 @@ void TfrmBrowser::SetPreviewOnlyMode(bool on) {
     ListView1->SetKVViewStyle(TKVViewStyle::vsReport);
     KVPreview1->SetParent(pnlFileList);
     KVPreview1->SetAlign(TAlign::alClient);
-    TListItem* selected = ListView1->Selected();
-    auto* kv = dynamic_cast<TKVListItem*>(selected);
-    if (!kv || !ItemIsImage(kv->FSItem())) SelectFirstImage();
+    if (!ItemIsImage(ListItemFS(ListView1->Selected()))) SelectFirstImage();
     KVPreview1->SetVisible(true);
 }
 

@@ -93,10 +93,10 @@ void TfrmBrowser::AddCloseMenuItem(const std::string& path, int32_t runtimeId) {
 
 void TfrmBrowser::SelectFileSystemRoot(int32_t runtimeId) {
     for (TTreeNode* n = TreeView1->Items().GetFirstNode(); n; n = n->GetNextSibling()) {
-        auto* node = dynamic_cast<TKVTreeNode*>(n);
-        if (node && node->Folder() && node->Folder()->GetFileSystemId() == runtimeId) {
-            TreeView1->SetSelected(node);
-            node->MakeVisible();
+        IFSItem* folder = NodeFolder(n);
+        if (folder && folder->GetFileSystemId() == runtimeId) {
+            TreeView1->SetSelected(n);
+            n->MakeVisible();
             return;
         }
     }
@@ -258,10 +258,10 @@ namespace {
 // The container file system that holds the folder of the tree's selected node; none for a disk
 // folder or when nothing is selected.
 TRef<TCFileSystem> SelectedContainer(TDirTreeView& tree) {
-    auto* node = dynamic_cast<TKVTreeNode*>(tree.Selected());
+    IFSItem* folder = NodeFolder(tree.Selected());
     TFileSystem* chain = FileSystem();
-    if (!node || !node->Folder() || !chain) return nullptr;
-    const int32_t id = node->Folder()->GetFileSystemId();
+    if (!folder || !chain) return nullptr;
+    const int32_t id = folder->GetFileSystemId();
     for (TRef<IFileSystem> fs = chain->GetFirst(); fs; fs = fs->GetNext())
         if (fs->GetId() == id) return dynamic_cast<TCFileSystem*>(fs.Get());
     return nullptr;
@@ -284,13 +284,14 @@ void TfrmBrowser::ChangeStealthDrivePassword() {
 }
 
 void TfrmBrowser::ShowFolderProperties() {
-    auto* node = dynamic_cast<TKVTreeNode*>(TreeView1->Selected());
-    if (!node || !node->Folder()) return;
+    TTreeNode* node = TreeView1->Selected();
+    IFSItem* folder = NodeFolder(node);
+    if (!folder) return;
     std::unique_ptr<TfrmProperties_Drives> dialog(new TfrmProperties_Drives(nullptr));
     const std::string name = TreeView1->GetNodeText(node);
     dialog->SetCaption(name + " Properties");
     // A folder inside a drive shows the drive's container file.
-    dialog->SetDrive(name, ContainerPathOf(node->Folder()->GetFullPath()));
+    dialog->SetDrive(name, ContainerPathOf(folder->GetFullPath()));
     dialog->Button1->SetEnabled(SelectedContainer(*TreeView1) != nullptr);
     dialog->Button1->OnClick = [this](TObject*) {
         try {

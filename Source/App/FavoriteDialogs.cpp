@@ -129,12 +129,12 @@ void TfrmSelectFavoriteDirectory::EditFavorite(const std::string& name, const st
 }
 
 void TfrmSelectFavoriteDirectory::TreeChanged(TObject*, TTreeNode* node) {
-    auto* kv = dynamic_cast<TKVTreeNode*>(node);
-    if (kv == nullptr || kv->Folder() == nullptr) return;
+    IFSItem* folder = NodeFolder(node);
+    if (folder == nullptr) return;
     filling_ = true;
-    txtDirectory->SetText(kv->Folder()->GetFullPath());
+    txtDirectory->SetText(folder->GetFullPath());
     // The name follows the folder until the user has typed one.
-    if (!nameTyped_) txtName->SetText(kv->Folder()->GetName());
+    if (!nameTyped_) txtName->SetText(folder->GetName());
     filling_ = false;
     UpdateOK();
 }

@@ -65,8 +65,7 @@ void TfrmSelectDir::WndProc(TMessage& m) {
 }
 
 std::string TfrmSelectDir::SelectedPath() const {
-    auto* node = dynamic_cast<TKVTreeNode*>(tvFolders->Selected());
-    return node && node->Folder() ? node->Folder()->GetFullPath() : std::string();
+    return NodeFolderPath(tvFolders->Selected());
 }
 
 void TfrmSelectDir::StartAt(const std::string& path) {

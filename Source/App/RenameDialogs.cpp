@@ -146,8 +146,7 @@ void TfrmGroupRename::UpdatePreview() {
     int n = StartValue();
     const int format = std::max(0, rgIncrement->ItemIndex());
     for (TListItem* item : browser_.SelectedListItems()) {
-        auto* kv = dynamic_cast<TKVListItem*>(item);
-        IFSItem* fs = kv ? kv->FSItem() : nullptr;
+        IFSItem* fs = ListItemFS(item);
         if (!fs) continue;
         // The extension of the real file name: a caption may be shown without one.
         std::string ext = TfrmBrowser::ItemIsFolder(fs) ? std::string() : ExtractFileExt(fs->GetFileName());

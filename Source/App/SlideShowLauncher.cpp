@@ -107,11 +107,6 @@ private:
     bool leaving_ = false;
 };
 
-IFSItem* ItemOf(TListItem* item) {
-    auto* kv = dynamic_cast<TKVListItem*>(item);
-    return kv ? kv->FSItem() : nullptr;
-}
-
 // The hourglass and the disabled main window last as long as the start; both are undone on
 // every way out.
 class TStartGuard {
@@ -182,11 +177,11 @@ void TfrmBrowser::StartSlideShow(int settingsSet, bool selectionOnly, bool singl
     TListItems& items = ListView1->Items();
     const int selected = ListView1->SelCount();
     TListItem* first = ListView1->Selected();
-    const bool useSelection = selectionOnly && (selected >= 2 || (selected == 1 && ItemIsFolder(ItemOf(first))));
+    const bool useSelection = selectionOnly && (selected >= 2 || (selected == 1 && ItemIsFolder(ListItemFS(first))));
     std::vector<std::string> folders;
     for (int i = 0; i < items.Count(); ++i) {
         if (useSelection && !items[i]->Selected()) continue;
-        IFSItem* item = ItemOf(items[i]);
+        IFSItem* item = ListItemFS(items[i]);
         if (!item) continue;
         if (item->GetCapabilities(kImageCapability))
             show->AddImage(item->GetFullPath());
@@ -228,7 +223,7 @@ void TfrmBrowser::StartSlideShow(int settingsSet, bool selectionOnly, bool singl
         dropShow();
         return;
     }
-    if (selectionOnly && first && ItemIsImage(ItemOf(first))) show->SetStartFile(ItemOf(first)->GetFullPath());
+    if (selectionOnly && first && ItemIsImage(ListItemFS(first))) show->SetStartFile(ListItemFS(first)->GetFullPath());
     show->Show();
 }
 

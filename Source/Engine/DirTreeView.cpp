@@ -24,6 +24,16 @@ TKVTreeNode::TKVTreeNode(TCustomKVTreeView& tree, IFSItem* folder, void* data)
 
 TKVTreeNode::~TKVTreeNode() { folder_->RemoveListener(Listener()); }
 
+IFSItem* NodeFolder(TTreeNode* node) {
+    auto* kv = dynamic_cast<TKVTreeNode*>(node);
+    return kv ? kv->Folder() : nullptr;
+}
+
+std::string NodeFolderPath(TTreeNode* node) {
+    IFSItem* folder = NodeFolder(node);
+    return folder ? folder->GetFullPath() : std::string();
+}
+
 void TKVTreeNode::FolderChanged(IFSItem* item, TFSEvent event) {
     switch (event) {
         case fseFolderAdded: {

@@ -32,6 +32,11 @@ private:
     int openIconIndex_ = 0;
 };
 
+// The folder of a tree node (null for none, or a node that is not a folder's), and its full path
+// ("" for none).
+IFSItem* NodeFolder(TTreeNode* node);
+std::string NodeFolderPath(TTreeNode* node);
+
 class TCustomKVTreeView : public TTreeView {
 public:
     explicit TCustomKVTreeView(TComponent* owner);

@@ -16,6 +16,11 @@ std::uint8_t FileCategoryOfRow(std::uint8_t row) {
     return row < sizeof(kCategories) ? kCategories[row] : 255;
 }
 
+IFSItem* ListItemFS(TListItem* item) {
+    auto* kv = dynamic_cast<TKVListItem*>(item);
+    return kv ? kv->FSItem() : nullptr;
+}
+
 TKVListItem::TKVListItem(TCustomKVListView& view, IFSItem* item) : TListItem(view), kvView_(view), item_(item) {
     item_->AddListener(Listener());
 }

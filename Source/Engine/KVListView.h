@@ -53,6 +53,9 @@ private:
     int heldLocks_ = 0;
 };
 
+// The file item of a list entry; null for none.
+IFSItem* ListItemFS(TListItem* item);
+
 using TOnMetaChangeEvent = std::function<void(TObject* view, TKVListItem* item)>;
 
 class TCustomKVListView : public TListView {

@@ -392,7 +392,7 @@ TTreeNode* BrowserScratchFixture::NodeOf(const std::string& path) {
         TTreeNode* n = todo.back();
         todo.pop_back();
         for (; n != nullptr; n = n->GetNextSibling()) {
-            if (SameText(TfrmBrowser::NodeFolderPath(n), path)) {
+            if (SameText(NodeFolderPath(n), path)) {
                 n->MakeVisible();
                 return n;
             }
