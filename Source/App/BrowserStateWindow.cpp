@@ -15,6 +15,7 @@
 #include "Engine/KVPreview.h"
 #include "Engine/KVStatusBar.h"
 #include "Platform/Dialogs.h"
+#include "Platform/ServiceSlot.h"
 
 namespace {
 
@@ -31,17 +32,15 @@ bool SystemPrinterInstalled() {
     return size > 0;
 }
 
-TfrmBrowser::TPrinterProbe& PrinterProbe() {
-    static TfrmBrowser::TPrinterProbe probe = SystemPrinterInstalled;
+TServiceSlot<TfrmBrowser::TPrinterProbe>& PrinterProbe() {
+    static TServiceSlot<TfrmBrowser::TPrinterProbe> probe(SystemPrinterInstalled);
     return probe;
 }
 
 }  // namespace
 
 TfrmBrowser::TPrinterProbe TfrmBrowser::SetPrinterProbe(TPrinterProbe probe) {
-    TPrinterProbe old = PrinterProbe();
-    PrinterProbe() = probe ? std::move(probe) : TPrinterProbe(SystemPrinterInstalled);
-    return old;
+    return PrinterProbe().Replace(std::move(probe));
 }
 
 bool TfrmBrowser::HandleBrowsingMessage(TMessage& m) {
@@ -122,7 +121,7 @@ void TfrmBrowser::ApplyCommandState(int selectedCount) {
     s.allImages = AllSelectedAreImages();
     s.listFocused = ListView1->Focused();
     s.containerFolder = CurrentFolderHasFlag20();
-    s.printerInstalled = selectedCount == 1 && ItemIsImage(item) && PrinterProbe()();
+    s.printerInstalled = selectedCount == 1 && ItemIsImage(item) && PrinterProbe().Get()();
     const browse::TCommandState c = browse::CommandStateFor(s);
 
     if (c.panel1 == browse::TPanelText::Caption && first) sbBrowser->Panels()[1]->SetText(ListView1->GetItemText(first, 0));

@@ -1,25 +1,24 @@
 #include "App/HelpService.h"
 
 #include "Engine/Utils.h"
+#include "Platform/ServiceSlot.h"
 
 namespace {
 
 void NoHelpFile(int) { ShowInfoMessage("No help file is installed with this program."); }
 
-THelpService& Service() {
-    static THelpService service = NoHelpFile;
+TServiceSlot<THelpService>& Service() {
+    static TServiceSlot<THelpService> service(NoHelpFile);
     return service;
 }
 
 }  // namespace
 
 THelpService SetHelpService(THelpService service) {
-    THelpService old = Service();
-    Service() = service ? std::move(service) : THelpService(NoHelpFile);
-    return old;
+    return Service().Replace(std::move(service));
 }
 
-void ShowHelpTopic(int topic) { Service()(topic); }
+void ShowHelpTopic(int topic) { Service().Get()(topic); }
 
 void HelpGettingStarted() { ShowHelpTopic(5); }
 void HelpKeyboardShortcuts() { ShowHelpTopic(124); }

@@ -4,6 +4,7 @@
 #include <commdlg.h>
 
 #include "Engine/Utils.h"
+#include "Platform/ServiceSlot.h"
 #include "Platform/SysUtils.h"
 
 namespace {
@@ -43,19 +44,17 @@ void PrintOnDefaultPrinter(const std::string& documentName, const std::vector<st
     DeleteDC(dc);
 }
 
-TTextPrinter& Printer() {
-    static TTextPrinter printer = PrintOnDefaultPrinter;
+TServiceSlot<TTextPrinter>& Printer() {
+    static TServiceSlot<TTextPrinter> printer(PrintOnDefaultPrinter);
     return printer;
 }
 
 }  // namespace
 
 TTextPrinter SetTextPrinter(TTextPrinter printer) {
-    TTextPrinter old = Printer();
-    Printer() = printer ? std::move(printer) : TTextPrinter(PrintOnDefaultPrinter);
-    return old;
+    return Printer().Replace(std::move(printer));
 }
 
 void PrintTextLines(const std::string& documentName, const std::vector<std::string>& lines) {
-    Printer()(documentName, lines);
+    Printer().Get()(documentName, lines);
 }
