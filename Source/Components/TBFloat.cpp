@@ -1,7 +1,6 @@
 // Floating tool windows: their carrier window and the modal loops that drag them between docks,
 // close them and resize them. Every loop gives back the capture, unlocks the desktop and erases
 // its outline however it ends.
-#include <windowsx.h>
 
 #include <algorithm>
 
@@ -9,19 +8,12 @@
 #include "Components/TBDragTarget.h"
 #include "Platform/Application.h"
 #include "Platform/Barrier.h"
+#include "Platform/CaptureLoop.h"
 #include "Platform/GdiGuards.h"
 
 // ---- TFloatingWindowParent ------------------------------------------------------------
 
 namespace {
-
-// The next message for one of the modal mouse loops. A quit message ends the loop and is posted
-// again, so the loop that runs the program still sees it.
-bool NextLoopMessage(MSG& msg) {
-    if (GetMessageW(&msg, nullptr, 0, 0)) return true;
-    PostQuitMessage(static_cast<int>(msg.wParam));
-    return false;
-}
 
 // The first visible, enabled top-level window of this thread other than `self` and the
 // application's window, one that is not topmost preferred.
@@ -197,12 +189,6 @@ void ProcessPaintMessages() {
     }
 }
 
-POINT MessagePoint(const MSG& msg) {
-    POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
-    ClientToScreen(msg.hwnd, &p);
-    return p;
-}
-
 RECT WorkAreaRect() {
     RECT r{};
     if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0) || IsRectEmpty(&r))
@@ -266,55 +252,30 @@ void TCustomToolWindow::BeginMoving(int x, int y) {
         LoopActive active;
         DesktopLock lock;
         Outline outline;
-        Gdi::Capture capture(Handle());
+        TCaptureLoop loop(Handle());
         POINT cursor = start;
         auto update = [&] {
             target = ComputeDragTarget(candidates, st, cursor, ctrl);
             outline.Show(target.outline, target.dock >= 0 ? 1 : floatFrame);
         };
         update();
-        MSG msg;
-        bool done = false;
-        while (!done && GetCapture() == Handle()) {
-            if (!NextLoopMessage(msg)) break;
-            switch (msg.message) {
-                case WM_MOUSEMOVE:
-                    cursor = MessagePoint(msg);
-                    update();
-                    break;
-                case WM_LBUTTONUP:
-                    cursor = MessagePoint(msg);
-                    update();
-                    accepted = true;
-                    done = true;
-                    break;
-                case WM_LBUTTONDOWN:
-                case WM_LBUTTONDBLCLK:
-                    done = true;
-                    break;
-                case WM_KEYDOWN:
-                case WM_KEYUP:
-                    if (msg.wParam == VK_CONTROL) {
-                        bool now = msg.message == WM_KEYDOWN;
-                        if (now != ctrl) {
-                            ctrl = now;
-                            update();
-                        }
-                    } else if (msg.wParam == VK_ESCAPE && msg.message == WM_KEYDOWN) {
-                        done = true;
-                    }
-                    break;  // other keys are swallowed
-                case WM_CHAR:
-                case WM_SYSKEYDOWN:
-                case WM_SYSKEYUP:
-                    break;
-                default:
-                    if (msg.message >= WM_RBUTTONDOWN && msg.message <= WM_MBUTTONDBLCLK) break;
-                    TranslateMessage(&msg);
-                    DispatchMessageW(&msg);
-                    break;
-            }
-        }
+        loop.OnMouseMove = [&](const MSG&, POINT p) {
+            cursor = p;
+            update();
+        };
+        loop.OnButtonUp = [&](const MSG&, POINT p) {
+            cursor = p;
+            update();
+        };
+        loop.OnKey = [&](const MSG& msg) {
+            // Ctrl pressed or let go changes where the window may go; other keys are swallowed.
+            if (msg.wParam != VK_CONTROL || (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP)) return;
+            const bool now = msg.message == WM_KEYDOWN;
+            if (now == ctrl) return;
+            ctrl = now;
+            update();
+        };
+        accepted = loop.Run() == TCaptureEnd::ceReleased;
     }
     if (!accepted) return;
 
@@ -373,7 +334,7 @@ void TCustomToolWindow::TrackCloseButton() {
     bool close = false;
     {
         LoopActive active;
-        Gdi::Capture capture(Handle());
+        TCaptureLoop loop(Handle());
         struct Unpress {
             TCustomToolWindow* w;
             ~Unpress() {
@@ -384,40 +345,16 @@ void TCustomToolWindow::TrackCloseButton() {
             }
         } unpress{this};
         setPressed(true);
-        MSG msg;
-        bool done = false;
-        while (!done && GetCapture() == Handle()) {
-            if (!NextLoopMessage(msg)) break;
-            switch (msg.message) {
-                case WM_MOUSEMOVE: {
-                    RECT r = closeRect();
-                    POINT p = MessagePoint(msg);
-                    setPressed(PtInRect(&r, p) != FALSE);
-                    break;
-                }
-                case WM_LBUTTONUP: {
-                    RECT r = closeRect();
-                    POINT p = MessagePoint(msg);
-                    close = PtInRect(&r, p) != FALSE;
-                    done = true;
-                    break;
-                }
-                case WM_LBUTTONDOWN:
-                case WM_LBUTTONDBLCLK:
-                    done = true;
-                    break;
-                case WM_KEYDOWN:
-                case WM_KEYUP:
-                case WM_CHAR:
-                case WM_SYSKEYDOWN:
-                case WM_SYSKEYUP:
-                    break;
-                default:
-                    if (msg.message >= WM_RBUTTONDOWN && msg.message <= WM_MBUTTONDBLCLK) break;
-                    DispatchMessageW(&msg);
-                    break;
-            }
-        }
+        loop.EscapeCancels = false;  // every key is swallowed
+        loop.OnMouseMove = [&](const MSG&, POINT p) {
+            RECT r = closeRect();
+            setPressed(PtInRect(&r, p) != FALSE);
+        };
+        loop.OnButtonUp = [&](const MSG&, POINT p) {
+            RECT r = closeRect();
+            close = PtInRect(&r, p) != FALSE;
+        };
+        loop.Run();
     }
     if (close) {
         SetVisible(false);
@@ -443,60 +380,32 @@ void TCustomToolWindow::ResizeFloating(int hit, POINT start) {
         LoopActive active;
         DesktopLock lock;
         Outline outline;
-        Gdi::Capture capture(Handle());
+        TCaptureLoop loop(Handle());
         POINT last = start;
         const bool left = hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT;
         const bool right = hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT;
         const bool top = hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT;
         const bool bottom = hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT;
         outline.Show(r, 1);
-        MSG msg;
-        bool done = false;
-        while (!done && GetCapture() == Handle()) {
-            if (!NextLoopMessage(msg)) break;
-            switch (msg.message) {
-                case WM_MOUSEMOVE: {
-                    POINT p = MessagePoint(msg);
-                    if (p.x == last.x && p.y == last.y) break;
-                    int dx = p.x - last.x, dy = p.y - last.y;
-                    last = p;
-                    if (left) r.left += dx;
-                    if (right) r.right += dx;
-                    if (top) r.top += dy;
-                    if (bottom) r.bottom += dy;
-                    if (r.right - r.left < minimum.cx) {
-                        if (left) r.left = r.right - minimum.cx; else r.right = r.left + minimum.cx;
-                    }
-                    if (r.bottom - r.top < minimum.cy) {
-                        if (top) r.top = r.bottom - minimum.cy; else r.bottom = r.top + minimum.cy;
-                    }
-                    RECT shown = r;
-                    ResizeTrack(shown, original);
-                    outline.Show(shown, 1);
-                    break;
-                }
-                case WM_LBUTTONUP:
-                    accepted = true;
-                    done = true;
-                    break;
-                case WM_KEYDOWN:
-                    if (msg.wParam == VK_ESCAPE) done = true;
-                    break;
-                case WM_LBUTTONDOWN:
-                case WM_LBUTTONDBLCLK:
-                    done = true;
-                    break;
-                case WM_KEYUP:
-                case WM_CHAR:
-                case WM_SYSKEYDOWN:
-                case WM_SYSKEYUP:
-                    break;
-                default:
-                    if (msg.message >= WM_RBUTTONDOWN && msg.message <= WM_MBUTTONDBLCLK) break;
-                    DispatchMessageW(&msg);
-                    break;
+        loop.OnMouseMove = [&](const MSG&, POINT p) {
+            if (p.x == last.x && p.y == last.y) return;
+            int dx = p.x - last.x, dy = p.y - last.y;
+            last = p;
+            if (left) r.left += dx;
+            if (right) r.right += dx;
+            if (top) r.top += dy;
+            if (bottom) r.bottom += dy;
+            if (r.right - r.left < minimum.cx) {
+                if (left) r.left = r.right - minimum.cx; else r.right = r.left + minimum.cx;
             }
-        }
+            if (r.bottom - r.top < minimum.cy) {
+                if (top) r.top = r.bottom - minimum.cy; else r.bottom = r.top + minimum.cy;
+            }
+            RECT shown = r;
+            ResizeTrack(shown, original);
+            outline.Show(shown, 1);
+        };
+        accepted = loop.Run() == TCaptureEnd::ceReleased;
     }
     ResizeEnd(accepted);
     if (!accepted) return;

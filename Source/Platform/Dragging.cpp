@@ -1,13 +1,11 @@
 #include "Platform/Dragging.h"
 
-#include <windowsx.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "Platform/CaptureLoop.h"
 #include "Platform/Forms.h"
-#include "Platform/GdiGuards.h"
 
 namespace {
 
@@ -23,36 +21,15 @@ struct TRunningDrag {
     TControl* target = nullptr;  // under the cursor at the last move
     POINT last{};                // screen
     bool accepted = false;
-    bool endRequested = false, endWithDrop = false;
+    TCaptureLoop* loop = nullptr;  // while it runs; EndDrag ends it
 };
 
 TRunningDrag* running = nullptr;
-
-POINT ScreenPointOf(const MSG& msg) {
-    POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
-    if (msg.hwnd) ClientToScreen(msg.hwnd, &p);
-    return p;
-}
 
 HWND CaptureWindowOf(TControl* control) {
     if (auto* w = dynamic_cast<TWinControl*>(control)) return w->Handle();
     TWinControl* parent = control->Parent();
     return parent ? parent->Handle() : nullptr;
-}
-
-bool IsButtonUp(UINT msg, TMouseButton b) {
-    return (b == TMouseButton::mbLeft && msg == WM_LBUTTONUP) || (b == TMouseButton::mbRight && msg == WM_RBUTTONUP) ||
-           (b == TMouseButton::mbMiddle && msg == WM_MBUTTONUP);
-}
-
-bool IsButtonDown(UINT msg) {
-    switch (msg) {
-        case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK:
-        case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK:
-            return true;
-        default:
-            return false;
-    }
 }
 
 void TellTarget(TRunningDrag& r, TControl* target, POINT screen, TDragState state) {
@@ -189,9 +166,7 @@ TControl* DragTargetAt(POINT screen) {
 const TDragObject* CurrentDrag() { return running ? &running->drag : nullptr; }
 
 void EndDrag(bool drop) {
-    if (!running) return;
-    running->endRequested = true;
-    running->endWithDrop = drop;
+    if (running && running->loop) running->loop->End(drop);
 }
 
 bool BeginDrag(TDragSite& site, TMouseButton button, POINT start, bool immediate, int threshold) {
@@ -211,59 +186,47 @@ bool BeginDrag(TDragSite& site, TMouseButton button, POINT start, bool immediate
     MSG pending{};  // a release before the threshold, handed on afterwards
     bool drop = false;
     {
-        Gdi::Capture capture(captureWnd);
+        TCaptureLoop loop(captureWnd);
+        r.loop = &loop;
+        struct Forget {
+            TRunningDrag& r;
+            ~Forget() { r.loop = nullptr; }
+        } forget{r};
+        loop.Button = button;
+        loop.OtherButtonsCancel = true;
+        const WPARAM held = dragrules::ButtonFlag(button);
+        loop.OnMouseMove = [&](const MSG& msg, POINT p) {
+            // A move without the button: it was let go where the drag could not see it.
+            if (!(msg.wParam & held)) {
+                loop.End(false);
+                return;
+            }
+            r.drag.shift = MouseKeysShiftState(msg.wParam);
+            if (!r.drag.started) {
+                if (!dragrules::ThresholdPassed(origin, p, threshold)) return;
+                Start(r);
+            }
+            MoveTo(r, p);
+        };
+        loop.OnButtonUp = [&](const MSG& msg, POINT p) {
+            r.drag.shift = MouseKeysShiftState(msg.wParam);  // the keys at the release decide
+            if (r.drag.started)
+                MoveTo(r, p);
+            else
+                pending = msg;
+        };
+        loop.OnKey = [&](const MSG& msg) {
+            const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+            TShiftState flag = msg.wParam == VK_CONTROL ? TShiftState(ssCtrl) : msg.wParam == VK_SHIFT ? TShiftState(ssShift) : 0;
+            if (flag == 0) return;
+            r.drag.shift = down ? (r.drag.shift | flag) : (r.drag.shift & ~flag);
+            if (r.drag.started) MoveTo(r, r.last);
+        };
         if (immediate) {
             Start(r);
             MoveTo(r, origin);
         }
-        const WPARAM held = dragrules::ButtonFlag(button);
-        bool done = false;
-        MSG msg;
-        while (!done) {
-            if (r.endRequested) {
-                drop = r.endWithDrop;
-                break;
-            }
-            if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                break;
-            }
-            if (msg.message == WM_MOUSEMOVE) {
-                // A move without the button: it was let go where the drag could not see it.
-                if (!(msg.wParam & held)) break;
-                r.drag.shift = MouseKeysShiftState(msg.wParam);
-                POINT p = ScreenPointOf(msg);
-                if (!r.drag.started) {
-                    if (!dragrules::ThresholdPassed(origin, p, threshold)) continue;
-                    Start(r);
-                }
-                MoveTo(r, p);
-            } else if (IsButtonUp(msg.message, button)) {
-                r.drag.shift = MouseKeysShiftState(msg.wParam);  // the keys at the release decide
-                if (r.drag.started)
-                    MoveTo(r, ScreenPointOf(msg));
-                else
-                    pending = msg;
-                drop = true;
-                done = true;
-            } else if (IsButtonDown(msg.message) || msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONUP ||
-                       msg.message == WM_MBUTTONUP) {
-                break;  // another button: cancelled
-            } else if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_SYSKEYDOWN ||
-                       msg.message == WM_SYSKEYUP) {
-                bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
-                if (msg.wParam == VK_ESCAPE && down) break;
-                TShiftState flag = msg.wParam == VK_CONTROL ? TShiftState(ssCtrl) : msg.wParam == VK_SHIFT ? TShiftState(ssShift) : 0;
-                if (flag != 0) {
-                    r.drag.shift = down ? (r.drag.shift | flag) : (r.drag.shift & ~flag);
-                    if (r.drag.started) MoveTo(r, r.last);
-                }
-            } else {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-                if (GetCapture() != captureWnd) break;  // someone else took the mouse
-            }
-        }
+        drop = loop.Run() == TCaptureEnd::ceReleased;
     }
     // The capture is gone before the handlers run: a drop may ask the user something.
     bool dropped = Finish(r, drop);

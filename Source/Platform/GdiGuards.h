@@ -1,5 +1,6 @@
-// Scoped guards for device contexts, selected GDI objects, owned GDI objects, paint cycles and
-// mouse capture: whatever is taken is given back when the guard leaves scope.
+// Scoped guards for device contexts, selected GDI objects, owned GDI objects and paint cycles:
+// whatever is taken is given back when the guard leaves scope. (The mouse capture's guard lives
+// with the capture loop, Platform/CaptureLoop.h.)
 #pragma once
 
 #include <windows.h>
@@ -114,15 +115,6 @@ private:
     HWND wnd_;
     PAINTSTRUCT ps_{};
     HDC dc_ = nullptr;
-};
-
-// SetCapture / ReleaseCapture for the span of a scope (e.g. a drag loop).
-class Capture {
-public:
-    explicit Capture(HWND wnd) { SetCapture(wnd); }
-    ~Capture() { ReleaseCapture(); }
-    Capture(const Capture&) = delete;
-    Capture& operator=(const Capture&) = delete;
 };
 
 }  // namespace Gdi
