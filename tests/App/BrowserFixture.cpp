@@ -21,6 +21,7 @@
 #include "Platform/Menus.h"
 #include "Platform/SysUtils.h"
 #include "Show/SlideShowWindow.h"
+#include "support/DibSurface.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -289,56 +290,9 @@ std::string Lower(std::string s) {
     return s;
 }
 
-namespace {
-
-// A window's client area drawn by itself into a 24-bit bitmap (not read off the shared screen,
-// where other test programs' windows may lie on top), or the whole window as the screen shows it.
-std::vector<uint8_t> Capture(HWND wnd, bool clientOnly, int& width, int& height) {
-    RECT r{};
-    if (clientOnly)
-        GetClientRect(wnd, &r);
-    else
-        GetWindowRect(wnd, &r);
-    width = r.right - r.left;
-    height = r.bottom - r.top;
-    std::vector<uint8_t> pixels;
-    if (width <= 0 || height <= 0) return pixels;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    if (clientOnly)
-        PrintWindow(wnd, mem, PW_CLIENTONLY);
-    else  // the screen as it shows: Wine's PrintWindow draws a form without its child windows
-        BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
-    const auto* p = static_cast<const uint8_t*>(bits);
-    pixels.assign(p, p + stride * size_t(height));
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
-}  // namespace
-
-COLORREF ClientPixel(HWND wnd, int x, int y) {
-    int w = 0, h = 0;
-    const std::vector<uint8_t> pixels = Capture(wnd, true, w, h);
-    if (x < 0 || y < 0 || x >= w || y >= h) return CLR_INVALID;
-    const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
-    const uint8_t* p = pixels.data() + size_t(h - 1 - y) * stride + size_t(x) * 3;
-    return RGB(p[2], p[1], p[0]);
-}
+// Drawn by the window itself, not read off the shared screen, where other test programs' windows
+// may lie on top.
+COLORREF ClientPixel(HWND wnd, int x, int y) { return DibSurface::PrintedWindow(wnd).At(x, y); }
 
 bool ColorNear(COLORREF a, COLORREF b, int tolerance) {
     return std::abs(int(GetRValue(a)) - int(GetRValue(b))) <= tolerance &&
@@ -346,13 +300,7 @@ bool ColorNear(COLORREF a, COLORREF b, int tolerance) {
            std::abs(int(GetBValue(a)) - int(GetBValue(b))) <= tolerance;
 }
 
-bool SaveWindowBitmap(HWND wnd, const std::string& path) {
-    int w = 0, h = 0;
-    const std::vector<uint8_t> pixels = Capture(wnd, false, w, h);
-    if (pixels.empty()) return false;
-    PutBytes(path, Bmp24File(w, h, pixels));
-    return true;
-}
+bool SaveWindowBitmap(HWND wnd, const std::string& path) { return DibSurface::OfScreen(wnd).SaveBmp(path); }
 
 // ---- scratch folders -----------------------------------------------------------------------
 

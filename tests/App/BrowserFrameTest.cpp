@@ -344,7 +344,7 @@ TEST_F(BrowserFrameTest, ListClickMessagePostsAPressAndARelease) {
 TEST_F(BrowserFrameTest, StatusMessageTimerRemovesTheFourthPanel) {
     OpenBrowser();
     EXPECT_EQ(browser->LastStatusMessage(), "No Message");
-    browser->NotYetImplemented();
+    browser->ShowStatusMessage("{Not Yet Implemented}");
     ASSERT_EQ(browser->sbBrowser->Panels().Count(), 4);
     EXPECT_EQ(Panel(3), "{Not Yet Implemented}");
     EXPECT_EQ(browser->LastStatusMessage(), "{Not Yet Implemented}");

@@ -8,12 +8,18 @@
 #include "Components/LEDDisp.h"
 #include "Platform/Application.h"
 #include "Platform/ExtCtrls.h"
+#include "support/DibSurface.h"
 
 namespace {
 
 constexpr int kWidth = 100;
 
+// A pixel as 0xRRGGBB, in a strip or in what the read-out painted.
 uint32_t At(TBitmap& b, int x, int y) { return static_cast<uint32_t*>(b.ScanLine(y))[x] & 0xFFFFFFu; }
+uint32_t At(const DibSurface& s, int x, int y) {
+    const COLORREF c = s.At(x, y);
+    return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+}
 
 struct LEDDispTest : testing::Test {
     std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
@@ -34,13 +40,7 @@ struct LEDDispTest : testing::Test {
     }
 
     // The read-out as its parent paints it, off screen.
-    std::unique_ptr<TBitmap> Painted() {
-        auto shot = std::make_unique<TBitmap>();
-        shot->SetSize(kWidth, 32);
-        SendMessageW(panel->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(shot->DC()), PRF_CLIENT | PRF_ERASEBKGND);
-        GdiFlush();
-        return shot;
-    }
+    DibSurface Painted() { return DibSurface::PrintedClient(panel->Handle()); }
 };
 
 TEST_F(LEDDispTest, TheStripsHoldDistinctCells) {
@@ -96,12 +96,12 @@ TEST_F(LEDDispTest, PaintsTheCellsOfItsCharactersSideBySide) {
         for (const Cell& cell : c.cells) {
             for (int dx = 0; dx < cell.width; ++dx)
                 for (int y = 0; y < 32; ++y)
-                    if (At(*shot, x + dx, y) != At(strip, cell.left + dx, y)) ++mismatches;
+                    if (At(shot, x + dx, y) != At(strip, cell.left + dx, y)) ++mismatches;
             x += cell.width;
         }
         EXPECT_EQ(mismatches, 0) << c.display << " lit " << c.lit << " type " << c.type;
         for (int rest = x; rest < kWidth; ++rest)
-            EXPECT_EQ(At(*shot, rest, 16), static_cast<uint32_t>(0xFF00FF)) << c.display << " at " << rest;
+            EXPECT_EQ(At(shot, rest, 16), static_cast<uint32_t>(0xFF00FF)) << c.display << " at " << rest;
         if (std::string(c.display) == "00.00") {
             EXPECT_EQ(x, 68);
         }
@@ -111,7 +111,7 @@ TEST_F(LEDDispTest, PaintsTheCellsOfItsCharactersSideBySide) {
 // The artwork itself: a lit LED glows bright green on black, a dark one has nothing bright; a
 // lit LCD has dark segments on its grey-green, a dark one none.
 TEST_F(LEDDispTest, LitDigitsStandOutAndDarkOnesDoNot) {
-    auto count = [](TBitmap& b, int width, bool (*test)(int r, int g, int bl)) {
+    auto count = [](const DibSurface& b, int width, bool (*test)(int r, int g, int bl)) {
         int n = 0;
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < width; ++x) {
@@ -130,13 +130,13 @@ TEST_F(LEDDispTest, LitDigitsStandOutAndDarkOnesDoNot) {
         auto lit = Painted();
         led->SetEnabled(false);
         auto dark = Painted();
-        EXPECT_GT(count(*lit, 68, test), 4 * 40) << type;  // the segments of four zeros, and a point
-        EXPECT_EQ(count(*dark, 68, test), 0) << type;
+        EXPECT_GT(count(lit, 68, test), 4 * 40) << type;  // the segments of four zeros, and a point
+        EXPECT_EQ(count(dark, 68, test), 0) << type;
     }
     // The LED background is black.
     led->SetEnabled(true);
     led->SetDisplayType(0);
-    EXPECT_EQ(At(*Painted(), 0, 0), 0u);
+    EXPECT_EQ(At(Painted(), 0, 0), 0u);
 }
 
 // Setting a property to a new value repaints the read-out; the same value leaves it alone.
@@ -190,7 +190,7 @@ TEST_F(LEDDispTest, TheStripsAreSharedAndLoadedAgainAfterTheLastReadOutWent) {
     led->SetBounds(0, 0, kWidth, 32);
     led->SetParent(panel);
     led->SetDisplay("88");
-    EXPECT_EQ(At(*Painted(), 8, 16), static_cast<uint32_t>(0xFF00FF));
+    EXPECT_EQ(At(Painted(), 8, 16), static_cast<uint32_t>(0xFF00FF));
     delete led;
     TLEDDisp::SetResourceModule(nullptr);
 
@@ -199,7 +199,7 @@ TEST_F(LEDDispTest, TheStripsAreSharedAndLoadedAgainAfterTheLastReadOutWent) {
     led->SetParent(panel);
     led->SetDisplay("88");
     auto shot = Painted();
-    for (int y = 0; y < 32; ++y) ASSERT_EQ(At(*shot, 8, y), At(leds, 128 + 8, y)) << y;
+    for (int y = 0; y < 32; ++y) ASSERT_EQ(At(shot, 8, y), At(leds, 128 + 8, y)) << y;
 }
 
 // For looking at: a lit LED and LCD read-out. Run with --gtest_also_run_disabled_tests and

@@ -10,6 +10,7 @@
 #include "Components/TBToolbar.h"
 #include "Platform/Application.h"
 #include "Platform/Registry.h"
+#include "support/DibSurface.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -232,19 +233,6 @@ TEST(Dock, EscapeOnAFloatingWindowActivatesItsForm) {
     EXPECT_EQ(formActivations, 1);
 }
 
-// Paints a control's client area into a 32-bit bitmap and reads pixels back.
-struct Capture32 {
-    std::unique_ptr<TBitmap> bmp = std::make_unique<TBitmap>();
-    Capture32(int w, int h) {
-        bmp->SetPixelFormat(pf32bit);
-        bmp->SetSize(w, h);
-    }
-    COLORREF At(int x, int y) {
-        auto* row = static_cast<const unsigned char*>(bmp->ScanLine(y));
-        return RGB(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
-    }
-};
-
 TEST(Dock, TheBackgroundIsTiledFromTheFormsOriginOverDocksAndToolbars) {
     DockedForm f;
     TToolbar* a = f.AddToolbar("tbMain", 2, f.left);
@@ -266,17 +254,15 @@ TEST(Dock, TheBackgroundIsTiledFromTheFormsOriginOverDocksAndToolbars) {
         if (x == 0 && y == 2) return RGB(255, 0, 255);
         return RGB(200, 0, 0);
     };
-    Capture32 dock(f.left->Width(), f.left->Height());
-    f.left->Perform(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dock.bmp->DC()), PRF_CLIENT);
-    GdiFlush();
+    DibSurface dock(f.left->Width(), f.left->Height());
+    f.left->Perform(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dock.dc()), PRF_CLIENT);
     const int oy = f.left->Top();
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 3; ++x) EXPECT_EQ(dock.At(x, y + 40), expected(x, y + 40 + oy)) << x << "," << y;
 
     // The docked toolbar carries the same pattern on, from the same origin.
-    Capture32 bar(a->ClientWidth(), a->ClientHeight());
-    a->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(bar.bmp->DC()));
-    GdiFlush();
+    DibSurface bar(a->ClientWidth(), a->ClientHeight());
+    a->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(bar.dc()));
     POINT o = f.form->ScreenToClient(a->ClientToScreen(POINT{0, 0}));
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x) EXPECT_EQ(bar.At(x, y), expected(x + o.x, y + o.y)) << x << "," << y;
@@ -284,9 +270,8 @@ TEST(Dock, TheBackgroundIsTiledFromTheFormsOriginOverDocksAndToolbars) {
     // Transparent: the bottom-left colour gives way to the dock's colour.
     f.left->SetColor(static_cast<TColor>(RGB(1, 2, 3)));
     f.left->SetBackgroundTransparent(true);
-    Capture32 again(f.left->Width(), f.left->Height());
-    f.left->Perform(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(again.bmp->DC()), PRF_CLIENT);
-    GdiFlush();
+    DibSurface again(f.left->Width(), f.left->Height());
+    f.left->Perform(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(again.dc()), PRF_CLIENT);
     for (int y = 40; y < 46; ++y)
         for (int x = 0; x < 3; ++x) {
             COLORREF want = expected(x, y + oy) == RGB(255, 0, 255) ? RGB(1, 2, 3) : expected(x, y + oy);

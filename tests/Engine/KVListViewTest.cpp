@@ -15,6 +15,7 @@
 #include "Engine/Keywords.h"
 #include "Platform/Application.h"
 #include "Platform/Forms.h"
+#include "support/DibSurface.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -254,43 +255,6 @@ TEST_F(KVListViewTest, MetadataEventsOffTheInterfaceThreadTouchNothing) {
     EXPECT_EQ(told, 1);
 }
 
-// The client area as the control paints it into a bitmap of ours (WM_PRINTCLIENT, with the custom
-// drawing), so windows of other test processes on the shared display cannot cover it.
-struct ClientShot {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;
-    COLORREF At(int x, int y) const {
-        uint32_t v = px[static_cast<size_t>(y * w + x)];
-        return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
-    }
-};
-
-ClientShot PrintClient(HWND wnd) {
-    ClientShot shot;
-    RECT r;
-    GetClientRect(wnd, &r);
-    shot.w = r.right;
-    shot.h = r.bottom;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = shot.w;
-    bi.bmiHeader.biHeight = -shot.h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
-    GdiFlush();
-    auto* p = static_cast<uint32_t*>(bits);
-    shot.px.assign(p, p + shot.w * shot.h);
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
-    return shot;
-}
-
 TEST_F(KVListViewTest, ThumbnailSitsCentredInItsFrameAndOthersShowTheirIcon) {
     view->SetThumbnailSize(120, 120);
     view->SetBorderColor(clLime);
@@ -309,7 +273,7 @@ TEST_F(KVListViewTest, ThumbnailSitsCentredInItsFrameAndOthersShowTheirIcon) {
     // The worked layout: 120 x 90 centred in the icon rectangle, inclusive edges, a frame of 4.
     int left = r.left + (r.right - r.left + 1 - 120) / 2, top = r.top + (r.bottom - r.top + 1 - 90) / 2;
     int right = left + 119, bottom = top + 89;
-    ClientShot shot = PrintClient(wnd);
+    DibSurface shot = DibSurface::PrintedClient(wnd);
     EXPECT_EQ(shot.At((left + right) / 2, (top + bottom) / 2), RGB(255, 0, 0));
     EXPECT_EQ(shot.At(left, top), RGB(255, 0, 0));
     EXPECT_EQ(shot.At(right, bottom), RGB(255, 0, 0));
@@ -323,7 +287,7 @@ TEST_F(KVListViewTest, ThumbnailSitsCentredInItsFrameAndOthersShowTheirIcon) {
 
     // Without a thumbnail in memory: no frame, the system icon centred in the icon rectangle.
     meta->thumbnail = false;
-    shot = PrintClient(wnd);
+    shot = DibSurface::PrintedClient(wnd);
     EXPECT_NE(shot.At(left - 1, top - 1), RGB(0, 255, 0));
     EXPECT_NE(shot.At((left + right) / 2, (top + bottom) / 2), RGB(255, 0, 0));
     int cx = r.left + (r.right - r.left - 32) / 2, cy = r.top + (r.bottom - r.top - 32) / 2;

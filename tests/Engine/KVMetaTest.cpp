@@ -17,6 +17,7 @@
 #include "Imaging/FitGeometry.h"
 #include "KVMetaTestSupport.h"
 #include "Platform/Streams.h"
+#include "support/DibSurface.h"
 
 using namespace kvmeta_file;
 
@@ -437,28 +438,16 @@ TEST_F(KVMetaTest, FailureRecordHasNoFile) {
 TEST_F(KVMetaTest, DrawsItsThumbnailStretchedIntoTheRectangle) {
     std::vector<uint8_t> bmp = MakeBmpFile(100, 100, [](int, int) -> uint32_t { return 0x00FF00; });
     TRef<TKVMeta> meta = TKVMeta::Open(77, 77);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = 50;
-    bi.bmiHeader.biHeight = -50;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
+    DibSurface surface(50, 50);
     const RECT area{10, 10, 29, 19};  // inclusive: 20 x 10
-    EXPECT_FALSE(meta->DrawThumbnail(dc, area)) << "nothing in memory";
-    EXPECT_EQ(GetPixel(dc, 15, 15) & 0xFFFFFF, 0u);
+    EXPECT_FALSE(meta->DrawThumbnail(surface.dc(), area)) << "nothing in memory";
+    EXPECT_EQ(surface.At(15, 15), 0u);
     meta->CreateThumbnailFromMemory("g.bmp", bmp.data(), bmp.size(), 80, 80, isFit);
-    EXPECT_TRUE(meta->DrawThumbnail(dc, area));
-    EXPECT_EQ(GetPixel(dc, 10, 10) & 0xFFFFFF, RGB(0, 255, 0));
-    EXPECT_EQ(GetPixel(dc, 29, 19) & 0xFFFFFF, RGB(0, 255, 0)) << "the last column and row";
-    EXPECT_EQ(GetPixel(dc, 30, 15) & 0xFFFFFF, 0u);
-    EXPECT_EQ(GetPixel(dc, 15, 20) & 0xFFFFFF, 0u);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    EXPECT_TRUE(meta->DrawThumbnail(surface.dc(), area));
+    EXPECT_EQ(surface.At(10, 10), RGB(0, 255, 0));
+    EXPECT_EQ(surface.At(29, 19), RGB(0, 255, 0)) << "the last column and row";
+    EXPECT_EQ(surface.At(30, 15), 0u);
+    EXPECT_EQ(surface.At(15, 20), 0u);
 }
 
 TEST_F(KVMetaTest, ListenersHearLastFirstAndAFailingOneStopsNothing) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Imaging/TestImages.h"
+#include "support/DibSurface.h"
 
 namespace {
 
@@ -178,11 +179,8 @@ TEST_F(Operations, ColourDepthChanges) {
 // Drawing one quadrant into a memory DC stretches exactly that quadrant.
 TEST_F(Operations, DrawPartOfAQuadrant) {
     Handle quad(Quadrants(20, 20));
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, 40, 40);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bmp);
+    DibSurface surface(40, 40);
+    const HDC dc = surface.dc();
     struct { RECT source; COLORREF colour; } cases[] = {
         {{0, 0, 9, 9}, RGB(255, 0, 0)}, {{10, 0, 19, 9}, RGB(0, 255, 0)},
         {{0, 10, 9, 19}, RGB(0, 0, 255)}, {{10, 10, 19, 19}, RGB(255, 255, 255)}};
@@ -190,15 +188,12 @@ TEST_F(Operations, DrawPartOfAQuadrant) {
         RECT dest{0, 0, 39, 39};
         ASSERT_EQ(ImgDrawImage(quad.get(), dc, &dest, &c.source), 1);
         for (auto [x, y] : {std::pair{1, 1}, {38, 1}, {1, 38}, {38, 38}, {20, 20}})
-            EXPECT_EQ(GetPixel(dc, x, y), c.colour) << c.source.left << "," << c.source.top << " at " << x << "," << y;
+            EXPECT_EQ(surface.At(x, y), c.colour) << c.source.left << "," << c.source.top << " at " << x << "," << y;
     }
     RECT dest{0, 0, 39, 39};
     ASSERT_EQ(ImgDrawImage(quad.get(), dc, &dest, nullptr), 1);
-    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 0, 0));
-    EXPECT_EQ(GetPixel(dc, 35, 35), RGB(255, 255, 255));
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
+    EXPECT_EQ(surface.At(5, 5), RGB(255, 0, 0));
+    EXPECT_EQ(surface.At(35, 35), RGB(255, 255, 255));
 }
 
 TEST_F(Operations, CallsOnNoImageFail) {

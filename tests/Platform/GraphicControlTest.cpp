@@ -3,6 +3,7 @@
 
 #include "GuiTestSupport.h"
 #include "Platform/ExtCtrls.h"
+#include "support/DibSurface.h"
 
 namespace {
 
@@ -47,16 +48,13 @@ struct GraphicControlTest : testing::Test {
 };
 
 TEST_F(GraphicControlTest, ParentPaintsThemInZOrderClippedToTheirBounds) {
-    TBitmap picture;
-    picture.SetSize(panel->Width(), panel->Height());
     // Drawn off screen, so windows of other programs on the display cannot get in the way.
-    SendMessageW(panel->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(picture.Canvas().Handle()),
-                 PRF_CLIENT | PRF_ERASEBKGND);
-    EXPECT_EQ(picture.Canvas().Pixel(15, 15), static_cast<TColor>(RGB(255, 0, 0)));
-    EXPECT_EQ(picture.Canvas().Pixel(35, 25), static_cast<TColor>(RGB(0, 0, 255)));  // blue lies on top
-    EXPECT_EQ(picture.Canvas().Pixel(69, 49), static_cast<TColor>(RGB(0, 0, 255)));
-    EXPECT_EQ(picture.Canvas().Pixel(70, 50), static_cast<TColor>(ColorToRGB(clBtnFace)));
-    EXPECT_EQ(picture.Canvas().Pixel(5, 5), static_cast<TColor>(ColorToRGB(clBtnFace)));
+    DibSurface picture = DibSurface::PrintedClient(panel->Handle());
+    EXPECT_EQ(picture.At(15, 15), RGB(255, 0, 0));
+    EXPECT_EQ(picture.At(35, 25), RGB(0, 0, 255));  // blue lies on top
+    EXPECT_EQ(picture.At(69, 49), RGB(0, 0, 255));
+    EXPECT_EQ(picture.At(70, 50), ColorToRGB(clBtnFace));
+    EXPECT_EQ(picture.At(5, 5), ColorToRGB(clBtnFace));
 }
 
 TEST_F(GraphicControlTest, MouseGoesToTheTopmostControlInItsOwnCoordinates) {

@@ -7,6 +7,7 @@
 
 #include "GuiTestSupport.h"
 #include "Platform/ListView.h"
+#include "support/DibSurface.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -35,43 +36,6 @@ std::string RowText(HWND wnd, int row, int sub) {
     it.cchTextMax = 256;
     SendMessageW(wnd, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&it));
     return WideToUtf8(buf);
-}
-
-// The client area as the control paints it into a bitmap of ours (WM_PRINTCLIENT), so windows of
-// other test processes on the shared display cannot hide or cover it.
-struct ClientShot {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;
-    COLORREF At(int x, int y) const {
-        uint32_t v = px[static_cast<size_t>(y * w + x)];
-        return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
-    }
-};
-
-ClientShot PrintClient(HWND wnd) {
-    ClientShot shot;
-    RECT r;
-    GetClientRect(wnd, &r);
-    shot.w = r.right;
-    shot.h = r.bottom;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = shot.w;
-    bi.bmiHeader.biHeight = -shot.h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
-    GdiFlush();
-    auto* p = static_cast<uint32_t*>(bits);
-    shot.px.assign(p, p + shot.w * shot.h);
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
-    return shot;
 }
 
 struct ListViewTest : testing::Test {
@@ -283,7 +247,7 @@ TEST_F(ListViewTest, UpdateBracketsNestAndAnUnbalancedEndIsIgnored) {
     int painted = 0;
     Add("a");
     view->OnCustomDrawItem = [&](TObject*, TListItem*, NMLVCUSTOMDRAW&, bool&) { ++painted; };
-    PrintClient(view->Handle());
+    DibSurface::PrintedClient(view->Handle());
     EXPECT_GT(painted, 0);
 }
 
@@ -342,7 +306,7 @@ TEST_F(ListViewTest, ItemPrePaintReachesTheControlObject) {
         EXPECT_EQ(cd.nmcd.dwDrawStage, static_cast<DWORD>(CDDS_ITEMPREPAINT));
         painted.push_back(static_cast<CountedItem*>(item)->name);
     };
-    PrintClient(view->Handle());
+    DibSurface::PrintedClient(view->Handle());
     EXPECT_NE(std::find(painted.begin(), painted.end(), "a"), painted.end());
     EXPECT_NE(std::find(painted.begin(), painted.end(), "b"), painted.end());
 }
@@ -378,11 +342,11 @@ TEST_F(ListViewTest, OwnerDrawnRowsPaintThroughTheHandlerOrTheirCaption) {
         EXPECT_EQ(dis.CtlType, static_cast<UINT>(ODT_LISTVIEW));
         painted.push_back(item->Caption());
     };
-    PrintClient(drawn.Handle());
+    DibSurface::PrintedClient(drawn.Handle());
     EXPECT_EQ(painted, (std::vector<std::string>{"first", "second"}));
     // Without a handler the row is filled and its caption written.
     drawn.OnDrawItem = nullptr;
-    ClientShot shot = PrintClient(drawn.Handle());
+    DibSurface shot = DibSurface::PrintedClient(drawn.Handle());
     RECT r = drawn.Items()[0]->DisplayRect(LVIR_BOUNDS);
     int ink = 0;
     for (int x = r.left + 2; x < r.left + 40; ++x)

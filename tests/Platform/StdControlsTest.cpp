@@ -8,6 +8,7 @@
 #include "Platform/ComCtrls.h"
 #include "Platform/ExtCtrls.h"
 #include "Platform/StdCtrls.h"
+#include "support/DibSurface.h"
 
 namespace {
 
@@ -138,14 +139,8 @@ TEST_F(StdControlsTest, ImageDrawsItsPictureAsAskedAndCanSizeItself) {
     RECT all{0, 0, 10, 10};
     image->Picture().Canvas().FillRect(all);
     form->Show();
-    auto pixel = [&](int x, int y) {
-        TBitmap shot;
-        shot.SetSize(100, 100);
-        SendMessageW(panel->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(shot.Canvas().Handle()),
-                     PRF_CLIENT | PRF_ERASEBKGND);
-        return shot.Canvas().Pixel(x, y);
-    };
-    const TColor red = static_cast<TColor>(RGB(255, 0, 0));
+    auto pixel = [&](int x, int y) { return DibSurface::PrintedClient(panel->Handle()).At(x, y); };
+    const COLORREF red = RGB(255, 0, 0);
     EXPECT_EQ(pixel(5, 5), red);
     EXPECT_NE(pixel(20, 20), red);
     image->SetCenter(true);

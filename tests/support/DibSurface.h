@@ -1,30 +1,45 @@
-// A 32-bit memory surface to paint on and read pixels back from.
+// A 32-bit memory surface to paint on and read pixels back from, and the pictures tests take of
+// windows with it.
 #pragma once
 
 #include <windows.h>
 
-#include <memory>
-
-#include "Platform/GdiGuards.h"
+#include <cstdint>
+#include <string>
 
 class DibSurface {
 public:
-    DibSurface(int w, int h) : dc_(nullptr) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        bitmap_.Reset(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-        select_ = std::make_unique<Gdi::SelectGuard>(dc_.Get(), bitmap_.Get());
-    }
-    HDC dc() const { return dc_.Get(); }
-    COLORREF At(int x, int y) const { return GetPixel(dc_.Get(), x, y) & 0xFFFFFF; }
+    // Top-down, every pixel black to begin with.
+    DibSurface(int w, int h);
+    ~DibSurface();
+    DibSurface(DibSurface&& other) noexcept;
+    DibSurface& operator=(DibSurface&& other) noexcept;
+    DibSurface(const DibSurface&) = delete;
+    DibSurface& operator=(const DibSurface&) = delete;
+
+    HDC dc() const { return dc_; }
+    int Width() const { return w_; }
+    int Height() const { return h_; }
+    // The colour at a point; CLR_INVALID outside the surface.
+    COLORREF At(int x, int y) const;
+    // Writes the picture as a 24-bit .bmp file.
+    bool SaveBmp(const std::string& path) const;
+
+    // A window's client area as the window paints it into a surface of its size (WM_PRINTCLIENT
+    // with `flags`), so windows of other test programs on the shared display can not cover it.
+    static DibSurface PrintedClient(HWND wnd, LPARAM flags = PRF_CLIENT | PRF_ERASEBKGND);
+    // A window's client area as PrintWindow draws it (PW_CLIENTONLY).
+    static DibSurface PrintedWindow(HWND wnd);
+    // What the screen shows where a window lies, its frame included. (Wine's PrintWindow draws a
+    // form without its child windows; the screen shows them.)
+    static DibSurface OfScreen(HWND wnd);
 
 private:
-    Gdi::MemoryDC dc_;
-    Gdi::Owned<HBITMAP> bitmap_;
-    std::unique_ptr<Gdi::SelectGuard> select_;
+    void Swap(DibSurface& other) noexcept;
+
+    int w_ = 0, h_ = 0;
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    const uint32_t* bits_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "Platform/Barrier.h"
 #include "Platform/Forms.h"
 #include "Platform/SysUtils.h"
+#include "support/DibSurface.h"
 
 #include <cstring>
 
@@ -52,28 +53,33 @@ std::string TempFolder() {
 }
 
 void RemoveTree(const std::string& folder) {
+    if (folder.empty()) return;  // never the current folder
+    const std::string at = IncludeTrailingBackslash(folder);
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(Utf8ToWide(folder + "*").c_str(), &data);
+    HANDLE find = FindFirstFileW(Utf8ToWide(at + "*").c_str(), &data);
     if (find != INVALID_HANDLE_VALUE) {
         do {
             const std::string name = WideToUtf8(data.cFileName);
             if (name == "." || name == "..") continue;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(folder + name + "\\");
-            else
-                DeleteFileW(Utf8ToWide(folder + name).c_str());
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(at + name);
+            } else {
+                const std::wstring file = Utf8ToWide(at + name);
+                SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);  // read-only files go too
+                DeleteFileW(file.c_str());
+            }
         } while (FindNextFileW(find, &data));
         FindClose(find);
     }
-    RemoveDirectoryW(Utf8ToWide(ExcludeTrailingBackslash(folder)).c_str());
+    RemoveDirectoryW(Utf8ToWide(ExcludeTrailingBackslash(at)).c_str());
 }
 
-void PutBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool PutBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
+    if (h == INVALID_HANDLE_VALUE) return false;
     DWORD put = 0;
-    if (!bytes.empty()) WriteFile(h, bytes.data(), DWORD(bytes.size()), &put, nullptr);
-    CloseHandle(h);
+    const bool written = bytes.empty() || (WriteFile(h, bytes.data(), DWORD(bytes.size()), &put, nullptr) && put == bytes.size());
+    return CloseHandle(h) && written;
 }
 
 // A 24-bit bottom-up BMP file around pixel rows already padded to four bytes.
@@ -124,35 +130,7 @@ void SaveWindowShot(void* wnd, const std::string& name) {
     if (!GetEnvironmentVariableW(L"GLIMMORA_SHOTS", folder, MAX_PATH)) return;
     HWND w = static_cast<HWND>(wnd);
     RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-    RECT r;
-    GetWindowRect(w, &r);
-    int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    DWORD stride = static_cast<DWORD>((width * 3 + 3) & ~3), size = stride * static_cast<DWORD>(height);
-    BITMAPFILEHEADER fh{0x4D42, static_cast<DWORD>(sizeof fh + sizeof bi.bmiHeader + size), 0, 0,
-                        static_cast<DWORD>(sizeof fh + sizeof bi.bmiHeader)};
-    std::wstring path = std::wstring(folder) + L"\\" + Utf8ToWide(name) + L".bmp";
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (f != INVALID_HANDLE_VALUE) {
-        DWORD done;
-        bi.bmiHeader.biSizeImage = size;
-        WriteFile(f, &fh, sizeof fh, &done, nullptr);
-        WriteFile(f, &bi.bmiHeader, sizeof bi.bmiHeader, &done, nullptr);
-        WriteFile(f, bits, size, &done, nullptr);
-        CloseHandle(f);
-    }
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
+    DibSurface::OfScreen(w).SaveBmp(IncludeTrailingBackslash(WideToUtf8(folder)) + name + ".bmp");
 }
 
 void PumpMessages() {

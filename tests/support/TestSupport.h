@@ -27,11 +27,12 @@ int& ErrorReportsAnswered();
 
 // The system's folder for temporary files, with its trailing backslash.
 std::string TempFolder();
-// Removes a folder (its path ending in "\\") and everything in it.
+// Removes a folder (its path with or without the trailing "\\") and everything in it, read-only
+// files included; an empty path removes nothing.
 void RemoveTree(const std::string& folder);
 
-// Writes the bytes as the whole file (created or replaced).
-void PutBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// Writes the bytes as the whole file (created or replaced); false when that failed.
+bool PutBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // A 24-bit bottom-up BMP file around pixel rows already padded to four bytes.
 std::vector<uint8_t> Bmp24File(int width, int height, const std::vector<uint8_t>& rows);
 // A BMP file of one colour (a COLORREF).

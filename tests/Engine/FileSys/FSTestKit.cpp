@@ -5,41 +5,18 @@
 #include <fstream>
 
 #include "Platform/SysUtils.h"
-
-namespace {
-
-void RemoveTree(const std::wstring& path) {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = fd.cFileName;
-            if (name == L"." || name == L"..") continue;
-            std::wstring full = path + L"\\" + name;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(full);
-            else {
-                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(full.c_str());
-            }
-        } while (FindNextFileW(h, &fd));
-        FindClose(h);
-    }
-    RemoveDirectoryW(path.c_str());
-}
-
-}  // namespace
+#include "support/TestSupport.h"
 
 ScratchFolder::ScratchFolder(const std::string& tag) {
     wchar_t temp[MAX_PATH], longTemp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     if (!GetLongPathNameW(temp, longTemp, MAX_PATH)) wcscpy(longTemp, temp);
     path_ = ExcludeTrailingBackslash(WideToUtf8(longTemp)) + "\\glimmora-" + std::to_string(GetCurrentProcessId()) + "-" + tag;
-    RemoveTree(Utf8ToWide(path_));
+    RemoveTree(path_);
     CreateDirectoryW(Utf8ToWide(path_).c_str(), nullptr);
 }
 
-ScratchFolder::~ScratchFolder() { RemoveTree(Utf8ToWide(path_)); }
+ScratchFolder::~ScratchFolder() { RemoveTree(path_); }
 
 void ScratchFolder::Write(const std::string& rel, const std::string& content) const {
     HANDLE h = CreateFileW(Utf8ToWide(*this / rel).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
