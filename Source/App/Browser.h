@@ -459,8 +459,6 @@ public:
     void ShowToolbarCaptions();
     void HideToolbarCaptions();
     bool ToolbarCaptionsShown() const;
-    // The status message command: "{Not Yet Implemented}".
-    void NotYetImplemented();
     // Empties every mounted file system's recycle bin.
     void EmptyRecycleBin();
     void ResetUndo();
@@ -529,8 +527,8 @@ public:
     using TPrinterProbe = std::function<bool()>;
     static TPrinterProbe SetPrinterProbe(TPrinterProbe probe);
 
-    // Operations of later work that commands and browsing already call (BrowserBrowsePending.cpp);
-    // until that work comes each reports "{Not Yet Implemented}".
+    // Operations that the commands, browsing and the drop menus call: viewing and the slide show,
+    // printing, properties, file operations on the selection and the drop menus' choices.
     void ViewSelectedImage();
     void StartSlideShow(int settingsSet, bool selectionOnly = false, bool singleView = false);
     void PrinterSetup();

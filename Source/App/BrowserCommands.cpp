@@ -46,7 +46,8 @@ void TfrmBrowser::WireFrameCommands() {
     tmrStatus->OnTimer = [this](TObject*) { TmrStatusTimer(); };
     // The commands.
     WireCommands();
-    // The hidden test menu's commands that need nothing of later work.
+    // The hidden test menu's commands, which the command table does not hold: the exception test,
+    // the stealth commands, the column order and the cut/copy state.
     on(TestException1, [] { HandleAppException("Global", "It went boom!", "Exception type"); });
     WireStealthCommands();
     on(Read1, [this] { ReadColumnOrder(); });

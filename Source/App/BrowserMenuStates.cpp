@@ -17,6 +17,7 @@
 #include "Platform/Application.h"
 #include "Platform/Barrier.h"
 #include "Platform/Dialogs.h"
+#include "Platform/Dragging.h"
 #include "Platform/MenuShortCuts.h"
 #include "Platform/SysUtils.h"
 
@@ -103,8 +104,8 @@ void TfrmBrowser::BrowserPopup() {
         popBrowser_SetAsWallpaper->SetEnabled(btnEditor->Enabled());
         if (popBrowser_CopyTo->Enabled()) BuildFavoriteMenus(popBrowser_CopyTo, popBrowser_MoveTo);
     }
-    // A drag the press may have begun in the list ends here without a drop (it comes with drag
-    // and drop).
+    // A drag the press may have begun in the list ends without a drop (nothing when none runs).
+    EndDrag(false);
 }
 
 void TfrmBrowser::HelpMenuPopup() {

@@ -139,8 +139,9 @@ bool TfrmBrowser::ContextMenu(HWND target, LPARAM at) {
 }
 
 bool TfrmBrowser::IsShortCut(const MSG& msg) {
-    // The slide-show window, while it exists, is asked first; it comes with the slide show.
-    // No menu key while a label is edited: the edit box gets its own Ctrl+C, Ctrl+V ...
+    // The main menu's keys of this window only: a key pressed in the slide-show window goes to that
+    // window's own shortcut test (the form that holds the focused control is asked), not through
+    // here. No menu key while a label is edited: the edit box gets its own Ctrl+C, Ctrl+V ...
     if (ListView1->IsEditing() || TreeView1->IsEditing()) return TForm::IsShortCut(msg);
     if (MenuIsShortCut(mnuMain, msg)) return true;
     return TForm::IsShortCut(msg);
@@ -168,5 +169,3 @@ void TfrmBrowser::TmrStatusTimer() {
 }
 
 void TfrmBrowser::ViewLastStatusMessage() { AppMessageBox(lastStatusMessage_, "", MB_OK | MB_ICONINFORMATION); }
-
-void TfrmBrowser::NotYetImplemented() { ShowStatusMessage("{Not Yet Implemented}"); }
