@@ -21,7 +21,6 @@
 #include "Platform/SysUtils.h"
 #include "Platform/TimerService.h"
 #include "PrivateRegistry.h"
-#include "support/DibSurface.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -71,6 +70,14 @@ private:
     HMODULE exe_ = nullptr;
 };
 
+// The colour at a point of the window's client area, as the screen shows it.
+COLORREF PixelAt(HWND wnd, int x, int y) {
+    HDC dc = GetDC(wnd);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(wnd, dc);
+    return c;
+}
+
 TEST_F(StartWindows, SplashShowsItsPictureOnTopAndItsTimerClosesIt) {
     WriteSettingBool(kBrowser, "Show Splash", false);
     ShowSplashScreen();
@@ -89,7 +96,7 @@ TEST_F(StartWindows, SplashShowsItsPictureOnTopAndItsTimerClosesIt) {
     EXPECT_EQ(splash->imgSplash->Picture().Height(), kSplashHeight);
     PumpMessages();
     // The sky of the picture is dark blue at its top left.
-    COLORREF sky = DibSurface::PrintedWindow(splash->Handle()).At(6, 6);
+    COLORREF sky = PixelAt(splash->Handle(), 6, 6);
     EXPECT_LT(GetRValue(sky), 0x40);
     EXPECT_GT(GetBValue(sky), GetRValue(sky));
     SaveWindowShot(splash->Handle(), "splash_start");
