@@ -11,11 +11,6 @@
 #include "Engine/FileSys/FSIntf.h"
 #include "Engine/FileSys/RecordList.h"
 
-// Called once per file of a folder copy, before the file is copied; true cancels the copy.
-// The batch operations install one that lets the message loop run and reads their Cancel button.
-using TCopyProgressHook = std::function<bool()>;
-TCopyProgressHook SetCopyProgressHook(TCopyProgressHook hook);
-
 class TFSItem : public TRefCountedImpl<IFSItem> {
 public:
     // Takes a reference on itself, dropped by Close. Derived constructors finish with

@@ -103,6 +103,16 @@ const TTransferTexts kCopyTexts{"Stringlists to Copy must be equal length", kCon
 const TTransferTexts kMoveTexts{"Stringlists to Move must be equal length", kConfirmMoveBit, "Move Aborted", fpmMove,
                                 "Moving Files...", "Move cancled.", "Overwrite Aborted", true};
 
+// A pair the user chose to skip after its error leaves the lists, unless it was partly done.
+void SkipPair(TStringList& sources, TStringList& dests, int& i, bool partlyDone) {
+    if (partlyDone) {
+        ++i;
+        return;
+    }
+    sources.Delete(i);
+    dests.Delete(i);
+}
+
 void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStringList* replaced, const TTransferTexts& t) {
     FILEOP_ASSERT(sources.Count() == dests.Count(), t.assertion);
     TBatchGuard busy;
@@ -137,8 +147,23 @@ void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStr
 
     int answer = foaYes;
     int i = 0;
+    // A folder pair that ends part way (Cancel between its files, a failure inside it) leaves at
+    // its new destination what did arrive: the pair is then listed as done, so that an undo
+    // takes back exactly that. (A folder merged into one that was there before is not.)
+    TRef<IFSItem> pairFolder;
+    std::string pairName;
+    bool pairNewFolder = false;
+    auto partlyDone = [&] {
+        if (!pairNewFolder) return false;
+        try {
+            return pairFolder->FindChild(pairName) || FindExistingChild(pairFolder.Get(), pairName);
+        } catch (const Exception&) {
+            return true;  // something of that name is there
+        }
+    };
     try {
         while (i < sources.Count()) {
+            pairNewFolder = false;
             try {
                 Application->ProcessMessages();
                 Progressed(progress);
@@ -160,10 +185,14 @@ void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStr
                     }
                 }
                 if (!existing || answer == foaYes || answer == foaYesToAll) {
+                    pairFolder = destFolder;
+                    pairName = name;
+                    pairNewFolder = !existing && source->GetFolderHandle();
                     if (t.isMove)
                         source->MoveTo(destFolder.Get(), name);
                     else
                         source->CopyTo(destFolder.Get(), name);
+                    pairNewFolder = false;
                     if (existing && replaced) replaced->Add(dests[i]);
                     ++i;
                 } else {
@@ -175,20 +204,21 @@ void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStr
                 if ((t.isMove ? MoveErrorDialog(sources[i], fileops::FolderOf(dests[i]))
                               : CopyErrorDialog(sources[i], fileops::FolderOf(dests[i]))) != foaSkip)
                     throw EFSysCopyError(e.Message());
-                sources.Delete(i);
-                dests.Delete(i);
+                SkipPair(sources, dests, i, partlyDone());
+                pairNewFolder = false;
             } catch (const EFSysCopyError&) {
                 if ((t.isMove ? MoveErrorDialog(sources[i], fileops::FolderOf(dests[i]))
                               : CopyErrorDialog(sources[i], fileops::FolderOf(dests[i]))) != foaSkip)
                     throw;
-                sources.Delete(i);
-                dests.Delete(i);
+                SkipPair(sources, dests, i, partlyDone());
+                pairNewFolder = false;
             }
         }
     } catch (...) {
         // Only the pairs done stay, so that the caller records nothing that did not happen.
-        Truncate(sources, i);
-        Truncate(dests, i);
+        int done = i + (i < sources.Count() && partlyDone() ? 1 : 0);
+        Truncate(sources, done);
+        Truncate(dests, done);
         throw;
     }
 }

@@ -32,7 +32,8 @@ struct TFileOpHost {
     // `statusProgress(true)` there shows the bar and answers true when it did.
     std::function<bool()> sorterMode;
     std::function<bool(bool show)> statusProgress;
-    // Called once per item, after the pending messages ran (position counts from 0).
+    // Called once per pair and once per file inside a folder copy, after the pending messages
+    // ran and before Cancel is looked at (position: the progress bar's, counting from 0).
     std::function<void(int position, int max)> onProgress;
     std::function<std::string(int64_t size)> formatSize;
     std::function<std::string(const TFSFileTime& time)> formatTime;

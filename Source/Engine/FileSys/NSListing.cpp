@@ -34,7 +34,9 @@ struct Listed {
 
 namespace {
 
-constexpr SHCONTF kHidden = SHCONTF_INCLUDEHIDDEN;
+// Hidden files, and those hidden and system at once, which the shell leaves out of a listing
+// asked with SHCONTF_INCLUDEHIDDEN alone: a folder moved with a file left out would lose it.
+constexpr SHCONTF kHidden = SHCONTF_INCLUDEHIDDEN | SHCONTF_INCLUDESUPERHIDDEN;
 // Whether the sizes and times of a folder's files are read in one pass over the folder (on a
 // thread of its own) rather than file by file: for many files, and more files than folders (the
 // pass reads those too).

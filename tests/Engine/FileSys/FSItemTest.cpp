@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Engine/FileSys/FSysErrors.h"
+#include "Engine/FileSys/FileOpProgress.h"
+#include "Engine/FileSys/FileOps.h"
 #include "support/MemFileSystem.h"
 #include "FSTestKit.h"
 
@@ -32,6 +34,22 @@ struct Listener {
         if (raise) throw EFSysError("listener failed");
     }
     TFSNotifyEvent Handler() { return TFSNotifyEvent::Bind<&Listener::On>(this); }
+};
+
+// The progress window of a batch and the observer the folder copy calls once per file, after
+// the message loop ran (`call` counts from 1).
+struct ProgressWindowScope {
+    TFileOpProgress progress;
+    TFileOpHost previous;
+    int calls = 0;
+    ProgressWindowScope(uint8_t mode, std::function<void(TFileOpProgress&, int call)> onFile)
+        : progress(mode, mode == fpmMove ? "Moving Files..." : "Copying Files...", "From:") {
+        progress.Show();
+        TFileOpHost host;
+        host.onProgress = [this, onFile](int, int) { onFile(progress, ++calls); };
+        previous = SetFileOpHost(host);
+    }
+    ~ProgressWindowScope() { SetFileOpHost(previous); }
 };
 
 struct FSItemTest : ::testing::Test {
@@ -279,19 +297,63 @@ TEST_F(FSItemTest, CancelDuringAMoveStopsAfterWhatWasDone) {
     fs->AddNode("many\\1.txt", false, "1");
     fs->AddNode("many\\2.txt", false, "2");
     fs->AddNode("many\\3.txt", false, "3");
-    int calls = 0;
-    TCopyProgressHook old = SetCopyProgressHook([&] { return ++calls == 2; });
+    // The user presses Cancel in the batch's progress window while the first file goes: the
+    // click is a message, seen only because the folder copy lets the message loop run per file.
+    ProgressWindowScope scope(fpmMove, [](TFileOpProgress& p, int call) {
+        if (call == 1) PostMessageW(p.btnCancel->Handle(), BM_CLICK, 0, 0);
+    });
     try {
         Item("many")->MoveTo(Item("pics").Get(), "");
         ADD_FAILURE() << "not cancelled";
     } catch (const EFSysOperationAborted& e) {
         EXPECT_EQ(e.Message(), "Move Cancled.");
     }
-    SetCopyProgressHook(old);
-    // Files go last entry first: 3.txt was moved before Cancel was seen.
+    EXPECT_TRUE(scope.progress.Cancelled());
+    // Files go last entry first: 3.txt was moved before Cancel was seen; the rest and their
+    // folder are where they were.
     EXPECT_EQ(fs->NodeAt("many\\3.txt"), nullptr);
     EXPECT_EQ(fs->ReadNode("pics\\many\\3.txt"), "3");
-    EXPECT_NE(fs->NodeAt("many\\2.txt"), nullptr);
+    EXPECT_EQ(fs->ReadNode("many\\2.txt"), "2");
+    EXPECT_EQ(fs->ReadNode("many\\1.txt"), "1");
+    EXPECT_EQ(fs->NodeAt("pics\\many\\2.txt"), nullptr);
+}
+
+TEST_F(FSItemTest, CancelBeforeTheFirstFileLeavesNoEmptyFolderBehind) {
+    fs->AddNode("many\\1.txt", false, "1");
+    fs->AddNode("many\\sub\\2.txt", false, "2");
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        ProgressWindowScope scope(move ? fpmMove : fpmCopy, [](TFileOpProgress& p, int) { p.btnCancel->Click(); });
+        try {
+            Item("many")->CopyFolderTo(Item("pics").Get(), "", move);
+            ADD_FAILURE() << "not cancelled";
+        } catch (const EFSysOperationAborted& e) {
+            EXPECT_EQ(e.Message(), move ? "Move Cancled." : "Copy Cancled.");
+        }
+        EXPECT_EQ(fs->NodeAt("pics\\many"), nullptr);
+        EXPECT_EQ(fs->ReadNode("many\\1.txt"), "1");
+        EXPECT_EQ(fs->ReadNode("many\\sub\\2.txt"), "2");
+    }
+}
+
+TEST_F(FSItemTest, FolderMoveKeepsASourceThatStillHoldsSomething) {
+    fs->AddNode("many\\1.txt", false, "1");
+    fs->AddNode("many\\2.txt", false, "2");
+    TRef<IFSItem> many = Item("many");
+    many->LoadFiles();
+    // Written by another program after the folder was listed: the move does not know of it.
+    fs->AddNode("many\\late.txt", false, "late");
+    try {
+        many->MoveTo(Item("pics").Get(), "");
+        ADD_FAILURE() << "the folder went with a file in it";
+    } catch (const EFSysCopyError& e) {
+        EXPECT_EQ(e.Message(), "Unable to Move M:\\many: the folder still holds items that were not moved.");
+    }
+    EXPECT_EQ(fs->ReadNode("many\\late.txt"), "late");
+    EXPECT_EQ(fs->ReadNode("pics\\many\\1.txt"), "1");
+    EXPECT_EQ(fs->ReadNode("pics\\many\\2.txt"), "2");
+    EXPECT_EQ(fs->NodeAt("many\\1.txt"), nullptr);
+    EXPECT_EQ(root->GetFolders().Find("many"), many.Get());
 }
 
 TEST_F(FSItemTest, FailedFileCopyLeavesNoPartialTarget) {
@@ -305,6 +367,58 @@ TEST_F(FSItemTest, FailedFileCopyLeavesNoPartialTarget) {
     EXPECT_NE(fs->NodeAt("pics\\big.bin"), nullptr);
     big->CopyTo(a.Get(), "");
     EXPECT_EQ(fs->ReadNode("a\\big.bin"), std::string(10000, 'z'));
+}
+
+// A copy onto a file of the same name that fails part way (the destination fills up) leaves the
+// old file as it was and nothing beside it; one that completes replaces it and leaves nothing
+// beside it either.
+TEST_F(FSItemTest, OverwriteKeepsTheOldFileUntilTheCopyIsComplete) {
+    struct Case {
+        const char* name;
+        bool move;
+        int64_t budget;
+    };
+    const Case cases[] = {{"copy fills up", false, 5000}, {"move fills up", true, 5000},
+                          {"copy completes", false, -1}, {"move completes", true, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs->WriteNode("pics\\big.bin", std::string(10000, 'z'));
+        fs->WriteNode("a\\g.txt", "gee");
+        Item("pics")->RefreshFiles();
+        TRef<IFSItem> a = Item("a");
+        a->RefreshFiles();
+        // The keywords of the file replaced go on with the new content, as with a rewrite in place.
+        TRef<FakeMeta> meta(new FakeMeta);
+        Item("a\\g.txt")->SetMeta(meta.Get());
+        fs->writeBudget = c.budget;
+        bool failed = false;
+        try {
+            TRef<IFSItem> big = Item("pics\\big.bin");
+            if (c.move)
+                big->MoveTo(a.Get(), "g.txt");
+            else
+                big->CopyTo(a.Get(), "g.txt");
+        } catch (const EWriteError&) {
+            failed = true;
+        }
+        fs->writeBudget = -1;
+        EXPECT_EQ(failed, c.budget >= 0);
+        EXPECT_EQ(fs->ReadNode("a\\g.txt"), failed ? "gee" : std::string(10000, 'z'));
+        EXPECT_EQ(fs->NodeAt("pics\\big.bin") != nullptr, failed || !c.move);
+        // Nothing else in the folder: no copy on its way in, no old file set aside.
+        std::vector<std::string> names;
+        for (const auto& n : fs->NodeAt("a")->children) names.push_back(n->name);
+        EXPECT_EQ(names, (std::vector<std::string>{"b", "g.txt"}));
+        IFSItem* g = a->GetFiles().Find("g.txt");
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->GetMeta().Get(), meta.Get());
+        EXPECT_EQ(meta->rekeys, failed ? 0 : 1);
+        a->RefreshFiles();
+        EXPECT_EQ(a->GetFiles().Count(), 1);
+        g = a->GetFiles().Find("g.txt");
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->GetSize(), failed ? 3u : 10000u);
+    }
 }
 
 TEST_F(FSItemTest, RenameReKeysAndRetypes) {

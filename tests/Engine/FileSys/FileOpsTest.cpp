@@ -4,12 +4,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
 
 #include "Engine/FileSys/CFileSystem.h"
 #include "Engine/FileSys/CompoundFormat.h"
+#include "Engine/FileSys/CompoundVerify.h"
 #include "Engine/FileSys/FSysErrors.h"
 #include "Engine/FileSys/FileOpDialog.h"
 #include "Engine/FileSys/FileOpProgress.h"
@@ -466,6 +468,233 @@ TEST_F(FileOps, ProgressWindowHidesAMissingAnimation) {
     EXPECT_EQ(FileOpProgress(), &progress);
     progress.btnCancel->Click();
     EXPECT_TRUE(progress.Cancelled());
+}
+
+// ---- folders into a container, overwrites that fail, files the listing may leave out ----------
+
+namespace {
+
+bool ItemExists(TFileSystem* chain, const std::string& path) {
+    try {
+        return chain->GetItem(path) != nullptr;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The names a disk folder holds, as the disk itself tells them.
+std::vector<std::string> DiskNames(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(Utf8ToWide(folder + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string n = WideToUtf8(fd.cFileName);
+        if (n != "." && n != "..") names.push_back(n);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> FileNames(IFSItem* folder) {
+    folder->RefreshFiles();
+    std::vector<std::string> names;
+    for (int i = 0; i < folder->GetFiles().Count(); ++i) names.push_back(folder->GetFiles().Item(i)->GetFileName());
+    return names;
+}
+
+}  // namespace
+
+// A folder of five files copied or moved into the container; the user clicks Cancel in the
+// progress window while the second file goes. The click is a message: it is seen because the
+// folder copy lets the message loop run once per file, and it ends the copy before the third.
+TEST_F(FileOps, CancelInsideAFolderGoingIntoAContainerLosesNothing) {
+    auto content = [](int k) { return "content " + std::to_string(k); };
+    auto name = [](int k) { return "five\\f" + std::to_string(k) + ".jpg"; };
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        dir.MakeFolder("src\\five");
+        for (int k = 1; k <= 5; ++k) dir.Write("src\\" + name(k), content(k));
+        chain->GetItem(dir / "src")->RefreshFolders();
+        chain->GetItem(Src("five"))->RefreshFiles();
+
+        // Called once for the pair, then once per file of the folder.
+        int calls = 0;
+        TFileOpHost host = FileOpHost();
+        host.onProgress = [&](int, int) {
+            if (++calls == 3) PostMessageW(FileOpProgress()->btnCancel->Handle(), BM_CLICK, 0, 0);
+        };
+        TFileOpHost saved = SetFileOpHost(host);
+        List sources({Src("five")}), dests({Dst(true, "five")});
+        TStringList replaced;
+        std::string message;
+        try {
+            if (move)
+                chain->MoveFiles(sources, dests, &replaced);
+            else
+                chain->CopyFiles(sources, dests, &replaced);
+        } catch (const EFSysOperationAborted& e) {
+            message = e.Message();
+        }
+        SetFileOpHost(saved);
+        EXPECT_EQ(message, move ? "Move Cancled." : "Copy Cancled.");
+        EXPECT_EQ(calls, 4);
+
+        // The files go from the last entry of the list: f5 and f4 arrived, the rest never left.
+        for (int k = 1; k <= 5; ++k) {
+            bool arrived = k >= 4;
+            EXPECT_EQ(ReadItem(Dst(true, name(k))), arrived ? content(k) : "(missing)") << k;
+            EXPECT_EQ(dir.Read("src\\" + name(k)), move && arrived ? "(missing)" : content(k)) << k;
+        }
+        EXPECT_TRUE(dir.Exists("src\\five"));
+        // The pair was partly done: it is listed, so the undo takes back exactly what arrived.
+        ASSERT_EQ(sources.Count(), 1);
+        ASSERT_EQ(dests.Count(), 1);
+        EXPECT_TRUE(SameText(sources[0], Src("five")));
+        EXPECT_TRUE(SameText(dests[0], Dst(true, "five")));
+        EXPECT_EQ(replaced.Count(), 0);
+
+        if (move) {
+            DialogScript script;
+            script.Then(foaYes);  // the source folder is still there: the files go back into it
+            List from(Vec(dests)), to(Vec(sources));
+            chain->MoveFiles(from, to);
+            EXPECT_TRUE(script.answers.empty());
+        } else {
+            List copies(Vec(dests));
+            chain->DeleteFiles(copies, false);
+        }
+        EXPECT_FALSE(ItemExists(chain, Dst(true, "five")));
+        for (int k = 1; k <= 5; ++k) EXPECT_EQ(dir.Read("src\\" + name(k)), content(k)) << k;
+        auto verify = VerifyCompound(drive->Store());
+        EXPECT_TRUE(verify.Sound()) << (verify.problems.empty() ? "" : verify.problems[0]);
+        EXPECT_FALSE(FileOperationRunning());
+    }
+}
+
+// A file copied or moved onto one of the same name in a container that fills up before the copy
+// is complete: the old file stays byte for byte, nothing is left beside it, the source stays.
+// With room again the same transfer replaces it and still leaves nothing beside it.
+TEST_F(FileOps, OverwriteInAContainerThatFillsUpKeepsTheOldFile) {
+    std::string oldBytes(3000, '\0'), newBytes(20000, '\0');
+    for (size_t k = 0; k < oldBytes.size(); ++k) oldBytes[k] = char(k * 7 + 1);
+    for (size_t k = 0; k < newBytes.size(); ++k) newBytes[k] = char(k * 13 + 5);
+    TCompoundStore& store = drive->Store();
+    struct Case {
+        const char* name;
+        bool move;
+        bool full;
+    };
+    const Case cases[] = {{"copy, full", false, true}, {"move, full", true, true},
+                          {"copy, room", false, false}, {"move, room", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("src\\photo.jpg", newBytes);
+        chain->GetItem(dir / "src")->RefreshFiles();
+        drive->GetRoot()->CreateFile("photo.jpg")->WriteBuffer(oldBytes.data(), int32_t(oldBytes.size()));
+        uint32_t total = 0;
+        if (c.full) {
+            // Room for eight sectors: a file of that size is written and deleted, so that the
+            // free list holds its sectors, and the container may grow no further.
+            drive->GetRoot()->CreateFile("pad")->WriteBuffer(std::string(8 * 1024, 'p').data(), 8 * 1024);
+            chain->GetItem(box + "?\\pad")->Delete(false);
+            TCompoundStore::Lock lock(store.Mutex());
+            total = store.Header().totalSectors;
+            store.Header().totalSectors = Compound::kMaxSectors;
+        }
+        DialogScript script;
+        script.Then(foaYes);  // "Replace ... photo.jpg with ...?"
+        List sources({Src("photo.jpg")}), dests({Dst(true, "photo.jpg")});
+        std::string failure;
+        try {
+            if (c.move)
+                chain->MoveFiles(sources, dests);
+            else
+                chain->CopyFiles(sources, dests);
+        } catch (const EFSysError& e) {
+            failure = e.Message();
+        }
+        if (c.full) {
+            TCompoundStore::Lock lock(store.Mutex());
+            store.Header().totalSectors = total;
+            store.WriteHeader();
+        }
+        EXPECT_TRUE(script.answers.empty());
+        EXPECT_EQ(failure, c.full ? "Derizur Azuv has reached its maxium size." : "");
+        EXPECT_EQ(sources.Count(), c.full ? 0 : 1);
+        EXPECT_EQ(ReadItem(Dst(true, "photo.jpg")), c.full ? oldBytes : newBytes);
+        EXPECT_EQ(dir.Read("src\\photo.jpg"), c.full || !c.move ? newBytes : "(missing)");
+        EXPECT_EQ(FileNames(drive->GetRoot().Get()), (std::vector<std::string>{"b.jpg", "photo.jpg"}));
+        auto verify = VerifyCompound(store);
+        EXPECT_TRUE(verify.Sound()) << (verify.problems.empty() ? "" : verify.problems[0]);
+        EXPECT_FALSE(FileOperationRunning());
+    }
+}
+
+// The generic copy onto a disk file (from a container) replaces it whole and leaves nothing
+// beside it.
+TEST_F(FileOps, AContainerFileReplacesADiskFileWhole) {
+    {
+        auto s = chain->GetItem(Dst(true, "b.jpg"))->OpenStream(omCreate);
+        s->WriteBuffer("box B", 5);
+    }
+    DialogScript script;
+    script.Then(foaYes);
+    List sources({Dst(true, "b.jpg")}), dests({dir / "dst\\b.jpg"});
+    chain->CopyFiles(sources, dests);
+    EXPECT_TRUE(script.answers.empty());
+    EXPECT_EQ(dir.Read("dst\\b.jpg"), "box B");
+    EXPECT_EQ(DiskNames(dir / "dst"), (std::vector<std::string>{"b.jpg"}));
+    EXPECT_EQ(sources.Count(), 1);
+}
+
+// A disk folder moved into the container takes its hidden files and those hidden and system at
+// once. Windows lists the latter only when asked with SHCONTF_INCLUDESUPERHIDDEN (Wine lists
+// them with SHCONTF_INCLUDEHIDDEN alone); written to the documented behaviour: every file
+// travels and the folder goes only once empty.
+TEST_F(FileOps, AFolderMovedIntoAContainerTakesItsHiddenAndSystemFiles) {
+    dir.MakeFolder("src\\hs");
+    dir.Write("src\\hs\\seen.jpg", "seen");
+    dir.Write("src\\hs\\hidden.jpg", "hidden");
+    dir.Write("src\\hs\\secret.dat", "secret");
+    SetFileAttributesW(Utf8ToWide(dir / "src\\hs\\hidden.jpg").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    SetFileAttributesW(Utf8ToWide(dir / "src\\hs\\secret.dat").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    chain->GetItem(dir / "src")->RefreshFolders();
+    List sources({Src("hs")}), dests({Dst(true, "hs")});
+    chain->MoveFiles(sources, dests);
+    EXPECT_EQ(ReadItem(Dst(true, "hs\\seen.jpg")), "seen");
+    EXPECT_EQ(ReadItem(Dst(true, "hs\\hidden.jpg")), "hidden");
+    EXPECT_EQ(ReadItem(Dst(true, "hs\\secret.dat")), "secret");
+    EXPECT_FALSE(dir.Exists("src\\hs"));
+    EXPECT_EQ(sources.Count(), 1);
+}
+
+// A file the folder's listing does not show (written after the folder was listed) is not moved;
+// the folder stays with it and the pair is reported as the move's error, listed as partly done.
+TEST_F(FileOps, AMovedFolderThatStillHoldsAFileStaysWithIt) {
+    dir.MakeFolder("src\\late");
+    dir.Write("src\\late\\a.jpg", "A");
+    chain->GetItem(dir / "src")->RefreshFolders();
+    chain->GetItem(Src("late"))->RefreshFiles();
+    dir.Write("src\\late\\b.jpg", "B");  // behind the listing's back
+    DialogScript script;
+    script.Then(foaCancel);  // "Move Error"
+    List sources({Src("late")}), dests({Dst(true, "late")});
+    std::string message;
+    try {
+        chain->MoveFiles(sources, dests);
+    } catch (const EFSysCopyError& e) {
+        message = e.Message();
+    }
+    EXPECT_EQ(script.captions, (std::vector<std::string>{"Move Error"}));
+    EXPECT_EQ(message, "Unable to Move " + chain->GetItem(Src("late"))->GetFullPath() +
+                           ": the folder still holds items that were not moved.");
+    EXPECT_EQ(dir.Read("src\\late\\b.jpg"), "B");
+    EXPECT_EQ(dir.Read("src\\late\\a.jpg"), "(missing)");
+    EXPECT_EQ(ReadItem(Dst(true, "late\\a.jpg")), "A");
+    EXPECT_EQ(sources.Count(), 1);
+    EXPECT_EQ(dests.Count(), 1);
 }
 
 TEST(FileOpRules, TransferChecksAtDiskAndContainerRoots) {
