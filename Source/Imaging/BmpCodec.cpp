@@ -60,10 +60,26 @@ bool ReadInfo(const ByteReader& r, Info& in) {
     return true;
 }
 
+// What run-length data may claim. The longest run paints 255 pixels (at most 255 bytes of rows)
+// from 2 bytes of data; a picture whose rows take more than twice that per byte of the data that
+// describes it is refused, so a file of a few bytes cannot cost the hundreds of megabytes its
+// header may claim (the loader threads run side by side in a 32-bit address space). Pictures
+// whose rows take at most 4 MiB are always read, whatever their data.
+constexpr uint64_t kRleRowBytesPerDataByte = 256;
+constexpr uint64_t kRleAlwaysRowBytes = uint64_t(4) << 20;
+
 // Walks RLE8 / RLE4 data. With `bits`, expands it into the bottom-up rows there (pixels not
 // written stay index 0); without, only checks that the data is sound, so nothing is allocated
-// for a damaged file. False for damaged data.
-bool WalkRle(const ByteReader& r, size_t pos, bool four, int width, int height, size_t stride, uint8_t* bits) {
+// for a damaged file. False for damaged data. `end` gets where the data the walk used ends.
+bool WalkRle(const ByteReader& r, size_t pos, bool four, int width, int height, size_t stride, uint8_t* bits,
+             size_t* end = nullptr) {
+    struct Ends {
+        size_t& pos;
+        size_t* end;
+        ~Ends() {
+            if (end) *end = pos;
+        }
+    } ends{pos, end};
     int x = 0, y = 0;  // y counts bottom-up, as the rows are stored
     auto put = [&](int value) {
         if (bits && x < width && y < height) {
@@ -194,9 +210,15 @@ bool Read(const uint8_t* data, size_t size, std::vector<uint8_t>& dib) {
     // not cost the hundreds of megabytes its header may claim.
     const size_t outStride = size_t(Dib::RowStride(in.width, outBits));
     const size_t inStride = size_t(Dib::RowStride(in.width, bc));
-    if (rle ? !WalkRle(r, pos, in.compression == kRle4, in.width, in.height, outStride, nullptr)
-            : !r.Has(pos, inStride * size_t(in.height)))
-        return false;
+    if (rle) {
+        // The data must be sound, and be able to paint the picture it claims.
+        size_t end = pos;
+        if (!WalkRle(r, pos, in.compression == kRle4, in.width, in.height, outStride, nullptr, &end)) return false;
+        const uint64_t rowBytes = uint64_t(outStride) * uint64_t(in.height);
+        if (rowBytes > kRleAlwaysRowBytes && rowBytes > uint64_t(end - pos) * kRleRowBytesPerDataByte) return false;
+    } else if (!r.Has(pos, inStride * size_t(in.height))) {
+        return false;  // every row must be in the file
+    }
 
     dib = Dib::Create(in.width, in.height, outBits);
     if (dib.empty()) return false;

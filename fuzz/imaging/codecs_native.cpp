@@ -1,5 +1,6 @@
 // Round trips of the own codecs and the quantiser at every depth, built natively with sanitizers.
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -53,6 +54,69 @@ std::vector<uint8_t> ClaimingBmp(int bits, uint32_t compression, const std::vect
     v.insert(v.end(), data.begin(), data.end());
     Put32(v, 2, uint32_t(v.size()));
     return v;
+}
+
+// A run-length bitmap of `width` x `height` at 8 bits whose data is `data`, with one colour.
+std::vector<uint8_t> Rle8Bmp(int width, int height, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> v(58, 0);
+    v[0] = 'B';
+    v[1] = 'M';
+    Put32(v, 10, 58);
+    Put32(v, 14, 40);
+    Put32(v, 18, uint32_t(width));
+    Put32(v, 22, uint32_t(height));
+    v[26] = 1;
+    v[28] = 8;
+    Put32(v, 30, 1);  // RLE8
+    Put32(v, 46, 1);  // one colour
+    v.insert(v.end(), data.begin(), data.end());
+    Put32(v, 2, uint32_t(v.size()));
+    return v;
+}
+
+// A picture larger than its data can paint is refused before it is allocated; one its runs do
+// paint is read, however large.
+void RunLengthClaimsAreBoundedByTheirData() {
+    // 60 bytes whose data is only "end of bitmap", claiming 16384 x 16384 (256 MiB of rows).
+    const std::vector<uint8_t> blank = Rle8Bmp(16384, 16384, {0, 1});
+    std::vector<uint8_t> dib;
+    gLargestAllocation = 0;
+    bool read = BmpCodec::Read(blank.data(), blank.size(), dib);
+    if (blank.size() != 60 || read || !dib.empty() || gLargestAllocation > 4096) {
+        std::printf("FAILED: end of bitmap only: read %d, largest allocation %zu bytes\n", int(read), gLargestAllocation);
+        ++failures;
+    }
+    // 4096 x 2048 (8 MiB of rows): painted by runs of 255, read; the same claim made of ends of
+    // lines alone (2 bytes for each row of 4096 pixels) is refused.
+    std::vector<uint8_t> runs, lines;
+    for (int y = 0; y < 2048; ++y) {
+        for (int x = 0; x < 4096; x += 255) {
+            runs.push_back(uint8_t(std::min(255, 4096 - x)));
+            runs.push_back(0);
+        }
+        runs.push_back(0);
+        runs.push_back(0);
+        lines.push_back(0);
+        lines.push_back(0);
+    }
+    const std::vector<uint8_t> painted = Rle8Bmp(4096, 2048, runs), unpainted = Rle8Bmp(4096, 2048, lines);
+    read = BmpCodec::Read(painted.data(), painted.size(), dib);
+    if (!read || Dib::Hdr(dib).width != 4096 || Dib::Hdr(dib).height != 2048) {
+        std::printf("FAILED: a large picture painted by its runs was not read\n");
+        ++failures;
+    }
+    gLargestAllocation = 0;
+    read = BmpCodec::Read(unpainted.data(), unpainted.size(), dib);
+    if (read || gLargestAllocation > (size_t(1) << 20)) {
+        std::printf("FAILED: ends of lines alone: read %d, largest allocation %zu bytes\n", int(read), gLargestAllocation);
+        ++failures;
+    }
+    // A small picture is read whatever its data: 1024 x 1024 of "end of bitmap".
+    const std::vector<uint8_t> small = Rle8Bmp(1024, 1024, {0, 1});
+    if (!BmpCodec::Read(small.data(), small.size(), dib) || Dib::Hdr(dib).width != 1024) {
+        std::printf("FAILED: a small blank run-length picture was not read\n");
+        ++failures;
+    }
 }
 
 // Damaged files are refused before the picture they claim is allocated.
@@ -128,6 +192,7 @@ int main() {
         }
     }
     DamagedBitmapsCostNothing();
+    RunLengthClaimsAreBoundedByTheirData();
     long double s = 1;
     int nw, nh;
     CalcFitSize(isFit, 400, 300, 200, 200, s, nw, nh);

@@ -6,27 +6,22 @@
 
 namespace {
 
-uint32_t Le(const uint8_t* p, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
-    return v;
-}
-
-// The pixels the header claims. Run-length data may describe a blank picture of any size in two
-// bytes, which the reader rightly decodes; such pictures take the same paths as small ones, so
-// the run keeps to claims of a few million pixels and stays fast and small.
-int64_t ClaimedPixels(const uint8_t* data, size_t size) {
-    if (size < 26) return 0;
-    if (Le(data + 14, 4) == 12) return int64_t(Le(data + 18, 2)) * Le(data + 20, 2);
-    return std::llabs(int64_t(int32_t(Le(data + 18, 4)))) * std::llabs(int64_t(int32_t(Le(data + 22, 4))));
+// What a decoded picture may cost: its rows take at most 4 MiB, or at most 256 bytes per byte of
+// the file (uncompressed rows are all in the file; run-length data is bounded by what it paints).
+bool CostBounded(const std::vector<uint8_t>& dib, size_t size) {
+    const Dib::Header& h = Dib::Hdr(dib);
+    const uint64_t rows = uint64_t(Dib::RowStride(h.width, h.bitCount)) * uint64_t(h.height < 0 ? -int64_t(h.height) : h.height);
+    return rows <= (uint64_t(4) << 20) || rows <= uint64_t(size) * 256;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (ClaimedPixels(data, size) > (int64_t(4) << 20)) return 0;
+    // Any claim goes through: a header claiming a huge picture must be refused by the reader
+    // before it costs anything.
     std::vector<uint8_t> dib;
     if (!BmpCodec::Read(data, size, dib)) return 0;
+    if (!CostBounded(dib, size)) std::abort();
     CheckDib(dib);
     std::vector<uint8_t> file = BmpCodec::Write(dib), again;
     if (!BmpCodec::Read(file.data(), file.size(), again) || again.size() != dib.size()) std::abort();

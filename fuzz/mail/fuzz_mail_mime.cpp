@@ -2,6 +2,7 @@
 // no early end of the data, and the attachments come back from their base64.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ void Check(bool ok) {
 
 std::string Unbase64(const std::string& text) {
     std::string out;
+    out.reserve(text.size() / 4 * 3 + 3);
     uint32_t acc = 0;
     int bits = 0;
     for (char c : text) {
@@ -38,14 +40,15 @@ std::string Unbase64(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Fields are the input's pieces between zero bytes.
+    // Fields are the input's pieces between zero bytes, each taken whole.
     std::vector<std::string> f(8);
-    size_t i = 0;
-    for (size_t at = 0; at < size && i < f.size(); ++at) {
-        if (data[at] == 0)
-            ++i;
-        else
-            f[i] += static_cast<char>(data[at]);
+    const char* at = reinterpret_cast<const char*>(data);
+    const char* const stop = at + size;
+    for (size_t i = 0; i < f.size() && at < stop; ++i) {
+        const char* zero = static_cast<const char*>(std::memchr(at, 0, size_t(stop - at)));
+        const char* end = zero ? zero : stop;
+        f[i].assign(at, end);
+        at = zero ? zero + 1 : stop;
     }
     MailMime::TMessage m;
     m.fromName = f[0];

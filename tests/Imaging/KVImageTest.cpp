@@ -124,10 +124,17 @@ TEST_F(KVImage, FailedOpenAndFailedLoad) {
     std::vector<uint8_t> cut(Fixture("rgb24.bmp").begin(), Fixture("rgb24.bmp").begin() + 60);
     dir.Write("cut.bmp", cut);
     dir.Write("fake.jpg", Fixture("rgb24.png"));
+    // 60 bytes of run-length bitmap whose data is only "end of bitmap", claiming 16384 x 16384:
+    // refused for what its data can paint, before 256 MiB are allocated for it.
+    dir.Write("blank.bmp", {'B', 'M', 60, 0, 0, 0, 0, 0, 0, 0, 58, 0, 0, 0,          // file header
+                            40, 0, 0, 0, 0, 0x40, 0, 0, 0, 0x40, 0, 0, 1, 0, 8, 0,   // 16384 x 16384, 8 bits
+                            1, 0, 0, 0, 2, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0,  // RLE8
+                            1, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 0,                   // one colour
+                            0, 1});                                                      // end of bitmap
     std::string cls;
     struct { const char* file; const char* message; } cases[] = {
         {"missing.png", "Failed open"}, {"notes.txt", "Failed open"}, {"photo.fpx", "Failed open"},
-        {"fake.jpg", "Failed open"},    {"cut.bmp", "Failed load"}};
+        {"fake.jpg", "Failed open"},    {"cut.bmp", "Failed load"},   {"blank.bmp", "Failed load"}};
     for (auto& c : cases) {
         TKVImage img;
         EXPECT_EQ(FailureOf<Exception>([&] { img.LoadFromFile(dir.Path(c.file)); }, &cls), c.message) << c.file;

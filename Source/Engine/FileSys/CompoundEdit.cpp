@@ -138,14 +138,31 @@ void TCompoundEdit::CreateParams(TCreateParams& params) {
     params.className = L"TCompoundEdit";
 }
 
+TCompoundEdit::~TCompoundEdit() = default;
+
 void TCompoundEdit::DoClose(TCloseAction& action) {
     closed_ = true;
     action = TCloseAction::caHide;
+    file_.reset();  // the drive may be mounted again
+}
+
+TCompoundWinFile& TCompoundEdit::File() {
+    if (!file_) throw EFOpenError("Cannot open file \"" + fileName_ + "\". The sector editor is closed.");
+    return *file_;
 }
 
 void TCompoundEdit::Open(const std::string& fileName) {
+    using W = TCompoundWinFile;
+    file_.reset();
     fileName_ = fileName;
-    { TCompoundWinFile probe(fileName_, TCompoundWinFile::TOpen::Existing); }  // a mounted drive fails here
+    // Held until the window closes. A file that cannot be written (read-only) is still shown,
+    // held for reading; a file held elsewhere (a mounted drive) fails both ways.
+    try {
+        file_ = std::make_unique<W>(fileName_, W::TOpen::Existing, W::TShare::Read, W::TAccess::ReadWrite);
+    } catch (const EFOpenError&) {
+        file_ = std::make_unique<W>(fileName_, W::TOpen::Existing, W::TShare::Read, W::TAccess::Read);
+    }
+    current_ = -1;
     mode_ = 0;
     CmbViewAs->SetItemIndex(0);
     EdtNextSector->SetText("0");
@@ -175,10 +192,10 @@ void TCompoundEdit::SetViewMode(int mode) {
 }
 
 void TCompoundEdit::Reload() {
-    // The file is open only while it is read.
-    TCompoundWinFile file(fileName_, TCompoundWinFile::TOpen::Existing);
+    TCompoundWinFile& file = File();
     std::string problem;
     buffer_ = mode_ == 0 ? LoadSector(file, uint32_t(current_)) : LoadChain(file, uint32_t(current_), problem);
+    loaded_ = buffer_;
     LblProblem->SetCaption(problem);
     ShowBuffer();
 }
@@ -276,11 +293,15 @@ void TCompoundEdit::EditEntrySector(uint32_t entry, uint32_t sector) {
 
 void TCompoundEdit::BtnSaveClick() {
     BtnSave->SetEnabled(false);
-    TCompoundWinFile file(fileName_, TCompoundWinFile::TOpen::Existing);
+    // Written through the held file, and only over the bytes the view was loaded from.
+    TCompoundWinFile& file = File();
+    if (!file.Writable())
+        throw EWriteError("Cannot write \"" + fileName_ + "\": it can only be read.  Nothing has been saved.");
     if (mode_ == 0)
-        SaveSector(file, uint32_t(current_), buffer_);
+        SaveSector(file, uint32_t(current_), buffer_, loaded_);
     else
-        SaveChain(file, uint32_t(current_), buffer_);
+        SaveChain(file, uint32_t(current_), buffer_, loaded_);
+    loaded_ = buffer_;
 }
 
 void TCompoundEdit::BtnExportClick() {

@@ -1,7 +1,10 @@
 // The sector editor: one sector, one chain's bytes or a folder's records of a container file
 // that is not mounted, with byte and entry edits written back on Save and the bytes exported.
+// The file is held open from Open until the window closes: others may read it meanwhile, but
+// nothing else can write it or mount it, so what the editor shows stays what the file holds.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,9 +14,12 @@
 #include "Platform/Forms.h"
 #include "Platform/StdCtrls.h"
 
+class TCompoundWinFile;
+
 class TCompoundEdit : public TForm {
 public:
     explicit TCompoundEdit(TComponent* owner);
+    ~TCompoundEdit() override;
 
     TLabel* LblCurrentSector;
     TEdit* EdtNextSector;
@@ -31,7 +37,11 @@ public:
     // Shows the editor on the file until it is closed; true.
     static bool Execute(const std::string& fileName);
 
+    // Holds the file (for reading and writing, or for reading only when it cannot be written) and
+    // shows sector 0. A file held elsewhere (a mounted drive) raises EFOpenError.
     void Open(const std::string& fileName);
+    // True while the window holds its file.
+    bool Holding() const { return file_ != nullptr; }
     void GotoSector(int sector);
     void SetViewMode(int mode);  // 0 Sector, 1 File, 2 Folder
     const std::vector<uint8_t>& Buffer() const { return buffer_; }
@@ -57,8 +67,11 @@ private:
     void Reload();
     void ShowBuffer();
     void EntryContext(int col, int row, POINT screen);
+    TCompoundWinFile& File();
     std::string fileName_;
+    std::unique_ptr<TCompoundWinFile> file_;
     std::vector<uint8_t> buffer_;
+    std::vector<uint8_t> loaded_;  // the shown bytes as the file holds them: as read, or as saved last
     int mode_ = 0;
     int current_ = -1;
     bool closed_ = false;

@@ -93,11 +93,24 @@ void SetEntryName(std::vector<uint8_t>& stream, uint32_t index, const std::strin
     std::memcpy(p, name.data(), name.size());
 }
 
-void SaveSector(ICompoundHostFile& file, uint32_t id, const std::vector<uint8_t>& bytes) {
+namespace {
+
+void RequireUnchanged(const std::vector<uint8_t>& now, const std::vector<uint8_t>& asLoaded) {
+    if (now != asLoaded)
+        throw ECompoundError(TCompoundFault::General,
+                             "The file has changed since it was read.  Nothing has been saved; load it again to edit it.");
+}
+
+}  // namespace
+
+void SaveSector(ICompoundHostFile& file, uint32_t id, const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& asLoaded) {
+    RequireUnchanged(LoadSector(file, id), asLoaded);
     file.WriteAt(At(id), bytes.data(), std::min<size_t>(bytes.size(), kSectorSize));
 }
 
-void SaveChain(ICompoundHostFile& file, uint32_t first, const std::vector<uint8_t>& bytes) {
+void SaveChain(ICompoundHostFile& file, uint32_t first, const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& asLoaded) {
+    std::string problem;
+    RequireUnchanged(LoadChain(file, first, problem), asLoaded);
     Walk(file, first, [&](uint32_t s, uint32_t used, uint64_t offset) {
         if (offset >= bytes.size()) return;
         size_t n = std::min<size_t>(used, bytes.size() - size_t(offset));

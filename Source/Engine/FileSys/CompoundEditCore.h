@@ -29,11 +29,14 @@ void SetEntrySize(std::vector<uint8_t>& stream, uint32_t index, uint32_t size);
 void SetEntryFirstSector(std::vector<uint8_t>& stream, uint32_t index, uint32_t sector);
 void SetEntryName(std::vector<uint8_t>& stream, uint32_t index, const std::string& name);
 
+// Saves check first that the file still holds `asLoaded` where the bytes go (what the view was
+// loaded from, or saved last): an edit of bytes that changed meanwhile would write a stale view
+// over them. When they differ nothing is written and ECompoundError (General) is raised.
 // Writes the raw bytes back at sector `id`.
-void SaveSector(ICompoundHostFile& file, uint32_t id, const std::vector<uint8_t>& bytes);
+void SaveSector(ICompoundHostFile& file, uint32_t id, const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& asLoaded);
 // Writes the bytes into the data areas of the chain from `first`, sector by sector, with the
 // same checks as LoadChain; sector headers are left as they are.
-void SaveChain(ICompoundHostFile& file, uint32_t first, const std::vector<uint8_t>& bytes);
+void SaveChain(ICompoundHostFile& file, uint32_t first, const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& asLoaded);
 
 // One row of the byte dump: the offset, 16 bytes in hex, the same as characters (32 to 127,
 // "." otherwise).

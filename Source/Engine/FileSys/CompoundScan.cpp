@@ -155,6 +155,14 @@ private:
         total_ = std::max<uint32_t>(uint32_t(present), 1);
         sizeError_ = totalRead_ != total_;
         if (f_.Size() != At(total_)) sizeError_ = true;  // a surplus past the largest size, a partial sector
+        if (total_ >= 2 && f_.Size() < At(total_)) {
+            // The file ends inside its last sector, after that sector's header. The bytes there
+            // are kept; the rest of the sector is written as zeros, so the file is whole again.
+            cutSector_ = total_ - 1;
+            cutHave_ = uint32_t(f_.Size() - At(cutSector_) - kSectorHeaderSize);
+            std::vector<uint8_t> zeros(size_t(At(total_) - f_.Size()), 0);
+            f_.WriteAt(f_.Size(), zeros.data(), zeros.size());
+        }
         NewMap();
         GatherHeaders();
 
@@ -171,7 +179,8 @@ private:
     // Reads every sector header once, in long runs.
     void GatherHeaders() {
         sh_.assign(total_, {});
-        std::vector<uint8_t> run(size_t(kReadRun) * kSectorSize);
+        // Sized by the container: a small one does not pay for a long run's buffer.
+        std::vector<uint8_t> run(size_t(std::min(kReadRun, total_ - 1)) * kSectorSize);
         for (uint32_t first = 1; first < total_; first += kReadRun) {
             uint32_t n = std::min(kReadRun, total_ - first);
             Read(At(first), run.data(), size_t(n) * kSectorSize);
@@ -211,12 +220,43 @@ private:
             s = h.next;
             Poll();
         }
+        sum -= CutShort(e, chain);
         if (sum != e.size) {
             Report(e.name + "'s directory entry size does not match the actual file size.  The entry has been updated.");
             e.size = uint32_t(sum);
         }
         for (uint32_t s : chain) SetState(s, ssUsed);
         return nullptr;
+    }
+
+    // A sound chain holding the sector the file's end cut short: at the chain's end the bytes
+    // that are there are kept as the item's last bytes (a sector left with none is dropped);
+    // inside the chain the missing bytes read as zeros, so what follows stays. Returns how many
+    // bytes the chain lost.
+    uint32_t CutShort(const TCompoundEntry& e, std::vector<uint32_t>& chain) {
+        if (cutSector_ == 0 || sh_[cutSector_].used <= cutHave_) return 0;
+        auto at = std::find(chain.begin(), chain.end(), cutSector_);
+        if (at == chain.end()) return 0;
+        const uint32_t lost = sh_[cutSector_].used - cutHave_;
+        if (at + 1 != chain.end()) {
+            Report(e.name + " lost part of a sector at the end of the Derizur Azuv file.  The missing bytes read as zeros.");
+            return 0;
+        }
+        Report(e.name + " ends past the end of the Derizur Azuv file.  The part that is there has been kept.");
+        if (cutHave_ > 0 || at == chain.begin()) {
+            TCompoundSectorHeader h = sh_[cutSector_];
+            h.used = cutHave_;
+            PutHeader(cutSector_, h);
+        } else {
+            // An empty sector may only start a chain: the one before it ends the chain now, and
+            // this one is left to be freed as lost.
+            uint32_t before = *(at - 1);
+            TCompoundSectorHeader h = sh_[before];
+            h.next = 0;
+            PutHeader(before, h);
+            chain.pop_back();
+        }
+        return lost;
     }
 
     // A fresh, empty root folder in a new sector at the end of the file.
@@ -441,8 +481,10 @@ private:
         r_.lostFiles.push_back(name);
         uint8_t data[kDataSize];
         for (uint32_t s : chain) {
-            Read(At(s) + kSectorHeaderSize, data, sh_[s].used);
-            out->Append(data, sh_[s].used);
+            // Bytes past the file's end were never there: they are not written out.
+            const uint32_t used = s == cutSector_ ? std::min(sh_[s].used, cutHave_) : sh_[s].used;
+            Read(At(s) + kSectorHeaderSize, data, used);
+            out->Append(data, used);
             PushFree(s);
             SetState(s, ssFound);
         }
@@ -463,7 +505,13 @@ private:
             Report("The Derizur Azuv Total Sectors was misreported.  The Disk size has been adjusted.");
         }
         head_.totalSectors = total_;
-        if (f_.Size() != At(total_)) f_.Truncate(At(total_));
+        if (f_.Size() > At(total_)) {
+            f_.Truncate(At(total_));
+        } else if (f_.Size() < At(total_)) {
+            // Zeros written, not a size set: a file grown by its size alone holds anything there.
+            std::vector<uint8_t> zeros(size_t(At(total_) - f_.Size()), 0);
+            f_.WriteAt(f_.Size(), zeros.data(), zeros.size());
+        }
         // The header is written once, last.
         uint8_t raw[kHeaderSize];
         EncodeHeader(head_, raw);
@@ -522,6 +570,8 @@ private:
     uint32_t totalRead_ = 0;
     uint32_t total_ = 0;
     bool sizeError_ = false;
+    uint32_t cutSector_ = 0;         // the last sector when the file ends inside it, else 0
+    uint32_t cutHave_ = kDataSize;   // bytes of its data area the file holds
     std::vector<TCompoundSectorHeader> sh_;
     std::vector<TFolderFrame> frames_;
     uint64_t steps_ = 0;

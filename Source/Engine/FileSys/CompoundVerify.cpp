@@ -13,6 +13,18 @@ struct Verifier {
 
     void Problem(std::string text) { result.problems.push_back(std::move(text)); }
 
+    bool WholeEnough(uint32_t s) {
+        TCompoundSectorHeader h;
+        uint8_t data[kDataSize];
+        try {
+            store.ReadSector(s, h, data);
+        } catch (const ECompoundError& e) {
+            if (e.Fault() != TCompoundFault::Corrupt) throw;
+            return false;
+        }
+        return true;
+    }
+
     // Checks one item's chain; false when it is unusable.
     bool Chain(const TCompoundEntry& e) {
         uint32_t total = store.TotalSectors();
@@ -27,6 +39,10 @@ struct Verifier {
             if (h.sequence != seq) return Problem(e.name + ": sequence broken"), false;
             if (h.used > kDataSize) return Problem(e.name + ": used count too large"), false;
             if (h.next != 0 && h.used != kDataSize) Problem(e.name + ": a sector short of full inside the chain");
+            // Only the last sector can be cut short by the file's end; it is read as the reader
+            // reads it, which wants the bytes in use to be there.
+            if (s == total - 1 && !WholeEnough(s))
+                Problem(e.name + ": the file ends inside sector " + std::to_string(s) + ", before its bytes in use");
             sum += h.used;
             s = h.next;
         }

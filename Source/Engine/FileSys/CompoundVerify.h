@@ -1,5 +1,7 @@
 // A read-only check of a whole container: every chain reached from the root, the free list and
-// the ownership of each sector. Used by the tests, the fuzzer and the benchmarks.
+// the ownership of each sector, and that the file holds the bytes in use of every chain (as
+// strict as the reader: a sound container never reads as corrupt). Used by the tests, the
+// fuzzer and the benchmarks.
 #pragma once
 
 #include <string>

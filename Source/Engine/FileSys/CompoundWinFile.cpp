@@ -6,8 +6,11 @@
 
 #include "Platform/SysUtils.h"
 
-TCompoundWinFile::TCompoundWinFile(const std::string& path, TOpen how) : path_(path) {
-    HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0 /* no sharing */, nullptr,
+TCompoundWinFile::TCompoundWinFile(const std::string& path, TOpen how, TShare share, TAccess access)
+    : path_(path), writable_(access == TAccess::ReadWrite) {
+    const DWORD rights = writable_ ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    const DWORD others = share == TShare::ReadWrite ? FILE_SHARE_READ | FILE_SHARE_WRITE : share == TShare::Read ? FILE_SHARE_READ : 0;
+    HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), rights, others, nullptr,
                            how == TOpen::Existing ? OPEN_EXISTING : how == TOpen::CreateNew ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();
@@ -50,6 +53,7 @@ size_t TCompoundWinFile::ReadAt(uint64_t offset, void* buffer, size_t count) {
 }
 
 void TCompoundWinFile::WriteAt(uint64_t offset, const void* buffer, size_t count) {
+    if (!writable_) throw EWriteError("Write error on \"" + path_ + "\". The file is open for reading only.");
     std::lock_guard<std::mutex> lock(mutex_);
     SeekTo(offset);
     size_t done = 0;
@@ -69,6 +73,7 @@ uint64_t TCompoundWinFile::Size() {
 }
 
 void TCompoundWinFile::Truncate(uint64_t size) {
+    if (!writable_) throw EWriteError("Write error on \"" + path_ + "\". The file is open for reading only.");
     std::lock_guard<std::mutex> lock(mutex_);
     SeekTo(size);
     if (!SetEndOfFile(handle_)) RaiseLastOSError();

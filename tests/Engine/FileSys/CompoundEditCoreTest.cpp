@@ -65,8 +65,9 @@ TEST(CompoundEditCore, SavingAnEditedByteChangesExactlyThatByte) {
     const auto before = kit.file->Bytes();
     uint32_t b = kit.FirstOf("b.jpg");
     std::vector<uint8_t> sector = LoadSector(*kit.file, b);
+    const std::vector<uint8_t> asLoaded = sector;
     sector[20] ^= 0xFF;
-    SaveSector(*kit.file, b, sector);
+    SaveSector(*kit.file, b, sector, asLoaded);
     auto after = kit.file->Bytes();
     size_t changed = 0;
     for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
@@ -77,10 +78,57 @@ TEST(CompoundEditCore, SavingAnEditedByteChangesExactlyThatByte) {
     std::string problem;
     uint32_t root = kit.RootSector();
     std::vector<uint8_t> records = LoadChain(*kit.file, root, problem);
+    const std::vector<uint8_t> recordsAsLoaded = records;
     SetEntrySize(records, 1, 123);
-    SaveChain(*kit.file, root, records);
+    SaveChain(*kit.file, root, records, recordsAsLoaded);
     EXPECT_EQ(kit.U32(kit.EntryAt("b.jpg")), 123u);
     EXPECT_EQ(kit.SectorHeader(root).used, kDataSize);
+}
+
+// A view saved after the file changed under it would write its stale bytes over the change:
+// the save is refused and writes nothing, in both views. A view saved twice checks against what
+// it wrote the first time.
+TEST(CompoundEditCore, ASaveOverBytesThatChangedSinceTheyWereReadWritesNothing) {
+    DamageKit kit;
+    const uint32_t b = kit.FirstOf("b.jpg"), root = kit.RootSector();
+    std::string problem;
+    struct View {
+        const char* name;
+        uint32_t at;
+        bool chain;
+        uint64_t outside;  // where the file changes meanwhile
+    };
+    for (const View& v : {View{"sector", b, false, CompoundKit::SectorAt(b) + kSectorHeaderSize + 100},
+                          View{"chain", root, true, kit.EntryAt("a.jpg") + 21}}) {
+        DamageKit k;
+        auto load = [&] { return v.chain ? LoadChain(*k.file, v.at, problem) : LoadSector(*k.file, v.at); };
+        auto save = [&](const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& asLoaded) {
+            if (v.chain)
+                SaveChain(*k.file, v.at, bytes, asLoaded);
+            else
+                SaveSector(*k.file, v.at, bytes, asLoaded);
+        };
+        const std::vector<uint8_t> asLoaded = load();
+        std::vector<uint8_t> edited = asLoaded;
+        edited[40] ^= 0x5A;
+        save(edited, asLoaded);
+        std::vector<uint8_t> again = edited;
+        again[41] ^= 0x5A;
+        save(again, edited);  // checked against its own first save
+        EXPECT_TRUE(load() == again) << v.name;
+
+        k.file->WriteAt(v.outside, "Z", 1);  // another writer, meanwhile
+        const auto changed = k.file->Bytes();
+        std::vector<uint8_t> stale = again;
+        stale[42] ^= 0x5A;
+        try {
+            save(stale, again);
+            ADD_FAILURE() << v.name << ": saved over a change";
+        } catch (const ECompoundError& e) {
+            EXPECT_NE(std::string(e.what()).find("changed since it was read"), std::string::npos) << v.name;
+        }
+        EXPECT_TRUE(k.file->Bytes() == changed) << v.name;
+    }
 }
 
 TEST(CompoundEditCore, DumpRows) {

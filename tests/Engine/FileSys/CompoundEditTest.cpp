@@ -1,5 +1,6 @@
 // The sector editor window over a container file on disk: the views, a byte edit saved in
-// place, entry edits of a folder, export, and a drive held by a mount.
+// place, entry edits of a folder, export, a drive held by a mount, and the file held by the
+// editor against writers and mounts while it is open.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,7 +9,9 @@
 
 #include "CompoundScanKit.h"
 #include "DiskBytes.h"
+#include "Engine/FileSys/CFileSystem.h"
 #include "Engine/FileSys/CompoundEdit.h"
+#include "Engine/FileSys/CompoundScanForm.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/Dialogs.h"
 #include "support/TestSupport.h"
@@ -189,6 +192,68 @@ TEST_F(SectorEditor, ExecuteRunsUntilClosedAndAHeldDriveCannotBeOpened) {
     TCompoundWinFile holder(path, TCompoundWinFile::TOpen::Existing);  // as a mount holds it
     EXPECT_THROW(TCompoundEdit::Execute(path), EFOpenError);
     EXPECT_EQ(shown, 1);
+}
+
+// While the editor is open its file cannot be written or mounted by anyone else: a mount made
+// meanwhile fails with a clear open error and leaves the file as it was, and the editor's own
+// Save writes through the file it holds. Closing the editor lets the drive be mounted again.
+TEST_F(SectorEditor, WhileOpenTheFileIsHeldAgainstWritersAndMounts) {
+    const std::string drive = folder + "Drive.vkd";
+    {
+        auto fs = TCFileSystem::Create(drive, "pw", kBrowserFileId, false, false);
+        fs->GetRoot()->CreateFile("a.jpg")->WriteBuffer("picture", 7);
+        fs->Close();
+    }
+    edit->Open(drive);
+    ASSERT_TRUE(edit->Holding());
+    const auto before = ReadDisk(drive);  // reading beside the editor is allowed
+
+    HANDLE writer = CreateFileW(Utf8ToWide(drive).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    const DWORD why = GetLastError();
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+    EXPECT_EQ(why, DWORD(ERROR_SHARING_VIOLATION));
+    try {
+        TCFileSystem::Create(drive, "pw", kBrowserFileId, true, false);
+        ADD_FAILURE() << "mounted while the editor holds the file";
+    } catch (const EFOpenError& e) {
+        EXPECT_NE(e.Message().find(drive), std::string::npos) << e.Message();
+    }
+    EXPECT_THROW(TCompoundScan::ScanFile(drive), EFOpenError);
+    EXPECT_TRUE(ReadDisk(drive) == before);
+
+    // The editor's own save goes through what it holds.
+    edit->GotoSector(1);
+    edit->EditByte(100, uint8_t(edit->Buffer()[100] ^ 0x33));
+    edit->BtnSaveClick();
+    const auto saved = ReadDisk(drive);
+    EXPECT_EQ(saved[CompoundKit::SectorAt(1) + 100], uint8_t(before[CompoundKit::SectorAt(1) + 100] ^ 0x33));
+    edit->EditByte(100, before[CompoundKit::SectorAt(1) + 100]);
+    edit->BtnSaveClick();
+    EXPECT_TRUE(ReadDisk(drive) == before);
+
+    edit->Close();
+    EXPECT_FALSE(edit->Holding());
+    auto fs = TCFileSystem::Create(drive, "pw", kBrowserFileId, true, false);
+    EXPECT_EQ(fs->GetRoot()->GetName(), "Drive");
+    fs->Close();
+}
+
+// A file the editor cannot write (here another program reads it and lets nobody write it) is
+// still shown, held for reading; Save then writes nothing and says why.
+TEST_F(SectorEditor, AFileThatCannotBeWrittenIsShownAndItsSaveRefused) {
+    HANDLE reader = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    const auto before = ReadDisk(path);
+    edit->Open(path);
+    EXPECT_TRUE(edit->Holding());
+    EXPECT_EQ(edit->Buffer().size(), size_t(kSectorSize));
+    edit->GotoSector(int(kit.FirstOf("b.jpg")));
+    edit->EditByte(40, uint8_t(edit->Buffer()[40] ^ 0x5A));
+    EXPECT_THROW(edit->BtnSaveClick(), EWriteError);
+    CloseHandle(reader);
+    EXPECT_TRUE(ReadDisk(path) == before);
 }
 
 }  // namespace

@@ -25,6 +25,25 @@ size_t ProblemLines(const TCompoundScanResult& r) {
     return n;
 }
 
+// Adds `name` (`size` bytes) to Sub of a closed kit, whose records stay in one sector; its bytes
+// go to the kit's contents as Sub\name. Returns its chain.
+std::vector<uint32_t> AddFile(DamageKit& k, const std::string& name, size_t size) {
+    k.Reopen();
+    k.Put(*k.root->OpenChild(k.root->Find("Sub")), name, Pattern(size, 5), "Sub\\");
+    k.Close();
+    return k.ChainOf(k.FirstOf(name, k.FirstOf("Sub")));
+}
+
+// A file whose chain ends in the container's last sector, with the file cut `have` bytes into
+// that sector's data: what is there is the file's sound part.
+void CutLastSector(DamageKit& k, uint32_t have) {
+    std::vector<uint32_t> chain = AddFile(k, "d.jpg", 3 * kDataSize + 100);
+    const uint32_t last = k.Head().totalSectors - 1;
+    ASSERT_EQ(chain.back(), last);
+    k.file->Truncate(CompoundKit::SectorAt(last) + kSectorHeaderSize + have);
+    k.contents["Sub\\d.jpg"].resize(size_t(3 * kDataSize + std::min<uint32_t>(have, 100)));
+}
+
 struct DamageCase {
     const char* name;
     std::function<void(DamageKit&)> damage;
@@ -95,6 +114,28 @@ std::vector<DamageCase> Cases() {
              k.file->Truncate(CompoundKit::SectorAt(last) + 5);
          },
          "The Derizur Azuv Total Sectors was misreported.", {}, -1},
+        {"file cut inside its last sector", [](DamageKit& k) { CutLastSector(k, 60); },
+         "d.jpg ends past the end of the Derizur Azuv file.  The part that is there has been kept.", {}, 0},
+        {"file cut after its last sector's header", [](DamageKit& k) { CutLastSector(k, 0); },
+         "d.jpg ends past the end of the Derizur Azuv file.  The part that is there has been kept.", {}, 0},
+        {"file cut inside a sector within a chain",
+         [](DamageKit& k) {
+             // e.jpg takes two free sectors; its first moves to the free one at the end, so the
+             // file's end cuts the middle of e.jpg's chain.
+             std::vector<uint32_t> chain = AddFile(k, "e.jpg", 2 * kDataSize);
+             const uint32_t last = k.Head().totalSectors - 1;
+             ASSERT_EQ(k.Head().freeHead, last);
+             std::vector<uint8_t> first(kSectorSize);
+             k.file->ReadAt(CompoundKit::SectorAt(chain[0]), first.data(), first.size());
+             k.file->WriteAt(CompoundKit::SectorAt(last), first.data(), first.size());
+             k.SetSectorHeader(chain[0], {kFreeSequence, 0, 0});
+             k.SetU32(84, chain[0]);
+             k.SetU32(k.EntryAt("e.jpg", k.FirstOf("Sub")) + 284, last);
+             k.file->Truncate(CompoundKit::SectorAt(last) + kSectorHeaderSize + 300);
+             auto& e = k.contents["Sub\\e.jpg"];
+             std::fill(e.begin() + 300, e.begin() + kDataSize, 0);
+         },
+         "e.jpg lost part of a sector at the end of the Derizur Azuv file.  The missing bytes read as zeros.", {}, 0},
         {"total too large", [](DamageKit& k) { k.SetU32(80, 0xFFFFFFF0u); },
          "The Derizur Azuv Total Sectors was misreported.", {}, 0},
         {"total too small", [](DamageKit& k) { k.SetU32(80, 2); },
@@ -176,6 +217,48 @@ TEST(CompoundScan, RepairsEveryDamageAndASecondScanFindsNothing) {
             EXPECT_TRUE(back == bytes) << c.name << ": " << path;
         }
     }
+}
+
+// A container whose file ends inside its last sector, after the sector's header but before its
+// bytes in use: the reader refuses that sector, so the check must not call the container sound;
+// the scan keeps the bytes that are there as the file's end.
+TEST(CompoundScan, AFileEndingInsideTheLastSectorIsNotSoundAndTheScanKeepsWhatIsThere) {
+    DamageKit kit;
+    CutLastSector(kit, 60);
+    kit.Reopen();  // the header and every sector header are there: it opens
+    TCompoundVerifyResult v = VerifyCompound(*kit.store);
+    ASSERT_FALSE(v.Sound());
+    EXPECT_NE(v.problems.front().find("d.jpg: the file ends inside sector"), std::string::npos) << v.problems.front();
+    try {
+        auto sub = kit.root->OpenChild(kit.root->Find("Sub"));
+        kit.ReadAll(*sub, sub->Find("d.jpg"));
+        ADD_FAILURE() << "the cut sector was read";
+    } catch (const ECompoundError& e) {
+        EXPECT_EQ(e.Fault(), TCompoundFault::Corrupt);
+    }
+    kit.Close();
+
+    MemoryLostFiles lost;
+    TCompoundScanResult r = kit.Scan(lost);
+    EXPECT_TRUE(r.modified);
+    EXPECT_TRUE(HasLine(r, "d.jpg's directory entry size does not match the actual file size.  The entry has been updated."));
+    EXPECT_TRUE(lost.files.empty());
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(kit.ReadBack("Sub\\d.jpg", back));
+    EXPECT_EQ(back.size(), size_t(3 * kDataSize + 60));
+    EXPECT_TRUE(back == kit.contents["Sub\\d.jpg"]);
+    EXPECT_TRUE(VerifyCompound(*kit.store).Sound());
+}
+
+// A lost chain whose last sector the file's end cut: only the bytes that were there are written out.
+TEST(CompoundScan, ALostChainCutByTheFilesEndWritesOutOnlyWhatIsThere) {
+    DamageKit kit;
+    CutLastSector(kit, 60);
+    kit.file->WriteAt(kit.EntryAt("d.jpg", kit.FirstOf("Sub")) + 21, "\0", 1);
+    MemoryLostFiles lost;
+    kit.Scan(lost);
+    ASSERT_EQ(lost.files.size(), 1u);
+    EXPECT_TRUE(lost.files.begin()->second == kit.contents["Sub\\d.jpg"]);
 }
 
 TEST(CompoundScan, ASoundContainerReportsOnlyTheCountsAndWritesNothing) {

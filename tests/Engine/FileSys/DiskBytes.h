@@ -8,8 +8,11 @@
 
 #include "Engine/FileSys/CompoundWinFile.h"
 
+// Reads beside a holder that lets others read (the sector editor); a mounted drive, held
+// exclusively, still cannot be read.
 inline std::vector<uint8_t> ReadDisk(const std::string& path) {
-    TCompoundWinFile f(path, TCompoundWinFile::TOpen::Existing);
+    TCompoundWinFile f(path, TCompoundWinFile::TOpen::Existing, TCompoundWinFile::TShare::ReadWrite,
+                       TCompoundWinFile::TAccess::Read);
     std::vector<uint8_t> b(size_t(f.Size()));
     f.ReadAt(0, b.data(), b.size());
     return b;
