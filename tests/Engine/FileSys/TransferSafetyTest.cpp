@@ -69,6 +69,10 @@ const std::map<std::string, std::string>& PendingCases() {
         // A name the disk cannot hold as written (generic copy into a disk folder).
         {"real_move_trailing_dot_out_of_container", "the disk drops the trailing dot: a. and a land on one file, DOT is lost"},
         {"real_copy_trailing_space_out_of_container", "the disk drops the trailing space: the list names a file that is not there"},
+        // FileOpRules.cpp, CheckTransfer: a batch is refused whole when any destination folder
+        // is any source's folder, though no pair is onto itself.
+        {"mem_move_between_two_folders_both_ways", "refused whole: a destination folder is another pair's source folder"},
+        {"real_move_between_two_folders_both_ways", "refused whole: a destination folder is another pair's source folder"},
         // FSItemCopy.cpp, TFSItem::CopyFileTo: the target is emptied first and deleted on failure.
         {"mem_copy_fills_up_over_a_file_yes", "a failed overwrite deletes the file it was to replace"},
         {"mem_copy_unreadable_over_a_file_yes", "a failed overwrite deletes the file it was to replace"},
@@ -815,6 +819,9 @@ const std::vector<Row>& Rows() {
         {.name = "copy_onto_itself", .pairs = {{D("src\\a.jpg"), D("src\\A.JPG")}, {D("src\\c.txt"), D("dst\\c.txt")}}, .done = V{1}, .undo = true},
         {.name = "copy_from_two_folders_into_one_of_them", .pairs = {{D("src\\a.jpg"), D("dst\\a.jpg")}, {D("dst\\e.jpg"), D("dst\\e.jpg")}},
          .extra = {{D("dst\\e.jpg"), "already there"}}, .done = V{0}, .undo = true},
+        // Each pair goes to the other's folder; no pair is onto itself, so none is refused.
+        {.name = "move_between_two_folders_both_ways", .op = Op::move, .pairs = {{D("src\\a.jpg"), D("dst\\a.jpg")}, {D("dst\\e.jpg"), D("src\\e.jpg")}},
+         .extra = {{D("dst\\e.jpg"), "from the other folder"}}, .done = V{0, 1}, .undo = true},
 
         // Cancel in the progress window.
         {.name = "copy_cancel_between_files", .pairs = {{D("src\\a.jpg"), B("dst\\a.jpg")}, {D("src\\b.jpg"), B("dst\\b.jpg")}, {D("src\\c.txt"), B("dst\\c.txt")}},
