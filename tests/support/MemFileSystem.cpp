@@ -63,6 +63,7 @@ public:
         int64_t size = static_cast<int64_t>(node_->data.size());
         if (count <= 0 || pos_ >= size) return 0;
         int32_t n = static_cast<int32_t>(std::min<int64_t>(count, size - pos_));
+        if (node_->readableBytes >= 0 && pos_ + n > node_->readableBytes) throw EReadError("Stream read error");
         std::memcpy(buffer, node_->data.data() + pos_, static_cast<size_t>(n));
         pos_ += n;
         return n;

@@ -18,6 +18,8 @@ public:
     TFSFileTime modified;
     TMemNode* parent = nullptr;
     std::vector<TRef<TMemNode>> children;
+    // A file whose medium fails: reads past this many bytes raise EReadError (-1: never).
+    int64_t readableBytes = -1;
 
     TMemNode* Child(std::string_view childName) const;  // ASCII case ignored
     void Unlink();                                       // leaves its parent
