@@ -6,3 +6,8 @@ std::string FormatFSysMessage(std::string_view format, std::string_view arg) {
     if (p != std::string::npos) s.replace(p, 2, arg);
     return s;
 }
+
+std::string KindClashRefusal(std::string_view existingPath, bool existingIsFolder) {
+    return FormatFSysMessage(existingIsFolder ? "Can not replace the folder %s with a file." : "Can not replace the file %s with a folder.",
+                             existingPath);
+}

@@ -3,9 +3,11 @@
 // (also when they raise) the lists hold exactly what was done.
 #include "Engine/FileSys/FileOps.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "Engine/FileSys/DiskNames.h"
 #include "Engine/FileSys/FSPaths.h"
 #include "Engine/FileSys/FSysErrors.h"
 #include "Engine/FileSys/FileOpDialog.h"
@@ -113,6 +115,64 @@ void SkipPair(TStringList& sources, TStringList& dests, int& i, bool partlyDone)
     dests.Delete(i);
 }
 
+bool OnDisk(IFSItem* item) { return (item->GetCapabilities(fscDisk) & fscDisk) != 0; }
+bool IsFolder(IFSItem* item) { return item->GetFolderHandle() != nullptr; }
+
+// A name the disk would change or give to a device is refused before anything happens.
+void RefuseDiskName(const std::string& name) {
+    if (std::string why = DiskNameRefusal(name); !why.empty()) throw EFSysCopyError(why);
+}
+
+// The key under which the disk tells names apart: letter case does not count, in any script.
+std::wstring DiskNameKey(const std::string& name) {
+    std::wstring key = Utf8ToWide(name);
+    if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
+    return key;
+}
+
+// A folder that goes onto the disk through the generic copy (from a container) is created name
+// by name: every name below it must be one the disk can hold as written, and no two names of one
+// folder may be the same name to the disk ("photo.jpg" and "PHOTO.JPG" may share a container
+// folder), else one file would land on another without a question. Checked before anything is
+// copied, so a refusal leaves both sides as they were.
+void RefuseUnfitTree(IFSItem* folder) {
+    folder->LoadFolders();
+    folder->LoadFiles();
+    std::vector<TFSItemList::Entry> folders = folder->GetFolders().Snapshot();
+    std::map<std::wstring, std::string> seen;
+    for (const std::vector<TFSItemList::Entry>& list : {folders, folder->GetFiles().Snapshot()})
+        for (const TFSItemList::Entry& e : list) {
+            std::string name = e.item->GetFileName();
+            RefuseDiskName(name);
+            auto [at, fresh] = seen.emplace(DiskNameKey(name), name);
+            if (!fresh)
+                throw EFSysCopyError("The names \"" + at->second + "\" and \"" + name + "\" in " + folder->GetFullPath() +
+                                     " are one name on a disk.");
+        }
+    for (const TFSItemList::Entry& e : folders) RefuseUnfitTree(e.item.Get());
+}
+
+// A file does not replace a folder, nor a folder a file: no file system can honour that Yes.
+void RefuseKindClash(IFSItem* source, IFSItem* existing) {
+    if (IsFolder(source) != IsFolder(existing))
+        throw EFSysCopyError(KindClashRefusal(existing->GetFullPath(), IsFolder(existing)));
+}
+
+// After a transfer reported done, the destination must hold an item of the source's kind under
+// the name: nothing is listed as done on a file system's word alone. The disk is asked itself
+// (its listing may leave out hidden system files), a folder of another file system its listing.
+bool Arrived(IFSItem* destFolder, const std::string& name, bool folder) {
+    if (OnDisk(destFolder)) {
+        std::string folderPath = destFolder->GetFullPath();
+        if (GetFileAttributesW(Utf8ToWide(folderPath).c_str()) != INVALID_FILE_ATTRIBUTES) {
+            DWORD a = GetFileAttributesW(Utf8ToWide(IncludeTrailingBackslash(folderPath) + name).c_str());
+            return a != INVALID_FILE_ATTRIBUTES && ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
+        }
+    }
+    TRef<IFSItem> made = destFolder->FindChild(name);
+    return made && IsFolder(made.Get()) == folder;
+}
+
 void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStringList* replaced, const TTransferTexts& t) {
     FILEOP_ASSERT(sources.Count() == dests.Count(), t.assertion);
     TBatchGuard busy;
@@ -161,6 +221,11 @@ void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStr
             return true;  // something of that name is there
         }
     };
+    // The pair's error dialog: true when the user chose to skip the pair and go on.
+    auto skipAfterError = [&] {
+        std::string folder = fileops::FolderOf(dests[i]);
+        return (t.isMove ? MoveErrorDialog(sources[i], folder) : CopyErrorDialog(sources[i], folder)) == foaSkip;
+    };
     try {
         while (i < sources.Count()) {
             pairNewFolder = false;
@@ -172,14 +237,27 @@ void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStr
                 progress.ShowPaths(MakeDrivePath(sources[i]), MakeDrivePath(dests[i]), i + 1 == sources.Count());
                 std::string folderPath = fileops::FolderOf(dests[i]);
                 std::string name = fileops::NameOf(dests[i]);
+                // A destination without a name keeps the source's own (and is asked about as such).
+                if (name.empty()) name = source->GetFileName();
                 TRef<IFSItem> destFolder = chain.GetItem(folderPath);
+                // Whatever can not be done is refused before the question, so no Yes is asked
+                // for that can not be honoured.
+                const bool toDisk = OnDisk(destFolder.Get());
+                if (toDisk) {
+                    RefuseDiskName(name);
+                    if (IsFolder(source.Get()) && !OnDisk(source.Get())) RefuseUnfitTree(source.Get());
+                }
                 TRef<IFSItem> existing = FindExistingChild(destFolder.Get(), name);
+                // (Under "Skip All" such a clash is skipped like any other.)
+                if (existing && answer != foaSkipAll) RefuseKindClash(source.Get(), existing.Get());
                 if (existing && answer != foaSkipAll && answer != foaYesToAll) {
+                    const std::string asked = name;
                     answer = ConfirmOverwrite(source.Get(), existing.Get(), destFolder, name, i + 1 != sources.Count());
                     if (answer == foaCancel) throw EFSysOperationAborted(t.overwriteAborted);
-                    if (answer == foaYes && !SameText(name, fileops::NameOf(dests[i]))) {
+                    if (answer == foaYes && !SameText(name, asked)) {
                         // Renamed: the copy goes to the new name, which the list must say.
                         dests.Put(i, IncludeTrailingBackslash(folderPath) + name);
+                        if (toDisk) RefuseDiskName(name);
                         existing = FindExistingChild(destFolder.Get(), name);
                         if (existing) throw EFSysCopyError(FormatFSysMessage("%s already exists.", dests[i]));
                     }
@@ -188,11 +266,14 @@ void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStr
                     pairFolder = destFolder;
                     pairName = name;
                     pairNewFolder = !existing && source->GetFolderHandle();
+                    const bool folder = IsFolder(source.Get());
                     if (t.isMove)
                         source->MoveTo(destFolder.Get(), name);
                     else
                         source->CopyTo(destFolder.Get(), name);
                     pairNewFolder = false;
+                    if (!Arrived(destFolder.Get(), name, folder))
+                        throw EFSysCopyError(FormatFSysMessage(t.isMove ? "Unable to Move %s" : "Unable to Copy %s", sources[i]));
                     if (existing && replaced) replaced->Add(dests[i]);
                     ++i;
                 } else {
@@ -201,15 +282,19 @@ void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStr
                 }
                 progress.ProgressBar1->StepIt();
             } catch (const EFSysInvalidPath& e) {
-                if ((t.isMove ? MoveErrorDialog(sources[i], fileops::FolderOf(dests[i]))
-                              : CopyErrorDialog(sources[i], fileops::FolderOf(dests[i]))) != foaSkip)
+                if (!skipAfterError())
                     throw EFSysCopyError(e.Message());
                 SkipPair(sources, dests, i, partlyDone());
                 pairNewFolder = false;
             } catch (const EFSysCopyError&) {
-                if ((t.isMove ? MoveErrorDialog(sources[i], fileops::FolderOf(dests[i]))
-                              : CopyErrorDialog(sources[i], fileops::FolderOf(dests[i]))) != foaSkip)
+                if (!skipAfterError())
                     throw;
+                SkipPair(sources, dests, i, partlyDone());
+                pairNewFolder = false;
+            } catch (const EFSysMkDirError& e) {
+                // A folder that could not be made at the destination fails this pair only.
+                if (!skipAfterError())
+                    throw EFSysCopyError(e.Message());
                 SkipPair(sources, dests, i, partlyDone());
                 pairNewFolder = false;
             }
@@ -241,11 +326,24 @@ TRef<IFSItem> FindExistingChild(IFSItem* folder, const std::string& name) {
     std::string path = onDisk ? IncludeTrailingBackslash(folder->GetFullPath()) + name : std::string();
     // On disk the file system itself answers first: nothing there, nothing to list.
     if (onDisk && GetFileAttributesW(Utf8ToWide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
-    TRef<IFSItem> child = folder->FindChild(name);
+    // The item the disk would hit may carry another name than the one asked for: a trailing dot
+    // or space dropped, another letter case, a short name. Its own name finds it in the listing.
+    std::string hit = name;
+    if (onDisk && name.find_first_of("*?") == std::string::npos) {
+        WIN32_FIND_DATAW found{};
+        HANDLE h = FindFirstFileW(Utf8ToWide(path).c_str(), &found);
+        if (h != INVALID_HANDLE_VALUE) {
+            hit = WideToUtf8(found.cFileName);
+            FindClose(h);
+        }
+    }
+    TRef<IFSItem> child = folder->FindChild(hit);
+    if (!child && hit != name) child = folder->FindChild(name);
     if (child || !onDisk) return child;
     folder->RefreshFolders();
     folder->RefreshFiles();
-    child = folder->FindChild(name);
+    child = folder->FindChild(hit);
+    if (!child && hit != name) child = folder->FindChild(name);
     if (!child) throw EFSysCopyError(FormatFSysMessage("%s already exists.", path));
     return child;
 }
@@ -314,6 +412,9 @@ void TFileSystem::RenameFiles(TStringList& oldPaths, TStringList& newPaths) {
             std::string newName = fileops::NameOf(newPaths[i]);
             try {
                 TRef<IFSItem> item = GetItem(oldPaths[i]);
+                // The disk would silently give the item another name than the one asked for.
+                if (OnDisk(item.Get()))
+                    if (std::string why = DiskNameRefusal(newName); !why.empty()) throw EFSysRenameError(why);
                 // A rename never replaces another item: only a change of letter case may find itself.
                 if (!SameText(newName, item->GetFileName()))
                     if (TRef<IFSItem> parent = item->GetParent())

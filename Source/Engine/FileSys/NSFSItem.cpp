@@ -3,6 +3,7 @@
 
 #include <shellapi.h>
 
+#include "Engine/FileSys/DiskNames.h"
 #include "Engine/FileSys/FSPaths.h"
 #include "Engine/FileSys/FSysErrors.h"
 #include "Engine/FileSys/FileSystem.h"
@@ -146,6 +147,8 @@ std::unique_ptr<TStream> TNSFSItem::OpenStream(TFSOpenMode mode) {
 }
 
 std::unique_ptr<TStream> TNSFSItem::CreateFile(const std::string& name) {
+    // The disk would create another name than the one asked for (or open a device).
+    if (std::string why = DiskNameRefusal(name); !why.empty()) throw EFSysCopyError(why);
     std::string path = GetFullPath() + "\\" + name;
     NormalizePath(path);
     auto stream = std::make_unique<TNSFileStream>(path, fmCreate, nullptr);
@@ -155,6 +158,7 @@ std::unique_ptr<TStream> TNSFSItem::CreateFile(const std::string& name) {
 
 TRef<IFSItem> TNSFSItem::CreateFolder(const std::string& name) {
     if (!folderHandle_) throw EInvalidOperation("CreateFolder on a file");
+    if (std::string why = DiskNameRefusal(name); !name.empty() && !why.empty()) throw EFSysMkDirError(why);
     std::string path = GetFullPath() + "\\" + name;
     NormalizePath(path);
     if (name.empty() || !CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr))
@@ -168,6 +172,8 @@ TRef<IFSItem> TNSFSItem::CreateFolder(const std::string& name) {
 void TNSFSItem::Rename(const std::string& newName) {
     TRef<IFSItem> parent = parent_;
     if (!parent) throw EFSysRenameError("Can not rename file system root");
+    // The shell would silently give the item another name than the one asked for.
+    if (std::string why = DiskNameRefusal(newName); !newName.empty() && !why.empty()) throw EFSysRenameError(why);
     IShellFolder* folder = ParentFolder();
     std::wstring wname = Utf8ToWide(newName);
     shell::TPidl renamed;
@@ -226,6 +232,77 @@ void TNSFSItem::MoveTo(IFSItem* destFolder, const std::string& newName) {
         ShellCopy(destFolder, newName, true);
 }
 
+namespace {
+
+bool ShellTransfer(bool isMove, const std::string& from, const std::string& to) {
+    return nsfs::ShellOperation(isMove ? FO_MOVE : FO_COPY, from, &to, 0);
+}
+
+TShellTransfer& Transfer() {
+    static TShellTransfer transfer = &ShellTransfer;
+    return transfer;
+}
+
+bool IsFolderAttribute(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
+// One item below a disk folder: its path relative to the folder, its kind and size.
+struct TDiskEntry {
+    std::wstring path;
+    bool folder = false;
+    uint64_t size = 0;
+};
+
+// Everything below a disk folder, as the disk lists it.
+void ReadDiskTree(const std::wstring& root, const std::wstring& rel, std::vector<TDiskEntry>& out) {
+    WIN32_FIND_DATAW found{};
+    HANDLE h = FindFirstFileW((root + L"\\" + rel + L"*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return;
+    std::vector<std::wstring> folders;
+    do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        bool folder = IsFolderAttribute(found.dwFileAttributes);
+        out.push_back({rel + name, folder, (uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow});
+        // A linked folder is checked itself, not followed (it may lead back up).
+        if (folder && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) folders.push_back(rel + name + L"\\");
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    for (const std::wstring& f : folders) ReadDiskTree(root, f, out);
+}
+
+// The disk holds at `target` an item of that kind (and a file of that size), with every item of
+// `tree` below it.
+bool DiskHolds(const std::string& target, bool folder, uint64_t size, const std::vector<TDiskEntry>& tree) {
+    std::wstring root = Utf8ToWide(target);
+    auto holds = [](const std::wstring& path, bool isFolder, uint64_t bytes) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+        if (IsFolderAttribute(data.dwFileAttributes) != isFolder) return false;
+        return isFolder || ((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow) == bytes;
+    };
+    if (!holds(root, folder, size)) return false;
+    for (const TDiskEntry& e : tree)
+        if (!holds(root + L"\\" + e.path, e.folder, e.size)) return false;
+    return true;
+}
+
+bool DiskHasPath(const std::string& path) { return GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Reads again every list a folder and its folders have loaded: a join changes them below the top.
+void RefreshLoaded(IFSItem* folder) {
+    if (folder->FoldersLoaded()) folder->RefreshFolders();
+    if (folder->FilesLoaded()) folder->RefreshFiles();
+    for (const TFSItemList::Entry& e : folder->GetFolders().Snapshot()) RefreshLoaded(e.item.Get());
+}
+
+}  // namespace
+
+TShellTransfer SetShellTransfer(TShellTransfer transfer) {
+    TShellTransfer old = Transfer();
+    Transfer() = transfer ? transfer : &ShellTransfer;
+    return old;
+}
+
 void TNSFSItem::ShellCopy(IFSItem* dest, const std::string& newName, bool isMove) {
     TRef<IFSItem> self(this);
     std::string name = newName.empty() ? fileName_ : newName;
@@ -236,17 +313,53 @@ void TNSFSItem::ShellCopy(IFSItem* dest, const std::string& newName, bool isMove
     if (folderHandle_)
         for (TRef<IFSItem> p = dest->GetParent(); p; p = p->GetParent())
             if (SameFSItem(this, p.Get())) throw EFSysCopyError("Can not copy file into a subfolder of its self.");
+    if (std::string why = DiskNameRefusal(name); !why.empty()) throw EFSysCopyError(why);
 
+    const bool isFolder = folderHandle_ != nullptr;
     std::string source = GetFullPath();
     std::string destPath = dest->GetFullPath();
-    // The full target path, folders included, so a renamed copy lands under its new name.
+    // The full target path, so a renamed copy lands under its new name.
     std::string target = IncludeTrailingBackslash(destPath) + name;
+    const std::string failed = FormatFSysMessage(isMove ? "Unable to Move %s" : "Unable to Copy %s", source);
+    // The shell puts a file onto a folder inside that folder, and reports a folder onto a file
+    // as done without doing anything: an item of the other kind is never replaced.
+    DWORD there = GetFileAttributesW(Utf8ToWide(target).c_str());
+    if (there != INVALID_FILE_ATTRIBUTES && IsFolderAttribute(there) != isFolder)
+        throw EFSysCopyError(KindClashRefusal(target, IsFolderAttribute(there)));
+    // A folder onto a folder of its name joins the two. The shell is given the destination
+    // folder (a target path that exists would put the folder inside the one there), and a move
+    // is a copy and then the source's removal: the shell's own move of a folder onto one that
+    // exists may do nothing and report it done.
+    const bool join = isFolder && there != INVALID_FILE_ATTRIBUTES;
+    if (join && !SameText(name, fileName_)) throw EFSysCopyError(FormatFSysMessage("%s already exists.", target));
+    WIN32_FILE_ATTRIBUTE_DATA before{};
+    const bool sourceKnown = nsfs::ReadAttributes(source, before);
+    std::vector<TDiskEntry> tree;
+    if (isFolder && sourceKnown) ReadDiskTree(Utf8ToWide(source), std::wstring(), tree);
+    const bool joinedMove = join && isMove && sourceKnown;
+
     TShellQuiet quiet;
-    if (!nsfs::ShellOperation(isMove ? FO_MOVE : FO_COPY, source, &target, 0))
-        throw EFSysCopyError(FormatFSysMessage(isMove ? "Unable to Move %s" : "Unable to Copy %s", source));
+    bool done = Transfer()(isMove && !joinedMove, source, join ? destPath : target);
+    // The shell's word is not taken for it: the target must be there, of the item's kind, with
+    // all the folder held (each file of its size), and a moved source must be gone. Items the
+    // disk has no path for (shell objects) can only be taken at the shell's word.
+    if (done && sourceKnown) {
+        uint64_t size = (uint64_t(before.nFileSizeHigh) << 32) | before.nFileSizeLow;
+        done = DiskHolds(target, isFolder, size, tree);
+        // Only what the destination is proven to hold leaves the source.
+        if (done && joinedMove) nsfs::ShellOperation(FO_DELETE, source, nullptr, 0);
+        if (isMove && DiskHasPath(source)) done = false;
+    }
     dest->RefreshFolders();
     dest->RefreshFiles();
-    if (TRef<IFSItem> made = dest->FindChild(name)) {
+    TRef<IFSItem> made = dest->FindChild(name);
+    if (join && made) RefreshLoaded(made.Get());
+    if (!done) {
+        // A source the shell took away anyway leaves the tree; one still there stays listed.
+        if (isMove && !DiskHasPath(source)) Close();
+        throw EFSysCopyError(failed);
+    }
+    if (made) {
         WIN32_FILE_ATTRIBUTE_DATA data{};
         if (auto* ns = dynamic_cast<INSFSItem*>(made.Get()); ns && nsfs::ReadAttributes(target, data)) ns->SetFileData(data);
         made->SetMeta(GetMeta().Get());

@@ -151,6 +151,12 @@ private:
 // The platform's mode word of an open mode.
 uint32_t OpenModeWord(TFSOpenMode mode);
 
+// The shell's copy or move of one item to a full target path, as the disk items call it; true
+// when the shell reports it done. A test may put in one that reports what it did not do; null
+// puts the shell's own back. Returns the previous one.
+using TShellTransfer = bool (*)(bool isMove, const std::string& from, const std::string& to);
+TShellTransfer SetShellTransfer(TShellTransfer transfer);
+
 // The disk file system, made (and mounted) by the first acquire, unmounted by the last release.
 TNSFileSystem* AcquireNSFileSystem();
 void ReleaseNSFileSystem();

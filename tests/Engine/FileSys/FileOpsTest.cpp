@@ -17,6 +17,7 @@
 #include "Engine/FileSys/FileOpProgress.h"
 #include "Engine/FileSys/FileOpRules.h"
 #include "Engine/FileSys/FileOps.h"
+#include "Engine/FileSys/NSFileSystem.h"
 #include "FSTestKit.h"
 #include "Platform/Dialogs.h"
 #include "Platform/StringList.h"
@@ -753,4 +754,367 @@ TEST(FileOpRules, NewNames) {
                   return std::find(taken.begin(), taken.end(), n) != taken.end();
               }),
               "New Folder2");
+}
+
+namespace {
+
+// Makes a file or folder through the file system that owns `folder` (disk or container).
+void PutFile(const std::string& folder, const std::string& name, const std::string& content) {
+    auto s = FileSystem()->GetItem(folder)->CreateFile(name);
+    if (!content.empty()) s->WriteBuffer(content.data(), int32_t(content.size()));
+}
+void PutFolder(const std::string& folder, const std::string& name) { FileSystem()->GetItem(folder)->CreateFolder(name); }
+void Remove(const std::string& path) {
+    try {
+        FileSystem()->GetItem(path)->Delete(false);
+    } catch (const EFSysError&) {
+    }
+}
+
+// The names a disk folder holds, as the disk itself lists them.
+std::vector<std::string> DiskNames(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(Utf8ToWide(folder + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string n = WideToUtf8(fd.cFileName);
+        if (n != "." && n != "..") names.push_back(n);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Answers every overwrite question with `overwrite` and every error with `error`, `count` times.
+void AnswerAll(DialogScript& script, int count, int overwrite, int error) {
+    for (int k = 0; k < count; ++k)
+        script.answers.push_back([=](TForm& f) { return f.Caption() == "Confirm Overwrite" ? overwrite : error; });
+}
+
+int CountOf(const std::vector<std::string>& v, const std::string& s) { return int(std::count(v.begin(), v.end(), s)); }
+
+}  // namespace
+
+// A container keeps "a." and "b " as written; the disk would make them "a" and "b" (and give
+// "con.jpg" to a device). Moved to a disk folder with Yes To All, each such name is its pair's
+// error, left in the container; "a" goes, and the only overwrite question is about the file the
+// disk really holds. Whatever the order, nothing is lost and the lists hold only what was done.
+TEST_F(FileOps, NamesTheDiskWouldChangeAreRefusedAndNothingIsLost) {
+    const std::map<std::string, std::string> content = {{"a.", "DOT"}, {"a", "PLAIN"}, {"b ", "SPACE"}, {"con.jpg", "DEVICE"}};
+    struct {
+        std::vector<std::string> order;
+        bool diskHasA;  // the disk folder holds an "a" of the user's own beforehand
+    } rows[] = {
+        {{"a.", "a", "b ", "con.jpg"}, false},
+        {{"a", "a.", "con.jpg", "b "}, false},
+        {{"a.", "a", "b ", "con.jpg"}, true},
+        {{"b ", "con.jpg", "a", "a."}, true},
+    };
+    int row = 0;
+    for (auto& r : rows) {
+        SCOPED_TRACE(row);
+        const std::string rel = "T" + std::to_string(row++), target = dir / rel;
+        PutFolder(dir.Path(), rel);
+        if (r.diskHasA) PutFile(target, "a", "OLD");
+        for (auto& [name, bytes] : content) {
+            Remove(box + "?\\" + name);
+            PutFile(box + "?\\", name, bytes);
+        }
+        DialogScript script;
+        AnswerAll(script, 4, foaYesToAll, foaSkip);
+        List sources(std::vector<std::string>{}), dests(std::vector<std::string>{});
+        for (const std::string& n : r.order) {
+            sources.Add(box + "?\\" + n);
+            dests.Add(target + "\\" + n);
+        }
+        TStringList replaced;
+        chain->MoveFiles(sources, dests, &replaced);
+
+        EXPECT_EQ(CountOf(script.captions, "Move Error"), 3);
+        EXPECT_EQ(CountOf(script.captions, "Confirm Overwrite"), r.diskHasA ? 1 : 0);
+        if (r.diskHasA) {
+            size_t asked = size_t(std::find(script.captions.begin(), script.captions.end(), "Confirm Overwrite") - script.captions.begin());
+            EXPECT_EQ(script.texts.at(asked), "Replace " + target + "\\a with " + box + "?\\a?");
+        }
+        EXPECT_EQ(Vec(sources), std::vector<std::string>{box + "?\\a"});
+        EXPECT_EQ(Vec(dests), std::vector<std::string>{target + "\\a"});
+        EXPECT_EQ(Vec(replaced), r.diskHasA ? std::vector<std::string>{target + "\\a"} : std::vector<std::string>{});
+        // The disk holds exactly what was moved; the container everything that was refused.
+        EXPECT_EQ(DiskNames(target), std::vector<std::string>{"a"});
+        EXPECT_EQ(dir.Read(rel + "\\a"), "PLAIN");
+        for (const char* kept : {"a.", "b ", "con.jpg"}) EXPECT_EQ(ReadItem(box + "?\\" + kept), content.at(kept)) << kept;
+        EXPECT_EQ(ReadItem(box + "?\\a"), "(missing)");
+        // The lists are an undo that works: moved back, "a" is in the container again.
+        if (!r.diskHasA) {
+            List from(Vec(dests)), to(Vec(sources));
+            chain->MoveFiles(from, to);
+            EXPECT_EQ(ReadItem(box + "?\\a"), "PLAIN");
+            EXPECT_TRUE(DiskNames(target).empty());
+        }
+    }
+}
+
+// A container folder goes onto the disk name by name: one name inside that the disk would
+// change, or two names the disk takes for one ("é.jpg" and "É.jpg"), refuse the whole folder
+// before anything is made or moved; a folder without such names goes.
+TEST_F(FileOps, AContainerFolderTheDiskCannotHoldIsRefusedWhole) {
+    const std::string root = box + "?\\";
+    PutFolder(root, "pics");
+    PutFile(root + "pics", "ok.jpg", "OK");
+    PutFile(root + "pics", "x.", "X");
+    PutFolder(root, "dup");
+    PutFile(root + "dup", "\xC3\xA9.jpg", "small");
+    PutFile(root + "dup", "\xC3\x89.jpg", "CAPITAL");
+    PutFolder(root, "deep");
+    PutFolder(root + "deep", "inner");
+    PutFile(root + "deep\\inner", "nul", "N");
+    PutFolder(root, "fine");
+    PutFile(root + "fine", "y.jpg", "Y");
+    DialogScript script;
+    AnswerAll(script, 3, foaCancel, foaSkip);
+    List sources({root + "pics", root + "dup", root + "deep", root + "fine"});
+    List dests({Dst(false, "pics"), Dst(false, "dup"), Dst(false, "deep"), Dst(false, "fine")});
+    chain->MoveFiles(sources, dests);
+    EXPECT_EQ(script.captions, (std::vector<std::string>{"Move Error", "Move Error", "Move Error"}));
+    EXPECT_EQ(Vec(sources), std::vector<std::string>{root + "fine"});
+    EXPECT_EQ(DiskNames(dir / "dst"), (std::vector<std::string>{"b.jpg", "fine"}));
+    EXPECT_EQ(dir.Read("dst\\fine\\y.jpg"), "Y");
+    EXPECT_EQ(ReadItem(root + "pics\\ok.jpg"), "OK");
+    EXPECT_EQ(ReadItem(root + "pics\\x."), "X");
+    EXPECT_EQ(ReadItem(root + "dup\\\xC3\xA9.jpg"), "small");
+    EXPECT_EQ(ReadItem(root + "dup\\\xC3\x89.jpg"), "CAPITAL");
+    EXPECT_EQ(ReadItem(root + "deep\\inner\\nul"), "N");
+    EXPECT_EQ(ReadItem(root + "fine\\y.jpg"), "(missing)");
+}
+
+// A folder onto a file of the same name, or a file onto a folder: no Yes could be honoured (the
+// shell reports the first as done and does nothing, and puts the file inside the folder), so the
+// pair is refused before any question, with both left as they were, on every kind of
+// destination.
+TEST_F(FileOps, AFolderAndAFileOfTheSameNameNeverReplaceEachOther) {
+    const std::string root = box + "?\\";
+    PutFolder(root, "from");
+    struct Place {
+        bool container;
+        std::string Folder(const FileOps& t, bool source) const {
+            return container ? t.box + (source ? "?\\from" : "?\\") : t.dir / (source ? "src" : "dst");
+        }
+    };
+    struct {
+        const char* name;
+        bool sourceIsFolder;
+        Place from, to;
+    } rows[] = {
+        {"disk folder onto disk file", true, {false}, {false}},
+        {"disk file onto disk folder", false, {false}, {false}},
+        {"container folder onto disk file", true, {true}, {false}},
+        {"container file onto disk folder", false, {true}, {false}},
+        {"disk folder onto container file", true, {false}, {true}},
+        {"disk file onto container folder", false, {false}, {true}},
+        {"container folder onto container file", true, {true}, {true}},
+        {"container file onto container folder", false, {true}, {true}},
+    };
+    for (auto& r : rows) {
+        for (Op op : {Op::copy, Op::move}) {
+            SCOPED_TRACE(std::string(r.name) + (op == Op::copy ? " (copy)" : " (move)"));
+            std::string from = r.from.Folder(*this, true), to = r.to.Folder(*this, false);
+            std::string source = IncludeTrailingBackslash(from) + "x", target = IncludeTrailingBackslash(to) + "x";
+            Remove(source);
+            Remove(target);
+            if (r.sourceIsFolder) {
+                PutFolder(from, "x");
+                PutFile(source, "in.jpg", "IN");
+                PutFile(to, "x", "USER");
+            } else {
+                PutFile(from, "x", "SRC");
+                PutFolder(to, "x");
+                PutFile(target, "keep.jpg", "KEEP");
+            }
+            DialogScript script;
+            script.Then(foaSkip);
+            List s({source}), d({target});
+            TStringList replaced;
+            op == Op::copy ? chain->CopyFiles(s, d, &replaced) : chain->MoveFiles(s, d, &replaced);
+            EXPECT_EQ(script.captions, std::vector<std::string>{op == Op::copy ? "Copy Error" : "Move Error"});
+            EXPECT_EQ(s.Count(), 0);
+            EXPECT_EQ(d.Count(), 0);
+            EXPECT_EQ(replaced.Count(), 0);
+            if (r.sourceIsFolder) {
+                EXPECT_EQ(ReadItem(source + "\\in.jpg"), "IN");
+                EXPECT_EQ(ReadItem(target), "USER");
+            } else {
+                EXPECT_EQ(ReadItem(source), "SRC");
+                EXPECT_EQ(ReadItem(target + "\\keep.jpg"), "KEEP");
+                EXPECT_EQ(ReadItem(target + "\\x"), "(missing)");
+            }
+        }
+    }
+    // Cancel ends the batch with the refusal's own words.
+    DialogScript script;
+    script.Then(foaCancel);
+    List s({Src("sub")}), d({Dst(false, "sub")});
+    dir.Write("dst\\sub", "USER");
+    try {
+        chain->CopyFiles(s, d);
+        ADD_FAILURE() << "no refusal";
+    } catch (const EFSysCopyError& e) {
+        EXPECT_EQ(e.Message(), "Can not replace the file " + Dst(false, "sub") + " with a folder.");
+    }
+    EXPECT_EQ(s.Count(), 0);
+    // A disk item asked directly (without the batch) refuses the same way before the shell runs.
+    TRef<IFSItem> dst = chain->GetItem(dir / "dst");
+    EXPECT_THROW(chain->GetItem(Src("sub"))->CopyTo(dst.Get(), "sub"), EFSysCopyError);
+    EXPECT_THROW(chain->GetItem(Src("sub"))->MoveTo(dst.Get(), "sub"), EFSysCopyError);
+    dir.MakeFolder("dst\\a.jpg");
+    dst->RefreshFolders();
+    EXPECT_THROW(chain->GetItem(Src("a.jpg"))->MoveTo(dst.Get(), "a.jpg"), EFSysCopyError);
+    EXPECT_EQ(dir.Read("dst\\sub"), "USER");
+    EXPECT_EQ(dir.Read("src\\sub\\d.jpg"), "D");
+    EXPECT_EQ(dir.Read("src\\a.jpg"), "A");
+    EXPECT_FALSE(dir.Exists("dst\\a.jpg\\a.jpg"));
+}
+
+namespace {
+
+// Shells that report a copy or move as done when it was not (wholly) done.
+bool ClaimsWithoutDoing(bool, const std::string&, const std::string&) { return true; }
+bool MovesByCopying(bool, const std::string& from, const std::string& to) {
+    return CopyFileW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(), FALSE) != 0;
+}
+bool CopiesHalf(bool, const std::string&, const std::string& to) {
+    HANDLE h = CreateFileW(Utf8ToWide(to).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    WriteFile(h, "h", 1, &n, nullptr);
+    CloseHandle(h);
+    return true;
+}
+
+struct ShellSwap {
+    TShellTransfer old;
+    explicit ShellSwap(TShellTransfer fake) : old(SetShellTransfer(fake)) {}
+    ~ShellSwap() { SetShellTransfer(old); }
+};
+
+}  // namespace
+
+// The shell's "done" is checked against the disk: a target that is not there (or not whole), or
+// a moved source still in place, is the pair's error, and nothing is listed as done.
+TEST_F(FileOps, AShellThatClaimsWhatItDidNotDoIsNotBelieved) {
+    dir.Write("src\\big.jpg", "BIG BYTES");
+    struct {
+        const char* name;
+        TShellTransfer shell;
+        Op op;
+        const char* file;
+        bool landed;  // what the false shell left at the destination
+    } rows[] = {
+        {"nothing copied", &ClaimsWithoutDoing, Op::copy, "a.jpg", false},
+        {"nothing moved", &ClaimsWithoutDoing, Op::move, "a.jpg", false},
+        {"moved but the source stayed", &MovesByCopying, Op::move, "c.txt", true},
+        {"copied in part", &CopiesHalf, Op::copy, "big.jpg", true},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Remove(Dst(false, r.file));
+        ShellSwap swap(r.shell);
+        DialogScript script;
+        script.Then(foaSkip);
+        List s({Src(r.file)}), d({Dst(false, r.file)});
+        r.op == Op::copy ? chain->CopyFiles(s, d) : chain->MoveFiles(s, d);
+        EXPECT_EQ(script.captions, std::vector<std::string>{r.op == Op::copy ? "Copy Error" : "Move Error"});
+        EXPECT_EQ(s.Count(), 0);
+        EXPECT_EQ(dir.Exists("dst\\" + std::string(r.file)), r.landed);
+        // The source is where it was, still known to its folder.
+        EXPECT_NE(ReadItem(Src(r.file)), "(missing)");
+        EXPECT_NE(chain->GetItem(dir / "src")->GetFiles().Find(r.file), nullptr);
+    }
+    // Asked directly, the disk item raises the copy error itself.
+    ShellSwap swap(&ClaimsWithoutDoing);
+    Remove(Dst(false, "a.jpg"));
+    EXPECT_THROW(chain->GetItem(Src("a.jpg"))->CopyTo(chain->GetItem(dir / "dst").Get(), ""), EFSysCopyError);
+}
+
+// A rename onto the disk never lets the disk choose another name: "a.jpg." (which it would make
+// "a.jpg"), "b " and device names are the rename's error. A container keeps them as written.
+TEST_F(FileOps, RenamesTheDiskWouldChangeAreRefused) {
+    DialogScript script;
+    AnswerAll(script, 3, foaCancel, foaSkip);
+    List olds({Src("a.jpg"), Src("b.jpg"), Src("c.txt")}), news({Src("a.jpg."), Src("b "), Src("nul.txt")});
+    chain->RenameFiles(olds, news);
+    EXPECT_EQ(script.captions, (std::vector<std::string>{"Rename Error", "Rename Error", "Rename Error"}));
+    EXPECT_EQ(olds.Count(), 0);
+    EXPECT_EQ(DiskNames(dir / "src"), (std::vector<std::string>{"a.jpg", "b.jpg", "c.txt", "sub"}));
+    // The item itself refuses too (an in-place rename of a list label).
+    TRef<IFSItem> c = chain->GetItem(Src("c.txt"));
+    EXPECT_THROW(c->Rename("c.txt "), EFSysRenameError);
+    EXPECT_THROW(c->Rename("CON"), EFSysRenameError);
+    EXPECT_EQ(c->GetFileName(), "c.txt");
+    EXPECT_EQ(dir.Read("src\\c.txt"), "C");
+    // Inside a container the name stays as written.
+    List::Set(olds, {box + "?\\b.jpg"});
+    List::Set(news, {box + "?\\b.jpg."});
+    chain->RenameFiles(olds, news);
+    EXPECT_EQ(ReadItem(box + "?\\b.jpg."), "old B");
+    // What a name the disk would change hits on the disk is what the overwrite and rename
+    // questions are about.
+    TRef<IFSItem> hit = FindExistingChild(chain->GetItem(dir / "dst").Get(), "b.jpg.");
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->GetFileName(), "b.jpg");
+}
+
+// A folder onto a folder of the same name, answered Yes, joins the two: what the destination
+// held stays, the source's files arrive, and a move takes the source away. The checks of the
+// result do not take that for a failure.
+TEST_F(FileOps, AFolderOntoAFolderJoinsThem) {
+    const std::string root = box + "?\\";
+    PutFolder(root, "from");
+    struct {
+        const char* name;
+        bool fromContainer, toContainer;
+    } rows[] = {
+        {"disk onto disk", false, false},
+        {"container onto disk", true, false},
+        {"disk onto container", false, true},
+    };
+    for (auto& r : rows) {
+        for (Op op : {Op::copy, Op::move}) {
+            SCOPED_TRACE(std::string(r.name) + (op == Op::copy ? " (copy)" : " (move)"));
+            std::string from = r.fromContainer ? root + "from" : dir / "src";
+            std::string to = r.toContainer ? root : dir / "dst";
+            std::string source = IncludeTrailingBackslash(from) + "x", target = IncludeTrailingBackslash(to) + "x";
+            Remove(source);
+            Remove(target);
+            PutFolder(from, "x");
+            PutFile(source, "in.jpg", "IN");
+            PutFolder(to, "x");
+            PutFile(target, "keep.jpg", "KEEP");
+            DialogScript script;
+            script.Then(foaYes);
+            List s({source}), d({target});
+            TStringList replaced;
+            op == Op::copy ? chain->CopyFiles(s, d, &replaced) : chain->MoveFiles(s, d, &replaced);
+            EXPECT_EQ(script.captions, std::vector<std::string>{"Confirm Overwrite"});
+            ASSERT_EQ(script.texts.size(), 1u);
+            EXPECT_EQ(script.texts[0], chain->GetItem(to)->GetFullPath() + " already contains a folder x, replace?");
+            EXPECT_EQ(Vec(s), std::vector<std::string>{source});
+            EXPECT_EQ(Vec(replaced), std::vector<std::string>{target});
+            EXPECT_EQ(ReadItem(target + "\\in.jpg"), "IN");
+            EXPECT_EQ(ReadItem(target + "\\keep.jpg"), "KEEP");
+            EXPECT_EQ(ReadItem(source + "\\in.jpg"), op == Op::copy ? "IN" : "(missing)");
+        }
+    }
+}
+
+// A destination given as a folder alone keeps the source's name; a file of that name there is
+// asked about like any other, never overwritten unasked.
+TEST_F(FileOps, ADestinationWithoutANameIsAskedAboutUnderTheSourcesName) {
+    DialogScript script;
+    script.Then(foaSkip);
+    List s({Src("b.jpg"), Src("a.jpg")}), d({dir / "dst\\", dir / "dst\\"});
+    chain->CopyFiles(s, d);
+    EXPECT_EQ(script.captions, std::vector<std::string>{"Confirm Overwrite"});
+    EXPECT_EQ(Vec(s), std::vector<std::string>{Src("a.jpg")});
+    EXPECT_EQ(dir.Read("dst\\b.jpg"), "old B");
+    EXPECT_EQ(dir.Read("dst\\a.jpg"), "A");
 }

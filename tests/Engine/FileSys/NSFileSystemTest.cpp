@@ -228,6 +228,23 @@ TEST_F(DiskTest, CopyIntoAContainerFolderTakesTheStreamCopy) {
     chain->Unmount(box.Get());
 }
 
+// A disk folder never creates a file or folder under another name than asked: "x." would be
+// made as "x", "nul" would open the device. Refused with nothing made.
+TEST_F(DiskTest, CreationUnderANameTheDiskWouldChangeIsRefused) {
+    TRef<IFSItem> folder = Get();
+    dir.Write("x", "user's x");
+    for (const char* name : {"x.", "x ", "nul", "COM1.jpg", "a:b"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(folder->CreateFile(name), EFSysCopyError);
+        EXPECT_THROW(folder->CreateFolder(name), EFSysMkDirError);
+    }
+    EXPECT_EQ(dir.Read("x"), "user's x");
+    folder->RefreshFolders();
+    folder->RefreshFiles();
+    EXPECT_EQ(folder->GetFolders().Count(), 1);  // sub
+    EXPECT_EQ(folder->GetFiles().Count(), 3);    // a.jpg, notes.txt, x
+}
+
 TEST_F(DiskTest, ForceFoldersMakesTheMissingFoldersOfADiskPath) {
     ForceFolders(dir / "x\\y\\z");
     EXPECT_TRUE(dir.Exists("x\\y\\z"));
