@@ -771,21 +771,6 @@ void Remove(const std::string& path) {
     }
 }
 
-// The names a disk folder holds, as the disk itself lists them.
-std::vector<std::string> DiskNames(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW(Utf8ToWide(folder + "\\*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::string n = WideToUtf8(fd.cFileName);
-        if (n != "." && n != "..") names.push_back(n);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Answers every overwrite question with `overwrite` and every error with `error`, `count` times.
 void AnswerAll(DialogScript& script, int count, int overwrite, int error) {
     for (int k = 0; k < count; ++k)
