@@ -333,9 +333,11 @@ void TfrmBrowser::Paste() {
             s.push_back((*cutCopyList_)[i]);
             d.push_back(IncludeTrailingBackslash(here) + fileops::NameOf((*cutCopyList_)[i]));
         }
+        // Nothing is pasted into the folder the first item was cut or copied from; of a list
+        // gathered from several folders, the items already here are left out and the rest go.
         std::vector<std::string> checkS = s, checkD = d;
         fileops::TTransferCheck check = fileops::CheckTransfer(checkS, checkD);
-        if (check == fileops::TTransferCheck::sameFolder || (check == fileops::TTransferCheck::ok && checkS.empty())) {
+        if (fileops::SamePath(fileops::FolderOf(s[0]), here) || check == fileops::TTransferCheck::sameFile) {
             ShowInfoMessage("Cannot paste here. The source and destination are the same.");
             return;
         }
