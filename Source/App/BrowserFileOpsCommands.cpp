@@ -296,6 +296,16 @@ void TfrmBrowser::NewFolder() {
 
 void TfrmBrowser::ClearGhosted() {
     for (TKVListItem* item : ListView1->ItemList()) item->SetCut(false);
+    // A folder cut from the tree before is no longer in the cut/copy list either.
+    std::vector<TTreeNode*> todo = {TreeView1->Items().GetFirstNode()};
+    while (!todo.empty()) {
+        TTreeNode* n = todo.back();
+        todo.pop_back();
+        for (; n; n = n->GetNextSibling()) {
+            if (n->Cut()) n->SetCut(false);
+            if (TTreeNode* child = n->GetFirstChild()) todo.push_back(child);
+        }
+    }
 }
 
 void TfrmBrowser::AddSelectedItemsToCutCopy(uint8_t action) {
@@ -319,6 +329,7 @@ void TfrmBrowser::AddTreeFolderToCutCopy(uint8_t action) {
     if (!folder) return;
     ClearGhosted();
     cutCopyList_->Clear();
+    if (action == 1) TreeView1->Selected()->SetCut(true);
     cutCopyList_->Add(folder->GetFullPath());
     cutCopyAction_ = action;
     btnPaste->SetEnabled(cutCopyList_->Count() > 0);
