@@ -370,6 +370,12 @@ void TfrmBrowser::LoadCDDrive() {
 
 // ---- closing -----------------------------------------------------------------------------
 
+// Emptying takes every file of every recycle bin, other programs' deleted files too: Enter
+// answers No.
+const char* const kEmptyRecycleBinOnExitQuestion =
+    "Empty Recycle Bin?\r\n\r\nEvery file in the Recycle Bin, not only those deleted here, will be deleted for "
+    "good.";
+
 void TfrmBrowser::FormClose(TCloseAction& action) {
     if (leavingFromSlideShow_) {
         Hide();
@@ -391,7 +397,7 @@ void TfrmBrowser::FormClose(TCloseAction& action) {
     if (g.GetOption(gpUseRecycleBin) && g.GetOption(gpEmptyRecycleBinOnExit) && btnEmptyTrashcan->Enabled()) {
         if (!g.GetOption(gpConfirmEmptyRecycleBin))
             EmptyRecycleBin();
-        else if (AppMessageBox("Empty Recycle Bin?", "", MB_YESNO | MB_ICONQUESTION) == IDYES)
+        else if (AppMessageBox(kEmptyRecycleBinOnExitQuestion, "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
             EmptyRecycleBin();
     }
 }
@@ -461,7 +467,7 @@ void TfrmBrowser::FormDestroy() {
 }
 
 void TfrmBrowser::ResetUndo() {
-    if (undo_) *undo_ = TUndo{};
+    // Only the button: the operation that follows writes the record again.
     btnUndo->SetHint("Undo");
     btnUndo->SetEnabled(false);
 }

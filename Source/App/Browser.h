@@ -995,7 +995,10 @@ private:
     bool RenameEdited(IFSItem* fs, const std::string& shown, std::string& text, bool isFile);
     void WireFileOps();
     void InstallFileOpHost();
+    // After an undo batch: the record keeps exactly the pairs the batch did not reach.
+    void KeepLeftToUndo(const TUndo& before, const std::vector<std::string>& done);
     int fileOpDone_ = 0;                // pairs the last Do operation carried out
+    std::vector<std::string> lastDeleted_;  // the paths the last DoDeleteItems deleted
     std::shared_ptr<void> fileOpHost_;  // restores the batch operations' host when the window goes
     // ---- end file operations ----
 };

@@ -71,30 +71,39 @@ bool TfrmBrowser::DoTransfer(TStringList& sources, TStringList& dests, bool isMo
     bool ok = true;
     TStringList replaced;
     fileOpDone_ = 0;
+    // The lists hold the pairs done, also when the batch raises: those are recorded either way.
+    auto record = [&] {
+        fileOpDone_ = dests.Count();
+        // What the user chose to overwrite is not undone: that would remove what was there before.
+        std::vector<std::string> s = Vec(sources), d = Vec(dests);
+        fileops::DropReplaced(s, d, Vec(replaced));
+        RecordUndo(isMove ? foMove : foCopy, s, d);
+    };
     try {
-        std::unique_ptr<TListUpdateGuard> update(isMove ? new TListUpdateGuard(ListView1->Items()) : nullptr);
-        TBatchScope scope(*this);
-        if (isMove)
-            FileSystem()->MoveFiles(sources, dests, &replaced);
-        else
-            FileSystem()->CopyFiles(sources, dests, &replaced);
-    } catch (const EFSysCopyError& e) {
-        ok = false;
-        ShowErrorMessage(e.Message());
-    } catch (const EFSysDeleteError&) {
-        if (!isMove) throw;
-        ok = false;
-        ShowErrorMessage("Cannot move item. Access is denied.\r\rMake sure the disk is not full or write-protected\r"
-                         "and that the item is not currently in use.");
-    } catch (const EFSysOperationAborted& e) {
-        ok = false;
-        ShowStatusMessage(e.Message());
+        try {
+            std::unique_ptr<TListUpdateGuard> update(isMove ? new TListUpdateGuard(ListView1->Items()) : nullptr);
+            TBatchScope scope(*this);
+            if (isMove)
+                FileSystem()->MoveFiles(sources, dests, &replaced);
+            else
+                FileSystem()->CopyFiles(sources, dests, &replaced);
+        } catch (const EFSysCopyError& e) {
+            ok = false;
+            ShowErrorMessage(e.Message());
+        } catch (const EFSysDeleteError&) {
+            if (!isMove) throw;
+            ok = false;
+            ShowErrorMessage("Cannot move item. Access is denied.\r\rMake sure the disk is not full or write-protected\r"
+                             "and that the item is not currently in use.");
+        } catch (const EFSysOperationAborted& e) {
+            ok = false;
+            ShowStatusMessage(e.Message());
+        }
+    } catch (...) {
+        record();
+        throw;
     }
-    fileOpDone_ = dests.Count();
-    // What the user chose to overwrite is not undone: that would remove what was there before.
-    std::vector<std::string> s = Vec(sources), d = Vec(dests);
-    fileops::DropReplaced(s, d, Vec(replaced));
-    RecordUndo(isMove ? foMove : foCopy, s, d);
+    record();
     return ok;
 }
 
@@ -105,45 +114,76 @@ bool TfrmBrowser::DoMoveItems(TStringList& sources, TStringList& dests) { return
 bool TfrmBrowser::DoDeleteItems(TStringList& sources, TStringList& dests) {
     bool ok = true;
     fileOpDone_ = 0;
-    std::vector<std::string> before = Vec(sources);
+    lastDeleted_.clear();
+    const std::vector<std::string> handed = Vec(sources), partners = Vec(dests);
+    TStringList deleted;
+    // A delete is recorded as pairs: each path deleted with the entry of `dests` at its index
+    // (where an undone copy came from). A plain delete hands no destinations: nothing can bring
+    // its items back, so the record is cleared.
+    auto record = [&] {
+        fileOpDone_ = deleted.Count();
+        lastDeleted_ = Vec(deleted);
+        std::vector<std::string> s, d;
+        if (partners.size() == handed.size()) {
+            std::vector<bool> gone = fileops::DoneMask(handed, lastDeleted_);
+            for (size_t i = 0; i < handed.size(); ++i)
+                if (gone[i]) {
+                    s.push_back(handed[i]);
+                    d.push_back(partners[i]);
+                }
+        }
+        RecordUndo(foDelete, s, d);
+    };
     try {
-        TListUpdateGuard update(ListView1->Items());
-        TBatchScope scope(*this);
-        int recycled = 0;
-        fileOpDone_ = FileSystem()->DeleteFiles(sources, UseRecycleBin(), &recycled);
-        // Only what really went to a recycle bin gives it something to empty.
-        if (recycled > 0) btnEmptyTrashcan->SetEnabled(true);
-    } catch (const EFSysDeleteError& e) {
-        ok = false;
-        ShowErrorMessage(e.Message());
-    } catch (const EFSysOperationAborted& e) {
-        ok = false;
-        ShowStatusMessage(e.Message());
+        try {
+            TListUpdateGuard update(ListView1->Items());
+            TBatchScope scope(*this);
+            int recycled = 0;
+            FileSystem()->DeleteFiles(sources, UseRecycleBin(), &recycled, &deleted);
+            // Only what really went to a recycle bin gives it something to empty.
+            if (recycled > 0) btnEmptyTrashcan->SetEnabled(true);
+        } catch (const EFSysDeleteError& e) {
+            ok = false;
+            ShowErrorMessage(e.Message());
+        } catch (const EFSysOperationAborted& e) {
+            ok = false;
+            ShowStatusMessage(e.Message());
+        }
+    } catch (...) {
+        record();
+        throw;
     }
-    // The delete list is emptied as it goes: nothing is left for an undo to restore.
-    RecordUndo(foDelete, Vec(sources), Vec(dests));
+    record();
     return ok;
 }
 
 bool TfrmBrowser::DoRenameItems(TStringList& oldPaths, TStringList& newPaths) {
     bool ok = true;
     fileOpDone_ = 0;
+    auto record = [&] {
+        fileOpDone_ = newPaths.Count();
+        RecordUndo(foRename, Vec(oldPaths), Vec(newPaths));
+    };
     try {
-        {
-            TBatchScope scope(*this);
-            FileSystem()->RenameFiles(oldPaths, newPaths);
+        try {
+            {
+                TBatchScope scope(*this);
+                FileSystem()->RenameFiles(oldPaths, newPaths);
+            }
+            ListView1->UpdateItemList();
+            TreeView1->AlphaSortFolders();
+        } catch (const EFSysRenameError& e) {
+            ok = false;
+            ShowErrorMessage(e.Message());
+        } catch (const EFSysOperationAborted& e) {
+            ok = false;
+            ShowStatusMessage(e.Message());
         }
-        ListView1->UpdateItemList();
-        TreeView1->AlphaSortFolders();
-    } catch (const EFSysRenameError& e) {
-        ok = false;
-        ShowErrorMessage(e.Message());
-    } catch (const EFSysOperationAborted& e) {
-        ok = false;
-        ShowStatusMessage(e.Message());
+    } catch (...) {
+        record();
+        throw;
     }
-    fileOpDone_ = newPaths.Count();
-    RecordUndo(foRename, Vec(oldPaths), Vec(newPaths));
+    record();
     return ok;
 }
 
@@ -151,7 +191,7 @@ bool TfrmBrowser::DoRenameItems(TStringList& oldPaths, TStringList& newPaths) {
 
 void TfrmBrowser::RecordUndo(int kind, const std::vector<std::string>& sources, const std::vector<std::string>& dests) {
     TUndo& u = *undo_;
-    if (!sources.empty() && !dests.empty()) {
+    if (!sources.empty() && sources.size() == dests.size()) {
         u.action = kind;
         u.sources = sources;
         u.destinations = dests;
@@ -164,31 +204,55 @@ void TfrmBrowser::RecordUndo(int kind, const std::vector<std::string>& sources, 
     }
 }
 
+void TfrmBrowser::KeepLeftToUndo(const TUndo& before, const std::vector<std::string>& done) {
+    // The undo batch was handed the record's destinations; the pairs it did not reach stay to be
+    // undone as they were. When it reached every pair, its own record (the move or rename
+    // swapped, the copies' delete) stands.
+    std::vector<bool> reached = fileops::DoneMask(before.destinations, done);
+    std::vector<std::string> s, d;
+    for (size_t i = 0; i < before.destinations.size() && i < before.sources.size(); ++i)
+        if (!reached[i]) {
+            s.push_back(before.sources[i]);
+            d.push_back(before.destinations[i]);
+        }
+    if (!s.empty()) RecordUndo(before.action, s, d);
+}
+
 void TfrmBrowser::UndoLastOperation() {
-    TUndo& u = *undo_;
+    // The record changes while the operation runs.
+    const TUndo before = *undo_;
     TStringList a, b;
-    for (const std::string& s : u.destinations) a.Add(s);
-    for (const std::string& s : u.sources) b.Add(s);
-    switch (u.action) {
-    case foCopy:
-        // The copies go; the delete leaves nothing to undo, so the record is cleared.
-        DoDeleteItems(a, b);
-        break;
-    case foMove:
-        DoMoveItems(a, b);
-        break;
-    case foRename:
-        DoRenameItems(a, b);
-        break;
-    case foDelete:
-        ShowInfoMessage("Feature Not Implemented");
-        ScheduleNextTask();
-        RecordUndo(foDelete, Vec(a), Vec(b));
-        break;
-    default:
-        ShowErrorMessage("Assert Error - foNone passed in Undo");
-        break;
+    for (const std::string& s : before.destinations) a.Add(s);
+    for (const std::string& s : before.sources) b.Add(s);
+    auto done = [&] { return before.action == foCopy ? lastDeleted_ : Vec(a); };
+    try {
+        switch (before.action) {
+        case foCopy:
+            // The copies go; their delete is recorded (nothing restores it).
+            DoDeleteItems(a, b);
+            break;
+        case foMove:
+            DoMoveItems(a, b);
+            break;
+        case foRename:
+            DoRenameItems(a, b);
+            break;
+        case foDelete: {
+            TListUpdateGuard update(ListView1->Items());
+            ShowInfoMessage("Feature Not Implemented");
+            ScheduleNextTask();
+            RecordUndo(foDelete, Vec(a), Vec(b));
+            return;
+        }
+        default:
+            ShowErrorMessage("Assert Error - foNone passed in Undo");
+            return;
+        }
+    } catch (...) {
+        KeepLeftToUndo(before, done());
+        throw;
     }
+    KeepLeftToUndo(before, done());
 }
 
 // ---- reports -------------------------------------------------------------------------------

@@ -296,6 +296,16 @@ void TfrmBrowser::NewFolder() {
 
 void TfrmBrowser::ClearGhosted() {
     for (TKVListItem* item : ListView1->ItemList()) item->SetCut(false);
+    // A folder cut from the tree before is no longer in the cut/copy list either.
+    std::vector<TTreeNode*> todo = {TreeView1->Items().GetFirstNode()};
+    while (!todo.empty()) {
+        TTreeNode* n = todo.back();
+        todo.pop_back();
+        for (; n; n = n->GetNextSibling()) {
+            if (n->Cut()) n->SetCut(false);
+            if (TTreeNode* child = n->GetFirstChild()) todo.push_back(child);
+        }
+    }
 }
 
 void TfrmBrowser::AddSelectedItemsToCutCopy(uint8_t action) {
@@ -319,6 +329,7 @@ void TfrmBrowser::AddTreeFolderToCutCopy(uint8_t action) {
     if (!folder) return;
     ClearGhosted();
     cutCopyList_->Clear();
+    if (action == 1) TreeView1->Selected()->SetCut(true);
     cutCopyList_->Add(folder->GetFullPath());
     cutCopyAction_ = action;
     btnPaste->SetEnabled(cutCopyList_->Count() > 0);
@@ -333,9 +344,11 @@ void TfrmBrowser::Paste() {
             s.push_back((*cutCopyList_)[i]);
             d.push_back(IncludeTrailingBackslash(here) + fileops::NameOf((*cutCopyList_)[i]));
         }
+        // Nothing is pasted into the folder the first item was cut or copied from; of a list
+        // gathered from several folders, the items already here are left out and the rest go.
         std::vector<std::string> checkS = s, checkD = d;
         fileops::TTransferCheck check = fileops::CheckTransfer(checkS, checkD);
-        if (check == fileops::TTransferCheck::sameFolder || (check == fileops::TTransferCheck::ok && checkS.empty())) {
+        if (fileops::SamePath(fileops::FolderOf(s[0]), here) || check == fileops::TTransferCheck::sameFile) {
             ShowInfoMessage("Cannot paste here. The source and destination are the same.");
             return;
         }

@@ -54,6 +54,9 @@ public:
     void SetSelected(bool v);
     bool DropTarget() const;
     void SetDropTarget(bool v);
+    // Marked as cut: the control draws the node ghosted.
+    bool Cut() const;
+    void SetCut(bool v);
     void MakeVisible();
     RECT DisplayRect(bool textOnly) const;
     // Redraws the node (its text and images are asked for again).

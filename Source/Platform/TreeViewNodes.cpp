@@ -127,6 +127,17 @@ void TTreeNode::SetDropTarget(bool v) {
         tree_.SetDropTarget(nullptr);
 }
 
+bool TTreeNode::Cut() const { return (TV_SEND(TVM_GETITEMSTATE, item_, TVIS_CUT) & TVIS_CUT) != 0; }
+
+void TTreeNode::SetCut(bool v) {
+    TVITEMW item{};
+    item.mask = TVIF_STATE;
+    item.hItem = item_;
+    item.stateMask = TVIS_CUT;
+    item.state = v ? TVIS_CUT : 0;
+    TV_SEND(TVM_SETITEMW, 0, &item);
+}
+
 void TTreeNode::MakeVisible() { TV_SEND(TVM_ENSUREVISIBLE, 0, item_); }
 
 RECT TTreeNode::DisplayRect(bool textOnly) const {

@@ -13,6 +13,8 @@
 #include "Components/TBButton.h"
 #include "BrowserFixture.h"
 #include "Engine/DirTreeView.h"
+#include "Engine/FileSys/CFileSystem.h"
+#include "Engine/FileSys/CompoundFormat.h"
 #include "Engine/FileSys/FileOpDialog.h"
 #include "Engine/FileSys/FileSystem.h"
 #include "Engine/Keywords.h"
@@ -46,7 +48,11 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 
 class BrowserFileOpsTest : public BrowserScratchFixture {
 protected:
-    void PrepareFolders() override { WriteAll(there + "\\img02.bmp", "the user's own"); }
+    void PrepareFolders() override {
+        WriteAll(there + "\\img02.bmp", "the user's own");
+        CreateDirectoryW(Utf8ToWide(root + "other").c_str(), nullptr);
+        WriteAll(root + "other\\x.bmp", "X");
+    }
     void SetUp() override {
         BrowserScratchFixture::SetUp();
         Boxes().shown.clear();
@@ -66,14 +72,208 @@ TEST_F(BrowserFileOpsTest, CopyReportsRecordsAndUndoLeavesTheUsersFileAlone) {
     EXPECT_TRUE(B().btnUndo->Enabled());
     EXPECT_EQ(B().btnUndo->Hint(), "Last Action:\rCopy\r" + here + "\\img01.bmp\r\n" + here + "\\img03.bmp\r\nto\r" +
                                        there + "\\img01.bmp\r\n" + there + "\\img03.bmp\r\n");
+    // The next command first resets the button only; the record stays until that command writes it.
+    B().ResetUndo();
+    EXPECT_FALSE(B().btnUndo->Enabled());
+    EXPECT_EQ(B().btnUndo->Hint(), "Undo");
+    EXPECT_EQ(B().Undo().action, foCopy);
+    EXPECT_EQ(B().Undo().sources.size(), 2u);
     B().UndoLastOperation();
     EXPECT_EQ(ReadAll(there + "\\img01.bmp"), "(missing)");
     EXPECT_EQ(ReadAll(there + "\\img03.bmp"), "(missing)");
     EXPECT_EQ(ReadAll(there + "\\img02.bmp"), "the user's own");
     EXPECT_NE(ReadAll(here + "\\img01.bmp"), "(missing)");
-    // Undoing a copy leaves nothing to undo.
-    EXPECT_FALSE(B().btnUndo->Enabled());
-    EXPECT_EQ(B().btnUndo->Hint(), "Undo");
+    // Undoing a copy leaves the record of the copies' delete: what went and where it came from.
+    const std::vector<std::string> copies{there + "\\img01.bmp", there + "\\img03.bmp"};
+    const std::vector<std::string> originals{here + "\\img01.bmp", here + "\\img03.bmp"};
+    EXPECT_EQ(B().Undo().action, foDelete);
+    EXPECT_EQ(B().Undo().sources, copies);
+    EXPECT_EQ(B().Undo().destinations, originals);
+    EXPECT_TRUE(B().btnUndo->Enabled());
+    EXPECT_EQ(B().btnUndo->Hint(), fileopstext::UndoHint(foDelete, copies, originals));
+    // Nothing brings a delete back: the next Undo says so and touches no file.
+    const std::string img01 = ReadAll(here + "\\img01.bmp");
+    Boxes().shown.clear();
+    B().UndoLastOperation();
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "Feature Not Implemented");
+    EXPECT_EQ(ReadAll(here + "\\img01.bmp"), img01);
+    EXPECT_NE(ReadAll(here + "\\img03.bmp"), "(missing)");
+    EXPECT_EQ(ReadAll(there + "\\img01.bmp"), "(missing)");
+    EXPECT_EQ(ReadAll(there + "\\img02.bmp"), "the user's own");
+    EXPECT_EQ(B().Undo().action, foDelete);
+    EXPECT_EQ(B().Undo().sources.size(), B().Undo().destinations.size());
+}
+
+TEST_F(BrowserFileOpsTest, AnUndoOfACopyThatStopsPartWayKeepsTheCopiesStillThere) {
+    // The second copy is held open by another program: its delete fails; the user cancels the
+    // batch, or skips that copy.
+    for (int answer : {foaCancel, foaSkip}) {
+        SCOPED_TRACE(answer);
+        Select({"img01.bmp", "img03.bmp"});
+        B().CopySelectedItems(there);
+        ASSERT_EQ(Status(), "2 items sucessfully copied");
+        const std::string held = there + "\\img03.bmp";
+        HANDLE h = CreateFileW(Utf8ToWide(held).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        std::vector<std::string> asked;
+        TModalService previous = SetModalService([&](TForm& f) -> std::optional<int> {
+            asked.push_back(f.Caption());
+            return answer;
+        });
+        B().UndoLastOperation();
+        EXPECT_EQ(asked, std::vector<std::string>{"Delete Error"});
+        EXPECT_EQ(ReadAll(there + "\\img01.bmp"), "(missing)");
+        // The record is the copy still there, nothing else: the next Undo deletes it.
+        EXPECT_EQ(B().Undo().action, foCopy);
+        EXPECT_EQ(B().Undo().sources, std::vector<std::string>{here + "\\img03.bmp"});
+        EXPECT_EQ(B().Undo().destinations, std::vector<std::string>{held});
+        EXPECT_TRUE(B().btnUndo->Enabled());
+        EXPECT_EQ(B().btnUndo->Hint(), fileopstext::UndoHint(foCopy, {here + "\\img03.bmp"}, {held}));
+        CloseHandle(h);
+        asked.clear();
+        B().UndoLastOperation();
+        SetModalService(previous);
+        EXPECT_TRUE(asked.empty());
+        EXPECT_EQ(ReadAll(held), "(missing)");
+        EXPECT_NE(ReadAll(here + "\\img03.bmp"), "(missing)");
+        EXPECT_EQ(B().Undo().action, foDelete);
+        EXPECT_EQ(B().Undo().sources, std::vector<std::string>{held});
+        EXPECT_EQ(B().Undo().destinations, std::vector<std::string>{here + "\\img03.bmp"});
+    }
+}
+
+TEST_F(BrowserFileOpsTest, AnUndoOfAMoveOrRenameThatStopsPartWayKeepsThePairsStillToUndo) {
+    Select({"img01.bmp", "img03.bmp"});
+    B().MoveSelectedItems(there);
+    ASSERT_EQ(Status(), "2 items sucessfully moved");
+    // Meanwhile another img03.bmp came where the second came from; the user cancels its overwrite.
+    WriteAll(here + "\\img03.bmp", "newcomer");
+    TModalService previous = SetModalService([](TForm& f) -> std::optional<int> {
+        EXPECT_EQ(f.Caption(), "Confirm Overwrite");
+        return foaCancel;
+    });
+    B().UndoLastOperation();
+    SetModalService(previous);
+    EXPECT_NE(ReadAll(here + "\\img01.bmp"), "(missing)");
+    EXPECT_EQ(ReadAll(here + "\\img03.bmp"), "newcomer");
+    EXPECT_NE(ReadAll(there + "\\img03.bmp"), "(missing)");
+    // Still to undo: img03.bmp's move, as it was recorded.
+    EXPECT_EQ(B().Undo().action, foMove);
+    EXPECT_EQ(B().Undo().sources, std::vector<std::string>{here + "\\img03.bmp"});
+    EXPECT_EQ(B().Undo().destinations, std::vector<std::string>{there + "\\img03.bmp"});
+    EXPECT_TRUE(B().btnUndo->Enabled());
+    // With the newcomer gone the next Undo finishes the job, and then offers the redo.
+    DeleteFileW(Utf8ToWide(here + "\\img03.bmp").c_str());
+    B().UndoLastOperation();
+    EXPECT_NE(ReadAll(here + "\\img03.bmp"), "newcomer");
+    EXPECT_NE(ReadAll(here + "\\img03.bmp"), "(missing)");
+    EXPECT_EQ(ReadAll(there + "\\img03.bmp"), "(missing)");
+    EXPECT_EQ(B().Undo().action, foMove);
+    EXPECT_EQ(B().Undo().sources, std::vector<std::string>{there + "\\img03.bmp"});
+    EXPECT_EQ(B().Undo().destinations, std::vector<std::string>{here + "\\img03.bmp"});
+
+    // Two renames; the first old name is taken again before the undo, which the user cancels.
+    TStringList olds, news;
+    olds.Add(here + "\\img01.bmp");
+    olds.Add(here + "\\img03.bmp");
+    news.Add(here + "\\one.bmp");
+    news.Add(here + "\\three.bmp");
+    ASSERT_TRUE(B().DoRenameItems(olds, news));
+    WriteAll(here + "\\img01.bmp", "taken");
+    previous = SetModalService([](TForm& f) -> std::optional<int> {
+        EXPECT_EQ(f.Caption(), "Rename Error");
+        return foaCancel;
+    });
+    B().UndoLastOperation();
+    SetModalService(previous);
+    EXPECT_EQ(ReadAll(here + "\\img01.bmp"), "taken");
+    EXPECT_NE(ReadAll(here + "\\one.bmp"), "(missing)");
+    EXPECT_NE(ReadAll(here + "\\three.bmp"), "(missing)");
+    EXPECT_EQ(B().Undo().action, foRename);
+    EXPECT_EQ(B().Undo().sources, (std::vector<std::string>{here + "\\img01.bmp", here + "\\img03.bmp"}));
+    EXPECT_EQ(B().Undo().destinations, (std::vector<std::string>{here + "\\one.bmp", here + "\\three.bmp"}));
+}
+
+TEST_F(BrowserFileOpsTest, ItemsFromSeveralFoldersGoIntoOneOfThemWithoutThoseAlreadyThere) {
+    const std::string other = root + "other";
+    // As a selection gathered from several folders hands them over.
+    TStringList s, d;
+    for (const std::string& path : {here + "\\img01.bmp", there + "\\img02.bmp", other + "\\x.bmp"}) {
+        s.Add(path);
+        d.Add(there + "\\" + ExtractFileName(path));
+    }
+    Boxes().shown.clear();
+    std::vector<std::string> asked;
+    TModalService previous = SetModalService([&](TForm& f) -> std::optional<int> {
+        asked.push_back(f.Caption());
+        if (auto* dlg = dynamic_cast<TFileOpDialog*>(&f)) asked.push_back(dlg->lblMessage->Caption());
+        return foaCancel;
+    });
+    EXPECT_TRUE(B().CopyItemsWithReport(s, d));
+    SetModalService(previous);
+    EXPECT_EQ(asked, std::vector<std::string>{});
+    EXPECT_TRUE(Boxes().shown.empty());
+    EXPECT_EQ(Status(), "2 items sucessfully copied");
+    EXPECT_EQ(ReadAll(there + "\\img01.bmp"), ReadAll(here + "\\img01.bmp"));
+    EXPECT_EQ(ReadAll(there + "\\x.bmp"), "X");
+    EXPECT_EQ(ReadAll(there + "\\img02.bmp"), "the user's own");
+    EXPECT_EQ(B().Undo().sources, (std::vector<std::string>{here + "\\img01.bmp", other + "\\x.bmp"}));
+    // Only the item already there: the user is told and nothing is recorded.
+    s.Clear();
+    d.Clear();
+    s.Add(there + "\\img02.bmp");
+    d.Add(there + "\\img02.bmp");
+    EXPECT_FALSE(B().CopyItemsWithReport(s, d));
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "The source and destination are the same.");
+    EXPECT_EQ(Status(), "Items not sucessfully copied");
+    EXPECT_EQ(B().Undo().action, foNone);
+    EXPECT_EQ(ReadAll(there + "\\img02.bmp"), "the user's own");
+}
+
+TEST_F(BrowserFileOpsTest, TheDeleteQuestionSaysWhenNothingCanBringTheFilesBack) {
+    const std::string box = root + "box.vkd";
+    TRef<TCFileSystem> drive = TCFileSystem::Create(box, "pw", Compound::kBrowserFileId, false, true);
+    drive->GetRoot()->CreateFile("a.jpg")->WriteBuffer("A", 1);
+    Preferences->General().SetOption(gpConfirmFileDeletions, true);
+    Preferences->General().SetOption(gpUseRecycleBin, true);
+    std::vector<std::string> texts;
+    TModalService previous = SetModalService([&](TForm& f) -> std::optional<int> {
+        if (auto* d = dynamic_cast<TFileOpDialog*>(&f)) texts.push_back(d->lblMessage->Caption());
+        return foaCancel;
+    });
+    B().DeleteFileByPath(box + "?\\a.jpg");
+    B().DeleteFileByPath(here + "\\img01.bmp");
+    Preferences->General().SetOption(gpUseRecycleBin, false);
+    B().DeleteFileByPath(here + "\\img01.bmp");
+    SetModalService(previous);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Delete " + box + "?\\a.jpg? It will not go to the Recycle Bin and cannot be restored.",
+                         "Delete " + here + "\\img01.bmp?",
+                         "Delete " + here + "\\img01.bmp? It will not go to the Recycle Bin and cannot be restored.",
+                     }));
+    // Cancelled: everything is still there.
+    TRef<IFSItem> kept = drive->GetRoot()->FindChild("a.jpg");
+    EXPECT_TRUE(kept);
+    EXPECT_NE(ReadAll(here + "\\img01.bmp"), "(missing)");
+    FileSystem()->Unmount(drive.Get());
+}
+
+TEST_F(BrowserFileOpsTest, CuttingATreeFolderMarksItsNodeUntilTheNextCutOrCopy) {
+    TTreeNode* node = NodeOf(there);
+    ASSERT_NE(node, nullptr);
+    B().TreeView1->SetSelected(node);
+    B().AddTreeFolderToCutCopy(2);
+    EXPECT_FALSE(node->Cut());
+    B().AddTreeFolderToCutCopy(1);
+    EXPECT_TRUE(node->Cut());
+    EXPECT_EQ(B().CutCopyList().Count(), 1);
+    EXPECT_TRUE(SameText(B().CutCopyList()[0], there));
+    EXPECT_TRUE(B().btnPaste->Enabled());
+    Select({"img01.bmp"});
+    B().AddSelectedItemsToCutCopy(2);
+    EXPECT_FALSE(node->Cut());
 }
 
 TEST_F(BrowserFileOpsTest, MoveUndoRedoAndNothingSelected) {

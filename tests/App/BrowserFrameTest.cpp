@@ -472,7 +472,13 @@ TEST_F(BrowserFrameTest, ClosingAsksAboutTheRecycleBinOnlyAfterADeletion) {
     Boxes().answers.push_back(IDNO);
     browser->OnClose(browser, action);
     ASSERT_EQ(Boxes().shown.size(), 1u);
-    EXPECT_EQ(Boxes().shown[0].text, "Empty Recycle Bin?");
+    // Emptying takes every file of the recycle bin, not only this program's: the question says
+    // so, and Enter answers No.
+    EXPECT_EQ(Boxes().shown[0].text,
+              "Empty Recycle Bin?\r\n\r\nEvery file in the Recycle Bin, not only those deleted here, will be deleted "
+              "for good.");
+    EXPECT_EQ(Boxes().shown[0].flags & MB_TYPEMASK, unsigned(MB_YESNO));
+    EXPECT_EQ(Boxes().shown[0].flags & MB_DEFMASK, unsigned(MB_DEFBUTTON2));
     Preferences->General().SetOption(gpEmptyRecycleBinOnExit, false);
 }
 

@@ -280,8 +280,16 @@ int ConfirmRename(const std::string& oldPath, const std::string& newPath, bool& 
     return Confirm("Confirm Rename", "Rename " + oldPath + " to " + newPath + "?", dontShow);
 }
 
-int ConfirmDelete(const std::string& path, int count, bool& dontShow) {
-    return Confirm("Confirm Delete", count == 1 ? "Delete " + path + "?" : std::string("Delete selected files?"), dontShow);
+std::string DeleteQuestion(const std::string& path, int count, int permanent) {
+    std::string text = count == 1 ? "Delete " + path + "?" : std::string("Delete selected files?");
+    if (permanent <= 0) return text;
+    if (count == 1) return text + " It will not go to the Recycle Bin and cannot be restored.";
+    if (permanent >= count) return text + " They will not go to the Recycle Bin and cannot be restored.";
+    return text + " Those in a stealth drive will not go to the Recycle Bin and cannot be restored.";
+}
+
+int ConfirmDelete(const std::string& path, int count, int permanent, bool& dontShow) {
+    return Confirm("Confirm Delete", DeleteQuestion(path, count, permanent), dontShow);
 }
 
 int CopyErrorDialog(const std::string& source, const std::string& destFolder) {

@@ -91,7 +91,11 @@ private:
 int ConfirmCopy(const std::string& source, const std::string& destFolder, int count, bool& dontShow);
 int ConfirmMove(const std::string& source, const std::string& destFolder, int count, bool& dontShow);
 int ConfirmRename(const std::string& oldPath, const std::string& newPath, bool& dontShow);
-int ConfirmDelete(const std::string& path, int count, bool& dontShow);
+// `permanent` of the `count` items do not go to a recycle bin (they are in a stealth drive, or
+// the recycle bin is not used): the question then says that they cannot be restored.
+int ConfirmDelete(const std::string& path, int count, int permanent, bool& dontShow);
+// The text of that question.
+std::string DeleteQuestion(const std::string& path, int count, int permanent);
 // Errors: foaSkip or foaCancel.
 int CopyErrorDialog(const std::string& source, const std::string& destFolder);
 int MoveErrorDialog(const std::string& source, const std::string& destFolder);

@@ -51,6 +51,7 @@ bool IsAtOrBelow(std::string path, std::string folder) {
 }
 
 TTransferCheck CheckTransfer(std::vector<std::string>& sources, std::vector<std::string>& dests) {
+    const bool given = !sources.empty() && !dests.empty();
     for (size_t i = 0; i < sources.size() && i < dests.size();) {
         if (SamePath(sources[i], dests[i])) {
             sources.erase(sources.begin() + long(i));
@@ -59,22 +60,38 @@ TTransferCheck CheckTransfer(std::vector<std::string>& sources, std::vector<std:
             ++i;
         }
     }
+    if (given && (sources.empty() || dests.empty())) return TTransferCheck::sameFile;
     for (size_t i = 0; i < sources.size() && i < dests.size(); ++i) {
         std::string destFolder = FolderOf(dests[i]);
-        for (const std::string& source : sources) {
-            if (SamePath(FolderOf(source), destFolder)) return TTransferCheck::sameFolder;
+        for (const std::string& source : sources)
             if (IsAtOrBelow(destFolder, source)) return TTransferCheck::intoItself;
-        }
     }
     return TTransferCheck::ok;
 }
 
 std::string TransferRefusal(TTransferCheck check) {
     switch (check) {
-    case TTransferCheck::sameFolder: return "The source and destination are the same.";
+    case TTransferCheck::sameFile: return "The source and destination are the same.";
     case TTransferCheck::intoItself: return "Can not copy a folder into itself.";
     default: return std::string();
     }
+}
+
+std::vector<bool> DoneMask(const std::vector<std::string>& handed, const std::vector<std::string>& done) {
+    std::vector<bool> mask(handed.size(), false);
+    size_t j = 0;
+    for (size_t i = 0; i < handed.size() && j < done.size(); ++i)
+        if (SamePath(handed[i], done[j])) {
+            mask[i] = true;
+            ++j;
+        }
+    return mask;
+}
+
+bool IsContainerPath(std::string_view path) {
+    // "\\?\C:\..." is the long-path form of a disk path, not a container.
+    size_t from = path.substr(0, 4) == "\\\\?\\" ? 4 : 0;
+    return path.find("?\\", from) != std::string_view::npos;
 }
 
 void DropReplaced(std::vector<std::string>& sources, std::vector<std::string>& dests,

@@ -18,13 +18,22 @@ bool SamePath(std::string a, std::string b);
 // `path` is `folder` or lies below it, at a "\" boundary (normalised, ASCII case ignored).
 bool IsAtOrBelow(std::string path, std::string folder);
 
-enum class TTransferCheck { ok, sameFolder, intoItself };
-// Drops every pair whose source and destination are the same path, then refuses the transfer
-// when a destination lies in the folder a source comes from, or at or below a source (a folder
-// into itself). Both lists hold full paths, index for index.
+enum class TTransferCheck { ok, sameFile, intoItself };
+// Drops every pair whose source and destination are the same item (the rest of a selection
+// gathered from several folders still goes into one of them); refuses the transfer when that
+// leaves no pair of the ones given (sameFile), or when a destination lies at or below a source
+// (a folder into itself). Both lists hold full paths, index for index.
 TTransferCheck CheckTransfer(std::vector<std::string>& sources, std::vector<std::string>& dests);
 // The refusal's text, empty for ok.
 std::string TransferRefusal(TTransferCheck check);
+
+// For each entry of `handed` (the list given to a batch operation), whether it is among `done`
+// (what the batch left of that list: a subsequence in the same order). Paths are compared
+// normalised, ASCII case ignored.
+std::vector<bool> DoneMask(const std::vector<std::string>& handed, const std::vector<std::string>& done);
+
+// An item inside a mounted container ("C:\x\Photos.vkd?\a.jpg"); a "\\?\" path prefix is not one.
+bool IsContainerPath(std::string_view path);
 
 // The pairs an undo may reverse: those done, less the ones whose destination the user chose to
 // overwrite (undoing those would remove or move away what was there before).

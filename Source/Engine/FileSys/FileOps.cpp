@@ -356,12 +356,17 @@ void TFileSystem::MoveFiles(TStringList& sources, TStringList& dests, TStringLis
     Transfer(*this, sources, dests, replaced, kMoveTexts);
 }
 
-int TFileSystem::DeleteFiles(TStringList& paths, bool toRecycleBin, int* recycled) {
+int TFileSystem::DeleteFiles(TStringList& paths, bool toRecycleBin, int* recycled, TStringList* deletedPaths) {
     TBatchGuard busy;
     if (recycled) *recycled = 0;
+    if (deletedPaths) deletedPaths->Clear();
     Normalize(paths);
     if (paths.Count() == 0) return 0;
-    if (!Confirmed(kConfirmDeleteBit, [&](bool& dontShow) { return ConfirmDelete(paths[0], paths.Count(), dontShow); })) {
+    // What goes for good is said so in the question: a stealth drive has no recycle bin.
+    int permanent = 0;
+    for (int i = 0; i < paths.Count(); ++i) permanent += !toRecycleBin || fileops::IsContainerPath(paths[i]);
+    if (!Confirmed(kConfirmDeleteBit,
+                   [&](bool& dontShow) { return ConfirmDelete(paths[0], paths.Count(), permanent, dontShow); })) {
         paths.Clear();
         throw EFSysOperationAborted("Delete Aborted");
     }
@@ -381,6 +386,7 @@ int TFileSystem::DeleteFiles(TStringList& paths, bool toRecycleBin, int* recycle
             bool onDisk = (item->GetCapabilities(fscDisk) & fscDisk) != 0;
             item->Delete(toRecycleBin);
             ++deleted;
+            if (deletedPaths) deletedPaths->Add(paths[0]);
             if (recycled && toRecycleBin && onDisk) ++*recycled;
         } catch (const EFSysInvalidPath& e) {
             if (DeleteErrorDialog(paths[0]) != foaSkip) throw EFSysDeleteError(e.Message());

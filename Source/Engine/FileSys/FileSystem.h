@@ -40,13 +40,15 @@ public:
     // Batch operations over full paths (FileOps.cpp), each with its confirmation, progress window
     // and questions. Destinations are full target paths. On return, and when they raise, the
     // lists hold exactly the pairs done; `replaced` receives the destinations that existed and
-    // were overwritten by the user's choice. A transfer into a source's own folder or into a
-    // source folder itself is refused (EFSysCopyError) before anything happens.
+    // were overwritten by the user's choice. A pair whose source and destination are the same
+    // item is dropped; a batch of only such pairs, or one that puts a source folder into
+    // itself, is refused (EFSysCopyError) before anything happens.
     void CopyFiles(TStringList& sources, TStringList& dests, TStringList* replaced = nullptr);
     void MoveFiles(TStringList& sources, TStringList& dests, TStringList* replaced = nullptr);
     // Empties the list as it goes (an abort leaves the paths not deleted); the number deleted,
-    // and in `recycled` how many of them went to a recycle bin.
-    int DeleteFiles(TStringList& paths, bool toRecycleBin, int* recycled = nullptr);
+    // in `recycled` how many of them went to a recycle bin, and in `deletedPaths` the paths
+    // deleted, in list order (also when it raises).
+    int DeleteFiles(TStringList& paths, bool toRecycleBin, int* recycled = nullptr, TStringList* deletedPaths = nullptr);
     void RenameFiles(TStringList& oldPaths, TStringList& newPaths);
 
 private:

@@ -305,10 +305,10 @@ TEST_F(FileOps, RefusedBeforeAnythingHappens) {
         const char* name;
         std::vector<std::string> sources, dests;
     } rows[] = {
-        {"same folder", {Src("a.jpg")}, {Src("a2.jpg")}},
+        {"every pair onto itself", {Src("a.jpg"), Src("c.txt")}, {Src("A.JPG"), Src("c.txt")}},
         {"folder into itself", {Src("sub")}, {Src("sub\\sub")}},
         {"folder into its child", {dir / "src"}, {Src("sub\\src")}},
-        {"container root into itself", {box + "?\\b.jpg"}, {box + "?\\c.jpg"}},
+        {"container file onto itself", {box + "?\\b.jpg"}, {box + "?\\B.jpg"}},
     };
     for (auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -320,13 +320,20 @@ TEST_F(FileOps, RefusedBeforeAnythingHappens) {
         }
     }
     EXPECT_EQ(dir.Read("src\\a.jpg"), "A");
-    EXPECT_FALSE(dir.Exists("src\\a2.jpg"));
+    EXPECT_EQ(ReadItem(box + "?\\b.jpg"), "old B");
     EXPECT_FALSE(dir.Exists("src\\sub\\sub"));
-    // A pair onto itself is dropped, the rest goes on.
-    List s({Src("a.jpg"), Src("c.txt")}), d({Src("A.JPG"), Dst(false, "c.txt")});
+    // A pair onto itself is dropped, the rest goes on; so do items gathered from several
+    // folders into one of them.
+    List s({Src("a.jpg"), Src("c.txt"), Dst(false, "b.jpg")}),
+        d({Src("A.JPG"), Dst(false, "c.txt"), Dst(false, "b.jpg")});
     chain->CopyFiles(s, d);
     EXPECT_EQ(Vec(d), std::vector<std::string>{Dst(false, "c.txt")});
     EXPECT_EQ(dir.Read("dst\\c.txt"), "C");
+    EXPECT_EQ(dir.Read("dst\\b.jpg"), "old B");
+    // Another name in the source's own folder is another file.
+    List s2({Src("a.jpg")}), d2({Src("a2.jpg")});
+    chain->CopyFiles(s2, d2);
+    EXPECT_EQ(dir.Read("src\\a2.jpg"), "A");
 }
 
 TEST_F(FileOps, ErrorsSkipOrEndTheBatch) {
@@ -365,7 +372,9 @@ TEST_F(FileOps, ConfirmationsAndTheirDontShowBox) {
     options[kConfirmDeleteBit] = true;
     script.answers.push_back([](TForm& f) {
         auto& dlg = dynamic_cast<TFileOpDialog&>(f);
-        EXPECT_EQ(dlg.lblMessage->Caption(), "Delete selected files?");
+        // Without the recycle bin the delete is for good, and the question says so.
+        EXPECT_EQ(dlg.lblMessage->Caption(),
+                  "Delete selected files? They will not go to the Recycle Bin and cannot be restored.");
         dlg.chkDontShow->SetChecked(true);
         return foaYes;
     });
@@ -373,14 +382,30 @@ TEST_F(FileOps, ConfirmationsAndTheirDontShowBox) {
     EXPECT_EQ(chain->DeleteFiles(paths, false), 2);
     EXPECT_FALSE(options[kConfirmDeleteBit]);
     EXPECT_FALSE(dir.Exists("src\\a.jpg"));
+
+    // To the recycle bin, a disk file's question promises nothing; a stealth drive's says that
+    // its file cannot be restored.
+    options[kConfirmDeleteBit] = true;
+    script.Then(foaCancel);
+    script.Then(foaCancel);
+    List disk({Src("b.jpg")}), inBox({box + "?\\b.jpg"});
+    EXPECT_THROW(chain->DeleteFiles(disk, true), EFSysOperationAborted);
+    EXPECT_THROW(chain->DeleteFiles(inBox, true), EFSysOperationAborted);
+    ASSERT_EQ(script.texts.size(), 4u);
+    EXPECT_EQ(script.texts[2], "Delete " + Src("b.jpg") + "?");
+    EXPECT_EQ(script.texts[3], "Delete " + box + "?\\b.jpg? It will not go to the Recycle Bin and cannot be restored.");
+    EXPECT_EQ(dir.Read("src\\b.jpg"), "B");
+    EXPECT_EQ(ReadItem(box + "?\\b.jpg"), "old B");
 }
 
 TEST_F(FileOps, DeleteCountsAndKeepsWhatWasNotDeleted) {
     {  // Cancel in the progress window before the second: the first is gone, the rest listed.
         cancelBefore = 1;
         List paths({Src("a.jpg"), Src("b.jpg"), Src("c.txt")});
-        EXPECT_THROW(chain->DeleteFiles(paths, false), EFSysOperationAborted);
+        TStringList deleted;
+        EXPECT_THROW(chain->DeleteFiles(paths, false, nullptr, &deleted), EFSysOperationAborted);
         EXPECT_EQ(Vec(paths), (std::vector<std::string>{Src("b.jpg"), Src("c.txt")}));
+        EXPECT_EQ(Vec(deleted), std::vector<std::string>{Src("a.jpg")});
         EXPECT_FALSE(dir.Exists("src\\a.jpg"));
         EXPECT_TRUE(dir.Exists("src\\b.jpg"));
         cancelBefore = -1;
@@ -389,8 +414,11 @@ TEST_F(FileOps, DeleteCountsAndKeepsWhatWasNotDeleted) {
         DialogScript script;
         script.Then(foaSkip);
         List paths({Src("gone"), Src("b.jpg")});
-        EXPECT_EQ(chain->DeleteFiles(paths, false), 1);
+        TStringList deleted;
+        EXPECT_EQ(chain->DeleteFiles(paths, false, nullptr, &deleted), 1);
         EXPECT_EQ(paths.Count(), 0);
+        // The path skipped is not among those deleted.
+        EXPECT_EQ(Vec(deleted), std::vector<std::string>{Src("b.jpg")});
         script.Then(foaCancel);
         List::Set(paths, {Src("gone"), Src("c.txt")});
         EXPECT_THROW(chain->DeleteFiles(paths, false), EFSysDeleteError);
@@ -705,24 +733,89 @@ TEST(FileOpRules, TransferChecksAtDiskAndContainerRoots) {
         TTransferCheck expected;
         size_t left;
     } rows[] = {
-        {{"C:\\a.jpg"}, {"C:\\b.jpg"}, TTransferCheck::sameFolder, 1},
-        {{"C:\\a.jpg"}, {"c:\\A.JPG"}, TTransferCheck::ok, 0},
+        // Another name in the same folder is another file.
+        {{"C:\\a.jpg"}, {"C:\\b.jpg"}, TTransferCheck::ok, 1},
+        {{"C:\\a.jpg"}, {"c:\\A.JPG"}, TTransferCheck::sameFile, 0},
+        {{"D:\\f\\\\a.jpg"}, {"D:/f/a.jpg"}, TTransferCheck::sameFile, 0},
         {{"C:\\x"}, {"C:\\x\\y\\x"}, TTransferCheck::intoItself, 1},
         {{"C:\\x"}, {"C:\\xy\\x"}, TTransferCheck::ok, 1},
-        {{"C:\\p.vkd?\\a.jpg"}, {"C:\\p.vkd?\\b.jpg"}, TTransferCheck::sameFolder, 1},
+        {{"C:\\p.vkd?\\a.jpg"}, {"C:\\p.vkd?\\b.jpg"}, TTransferCheck::ok, 1},
+        {{"C:\\p.vkd?\\a.jpg"}, {"C:\\P.VKD?\\a.jpg"}, TTransferCheck::sameFile, 0},
         {{"C:\\p.vkd?\\a"}, {"C:\\p.vkd?\\a\\b\\a"}, TTransferCheck::intoItself, 1},
         {{"C:\\p.vkd?\\a.jpg"}, {"C:\\a.jpg"}, TTransferCheck::ok, 1},
+        // A selection gathered from several folders into one of them: the items already there
+        // are left out, the others go.
         {{"D:\\f\\a.jpg", "D:\\g\\b.jpg"}, {"D:\\g\\a.jpg", "D:\\g\\b.jpg"}, TTransferCheck::ok, 1},
-        {{"D:\\f\\a.jpg", "D:\\g\\b.jpg"}, {"D:\\g\\a.jpg", "D:\\f\\b.jpg"}, TTransferCheck::sameFolder, 2},
+        {{"D:\\f\\a.jpg", "D:\\g\\b.jpg", "D:\\h\\c.jpg"},
+         {"D:\\g\\a.jpg", "D:\\g\\b.jpg", "D:\\g\\c.jpg"},
+         TTransferCheck::ok,
+         2},
+        {{"D:\\f\\a.jpg", "D:\\g\\b.jpg"}, {"D:\\g\\a.jpg", "D:\\f\\b.jpg"}, TTransferCheck::ok, 2},
+        {{"C:\\p.vkd?\\a.jpg", "C:\\b.jpg"}, {"C:\\p.vkd?\\A.jpg", "C:\\p.vkd?\\b.jpg"}, TTransferCheck::ok, 1},
+        // Every pair onto itself: nothing is left to do, and the user is told why.
+        {{"D:\\f\\a.jpg", "D:\\g\\b.jpg"}, {"D:\\f\\a.jpg", "D:\\G\\B.JPG"}, TTransferCheck::sameFile, 0},
+        // A folder into itself also when another pair of the batch leads there.
+        {{"C:\\x", "C:\\y.jpg"}, {"D:\\x", "C:\\x\\y.jpg"}, TTransferCheck::intoItself, 2},
+        {{}, {}, TTransferCheck::ok, 0},
     };
     for (auto& r : rows) {
         auto s = r.sources, d = r.dests;
-        EXPECT_EQ(fileops::CheckTransfer(s, d), r.expected) << r.sources[0] << " -> " << r.dests[0];
+        EXPECT_EQ(fileops::CheckTransfer(s, d), r.expected)
+            << (r.sources.empty() ? std::string() : r.sources[0] + " -> " + r.dests[0]);
         EXPECT_EQ(s.size(), r.left);
+        EXPECT_EQ(d.size(), r.left);
     }
+    EXPECT_EQ(fileops::TransferRefusal(TTransferCheck::sameFile), "The source and destination are the same.");
     EXPECT_EQ(fileops::FolderOf("C:\\a.jpg"), "C:\\");
     EXPECT_EQ(fileops::FolderOf("C:\\p.vkd?\\a.jpg"), "C:\\p.vkd?\\");
     EXPECT_EQ(fileops::FolderOf("C:\\p\\a.jpg"), "C:\\p");
+}
+
+TEST(FileOpRules, DoneMaskFollowsWhatABatchLeftOfItsList) {
+    using V = std::vector<std::string>;
+    struct {
+        V handed, done;
+        std::vector<bool> expected;
+    } rows[] = {
+        {{"C:\\a", "C:\\b", "C:\\c"}, {"C:\\a", "C:\\b", "C:\\c"}, {true, true, true}},
+        {{"C:\\a", "C:\\b", "C:\\c"}, {"C:\\a"}, {true, false, false}},
+        {{"C:\\a", "C:\\b", "C:\\c"}, {"C:\\b"}, {false, true, false}},
+        {{"C:\\a", "C:\\b", "C:\\c"}, {"c:\\A", "C:/c"}, {true, false, true}},
+        {{"C:\\a", "C:\\b"}, {}, {false, false}},
+        // The same path twice: each done entry stands for one of them, in order.
+        {{"C:\\a", "C:\\a"}, {"C:\\a"}, {true, false}},
+        {{"C:\\p.vkd?\\a", "C:\\a"}, {"C:\\a"}, {false, true}},
+    };
+    for (auto& r : rows) EXPECT_EQ(fileops::DoneMask(r.handed, r.done), r.expected) << r.handed.size() << "/" << r.done.size();
+}
+
+TEST(FileOpRules, ContainerPaths) {
+    struct {
+        const char* path;
+        bool container;
+    } rows[] = {
+        {"C:\\Pictures\\Holiday.vkd?\\Beach\\1.jpg", true},
+        {"C:\\Pictures\\Holiday.vkd?\\", true},
+        {"C:\\Pictures\\1.jpg", false},
+        {"\\\\?\\C:\\Pictures\\1.jpg", false},
+        {"\\\\server\\share\\x.vkd?\\a.jpg", true},
+        {"", false},
+    };
+    for (auto& r : rows) EXPECT_EQ(fileops::IsContainerPath(r.path), r.container) << r.path;
+}
+
+TEST(FileOpDialogTexts, DeleteQuestionSaysWhatCannotBeRestored) {
+    struct {
+        int count, permanent;
+        const char* expected;
+    } rows[] = {
+        {1, 0, "Delete C:\\a.jpg?"},
+        {1, 1, "Delete C:\\a.jpg? It will not go to the Recycle Bin and cannot be restored."},
+        {3, 0, "Delete selected files?"},
+        {3, 3, "Delete selected files? They will not go to the Recycle Bin and cannot be restored."},
+        {3, 1, "Delete selected files? Those in a stealth drive will not go to the Recycle Bin and cannot be restored."},
+    };
+    for (auto& r : rows) EXPECT_EQ(DeleteQuestion("C:\\a.jpg", r.count, r.permanent), r.expected);
 }
 
 TEST(FileOpRules, NewNames) {
