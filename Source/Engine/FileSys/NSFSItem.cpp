@@ -169,6 +169,19 @@ TRef<IFSItem> TNSFSItem::CreateFolder(const std::string& name) {
 
 // ---- rename, delete, copy and move ----------------------------------------------
 
+namespace {
+
+// The name under which the disk holds `path` (its letter case as stored), empty when nothing is there.
+std::string DiskNameOf(const std::string& path) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(Utf8ToWide(path).c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return std::string();
+    FindClose(h);
+    return WideToUtf8(fd.cFileName);
+}
+
+}  // namespace
+
 void TNSFSItem::Rename(const std::string& newName) {
     TRef<IFSItem> parent = parent_;
     if (!parent) throw EFSysRenameError("Can not rename file system root");
@@ -184,6 +197,22 @@ void TNSFSItem::Rename(const std::string& newName) {
         FAILED(folder->SetNameOf(nullptr, record, wname.c_str(), SHGDN_INFOLDER | SHGDN_FORPARSING, reinterpret_cast<PITEMID_CHILD*>(renamed.Put()))) ||
         !renamed.Get())
         throw EFSysRenameError(FormatFSysMessage("Unable to rename %s.", newName));
+    // A change of letter case alone may be answered with success while the disk keeps the old
+    // name (Wine does so): the disk is asked which name it holds, and the file system's own
+    // rename is tried before the rename is called done.
+    std::string path = IncludeTrailingBackslash(parent->GetFullPath()) + newName;
+    std::string held = DiskNameOf(path);
+    if (!held.empty() && held != newName && SameText(held, newName)) {
+        std::string heldPath = IncludeTrailingBackslash(parent->GetFullPath()) + held;
+        MoveFileW(Utf8ToWide(heldPath).c_str(), Utf8ToWide(path).c_str());
+        if (DiskNameOf(path) != newName) throw EFSysRenameError(FormatFSysMessage("Unable to rename %s.", newName));
+        // The record the shell returned names the old letters: the item takes the one the disk now has.
+        std::wstring w = Utf8ToWide(newName);
+        ULONG eaten = 0;
+        shell::TPidl parsed;
+        if (SUCCEEDED(folder->ParseDisplayName(nullptr, nullptr, w.data(), &eaten, parsed.Put(), nullptr)) && parsed.Get())
+            renamed = std::move(parsed);
+    }
     if (!closed_) TakeNewRecord(reinterpret_cast<const uint8_t*>(renamed.Get()));
 }
 

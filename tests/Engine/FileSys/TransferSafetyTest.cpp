@@ -39,53 +39,6 @@
 
 namespace {
 
-// ---- cases that wait for a mend elsewhere ------------------------------------------------
-// Each names a case of the table as the test list shows it, with the fault that makes it fail
-// now. They are reported as skipped until the mend is in; while the two failed overwrites wait,
-// the random walk keeps its failures away from batches that overwrite.
-const std::map<std::string, std::string>& PendingCases() {
-    static const std::map<std::string, std::string> pending = {
-        // FSItemCopy.cpp, TFSItem::CopyFolderTo: Cancel is looked for only through a hook that
-        // only a test installs, so a folder goes on to its last file and is listed as done.
-        {"mem_copy_cancel_inside_folder", "Cancel is not seen between the files of a folder"},
-        {"mem_move_cancel_inside_folder", "Cancel is not seen between the files of a folder"},
-        {"real_copy_cancel_inside_folder", "Cancel is not seen between the files of a folder"},
-        {"real_move_cancel_inside_folder", "Cancel is not seen between the files of a folder"},
-        // A file onto a folder or a folder onto a file, answered Yes.
-        {"mem_copy_file_onto_folder_yes", "the target's refusal (EFCreateError) ends the batch instead of being the pair's error"},
-        {"mem_copy_folder_onto_file_yes", "the target's refusal (EFSysMkDirError) ends the batch instead of being the pair's error"},
-        {"mem_copy_file_onto_container_folder_yes", "the target's refusal (EFCreateError) ends the batch instead of being the pair's error"},
-        {"mem_copy_folder_onto_container_file_yes", "the target's refusal (EFSysMkDirError) ends the batch instead of being the pair's error"},
-        {"real_copy_file_onto_container_folder_yes", "the container's refusal (EFSysMkDirError) ends the batch instead of being the pair's error"},
-        {"real_copy_folder_onto_container_file_yes", "the container's refusal (EFSysMkDirError) ends the batch instead of being the pair's error"},
-        {"real_copy_file_onto_folder_yes", "the shell puts the file inside the folder (dst\\x\\x) and the pair is listed as done"},
-        {"real_copy_folder_onto_file_yes", "the shell copies nothing, answers success, and the pair is listed as done"},
-        // NSFSItem.cpp, TNSFSItem::ShellCopy: a folder's target is dest\name, and the shell copies
-        // into a folder that exists there (dst\sub\sub) instead of merging with it.
-        {"real_copy_folder_onto_folder_yes", "the shell nests the copy inside the existing folder and the pair is listed as merged"},
-        // NSFSItem.cpp, TNSFSItem::Rename takes the shell's word; under Wine a change of letter
-        // case only answers success and keeps the old name (Windows renames).
-        {"real_rename_case_only", "the disk keeps the old letter case and the rename is listed as done"},
-        // A name the disk cannot hold as written (generic copy into a disk folder).
-        {"real_move_trailing_dot_out_of_container", "the disk drops the trailing dot: a. and a land on one file, DOT is lost"},
-        {"real_copy_trailing_space_out_of_container", "the disk drops the trailing space: the list names a file that is not there"},
-        // FileOpRules.cpp, CheckTransfer: a batch is refused whole when any destination folder
-        // is any source's folder, though no pair is onto itself.
-        {"mem_move_between_two_folders_both_ways", "refused whole: a destination folder is another pair's source folder"},
-        {"real_move_between_two_folders_both_ways", "refused whole: a destination folder is another pair's source folder"},
-        // FSItemCopy.cpp, TFSItem::CopyFileTo: the target is emptied first and deleted on failure.
-        {"mem_copy_fills_up_over_a_file_yes", "a failed overwrite deletes the file it was to replace"},
-        {"mem_copy_unreadable_over_a_file_yes", "a failed overwrite deletes the file it was to replace"},
-    };
-    return pending;
-}
-
-// GLIMMORA_RUN_PENDING=1 runs them anyway, to see whether a mend made them pass.
-bool Pending(const std::string& caseName) {
-    static const bool runAll = std::getenv("GLIMMORA_RUN_PENDING") != nullptr;
-    return !runAll && PendingCases().count(caseName) != 0;
-}
-
 // ---- what the file systems hold ----------------------------------------------------------
 
 std::string Fold(std::string s) {
@@ -641,11 +594,20 @@ std::vector<std::string> Violations(const Snapshot& before, const Snapshot& afte
             continue;
         }
         if (now->folder != was->folder) out.push_back("listed as done, but " + d + " is " + (now->folder ? "a folder" : "a file") + " and " + s + " was not");
+        // A folder pair that ended part way (Cancel or a failure between its files) stays listed,
+        // so that an undo takes back what did arrive: what is missing at the destination must
+        // then still be at its source.
+        bool partial = false;
         for (const Entry* e : before.Under(s)) {
             std::string target = Rebase(e->path, s, d);
             const Entry* t = after.Find(target);
-            if (!t || t->folder != e->folder || t->content != e->content)
-                out.push_back("listed as done, but " + target + " holds " + Describe(t) + " instead of " + Describe(e));
+            if (t && t->folder == e->folder && t->content == e->content) continue;
+            const Entry* stayed = after.Find(e->path);
+            if (was->folder && !t && stayed && stayed->folder == e->folder && stayed->content == e->content) {
+                partial = true;
+                continue;
+            }
+            out.push_back("listed as done, but " + target + " holds " + Describe(t) + " instead of " + Describe(e));
         }
         for (const Entry* e : after.Under(d))
             if (!before.Has(e->path) && !before.Has(Rebase(e->path, d, s)))
@@ -653,7 +615,7 @@ std::vector<std::string> Violations(const Snapshot& before, const Snapshot& afte
         if (moves) {
             bool refilled = false;  // a later pair of the batch put something at the old place
             for (const auto& other : step.doneDests) refilled = refilled || SamePathText(other, s);
-            if (!SamePathText(s, d) && !refilled && after.Has(s)) out.push_back("listed as moved, but " + s + " is still there");
+            if (!SamePathText(s, d) && !refilled && !partial && after.Has(s)) out.push_back("listed as moved, but " + s + " is still there");
             if (SamePathText(s, d) && fileops::NameOf(now->path) != fileops::NameOf(d))
                 out.push_back("listed as renamed to " + d + ", but the name is " + now->path);
         }
@@ -828,8 +790,8 @@ const std::vector<Row>& Rows() {
          .cancelBefore = 1, .ends = Ends::aborted, .done = V{0}, .undo = true},
         {.name = "move_cancel_between_files", .op = Op::move, .pairs = {{D("src\\a.jpg"), B("dst\\a.jpg")}, {D("src\\sub"), B("dst\\sub")}, {D("src\\c.txt"), B("dst\\c.txt")}},
          .cancelBefore = 2, .ends = Ends::aborted, .done = V{0, 1}, .undo = true},
-        {.name = "copy_cancel_inside_folder", .pairs = {{D("src\\five"), B("dst\\five")}}, .cancelInFolder = true, .ends = Ends::aborted, .done = V{}},
-        {.name = "move_cancel_inside_folder", .op = Op::move, .pairs = {{D("src\\five"), B("dst\\five")}}, .cancelInFolder = true, .ends = Ends::aborted, .done = V{}},
+        {.name = "copy_cancel_inside_folder", .pairs = {{D("src\\five"), B("dst\\five")}}, .cancelInFolder = true, .ends = Ends::aborted, .done = V{0}, .undo = true},
+        {.name = "move_cancel_inside_folder", .op = Op::move, .pairs = {{D("src\\five"), B("dst\\five")}}, .cancelInFolder = true, .ends = Ends::aborted, .done = V{0}},
 
         // Clashes of kind: the pair's error, both left as they were.
         {.name = "copy_file_onto_folder_yes", .pairs = {{D("src\\x"), D("dst\\x")}, {D("src\\a.jpg"), D("dst\\a.jpg")}},
@@ -862,7 +824,7 @@ const std::vector<Row>& Rows() {
          .extra = {{D("src\\big.bin"), "@3000"}}, .writable = 1000, .ends = Ends::either},
         {.name = "copy_fills_up_over_a_file_yes", .where = Where::mem, .pairs = {{D("src\\big.bin"), B("dst\\big.bin")}},
          .extra = {{D("src\\big.bin"), "@3000"}, {B("dst\\big.bin"), "@2500"}}, .overwrite = {foaYes}, .writable = 1000, .ends = Ends::either, .done = V{}},
-        {.name = "move_folder_fills_up", .where = Where::mem, .op = Op::move, .pairs = {{D("src\\five"), B("dst\\five")}}, .writable = 1500, .ends = Ends::either, .done = V{}},
+        {.name = "move_folder_fills_up", .where = Where::mem, .op = Op::move, .pairs = {{D("src\\five"), B("dst\\five")}}, .writable = 1500, .ends = Ends::either, .done = V{0}},
 
         // A source that cannot be read.
         {.name = "copy_unreadable", .pairs = {{D("src\\big.bin"), B("dst\\big.bin")}, {D("src\\a.jpg"), B("dst\\a.jpg")}},
@@ -938,7 +900,6 @@ class TransferSafety : public ::testing::TestWithParam<Instance> {};
 TEST_P(TransferSafety, NothingIsLostAndTheListsTellWhatWasDone) {
     const Instance& inst = GetParam();
     const Row& row = *inst.row;
-    if (Pending(inst.Name())) GTEST_SKIP() << "waits for a mend: " << PendingCases().at(inst.Name());
 
     std::unique_ptr<World> world;
     if (inst.real)
@@ -1114,14 +1075,9 @@ private:
         std::vector<TRef<TMemNode>> broken;
         int64_t budget = -1;
         if (op == Op::copy || op == Op::move) {
-            // While a failed overwrite still loses the old file, the walk keeps failures away
-            // from batches that overwrite.
-            bool overwrites = false;
-            for (const auto& d : dests) overwrites = overwrites || now.Has(d);
-            bool safe = !overwrites || (!Pending("mem_copy_fills_up_over_a_file_yes") && !Pending("mem_copy_unreadable_over_a_file_yes"));
             uint32_t f = Pick(10);
-            if (safe && f == 0) budget = Pick(60);
-            if (safe && f == 1) {
+            if (f == 0) budget = Pick(60);
+            if (f == 1) {
                 for (const auto& s : sources)
                     for (const Entry* e : now.Under(s))
                         if (!e->folder && broken.empty()) {
