@@ -34,13 +34,9 @@ int BrowserColumnWidth(TListView* list, int index);
 
 namespace {
 
-const char* const kFormState = "Browser\\Form State\\";
-const char* const kColumnSection = "Browser\\Column\\";
-const char* const kBrowserSection = "Browser\\";
-const char* const kGeneralSection = "General\\";
 // "\Software\Vandrel\Glimmora\Settings\Browser\Toolbars\" under the settings root.
 std::string ToolbarKey() { return SettingsSectionPath("Browser\\Toolbars\\"); }
-constexpr int kAbsent = -9999;  // what a missing coordinate or size reads as
+constexpr int kAbsent = Setting::kFrameNotStored;  // what a missing coordinate or size reads as
 constexpr int kMinTrackWidth = 425;
 constexpr int kMinTrackHeight = 200;
 constexpr int kPreviewFloor = 30;  // the preview pane is never lower
@@ -212,14 +208,14 @@ void TfrmBrowser::ApplyFontPreferences() {
 }
 
 void TfrmBrowser::LoadFormState() {
-    if (ReadSettingBool(kFormState, "Form Maximized", false)) {
+    if (ReadSetting(Setting::FrameMaximized)) {
         SetWindowState(TWindowState::wsMaximized);
         return;
     }
-    const int top = ReadSettingInt(kFormState, "Top", kAbsent);
-    const int left = ReadSettingInt(kFormState, "Left", kAbsent);
-    const int width = ReadSettingInt(kFormState, "Width", kAbsent);
-    const int height = ReadSettingInt(kFormState, "Height", kAbsent);
+    const int top = ReadSetting(Setting::FrameTop);
+    const int left = ReadSetting(Setting::FrameLeft);
+    const int width = ReadSetting(Setting::FrameWidth);
+    const int height = ReadSetting(Setting::FrameHeight);
     RECT r{Left(), Top(), Left() + Width(), Top() + Height()};
     if (left != kAbsent) r.left = left;
     if (top != kAbsent) r.top = top;
@@ -234,31 +230,31 @@ void TfrmBrowser::LoadFormState() {
 
 void TfrmBrowser::SaveFormState() {
     if (WindowState() == TWindowState::wsMaximized) {
-        WriteSettingBool(kFormState, "Form Maximized", true);
+        WriteSetting(Setting::FrameMaximized, true);
         return;
     }
-    WriteSettingBool(kFormState, "Form Maximized", false);
-    WriteSettingInt(kFormState, "Top", Top());
-    WriteSettingInt(kFormState, "Left", Left());
-    WriteSettingInt(kFormState, "Width", Width());
-    WriteSettingInt(kFormState, "Height", Height());
+    WriteSetting(Setting::FrameMaximized, false);
+    WriteSetting(Setting::FrameTop, Top());
+    WriteSetting(Setting::FrameLeft, Left());
+    WriteSetting(Setting::FrameWidth, Width());
+    WriteSetting(Setting::FrameHeight, Height());
 }
 
 void TfrmBrowser::LoadColumnWidths() {
     for (int i = 0; i < BrowserColumnCount(); ++i)
-        ListView1->Columns()[i]->SetWidth(ReadSettingInt(kColumnSection, "Column " + std::to_string(i) + " Width",
-                                                         BrowserColumnDesignWidth(i)));
+        ListView1->Columns()[i]->SetWidth(
+            ReadSettingOr(Setting::ColumnWidth, std::to_string(i), BrowserColumnDesignWidth(i)));
 }
 
 void TfrmBrowser::SaveColumnWidths() {
     for (int i = 0; i < BrowserColumnCount(); ++i)
-        WriteSettingInt(kColumnSection, "Column " + std::to_string(i) + " Width", BrowserColumnWidth(ListView1, i));
+        WriteSetting(Setting::ColumnWidth, std::to_string(i), BrowserColumnWidth(ListView1, i));
 }
 
 void TfrmBrowser::LoadSplitters() {
-    const int vertical = ReadSettingInt(kBrowserSection, "Vertical Splitter", kAbsent);
+    const int vertical = ReadSetting(Setting::VerticalSplitter);
     if (vertical != kAbsent) pnlPreview->SetWidth(vertical);
-    const int horiz = ReadSettingInt(kBrowserSection, "Horiz Splitter", kAbsent);
+    const int horiz = ReadSetting(Setting::HorizSplitter);
     if (horiz != kAbsent) pnlOnlyPreview->SetHeight(horiz + 2);
     KeepPreviewFloor();
 }
@@ -268,8 +264,8 @@ void TfrmBrowser::KeepPreviewFloor() {
 }
 
 void TfrmBrowser::SaveSplitters() {
-    WriteSettingInt(kBrowserSection, "Vertical Splitter", pnlPreview->Width());
-    if (!btnSorter->Down()) WriteSettingInt(kBrowserSection, "Horiz Splitter", KVPreview1->Height());
+    WriteSetting(Setting::VerticalSplitter, pnlPreview->Width());
+    if (!btnSorter->Down()) WriteSetting(Setting::HorizSplitter, KVPreview1->Height());
 }
 
 void TfrmBrowser::LoadCursors() {
@@ -295,9 +291,9 @@ void TfrmBrowser::ApplyListLook() {
 }
 
 void TfrmBrowser::LoadCDPanelState() {
-    cdShowTimer_ = ReadSettingBool(kGeneralSection, "CD Show Timer", false);
+    cdShowTimer_ = ReadSetting(Setting::CDShowTimer);
     CDToolbar()->ShowCDTimer(cdShowTimer_);
-    CDToolbar()->ShowCDControls(ReadSettingBool(kGeneralSection, "CD Show Controls", true));
+    CDToolbar()->ShowCDControls(ReadSetting(Setting::CDShowControls));
 }
 
 // ---- first show --------------------------------------------------------------------------
@@ -339,7 +335,7 @@ void TfrmBrowser::ApplyShowPreferences() {
             "You are currently running in 256 colors or less.\r\rWe recommend that you switch your Windows display "
             "settings to 16 or 24-bit colors for best image quality.");
     lastStatusMessage_ = "No Message";
-    if (ReadSettingBool(kBrowserSection, "Show Toolbar Captions", false))
+    if (ReadSetting(Setting::ShowToolbarCaptions))
         ShowToolbarCaptions();
     else
         HideToolbarCaptions();
@@ -353,11 +349,10 @@ void TfrmBrowser::ApplyShowPreferences() {
     tbFavorites3->SetVisible(b.GetOption(bpShowFavorites3Toolbar));
     btnPreview->SetDown(KVPreview1->Visible());
     SetPreviewQuality(b.PreviewQuality());
-    if (!startedAsSlideShow_ && ReadSettingBool("General\\Tip Of The Day\\", "Show Tips", true)) ShowTipOfTheDay();
+    if (!startedAsSlideShow_ && ReadSetting(Setting::ShowTips)) ShowTipOfTheDay();
     KVPreview1->SetColor(static_cast<TColor>(b.PreviewColor()));
     KVPreview1->SetStretch(b.PreviewScaling());
-    cdTimerDisplay_ = ReadSettingInt(kGeneralSection, "CD Timer Display", 0);
-    if (cdTimerDisplay_ < 0 || cdTimerDisplay_ > 3) cdTimerDisplay_ = 0;
+    cdTimerDisplay_ = ReadSetting(Setting::CDTimerDisplay);
     const bool autoSelect = b.GetOption(bpAutoSelect);
     TreeView1->SetHotTrack(autoSelect);
     ListView1->SetHotTrack(autoSelect);
@@ -365,7 +360,7 @@ void TfrmBrowser::ApplyShowPreferences() {
 
 void TfrmBrowser::LoadCDDrive() {
     // The device is opened by the CD player when it comes; until then the name is kept.
-    cdDevice_ = ReadSettingString(kGeneralSection, "CDDrive", "");
+    cdDevice_ = ReadSetting(Setting::CDDrive);
 }
 
 // ---- closing -----------------------------------------------------------------------------
@@ -417,7 +412,7 @@ void TfrmBrowser::FormDestroy() {
     SaveColumnWidths();
     SaveSplitters();
     // Toolbar captions on or off.
-    WriteSettingBool(kBrowserSection, "Show Toolbar Captions", ToolbarCaptionsShown());
+    WriteSetting(Setting::ShowToolbarCaptions, ToolbarCaptionsShown());
     // Which toolbars and the status bar show.
     TBrowserPreferences& b = Preferences->Browser();
     b.SetOption(bpShowMainToolbar, tbMain->Visible());
@@ -432,9 +427,9 @@ void TfrmBrowser::FormDestroy() {
     SaveTypeFilter();
     // The CD panel's look and the CD drive.
     SaveCDPlayer();
-    WriteSettingBool(kGeneralSection, "CD Show Timer", pnlCDTime->Visible());
-    WriteSettingBool(kGeneralSection, "CD Show Controls", btnCDPlay->Visible());
-    WriteSettingInt(kGeneralSection, "CD Timer Display", cdTimerDisplay_);
+    WriteSetting(Setting::CDShowTimer, pnlCDTime->Visible());
+    WriteSetting(Setting::CDShowControls, btnCDPlay->Visible());
+    WriteSetting(Setting::CDTimerDisplay, cdTimerDisplay_);
     // The recent stealth drives; the undo record goes.
     SaveRecentStealthFiles();
     try {
@@ -443,7 +438,7 @@ void TfrmBrowser::FormDestroy() {
         HandleAppException("Global", std::current_exception());
     }
     ResetUndo();
-    WriteSettingString(kGeneralSection, "CDDrive", cdDevice_);
+    WriteSetting(Setting::CDDrive, cdDevice_);
     // Empty the list, stop hearing of settings and store the toolbar places.
     LoadFolderIntoList(nullptr);
     if (listenerAdded_) {

@@ -26,16 +26,11 @@
 
 namespace {
 
-constexpr const char* kGeneral = "General\\";
-
 class TProgramHost : public IShowHost {
 public:
-    std::string ReadSettingString(const std::string& section, const std::string& name,
-                                  const std::string& defaultValue) override {
-        return ::ReadSettingString(section, name, defaultValue);
-    }
-    void WriteSettingString(const std::string& section, const std::string& name, const std::string& value) override {
-        ::WriteSettingString(section, name, value);
+    std::string ReadSetting(const TTextSetting& setting) override { return ::ReadSetting(setting); }
+    void WriteSetting(const TTextSetting& setting, const std::string& value) override {
+        ::WriteSetting(setting, value);
     }
     void StatusMessage(const std::string& text, int sound) override {
         if (sound != -1) AppBeep(static_cast<unsigned>(sound));

@@ -82,18 +82,17 @@ intptr_t ShellOpen(const std::string& program, const std::string& parameter) {
 namespace {
 
 // The editor's place on the screen, kept between runs.
-const char kEditorPlace[] = "Editor\\Edit Preview\\Form State";
-constexpr int32_t kNotStored = INT32_MIN;
+constexpr int32_t kNotStored = Setting::kEditorNotStored;
 
 void RestoreEditorPlace(TForm& form) {
-    if (ReadSettingBool(kEditorPlace, "Form Maximized", false)) {
+    if (ReadSetting(Setting::EditorMaximized)) {
         form.SetWindowState(TWindowState::wsMaximized);
         return;
     }
-    const int32_t top = ReadSettingInt(kEditorPlace, "Top", kNotStored);
-    const int32_t left = ReadSettingInt(kEditorPlace, "Left", kNotStored);
-    const int32_t width = ReadSettingInt(kEditorPlace, "Width", kNotStored);
-    const int32_t height = ReadSettingInt(kEditorPlace, "Height", kNotStored);
+    const int32_t top = ReadSetting(Setting::EditorTop);
+    const int32_t left = ReadSetting(Setting::EditorLeft);
+    const int32_t width = ReadSetting(Setting::EditorWidth);
+    const int32_t height = ReadSetting(Setting::EditorHeight);
     if (top == kNotStored && left == kNotStored && width == kNotStored && height == kNotStored) return;
     form.SetPosition(TPosition::poDesigned);
     form.SetBounds(left != kNotStored ? left : form.Left(), top != kNotStored ? top : form.Top(),
@@ -102,12 +101,12 @@ void RestoreEditorPlace(TForm& form) {
 
 void StoreEditorPlace(TForm& form) {
     const bool maximized = form.WindowState() == TWindowState::wsMaximized;
-    WriteSettingBool(kEditorPlace, "Form Maximized", maximized);
+    WriteSetting(Setting::EditorMaximized, maximized);
     if (maximized) return;
-    WriteSettingInt(kEditorPlace, "Top", form.Top());
-    WriteSettingInt(kEditorPlace, "Left", form.Left());
-    WriteSettingInt(kEditorPlace, "Width", form.Width());
-    WriteSettingInt(kEditorPlace, "Height", form.Height());
+    WriteSetting(Setting::EditorTop, form.Top());
+    WriteSetting(Setting::EditorLeft, form.Left());
+    WriteSetting(Setting::EditorWidth, form.Width());
+    WriteSetting(Setting::EditorHeight, form.Height());
 }
 
 // True when the preview holds this item's picture (a hidden pane may still hold an earlier one).
@@ -186,25 +185,25 @@ void TfrmBrowser::OpenImageEditor() {
         host.showSaved = [this](std::unique_ptr<TKVImage> image) { KVPreview1->SetImage(std::move(image)); };
         host.refreshList = [this] { RefreshSelectedFolder(); };
         host.storeSaveAsFolder = [](const std::string& folder) {
-            WriteSettingString("Editor", "Editor Save As Location", folder);
+            WriteSetting(Setting::EditorSaveAsLocation, folder);
         };
         std::unique_ptr<TfrmPreview> editor(new TfrmPreview(nullptr, host));
         editor->SetCaption("Edit " + path);
         {
             THourglassScope busy;
             editor->SetSource(*KVPreview1->Image(), Preferences->Editor().ImageQuality());
-            const int page = ReadSettingInt("Editor", "Page", 0);
+            const int page = ReadSetting(Setting::EditorPage);
             if (page >= 0 && page <= 7) editor->SetPageNumber(page);
-            editor->chkConfirmSave->SetChecked(ReadSettingBool("Editor", "Confirm Save", true));
-            editor->sbtnShowReference->SetChecked(ReadSettingBool("Editor", "Show Reference Image", true));
+            editor->chkConfirmSave->SetChecked(ReadSetting(Setting::ConfirmSave));
+            editor->sbtnShowReference->SetChecked(ReadSetting(Setting::ShowReferenceImage));
             RestoreEditorPlace(*editor);
         }
         editor->ShowModal();
         StoreEditorPlace(*editor);
         Preferences->Editor().SetImageScaling(editor->ModifiedImage->Stretch());
-        WriteSettingInt("Editor", "Page", editor->PageNumber());
-        WriteSettingBool("Editor", "Confirm Save", editor->chkConfirmSave->Checked());
-        WriteSettingBool("Editor", "Show Reference Image", editor->sbtnShowReference->Checked());
+        WriteSetting(Setting::EditorPage, editor->PageNumber());
+        WriteSetting(Setting::ConfirmSave, editor->chkConfirmSave->Checked());
+        WriteSetting(Setting::ShowReferenceImage, editor->sbtnShowReference->Checked());
         Preferences->Editor().SetImageQuality(static_cast<uint8_t>(editor->Quality()));
     } catch (...) {
         HandleAppException("Show Viewer - Internal Editor", std::current_exception());

@@ -88,7 +88,7 @@ void TfrmBrowser::AppMessage(MSG& msg, bool& handled) {
     handled = true;
 }
 
-void TfrmBrowser::WMShowSettingMessage() { AppMessageBox(ReadSettingString("1\\", "1", ""), "", MB_OK); }
+void TfrmBrowser::WMShowSettingMessage() { AppMessageBox(ReadSetting(Setting::PostedMessageText), "", MB_OK); }
 
 void TfrmBrowser::WMExitFromSlideShow() {
     ShowWindow(Application->Handle(), SW_HIDE);

@@ -88,7 +88,7 @@ void TfrmBrowser::FormKeyDown(WORD& key, TShiftState shift) {
         case 'S':
             if (mods != ssCtrl) return;
             Preferences->SlideShowSet(0).SetPaneLayout(uint8_t(browse::SlideShowKeyLayout(
-                ReadSettingInt("SlideShow\\", "Current Layout", -1), key == 'M')));
+                ReadSetting(Setting::CurrentLayout), key == 'M')));
             key = 0;
             StartSlideShow(0);
             return;

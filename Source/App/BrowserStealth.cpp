@@ -22,8 +22,6 @@
 
 namespace {
 
-const char* const kStealthSection = "Browser\\";
-const char* const kStealthDirSetting = "Stealth Dir Location";
 const char* const kStealthFilter = "Derizur Azuv (*.vkd)|*.vkd|All Files (*.*)|*.*";
 
 std::string ApplicationPassword() { return UnscrambleText(Preferences->General().Password()); }
@@ -200,7 +198,7 @@ std::optional<std::string> TfrmBrowser::ChooseStealthFile() {
     dlgOpenStealth->Filter = kStealthFilter;
     dlgOpenStealth->Options = (dlgOpenStealth->Options | ofHideReadOnly | ofPathMustExist | ofFileMustExist |
                                ofEnableSizing) & ~TOpenOptions(ofOverwritePrompt);
-    dlgOpenStealth->InitialDir = ReadSettingString(kStealthSection, kStealthDirSetting, ExtractFilePath(GetStartFolder()));
+    dlgOpenStealth->InitialDir = ReadSettingOr(Setting::StealthDirLocation, ExtractFilePath(GetStartFolder()));
     if (!dlgOpenStealth->Execute()) return std::nullopt;
     return dlgOpenStealth->FileName;
 }
@@ -213,11 +211,11 @@ void TfrmBrowser::mnuMain_File_Mount_NewStealthClick() {
     dlgNewStealth->Options = ofOverwritePrompt | ofHideReadOnly | ofPathMustExist | ofCreatePrompt | ofEnableSizing;
     dlgNewStealth->FileName = "New Redivov Oride.vkd";
     std::string images = ApplicationFolder() + "Images";
-    dlgNewStealth->InitialDir = ReadSettingString(kStealthSection, kStealthDirSetting,
-                                                  DirectoryExists(images) ? images : ApplicationFolder());
+    dlgNewStealth->InitialDir =
+        ReadSettingOr(Setting::StealthDirLocation, DirectoryExists(images) ? images : ApplicationFolder());
     if (!dlgNewStealth->Execute()) return;
     const std::string file = dlgNewStealth->FileName;
-    if (CreateStealthDrive(file)) WriteSettingString(kStealthSection, kStealthDirSetting, ExtractFilePath(file));
+    if (CreateStealthDrive(file)) WriteSetting(Setting::StealthDirLocation, ExtractFilePath(file));
 }
 
 void TfrmBrowser::mnuMain_File_Mount_ExistingStealthClick() {
@@ -227,7 +225,7 @@ void TfrmBrowser::mnuMain_File_Mount_ExistingStealthClick() {
         ShowInfoMessage("This stealth drive is already open.");
         return;
     }
-    WriteSettingString(kStealthSection, kStealthDirSetting, ExtractFilePath(*file));
+    WriteSetting(Setting::StealthDirLocation, ExtractFilePath(*file));
     TryMountStealthDrive(*file);
 }
 
@@ -242,7 +240,7 @@ void TfrmBrowser::MRUClick(const std::string& fileName) {
 void TfrmBrowser::mnuMain_File_ScanClick() {
     std::optional<std::string> file = ChooseStealthFile();
     if (!file) return;
-    WriteSettingString(kStealthSection, kStealthDirSetting, ExtractFilePath(*file));
+    WriteSetting(Setting::StealthDirLocation, ExtractFilePath(*file));
     // A mounted drive is held by its file system: the scan would fail to open it.
     if (IsStealthDriveOpen(*file)) {
         ShowInfoMessage("The stealth drive '" + *file + "' is open.  Close it before scanning it.");

@@ -114,6 +114,6 @@ void TfrmBrowser::LoadStealthCorrupt1Click() { TfrmStealthLoad::ShowStealthError
 void TfrmBrowser::EditStealth1Click() {
     std::optional<std::string> file = ChooseStealthFile();
     if (!file) return;
-    WriteSettingString("Browser\\", "Stealth Dir Location", ExtractFilePath(*file));
+    WriteSetting(Setting::StealthDirLocation, ExtractFilePath(*file));
     TCompoundEdit::Execute(*file);
 }

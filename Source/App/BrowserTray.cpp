@@ -45,7 +45,7 @@ void TfrmBrowser::CreateTrayAndRecentFiles() {
 }
 
 void TfrmBrowser::ApplyTrayHint() {
-    trayHint_ = ReadSettingString("Browser\\", "Tray Icon Hint", "Raruzur Uvizeda").substr(0, 255);
+    trayHint_ = ReadSetting(Setting::TrayIconHint).substr(0, 255);
     Tray->SetTip(trayHint_);
 }
 

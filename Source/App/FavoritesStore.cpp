@@ -49,22 +49,22 @@ bool NameExists(const std::string& file, const std::string& name) {
 }
 
 TButtonState LoadButton(const std::string& buttonName, const TButtonState& design) {
-    std::string hint = ReadSettingString(Section, buttonName + " Hint", "");
+    std::string hint = ReadSetting(Setting::FavoriteHint, buttonName);
     if (hint.empty() || hint == FavoriteRules::NoName) return design;
     TButtonState state;
     state.hint = hint;
-    state.tag = ReadSettingInt(Section, buttonName + " Tag", 0);
+    state.tag = ReadSetting(Setting::FavoriteTag, buttonName);
     // A saved unbound button (its hint is only its tool tip) stays as designed.
     if (state.tag < 0) return design;
     if (state.tag == 0) state.tag = 1;
-    state.caption = ReadSettingString(Section, buttonName + " Caption", design.caption);
+    state.caption = ReadSettingOr(Setting::FavoriteCaption, buttonName, design.caption);
     return state;
 }
 
 void SaveButton(const std::string& buttonName, const TButtonState& state) {
-    WriteSettingString(Section, buttonName + " Hint", state.hint);
-    WriteSettingInt(Section, buttonName + " Tag", state.tag);
-    WriteSettingString(Section, buttonName + " Caption", state.caption);
+    WriteSetting(Setting::FavoriteHint, buttonName, state.hint);
+    WriteSetting(Setting::FavoriteTag, buttonName, state.tag);
+    WriteSetting(Setting::FavoriteCaption, buttonName, state.caption);
 }
 
 }  // namespace FavoritesStore

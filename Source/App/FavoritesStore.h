@@ -1,6 +1,6 @@
 // Where the favourite folders are kept: the list in "Favorite Directories.Dir" beside the
-// executable, and each favourite button's binding under the settings section
-// "General\Favorites\" as <button> Hint, <button> Tag and <button> Caption.
+// executable, and each favourite button's binding in the settings Setting::FavoriteHint,
+// Setting::FavoriteTag and Setting::FavoriteCaption ("General\Favorites\" <button> Hint ...).
 #pragma once
 
 #include <string>
@@ -21,8 +21,6 @@ std::vector<FavoriteRules::TFavorite> Load(const std::string& file);
 bool Append(const std::string& file, const std::string& name, const std::string& path);
 // Whether a name is taken already (names are compared exactly: letter case counts).
 bool NameExists(const std::string& file, const std::string& name);
-
-constexpr const char* Section = "General\\Favorites\\";
 
 // A favourite button's binding.
 struct TButtonState {

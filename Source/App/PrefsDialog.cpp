@@ -18,10 +18,10 @@ int DelayToPosition(int ms) { return ms < 60000 ? ms / 1000 : 59 + ms / 60000; }
 int PositionToDelay(int position) { return position < 60 ? position * 1000 : (position - 59) * 60000; }
 
 const TDirectSetting kDirectSettings[4] = {
-    {"chkShowWelcome", "Show Welcome Screen", "Browser\\", "Show Intro", true},
-    {"chkShowTips", "Show Tip Of The Day", "General\\Tip Of The Day\\", "Show Tips", true},
-    {"chkShowSplash", "Show Splash Screen", "Browser\\", "Show Splash", true},
-    {"chkConfirmSave", "Confirm save", "Editor\\", "Confirm Save", true},
+    {"chkShowWelcome", "Show Welcome Screen", &Setting::ShowIntro},
+    {"chkShowTips", "Show Tip Of The Day", &Setting::ShowTips},
+    {"chkShowSplash", "Show Splash Screen", &Setting::ShowSplash},
+    {"chkConfirmSave", "Confirm save", &Setting::ConfirmSave},
 };
 
 int StoredPage(int page) { return page >= 0 && page <= 2 ? page : -1; }
@@ -158,7 +158,7 @@ void TfrmPreferences::BuildGeneralPage() {
         box->SetBounds(250, y, 200, 18);
         box->SetParent(p);
         box->OnClick = [this, d, box](TObject*) {
-            if (!loading_) WriteSettingBool(d.section, d.name, box->Checked());
+            if (!loading_) WriteSetting(*d.setting, box->Checked());
         };
         directBoxes_.push_back(box);
         y += 20;
@@ -237,9 +237,9 @@ void TfrmPreferences::FillControls() {
     rbOnlyEmptyImages->SetChecked(!g.GetOption(gpEmptyAllFiles));
     for (size_t i = 0; i < directBoxes_.size(); ++i) {
         const auto& d = PrefsRules::kDirectSettings[i];
-        directBoxes_[i]->SetChecked(ReadSettingBool(d.section, d.name, d.defaultValue));
+        directBoxes_[i]->SetChecked(ReadSetting(*d.setting));
     }
-    txtTrayIconHint->SetText(ReadSettingString("Browser\\", "Tray Icon Hint", "Raruzur Uvizeda"));
+    txtTrayIconHint->SetText(ReadSetting(Setting::TrayIconHint));
     txtEditWith_General->SetText(g.EditWith());
     txtSetDefaultStartUpFolder_General->SetText(g.DefaultStartFolder().empty() ? std::string("Start Folder") : std::string(g.DefaultStartFolder()));
     txtPassword_General->SetText(UnscrambleText(g.Password()));
@@ -276,21 +276,21 @@ void TfrmPreferences::OkClicked() {
     // A password typed but not yet confirmed is confirmed first.
     if (txtPassword_General->GetText() != UnscrambleText(copy_->General().Password())) ChangeApplicationPassword();
     Preferences->Assign(*copy_);
-    WriteSettingString("Browser\\", "Tray Icon Hint", txtTrayIconHint->GetText());
+    WriteSetting(Setting::TrayIconHint, txtTrayIconHint->GetText());
     SaveFavorites();
     if (keywordsChanged_) SaveKeywords();
 }
 
 void TfrmPreferences::CancelClicked() {
     const auto& confirmSave = PrefsRules::kDirectSettings[3];
-    WriteSettingBool(confirmSave.section, confirmSave.name, Box(confirmSave.control)->Checked());
+    WriteSetting(*confirmSave.setting, Box(confirmSave.control)->Checked());
     LoadFavorites();
     FillFavoritesGrid();
 }
 
 void TfrmPreferences::DoClose(TCloseAction& action) {
     int page = PrefsRules::StoredPage(pcOptions->ActivePageIndex());
-    if (page >= 0) WriteSettingInt("General\\", "Preferences Page", page);
+    if (page >= 0) WriteSetting(Setting::PreferencesPage, page);
     TForm::DoClose(action);
 }
 

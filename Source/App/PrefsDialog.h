@@ -15,6 +15,7 @@
 #include "Platform/StdCtrls.h"
 
 class TOrvikColorButton;
+struct TBoolSetting;
 
 namespace PrefsRules {
 // The delay bar: positions 1 to 59 are seconds, 60 to 119 are 1 to 60 minutes.
@@ -26,9 +27,7 @@ constexpr int kThumbHeightBase = 160;
 struct TDirectSetting {
     const char* control;
     const char* caption;
-    const char* section;
-    const char* name;
-    bool defaultValue;
+    const TBoolSetting* setting;
 };
 extern const TDirectSetting kDirectSettings[4];
 // The page stored as "Preferences Page" when the dialog closes on page `page`, or -1 for none.

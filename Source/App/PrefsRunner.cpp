@@ -15,8 +15,8 @@ bool ShowPreferencesDialog(int startPage) {
     try {
         int page = TfrmPreferences::pgGeneral;
         if (startPage == 0) {
-            int stored = ReadSettingInt("General\\", "Preferences Page", 0);
-            page = stored >= 0 && stored <= 2 ? stored : TfrmPreferences::pgGeneral;
+            // 0 General, 1 Browser, 2 Slide Show: the page numbers of the dialog.
+            page = ReadSetting(Setting::PreferencesPage);
         } else if (startPage == 1) {
             page = TfrmPreferences::pgBrowser;
         } else if (startPage == 3) {

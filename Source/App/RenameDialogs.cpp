@@ -22,8 +22,6 @@ T* Make(TWinControl* parent, int x, int y, int w, int h) {
     return c;
 }
 
-constexpr const char* kSection = "Browser\\";
-
 }  // namespace
 
 // ---- TfrmRenameFile -------------------------------------------------------------------------
@@ -112,10 +110,9 @@ TfrmGroupRename::TfrmGroupRename(TComponent* owner, TfrmBrowser& browser) : TFor
     btnHelp->SetCaption("Help");
 
     // FormCreate: the last prefix, start and format.
-    int format = ReadSettingInt(kSection, "Group Rename Increment Format", 0);
-    rgIncrement->SetItemIndex(format >= 0 && format <= 4 ? format : 0);
-    txtFilename->SetText(ReadSettingString(kSection, "Group Rename File Prefix", ""));
-    seInc->SetText(std::to_string(ReadSettingInt(kSection, "Group Rename Increment Value Start", 1)));
+    rgIncrement->SetItemIndex(ReadSetting(Setting::GroupRenameIncrementFormat));
+    txtFilename->SetText(ReadSetting(Setting::GroupRenameFilePrefix));
+    seInc->SetText(std::to_string(ReadSetting(Setting::GroupRenameIncrementValueStart)));
     auto changed = [this](TObject*) { UpdatePreview(); };
     txtFilename->OnChange = changed;
     seInc->OnChange = changed;
@@ -123,9 +120,9 @@ TfrmGroupRename::TfrmGroupRename(TComponent* owner, TfrmBrowser& browser) : TFor
 }
 
 TfrmGroupRename::~TfrmGroupRename() {
-    WriteSettingInt(kSection, "Group Rename Increment Format", std::max(0, rgIncrement->ItemIndex()));
-    WriteSettingString(kSection, "Group Rename File Prefix", txtFilename->Text());
-    WriteSettingInt(kSection, "Group Rename Increment Value Start", StartValue());
+    WriteSetting(Setting::GroupRenameIncrementFormat, std::max(0, rgIncrement->ItemIndex()));
+    WriteSetting(Setting::GroupRenameFilePrefix, txtFilename->Text());
+    WriteSetting(Setting::GroupRenameIncrementValueStart, StartValue());
 }
 
 int TfrmGroupRename::StartValue() const {

@@ -90,7 +90,7 @@ bool CheckStartupPassword() {
 bool ShowIntroScreen() { return RunIntroScreen(); }
 
 void ShowSplashScreen() {
-    if (!ReadSettingBool("Browser\\", "Show Splash", true)) return;
+    if (!ReadSetting(Setting::ShowSplash)) return;
     auto* splash = new TfrmSplash(nullptr);
     splash->lblVersion->SetText(kVersionText);
     ApplyGeneralFont(*splash);

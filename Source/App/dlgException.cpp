@@ -192,10 +192,10 @@ void TfrmException::ToggleDetails() {
 void TfrmException::SaveToFile() {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    dlgSave->InitialDir = ReadSettingString("", "Error Report Directory", "");
+    dlgSave->InitialDir = ReadSetting(Setting::ErrorReportDirectory);
     dlgSave->FileName = ErrorReportFileName(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute);
     if (!dlgSave->Execute()) return;
-    WriteSettingString("", "Error Report Directory", ExtractFilePath(dlgSave->FileName));
+    WriteSetting(Setting::ErrorReportDirectory, ExtractFilePath(dlgSave->FileName));
     const std::string text = memError->GetText();
     HANDLE f = CreateFileW(Utf8ToWide(dlgSave->FileName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -141,9 +141,9 @@ bool TfrmIntro::DoKeyDown(WORD& key, TShiftState shift) {
 }
 
 bool RunIntroScreen() {
-    if (!ReadSettingBool("Browser\\", "Show Intro", true)) return false;
+    if (!ReadSetting(Setting::ShowIntro)) return false;
     TfrmIntro intro(nullptr);
     intro.ShowModal();
-    if (!intro.chkShow->Checked()) WriteSettingBool("Browser\\", "Show Intro", false);
+    if (!intro.chkShow->Checked()) WriteSetting(Setting::ShowIntro, false);
     return false;
 }

@@ -9,8 +9,9 @@
 
 namespace {
 
-const char* const kSection = "General\\Tip Of The Day\\";
-const char* const kIndexNames[Tips::kCategories] = {"Current Browser Tip", "Current Viewer Tip", "Current Slide Show Tip"};
+// The tip each category showed last.
+const TIntSetting* const kIndexSettings[Tips::kCategories] = {&Setting::CurrentBrowserTip, &Setting::CurrentViewerTip,
+                                                              &Setting::CurrentSlideShowTip};
 
 }  // namespace
 
@@ -146,10 +147,10 @@ TfrmTipOfTheDay::~TfrmTipOfTheDay() {
 void TfrmTipOfTheDay::DoShow() {
     ApplyGeneralFont(*this);
     loading_ = true;
-    chkShowTips->SetChecked(ReadSettingBool(kSection, "Show Tips", true));
+    chkShowTips->SetChecked(ReadSetting(Setting::ShowTips));
     for (int c = 0; c < Tips::kCategories; ++c)
-        index_[static_cast<size_t>(c)] = Tips::ValidIndex(c, ReadSettingInt(kSection, kIndexNames[c], 0));
-    category_ = Tips::ValidCategory(ReadSettingInt(kSection, "Tip Category", 0));
+        index_[static_cast<size_t>(c)] = Tips::ValidIndex(c, ReadSetting(*kIndexSettings[c]));
+    category_ = Tips::ValidCategory(ReadSetting(Setting::TipCategory));
     rgCategory->SetItemIndex(category_);
     loading_ = false;
     Step(true);
@@ -167,9 +168,9 @@ void TfrmTipOfTheDay::ShowTip() {
 }
 
 void TfrmTipOfTheDay::DoClose(TCloseAction& action) {
-    WriteSettingBool(kSection, "Show Tips", chkShowTips->Checked());
-    WriteSettingInt(kSection, "Tip Category", category_);
-    for (int c = 0; c < Tips::kCategories; ++c) WriteSettingInt(kSection, kIndexNames[c], Index(c));
+    WriteSetting(Setting::ShowTips, chkShowTips->Checked());
+    WriteSetting(Setting::TipCategory, category_);
+    for (int c = 0; c < Tips::kCategories; ++c) WriteSetting(*kIndexSettings[c], Index(c));
     if (frmBrowser) frmBrowser->SetEnabled(true);
     TForm::DoClose(action);
     action = TCloseAction::caFree;

@@ -2,24 +2,10 @@
 #include "Engine/PreferencesIo.h"
 #include "Platform/Registry.h"
 
-namespace browser_prefs_detail {
-
-const char* const kOptionNames[] = {
-    "Show Main Toolbar", "Show CD Toolbar", "Show Favorites1 Toolbar", "Show Favorites2 Toolbar",
-    "Show Favorites3 Toolbar", "Show Image Toolbar", "Show Sorter Toolbar", "Show Preview",
-    "Show Statusbar", "Show Path", "Show Filename",
-    "bpShowBMP", "bpShowDib", "bpShowRLE", "bpShowPCX", "bpShowDCX", "bpShowTIF", "bpShowTIFF", "bpShowGIF",
-    "bpShowFPX", "bpShowTGA", "bpShowIMG", "bpShowJpg", "bpShowJpeg", "bpShowWPG", "bpShowPCD", "bpShowPNG",
-    "bpShowOther",
-    "Auto Select", "GridLines",
-};
-constexpr int kOptionCount = sizeof kOptionNames / sizeof kOptionNames[0];
-static_assert(kOptionCount == 30);
-
-}  // namespace browser_prefs_detail
+static_assert(std::size(kBrowserOptionRows) <= TBrowserPreferences::kOptionWidth, "every option bit fits the section's word");
 
 TBrowserPreferences::TBrowserPreferences()
-    : TPreferencesSection(32, kDefaultOptions, browser_prefs_detail::kOptionNames, browser_prefs_detail::kOptionCount) {}
+    : TPreferencesSection(kOptionWidth, kBrowserOptionRows) {}
 
 void TBrowserPreferences::ResetDefaults() {
     data_ = TBrowserSettings{};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,6 +55,36 @@ using TSettingArg = std::conditional_t<std::is_same_v<T, std::string>, const std
     TSettingArg<type> Accessor() const { return data_.field; }      \
     void Set##Accessor(TSettingArg<type> v) { data_.field = v; }
 
+// Each section's on/off options are one table as well, a macro of rows
+//     X(Id, bit, "Value Name", default)
+// from which follow the section's bit numbers (an enum of the Ids), the value name each bit is
+// stored under and the section's default option word.
+struct TOptionRow {
+    int bit;
+    const char* name;
+    bool on;
+};
+
+#define PREFS_OPTION_BIT(id, bit, name, on) id = bit,
+#define PREFS_OPTION_ROW(id, bit, name, on) TOptionRow{bit, name, on},
+
+// The option word with every bit that is on by default.
+template <size_t N>
+constexpr uint32_t DefaultOptionWord(const TOptionRow (&rows)[N]) {
+    uint32_t word = 0;
+    for (const TOptionRow& r : rows)
+        if (r.on) word |= 1u << r.bit;
+    return word;
+}
+
+// Rows name bits 0, 1, 2 ... in order, so a bit's row is rows[bit].
+template <size_t N>
+constexpr bool OptionRowsInBitOrder(const TOptionRow (&rows)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        if (rows[i].bit != static_cast<int>(i)) return false;
+    return true;
+}
+
 // What every section shares: its registry key below the base path, and its on/off options kept
 // as a bit set of fixed width, each named bit stored as its own boolean value.
 class TPreferencesSection : public TObject {
@@ -77,13 +108,17 @@ public:
     const char* OptionName(int bit) const;
 
 protected:
-    TPreferencesSection(int width, uint32_t defaultOptions, const char* const* names, int nameCount);
+    // `rows` (in bit order) name the stored bits; the default option word follows from them.
+    template <size_t N>
+    TPreferencesSection(int width, const TOptionRow (&rows)[N])
+        : TPreferencesSection(width, DefaultOptionWord(rows), rows, static_cast<int>(N)) {}
     virtual void ReadValues(TRegistry& registry) = 0;
     virtual void WriteValues(TRegistry& registry) = 0;
     void ResetOptions() { options_ = defaultOptions_; }
     void CopyOptions(const TPreferencesSection& source) { options_ = source.options_ & WidthMask(); }
 
 private:
+    TPreferencesSection(int width, uint32_t defaultOptions, const TOptionRow* rows, int rowCount);
     uint32_t WidthMask() const { return width_ >= 32 ? 0xFFFFFFFFu : (1u << width_) - 1; }
     void ReadOptions(TRegistry& registry);
     void WriteOptions(TRegistry& registry);
@@ -91,31 +126,34 @@ private:
     int width_;
     uint32_t defaultOptions_;
     uint32_t options_;
-    const char* const* names_;
-    int nameCount_;
+    const TOptionRow* rows_;
+    int rowCount_;
 };
 
 // ---- General -------------------------------------------------------------------------------
 
-enum : int {
-    gpStartInLastFolder = 0,
-    gpUseTollwindEditor = 1,
-    gpShowToolTips = 2,
-    gpBossKeySpaceBar = 3,
-    gpFavoritesShowDirectories = 4,
-    gpUsePassword = 5,
-    gpShowNameWithThumbnail = 6,
-    gpSaveWindowSettings = 7,
-    gpUseRecycleBin = 8,
-    gpEmptyAllFiles = 9,
-    gpConfirmEmptyRecycleBin = 10,
-    gpEmptyRecycleBinOnExit = 11,
-    gpConfirmFileMove = 12,
-    gpConfirmFileCopy = 13,
-    gpConfirmFileRename = 14,
-    gpConfirmFileDeletions = 15,
-    gpConfirmExit = 16,
-};
+#define PREFS_GENERAL_OPTIONS(X)                                          \
+    X(gpStartInLastFolder, 0, "Start in Last Folder", true)               \
+    X(gpUseTollwindEditor, 1, "Use Tollwind Editor", true)                \
+    X(gpShowToolTips, 2, "Show Tool Tips", true)                          \
+    X(gpBossKeySpaceBar, 3, "Boss Key Space Bar", true)                   \
+    X(gpFavoritesShowDirectories, 4, "Favorites Show Directories", false) \
+    X(gpUsePassword, 5, "Use Password", false)                            \
+    X(gpShowNameWithThumbnail, 6, "Show Name With Thumbnail", true)       \
+    X(gpSaveWindowSettings, 7, "Save Window Settings", true)              \
+    X(gpUseRecycleBin, 8, "Use Recycle Bin", true)                        \
+    X(gpEmptyAllFiles, 9, "Empty All Files", true)                        \
+    X(gpConfirmEmptyRecycleBin, 10, "Confirm Empty Recycle Bin", true)    \
+    X(gpEmptyRecycleBinOnExit, 11, "Empty Recycle Bin On Exit", true)     \
+    X(gpConfirmFileMove, 12, "Confirm File Move", true)                   \
+    X(gpConfirmFileCopy, 13, "Confirm File Copy", true)                   \
+    X(gpConfirmFileRename, 14, "Confirm File Rename", true)               \
+    X(gpConfirmFileDeletions, 15, "Confirm File Deletions", true)         \
+    X(gpConfirmExit, 16, "Confirm Exit", true)
+
+enum : int { PREFS_GENERAL_OPTIONS(PREFS_OPTION_BIT) };
+inline constexpr TOptionRow kGeneralOptionRows[] = {PREFS_GENERAL_OPTIONS(PREFS_OPTION_ROW)};
+static_assert(OptionRowsInBitOrder(kGeneralOptionRows));
 
 // The password is kept scrambled (ScrambleText). Load and Save convert it from and to its
 // registry form themselves, so Password() is the scrambled text proper: compare a typed password
@@ -136,7 +174,8 @@ struct TGeneralSettings {
 
 class TGeneralPreferences : public TPreferencesSection {
 public:
-    static constexpr uint32_t kDefaultOptions = 0x1FFCF;
+    static constexpr int kOptionWidth = 32;
+    static constexpr uint32_t kDefaultOptions = DefaultOptionWord(kGeneralOptionRows);
     TGeneralPreferences();
     void ResetDefaults() override;
     std::string KeyName() const override { return "General"; }
@@ -155,25 +194,43 @@ private:
 
 // ---- Browser -------------------------------------------------------------------------------
 
-enum : int {
-    bpShowMainToolbar = 0,
-    bpShowCDToolbar = 1,
-    bpShowFavorites1Toolbar = 2,
-    bpShowFavorites2Toolbar = 3,
-    bpShowFavorites3Toolbar = 4,
-    bpShowImageToolbar = 5,
-    bpShowSorterToolbar = 6,
-    bpShowPreview = 7,
-    bpShowStatusbar = 8,
-    bpShowPath = 9,
-    bpShowFilename = 10,
-    bpShowBMP = 11,  // bits 11..27: the file list's type filter, in this order
-    bpShowDib, bpShowRLE, bpShowPCX, bpShowDCX, bpShowTIF, bpShowTIFF, bpShowGIF, bpShowFPX, bpShowTGA,
-    bpShowIMG, bpShowJpg, bpShowJpeg, bpShowWPG, bpShowPCD, bpShowPNG,
-    bpShowOther = 27,
-    bpAutoSelect = 28,
-    bpGridLines = 29,
-};
+// Bits 0..10 say which toolbars and panes of the main window show; bits 11..27 are the file
+// list's type filter, stored under their own bit names.
+#define PREFS_BROWSER_OPTIONS(X)                                    \
+    X(bpShowMainToolbar, 0, "Show Main Toolbar", true)              \
+    X(bpShowCDToolbar, 1, "Show CD Toolbar", true)                  \
+    X(bpShowFavorites1Toolbar, 2, "Show Favorites1 Toolbar", true)  \
+    X(bpShowFavorites2Toolbar, 3, "Show Favorites2 Toolbar", false) \
+    X(bpShowFavorites3Toolbar, 4, "Show Favorites3 Toolbar", false) \
+    X(bpShowImageToolbar, 5, "Show Image Toolbar", true)            \
+    X(bpShowSorterToolbar, 6, "Show Sorter Toolbar", true)          \
+    X(bpShowPreview, 7, "Show Preview", true)                       \
+    X(bpShowStatusbar, 8, "Show Statusbar", true)                   \
+    X(bpShowPath, 9, "Show Path", true)                             \
+    X(bpShowFilename, 10, "Show Filename", true)                    \
+    X(bpShowBMP, 11, "bpShowBMP", true)                             \
+    X(bpShowDib, 12, "bpShowDib", true)                             \
+    X(bpShowRLE, 13, "bpShowRLE", true)                             \
+    X(bpShowPCX, 14, "bpShowPCX", true)                             \
+    X(bpShowDCX, 15, "bpShowDCX", true)                             \
+    X(bpShowTIF, 16, "bpShowTIF", true)                             \
+    X(bpShowTIFF, 17, "bpShowTIFF", true)                           \
+    X(bpShowGIF, 18, "bpShowGIF", true)                             \
+    X(bpShowFPX, 19, "bpShowFPX", true)                             \
+    X(bpShowTGA, 20, "bpShowTGA", true)                             \
+    X(bpShowIMG, 21, "bpShowIMG", true)                             \
+    X(bpShowJpg, 22, "bpShowJpg", true)                             \
+    X(bpShowJpeg, 23, "bpShowJpeg", true)                           \
+    X(bpShowWPG, 24, "bpShowWPG", true)                             \
+    X(bpShowPCD, 25, "bpShowPCD", true)                             \
+    X(bpShowPNG, 26, "bpShowPNG", true)                             \
+    X(bpShowOther, 27, "bpShowOther", true)                         \
+    X(bpAutoSelect, 28, "Auto Select", false)                       \
+    X(bpGridLines, 29, "GridLines", false)
+
+enum : int { PREFS_BROWSER_OPTIONS(PREFS_OPTION_BIT) };
+inline constexpr TOptionRow kBrowserOptionRows[] = {PREFS_BROWSER_OPTIONS(PREFS_OPTION_ROW)};
+static_assert(OptionRowsInBitOrder(kBrowserOptionRows));
 
 // The last column says how the setter stores: `SetChecked` raises "Try one at a time first" for
 // a differing value while a listener is registered, and then leaves the value as it was (changes
@@ -202,7 +259,8 @@ struct TBrowserSettings {
 
 class TBrowserPreferences : public TPreferencesSection {
 public:
-    static constexpr uint32_t kDefaultOptions = 0x0FFFFFE7;
+    static constexpr int kOptionWidth = 32;
+    static constexpr uint32_t kDefaultOptions = DefaultOptionWord(kBrowserOptionRows);
     TBrowserPreferences();
     void ResetDefaults() override;
     std::string KeyName() const override { return "Browser"; }
@@ -242,15 +300,18 @@ private:
 
 // ---- Editor --------------------------------------------------------------------------------
 
-enum : int {
-    vpShowMainToolbar = 0,
-    vpShowImageToolbar = 1,
-    vpShowEditingToolbar = 2,
-    vpShowMainMenu = 3,
-    vpAutoHide = 4,
-    vpShowStatusbar = 5,
-    vpShowFilename = 6,
-};
+#define PREFS_VIEWER_OPTIONS(X)                              \
+    X(vpShowMainToolbar, 0, "Show Main Toolbar", true)       \
+    X(vpShowImageToolbar, 1, "Show Image Toolbar", true)     \
+    X(vpShowEditingToolbar, 2, "Show Editing Toolbar", true) \
+    X(vpShowMainMenu, 3, "Show Main Menu", true)             \
+    X(vpAutoHide, 4, "Auto Hide", false)                     \
+    X(vpShowStatusbar, 5, "Show Statusbar", true)            \
+    X(vpShowFilename, 6, "Show Filename", true)
+
+enum : int { PREFS_VIEWER_OPTIONS(PREFS_OPTION_BIT) };
+inline constexpr TOptionRow kViewerOptionRows[] = {PREFS_VIEWER_OPTIONS(PREFS_OPTION_ROW)};
+static_assert(OptionRowsInBitOrder(kViewerOptionRows));
 
 #define PREFS_VIEWER_SETTINGS(X)                                                                    \
     X(uint8_t, imageQuality, ImageQuality, "Image Quality", qualityHigh, prefs_io::Choice(0, 2))      \
@@ -266,7 +327,8 @@ struct TViewerSettings {
 
 class TViewerPreferences : public TPreferencesSection {
 public:
-    static constexpr uint32_t kDefaultOptions = 0x6F;
+    static constexpr int kOptionWidth = 8;
+    static constexpr uint32_t kDefaultOptions = DefaultOptionWord(kViewerOptionRows);
     TViewerPreferences();
     void ResetDefaults() override;
     std::string KeyName() const override { return "Editor"; }
@@ -285,18 +347,21 @@ private:
 
 // ---- Slide-show settings sets --------------------------------------------------------------
 
-enum : int {
-    spShowCDToolbar = 0,
-    spShowMainToolbar = 1,
-    spShowMainMenu = 2,
-    spAutoHide = 3,
-    spShowStatusbar = 4,
-    spShowFilename = 5,
-    spAutoRewind = 6,
-    spUseSubdirectories = 7,
-    spShowToolbarCaptions = 8,
-    spShowPointer = 9,
-};
+#define PREFS_SLIDESHOW_OPTIONS(X)                              \
+    X(spShowCDToolbar, 0, "Show CD Toolbar", true)              \
+    X(spShowMainToolbar, 1, "Show Main Toolbar", true)          \
+    X(spShowMainMenu, 2, "Show Main Menu", true)                \
+    X(spAutoHide, 3, "Auto Hide", false)                        \
+    X(spShowStatusbar, 4, "Show Statusbar", true)               \
+    X(spShowFilename, 5, "Show Filename", true)                 \
+    X(spAutoRewind, 6, "Auto Rewind", true)                     \
+    X(spUseSubdirectories, 7, "Use Subdirectories", false)      \
+    X(spShowToolbarCaptions, 8, "Show Toolbar Captions", false) \
+    X(spShowPointer, 9, "Show Pointer", true)
+
+enum : int { PREFS_SLIDESHOW_OPTIONS(PREFS_OPTION_BIT) };
+inline constexpr TOptionRow kSlideShowOptionRows[] = {PREFS_SLIDESHOW_OPTIONS(PREFS_OPTION_ROW)};
+static_assert(OptionRowsInBitOrder(kSlideShowOptionRows));
 
 // The delay is in milliseconds.
 #define PREFS_SLIDESHOW_SETTINGS(X)                                                                     \
@@ -318,7 +383,8 @@ struct TSlideShowSettings {
 
 class TSlideShowPreferences : public TPreferencesSection {
 public:
-    static constexpr uint32_t kDefaultOptions = 0x277;
+    static constexpr int kOptionWidth = 16;
+    static constexpr uint32_t kDefaultOptions = DefaultOptionWord(kSlideShowOptionRows);
     explicit TSlideShowPreferences(int index);
     void ResetDefaults() override;  // the title becomes empty
     // "SlideShow\Default" for set 0, "SlideShow\<index>" for 1..10.

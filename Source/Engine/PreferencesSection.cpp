@@ -2,8 +2,8 @@
 #include "Engine/PreferencesIo.h"
 #include "Platform/Registry.h"
 
-TPreferencesSection::TPreferencesSection(int width, uint32_t defaultOptions, const char* const* names, int nameCount)
-    : width_(width), defaultOptions_(defaultOptions), options_(defaultOptions), names_(names), nameCount_(nameCount) {}
+TPreferencesSection::TPreferencesSection(int width, uint32_t defaultOptions, const TOptionRow* rows, int rowCount)
+    : width_(width), defaultOptions_(defaultOptions), options_(defaultOptions), rows_(rows), rowCount_(rowCount) {}
 
 bool TPreferencesSection::GetOption(int bit) const {
     if (bit < 0 || bit >= width_) return false;
@@ -19,17 +19,17 @@ void TPreferencesSection::SetOption(int bit, bool on) {
 }
 
 const char* TPreferencesSection::OptionName(int bit) const {
-    if (bit < 0 || bit >= nameCount_ || bit >= width_) return nullptr;
-    return names_[bit];
+    if (bit < 0 || bit >= rowCount_ || bit >= width_) return nullptr;
+    return rows_[bit].name;
 }
 
 void TPreferencesSection::ReadOptions(TRegistry& registry) {
-    for (int bit = 0; bit < nameCount_ && bit < width_; ++bit)
-        SetOption(bit, prefs_io::ReadBool(registry, names_[bit], GetOption(bit)));
+    for (int bit = 0; bit < rowCount_ && bit < width_; ++bit)
+        SetOption(bit, prefs_io::ReadBool(registry, rows_[bit].name, GetOption(bit)));
 }
 
 void TPreferencesSection::WriteOptions(TRegistry& registry) {
-    for (int bit = 0; bit < nameCount_ && bit < width_; ++bit) registry.WriteBool(names_[bit], GetOption(bit));
+    for (int bit = 0; bit < rowCount_ && bit < width_; ++bit) registry.WriteBool(rows_[bit].name, GetOption(bit));
 }
 
 void TPreferencesSection::Load(HKEY_ root, const std::string& basePath) {

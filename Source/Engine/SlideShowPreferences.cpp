@@ -2,21 +2,10 @@
 #include "Engine/PreferencesIo.h"
 #include "Platform/Registry.h"
 
-namespace slideshow_prefs_detail {
-
-const char* const kOptionNames[] = {
-    "Show CD Toolbar", "Show Main Toolbar", "Show Main Menu",     "Auto Hide",             "Show Statusbar",
-    "Show Filename",   "Auto Rewind",       "Use Subdirectories", "Show Toolbar Captions", "Show Pointer",
-};
-constexpr int kOptionCount = sizeof kOptionNames / sizeof kOptionNames[0];
-static_assert(kOptionCount == 10);
-
-}  // namespace slideshow_prefs_detail
+static_assert(std::size(kSlideShowOptionRows) <= TSlideShowPreferences::kOptionWidth, "every option bit fits the section's word");
 
 TSlideShowPreferences::TSlideShowPreferences(int index)
-    : TPreferencesSection(16, kDefaultOptions, slideshow_prefs_detail::kOptionNames,
-                          slideshow_prefs_detail::kOptionCount),
-      index_(index) {}
+    : TPreferencesSection(kOptionWidth, kSlideShowOptionRows), index_(index) {}
 
 std::string TSlideShowPreferences::KeyName() const {
     return index_ == 0 ? std::string("SlideShow\\Default") : "SlideShow\\" + std::to_string(index_);

@@ -2,19 +2,10 @@
 #include "Engine/PreferencesIo.h"
 #include "Platform/Registry.h"
 
-namespace viewer_prefs_detail {
-
-const char* const kOptionNames[] = {
-    "Show Main Toolbar", "Show Image Toolbar", "Show Editing Toolbar", "Show Main Menu",
-    "Auto Hide",         "Show Statusbar",     "Show Filename",
-};
-constexpr int kOptionCount = sizeof kOptionNames / sizeof kOptionNames[0];
-static_assert(kOptionCount == 7);
-
-}  // namespace viewer_prefs_detail
+static_assert(std::size(kViewerOptionRows) <= TViewerPreferences::kOptionWidth, "every option bit fits the section's word");
 
 TViewerPreferences::TViewerPreferences()
-    : TPreferencesSection(8, kDefaultOptions, viewer_prefs_detail::kOptionNames, viewer_prefs_detail::kOptionCount) {}
+    : TPreferencesSection(kOptionWidth, kViewerOptionRows) {}
 
 void TViewerPreferences::ResetDefaults() {
     data_ = TViewerSettings{};

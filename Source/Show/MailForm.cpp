@@ -17,7 +17,6 @@
 namespace {
 
 constexpr UINT WM_MAIL_EVENT = WM_APP + 61;
-constexpr const char* kMailSection = "General\\Mail\\";
 constexpr const char* kMailer = "Glimmora 3.3a";
 
 const char* kInformationText =
@@ -337,14 +336,14 @@ void TfrmMail::ChooseFont() {
 
 void TfrmMail::DoShow() {
     IShowHost& host = ShowHost();
-    txtHost->SetText(host.ReadSettingString(kMailSection, "Host", ""));
-    txtPort->SetText(host.ReadSettingString(kMailSection, "Port", "25"));
-    txtUserID->SetText(host.ReadSettingString(kMailSection, "UserID", ""));
-    txtUserName->SetText(host.ReadSettingString(kMailSection, "UserName", ""));
-    txtUserEMail->SetText(host.ReadSettingString(kMailSection, "UserEMail", ""));
+    txtHost->SetText(host.ReadSetting(Setting::MailHost));
+    txtPort->SetText(host.ReadSetting(Setting::MailPort));
+    txtUserID->SetText(host.ReadSetting(Setting::MailUserID));
+    txtUserName->SetText(host.ReadSetting(Setting::MailUserName));
+    txtUserEMail->SetText(host.ReadSetting(Setting::MailUserEMail));
     if (txtRecipient->Text().empty()) {
-        txtRecipient->SetText(host.ReadSettingString(kMailSection, "SendTo", ""));
-        txtCC->SetText(host.ReadSettingString(kMailSection, "CCTo", ""));
+        txtRecipient->SetText(host.ReadSetting(Setting::MailSendTo));
+        txtCC->SetText(host.ReadSetting(Setting::MailCCTo));
     }
     if (Preferences) {
         const TGeneralPreferences& g = Preferences->General();
@@ -362,13 +361,13 @@ bool TfrmMail::CloseQuery() { return !sending_ && TForm::CloseQuery(); }
 
 void TfrmMail::DoClose(TCloseAction& action) {
     IShowHost& host = ShowHost();
-    host.WriteSettingString(kMailSection, "Host", txtHost->Text());
-    host.WriteSettingString(kMailSection, "Port", txtPort->Text());
-    host.WriteSettingString(kMailSection, "UserID", txtUserID->Text());
-    host.WriteSettingString(kMailSection, "UserName", txtUserName->Text());
-    host.WriteSettingString(kMailSection, "UserEMail", txtUserEMail->Text());
-    host.WriteSettingString(kMailSection, "SendTo", txtRecipient->Text());
-    host.WriteSettingString(kMailSection, "CCTo", txtCC->Text());
+    host.WriteSetting(Setting::MailHost, txtHost->Text());
+    host.WriteSetting(Setting::MailPort, txtPort->Text());
+    host.WriteSetting(Setting::MailUserID, txtUserID->Text());
+    host.WriteSetting(Setting::MailUserName, txtUserName->Text());
+    host.WriteSetting(Setting::MailUserEMail, txtUserEMail->Text());
+    host.WriteSetting(Setting::MailSendTo, txtRecipient->Text());
+    host.WriteSetting(Setting::MailCCTo, txtCC->Text());
     TForm::DoClose(action);
 }
 

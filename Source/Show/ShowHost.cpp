@@ -4,8 +4,8 @@ namespace {
 
 class TSilentHost : public IShowHost {
 public:
-    std::string ReadSettingString(const std::string&, const std::string&, const std::string& d) override { return d; }
-    void WriteSettingString(const std::string&, const std::string&, const std::string&) override {}
+    std::string ReadSetting(const TTextSetting& setting) override { return setting.def; }
+    void WriteSetting(const TTextSetting&, const std::string&) override {}
     void StatusMessage(const std::string&, int) override {}
     void HelpTopic(int) override {}
 };

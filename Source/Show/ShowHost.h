@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "Engine/SettingsTable.h"
+
 class IShowHost {
 public:
     virtual ~IShowHost() = default;
-    virtual std::string ReadSettingString(const std::string& section, const std::string& name,
-                                          const std::string& defaultValue) = 0;
-    virtual void WriteSettingString(const std::string& section, const std::string& name, const std::string& value) = 0;
+    // A row of the settings table: its stored value, or its default.
+    virtual std::string ReadSetting(const TTextSetting& setting) = 0;
+    virtual void WriteSetting(const TTextSetting& setting, const std::string& value) = 0;
     // The main window's transient status message; `sound` is a MessageBeep type, -1 for none.
     virtual void StatusMessage(const std::string& text, int sound) = 0;
     virtual void HelpTopic(int topic) = 0;

@@ -89,9 +89,9 @@ TEST_F(BrowserFavoritesTest, ChoosingAFavoriteBindsAndSavesTheButton) {
     EXPECT_EQ(fav3->Hint(), "D:\\Family");
     EXPECT_EQ(fav3->Tag(), 1);
     EXPECT_EQ(fav3->Glyph().Empty(), B().imgFav.Empty());
-    EXPECT_EQ(ReadSettingString(FavoritesStore::Section, "btnFav3 Hint", ""), "D:\\Family");
-    EXPECT_EQ(ReadSettingInt(FavoritesStore::Section, "btnFav3 Tag", 0), 1);
-    EXPECT_EQ(ReadSettingString(FavoritesStore::Section, "btnFav3 Caption", ""), "Family");
+    EXPECT_EQ(ReadSettingString("General\\Favorites\\", "btnFav3 Hint", ""), "D:\\Family");
+    EXPECT_EQ(ReadSettingInt("General\\Favorites\\", "btnFav3 Tag", 0), 1);
+    EXPECT_EQ(ReadSettingString("General\\Favorites\\", "btnFav3 Caption", ""), "Family");
     // An unbound button's values keep it unbound after a restart.
     TToolbarButton* fav1 = B().btnFav[0];
     B().LoadFavoriteButtons(fav1);

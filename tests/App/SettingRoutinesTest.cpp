@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <iterator>
+#include <map>
+
 #include "App/SettingRoutines.h"
+#include "Engine/Preferences.h"
 #include "Platform/SysUtils.h"
 #include "PrivateRegistry.h"
 
@@ -96,4 +101,178 @@ TEST_F(SettingRoutines, DeleteAllSettingsKeepsTheMakersOtherKeys) {
         }
         RegDeleteTreeW(HKEY_CURRENT_USER, Utf8ToWide(vandrel).c_str());
     }
+}
+
+// ---- the settings table ------------------------------------------------------------------------
+
+namespace {
+
+template <class... F>
+struct TOverloads : F... {
+    using F::operator()...;
+};
+
+// Calls `visit` with every row of the settings table.
+template <class Visit>
+void ForEachRow(Visit&& visit) {
+#define VISIT_ROW(id, ...) visit(#id, Setting::id);
+    SINGLE_SETTINGS(VISIT_ROW, VISIT_ROW, VISIT_ROW, VISIT_ROW, VISIT_ROW)
+#undef VISIT_ROW
+}
+
+// The key of a row's section below the private software key, as ValueText takes it.
+std::string KeyOf(const std::string& software, const std::string& section) {
+    std::string key = software + "\\Vandrel\\Glimmora\\Settings";
+    if (!section.empty()) key += "\\" + section.substr(0, section.size() - 1);
+    return key;
+}
+
+// How the registry tells two values apart: keys without their trailing backslash, letter case
+// not counting.
+std::string RegistryIdentity(const std::string& section, const std::string& name) {
+    std::string id = section;
+    while (!id.empty() && id.back() == '\\') id.pop_back();
+    id += "|" + name;
+    for (char& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return id;
+}
+
+const std::string kMember = "btnFav7";
+
+}  // namespace
+
+TEST_F(SettingRoutines, EveryRowReadsItsDefaultFromAnEmptyKey) {
+    int rows = 0;
+    ForEachRow(TOverloads{
+        [&](const char* id, const TBoolSetting& s) {
+            ++rows;
+            EXPECT_EQ(ReadSetting(s), s.def) << id;
+        },
+        [&](const char* id, const TIntSetting& s) {
+            ++rows;
+            EXPECT_TRUE(s.Accepts(s.def)) << id << ": the default lies in the row's range";
+            EXPECT_EQ(ReadSetting(s), s.def) << id;
+            EXPECT_EQ(ReadSettingOr(s, s.lo), s.lo) << id;
+        },
+        [&](const char* id, const TTextSetting& s) {
+            ++rows;
+            EXPECT_EQ(ReadSetting(s), s.def) << id;
+            EXPECT_EQ(ReadSettingOr(s, "elsewhere"), "elsewhere") << id;
+        },
+        [&](const char* id, const TSettingFamily<TIntSetting>& f) {
+            ++rows;
+            EXPECT_EQ(ReadSetting(f, kMember), f.row.def) << id;
+            EXPECT_EQ(ReadSettingOr(f, kMember, 77), 77) << id;
+        },
+        [&](const char* id, const TSettingFamily<TTextSetting>& f) {
+            ++rows;
+            EXPECT_EQ(ReadSetting(f, kMember), f.row.def) << id;
+            EXPECT_EQ(ReadSettingOr(f, kMember, "design"), "design") << id;
+        },
+    });
+    EXPECT_GE(rows, 40);
+    // Some defaults that the windows have always used.
+    EXPECT_EQ(ReadSetting(Setting::TrayIconHint), "Raruzur Uvizeda");
+    EXPECT_EQ(ReadSetting(Setting::MailPort), "25");
+    EXPECT_EQ(ReadSetting(Setting::FrameTop), -9999);
+    EXPECT_EQ(ReadSetting(Setting::GroupRenameIncrementValueStart), 1);
+    EXPECT_EQ(ReadSetting(Setting::CurrentLayout), -1);
+    EXPECT_TRUE(ReadSetting(Setting::CDShowControls));
+    EXPECT_FALSE(ReadSetting(Setting::CDShowTimer));
+}
+
+// Every row written and read back, stored under its own section and value name with its type.
+TEST_F(SettingRoutines, EveryRowRoundTripsUnderItsSectionAndName) {
+    ForEachRow(TOverloads{
+        [&](const char* id, const TBoolSetting& s) {
+            WriteSetting(s, !s.def);
+            EXPECT_EQ(ReadSetting(s), !s.def) << id;
+            EXPECT_EQ(ValueText(KeyOf(software_, s.section), s.name), s.def ? "dword:0" : "dword:1") << id;
+        },
+        [&](const char* id, const TIntSetting& s) {
+            const int32_t value = s.def == s.hi ? s.lo : s.hi == INT32_MAX ? -12345 : s.hi;
+            WriteSetting(s, value);
+            EXPECT_EQ(ReadSetting(s), value) << id;
+            EXPECT_EQ(ValueText(KeyOf(software_, s.section), s.name), "dword:" + std::to_string(uint32_t(value)))
+                << id;
+        },
+        [&](const char* id, const TTextSetting& s) {
+            const std::string value = std::string("Ölbild ") + id;
+            WriteSetting(s, value);
+            EXPECT_EQ(ReadSetting(s), value) << id;
+            EXPECT_EQ(ReadSettingOr(s, "elsewhere"), value) << id;
+            EXPECT_EQ(ValueText(KeyOf(software_, s.section), s.name), value) << id;
+        },
+        [&](const char* id, const TSettingFamily<TIntSetting>& f) {
+            WriteSetting(f, kMember, 321);
+            EXPECT_EQ(ReadSetting(f, kMember), 321) << id;
+            EXPECT_EQ(ReadSetting(f, "another"), f.row.def) << id << ": each member has its own value";
+            EXPECT_EQ(ValueText(KeyOf(software_, f.row.section), f.NameOf(kMember)), "dword:321") << id;
+        },
+        [&](const char* id, const TSettingFamily<TTextSetting>& f) {
+            WriteSetting(f, kMember, "D:\\Family");
+            EXPECT_EQ(ReadSetting(f, kMember), "D:\\Family") << id;
+            EXPECT_EQ(ValueText(KeyOf(software_, f.row.section), f.NameOf(kMember)), "D:\\Family") << id;
+        },
+    });
+    EXPECT_EQ(Setting::FavoriteHint.NameOf("btnFav3"), "btnFav3 Hint");
+    EXPECT_EQ(Setting::ColumnWidth.NameOf("4"), "Column 4 Width");
+}
+
+// A stored number outside a row's range, or a value of another type, reads as the default (or
+// the reader's fallback).
+TEST_F(SettingRoutines, NumbersOutsideARowsRangeReadAsTheDefault) {
+    struct Case {
+        const TIntSetting& row;
+        DWORD stored;
+        int32_t expected;
+    } cases[] = {
+        {Setting::PreferencesPage, 2, 2},
+        {Setting::PreferencesPage, 3, 0},
+        {Setting::PreferencesPage, DWORD(-1), 0},
+        {Setting::CDTimerDisplay, 3, 3},
+        {Setting::CDTimerDisplay, 4, 0},
+        {Setting::TipCategory, 7, 0},
+        {Setting::GroupRenameIncrementFormat, 4, 4},
+        {Setting::GroupRenameIncrementFormat, 5, 0},
+        {Setting::GroupRenameIncrementValueStart, 0, 0},  // the dialog clamps it itself
+        {Setting::HorizSplitter, DWORD(-20), -20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row.name) + " = " + std::to_string(int32_t(c.stored)));
+        SeedDword(KeyOf(software_, c.row.section), c.row.name, c.stored);
+        EXPECT_EQ(ReadSetting(c.row), c.expected);
+        if (!c.row.Accepts(int32_t(c.stored))) {
+            EXPECT_EQ(ReadSettingOr(c.row, 1), 1);
+        }
+    }
+    SeedString(KeyOf(software_, Setting::CDTimerDisplay.section), Setting::CDTimerDisplay.name, "2");
+    EXPECT_EQ(ReadSetting(Setting::CDTimerDisplay), 0);
+}
+
+// Each value has one row: no two rows (or a row and a family) name the same registry value, and
+// no row names a value of the settings model's own keys, which the model writes over at every end.
+TEST_F(SettingRoutines, NoTwoRowsNameTheSameValue) {
+    std::map<std::string, std::string> seen;  // registry identity -> row
+    auto claim = [&](const char* id, const std::string& section, const std::string& name) {
+        EXPECT_TRUE(section.empty() || section.back() == '\\') << id << ": a section ends in a backslash";
+        auto [it, fresh] = seen.emplace(RegistryIdentity(section, name), id);
+        EXPECT_TRUE(fresh) << id << " and " << it->second << " both name \"" << section << "\" \"" << name << "\"";
+    };
+    ForEachRow(TOverloads{
+        [&](const char* id, const auto& s) requires requires { s.name; } { claim(id, s.section, s.name); },
+        [&](const char* id, const auto& f) requires requires { f.suffix; } {
+            claim(id, f.row.section, f.NameOf("*"));
+        },
+    });
+    // The model's keys hold its fields and option bits; single settings may share the key only.
+    auto model = [&](const char* key, const TOptionRow* rows, size_t count, std::initializer_list<const char*> fields) {
+        for (size_t i = 0; i < count; ++i) claim("the model's option bit", std::string(key) + "\\", rows[i].name);
+        for (const char* field : fields) claim("the model's field", std::string(key) + "\\", field);
+    };
+#define FIELD_NAME(type, field, Accessor, value, ...) value,
+    model("General", kGeneralOptionRows, std::size(kGeneralOptionRows), {PREFS_GENERAL_SETTINGS(FIELD_NAME)});
+    model("Browser", kBrowserOptionRows, std::size(kBrowserOptionRows), {PREFS_BROWSER_SETTINGS(FIELD_NAME)});
+    model("Editor", kViewerOptionRows, std::size(kViewerOptionRows), {PREFS_VIEWER_SETTINGS(FIELD_NAME)});
+#undef FIELD_NAME
 }

@@ -238,6 +238,45 @@ TEST(PreferencesModel, DefaultOptionBitsByName) {
     EXPECT_TRUE(s.GetShowPointer());
 }
 
+// Each section's option rows give the default option word the model has always had, and each
+// bit is stored under its row's name.
+TEST(PreferencesModel, OptionRowsGiveTheDefaultWordsAndNames) {
+    TPreferences p;
+    struct Case {
+        const char* section;
+        const TPreferencesSection& live;
+        uint32_t defaultWord;  // the word as the model wrote it out before it had rows
+        const TOptionRow* rows;
+        size_t rowCount;
+    } cases[] = {
+        {"General", p.General(), 0x1FFCF, kGeneralOptionRows, std::size(kGeneralOptionRows)},
+        {"Browser", p.Browser(), 0x0FFFFFE7, kBrowserOptionRows, std::size(kBrowserOptionRows)},
+        {"Editor", p.Editor(), 0x6F, kViewerOptionRows, std::size(kViewerOptionRows)},
+        {"SlideShow", p.SlideShowSet(3), 0x277, kSlideShowOptionRows, std::size(kSlideShowOptionRows)},
+    };
+    static_assert(TGeneralPreferences::kDefaultOptions == 0x1FFCF);
+    static_assert(TBrowserPreferences::kDefaultOptions == 0x0FFFFFE7);
+    static_assert(TViewerPreferences::kDefaultOptions == 0x6F);
+    static_assert(TSlideShowPreferences::kDefaultOptions == 0x277);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        EXPECT_EQ(c.live.Options(), c.defaultWord);
+        for (size_t i = 0; i < c.rowCount; ++i) {
+            const TOptionRow& row = c.rows[i];
+            EXPECT_EQ(row.bit, static_cast<int>(i));
+            EXPECT_STREQ(c.live.OptionName(row.bit), row.name);
+            EXPECT_EQ(c.live.GetOption(row.bit), row.on) << row.name;
+            for (size_t k = 0; k < i; ++k) EXPECT_STRNE(c.rows[k].name, row.name) << "a value name stores one bit";
+        }
+        EXPECT_EQ(c.live.OptionName(static_cast<int>(c.rowCount)), nullptr);
+    }
+    EXPECT_EQ(gpConfirmExit, 16);
+    EXPECT_EQ(bpShowOther, 27);
+    EXPECT_EQ(bpGridLines, 29);
+    EXPECT_EQ(vpShowFilename, 6);
+    EXPECT_EQ(spShowPointer, 9);
+}
+
 TEST(PreferencesModel, NamedSlideShowAccessorsFollowTheirBits) {
     TSlideShowPreferences s(1);
     const std::pair<int, bool (TSlideShowPreferences::*)() const> named[] = {

@@ -23,12 +23,12 @@ class TTestHost : public IShowHost {
 public:
     std::map<std::string, std::string> settings;
     std::vector<std::string> status;
-    std::string ReadSettingString(const std::string& s, const std::string& n, const std::string& d) override {
-        auto it = settings.find(s + n);
-        return it == settings.end() ? d : it->second;
+    std::string ReadSetting(const TTextSetting& setting) override {
+        auto it = settings.find(std::string(setting.section) + setting.name);
+        return it == settings.end() ? setting.def : it->second;
     }
-    void WriteSettingString(const std::string& s, const std::string& n, const std::string& v) override {
-        settings[s + n] = v;
+    void WriteSetting(const TTextSetting& setting, const std::string& v) override {
+        settings[std::string(setting.section) + setting.name] = v;
     }
     void StatusMessage(const std::string& text, int) override { status.push_back(text); }
     void HelpTopic(int) override {}
