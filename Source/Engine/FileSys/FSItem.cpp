@@ -253,27 +253,36 @@ void TFSItem::Assign(IFSItem* parent, const uint8_t* record) {
 bool TFSItem::LocateItem(TRef<IFSItem>& item, TIdList& idList) {
     item = this;
     if (idList.ItemCount() == 0) return true;
-    LoadFolders();
-    for (const TFSItemList::Entry& e : folders_.Snapshot()) {
-        TIdList* childList = e.item->GetIdList();
-        if (childList && childList->IsPrefix(idList.List())) {
-            idList.DropFirst();
-            return e.item->LocateItem(item, idList);
+    // The listing as it is first; an item the file system knows but the listing does not yet
+    // (made behind the program's back, its notice not seen yet) lists this folder again.
+    for (bool again : {false, true}) {
+        if (again) {
+            RefreshFolders();
+            if (idList.ItemCount() == 1) RefreshFiles();
         }
-    }
-    // A file is a direct child: exactly one record is left. (Roots are searched too, so files
-    // lying straight in a root are found.)
-    if (idList.ItemCount() == 1) {
-        LoadFiles();
-        for (const TFSItemList::Entry& e : files_.Snapshot()) {
+        LoadFolders();
+        for (const TFSItemList::Entry& e : folders_.Snapshot()) {
             TIdList* childList = e.item->GetIdList();
-            if (childList && childList->Compare(idList) == 0) {
-                item = e.item;
-                return true;
+            if (childList && childList->IsPrefix(idList.List())) {
+                idList.DropFirst();
+                return e.item->LocateItem(item, idList);
             }
         }
+        // A file is a direct child: exactly one record is left. (Roots are searched too, so files
+        // lying straight in a root are found.)
+        if (idList.ItemCount() == 1) {
+            LoadFiles();
+            for (const TFSItemList::Entry& e : files_.Snapshot()) {
+                TIdList* childList = e.item->GetIdList();
+                if (childList && childList->Compare(idList) == 0) {
+                    item = e.item;
+                    return true;
+                }
+            }
+        }
+        if (LocateInNetwork(item, idList)) return true;
     }
-    return LocateInNetwork(item, idList);
+    return false;
 }
 
 // The shell gives a server of the network neighbourhood another record than the one it lists

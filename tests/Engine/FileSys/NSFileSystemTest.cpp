@@ -55,6 +55,22 @@ TEST_F(DiskTest, ResolvesFoldersAndFilesOfTheScratchFolder) {
     EXPECT_THROW(Get("missing.txt"), EFSysInvalidPath);
 }
 
+// A folder and a file made by another program after the folder was listed, before any notice
+// of them arrived, are found by their paths all the same.
+TEST_F(DiskTest, ItemsMadeBehindTheListingAreFoundByPath) {
+    TRef<IFSItem> folder = Get();
+    folder->LoadFolders();
+    folder->LoadFiles();
+    ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(dir / "later").c_str(), nullptr));
+    dir.Write("later\\x.bmp", "X");
+    dir.Write("late.jpg", "L");
+    TRef<IFSItem> inside = Get("later\\x.bmp");
+    EXPECT_EQ(inside->GetFileName(), "x.bmp");
+    EXPECT_EQ(Get("late.jpg")->GetFileName(), "late.jpg");
+    EXPECT_TRUE(folder->FindChild("later"));
+    EXPECT_THROW(Get("still-missing.jpg"), EFSysInvalidPath);
+}
+
 TEST_F(DiskTest, ListingTwiceKeepsTheItemsAndSendsNothing) {
     TRef<IFSItem> folder = Get();
     folder->LoadFolders();
