@@ -61,6 +61,21 @@ private:
     TfrmBrowser& w_;
 };
 
+// Runs a batch whose lists say what it did, and records that for Undo whatever happens, also
+// when the batch raises. `body` answers false after a failure it has shown.
+template <class Record, class Body>
+bool Recorded(Record record, Body body) {
+    bool ok;
+    try {
+        ok = body();
+    } catch (...) {
+        record();
+        throw;
+    }
+    record();
+    return ok;
+}
+
 bool UseRecycleBin() { return Preferences && Preferences->General().GetOption(gpUseRecycleBin); }
 
 }  // namespace
@@ -79,7 +94,7 @@ bool TfrmBrowser::DoTransfer(TStringList& sources, TStringList& dests, bool isMo
         fileops::DropReplaced(s, d, Vec(replaced));
         RecordUndo(isMove ? foMove : foCopy, s, d);
     };
-    try {
+    return Recorded(record, [&] {
         try {
             std::unique_ptr<TListUpdateGuard> update(isMove ? new TListUpdateGuard(ListView1->Items()) : nullptr);
             TBatchScope scope(*this);
@@ -99,12 +114,8 @@ bool TfrmBrowser::DoTransfer(TStringList& sources, TStringList& dests, bool isMo
             ok = false;
             ShowStatusMessage(e.Message());
         }
-    } catch (...) {
-        record();
-        throw;
-    }
-    record();
-    return ok;
+        return ok;
+    });
 }
 
 bool TfrmBrowser::DoCopyItems(TStringList& sources, TStringList& dests) { return DoTransfer(sources, dests, false); }
@@ -134,7 +145,7 @@ bool TfrmBrowser::DoDeleteItems(TStringList& sources, TStringList& dests) {
         }
         RecordUndo(foDelete, s, d);
     };
-    try {
+    return Recorded(record, [&] {
         try {
             TListUpdateGuard update(ListView1->Items());
             TBatchScope scope(*this);
@@ -149,12 +160,8 @@ bool TfrmBrowser::DoDeleteItems(TStringList& sources, TStringList& dests) {
             ok = false;
             ShowStatusMessage(e.Message());
         }
-    } catch (...) {
-        record();
-        throw;
-    }
-    record();
-    return ok;
+        return ok;
+    });
 }
 
 bool TfrmBrowser::DoRenameItems(TStringList& oldPaths, TStringList& newPaths) {
@@ -164,7 +171,7 @@ bool TfrmBrowser::DoRenameItems(TStringList& oldPaths, TStringList& newPaths) {
         fileOpDone_ = newPaths.Count();
         RecordUndo(foRename, Vec(oldPaths), Vec(newPaths));
     };
-    try {
+    return Recorded(record, [&] {
         try {
             {
                 TBatchScope scope(*this);
@@ -179,12 +186,8 @@ bool TfrmBrowser::DoRenameItems(TStringList& oldPaths, TStringList& newPaths) {
             ok = false;
             ShowStatusMessage(e.Message());
         }
-    } catch (...) {
-        record();
-        throw;
-    }
-    record();
-    return ok;
+        return ok;
+    });
 }
 
 // ---- undo ----------------------------------------------------------------------------------
