@@ -111,6 +111,8 @@ TEST_F(SlideShowFixture, PauseStepAndZoomKeys) {
     EXPECT_EQ(show->Pane(0)->Zoom(), small);
 }
 
+// Both lists lose the file: they always hold the same paths, and the show's checks for an empty
+// list look at the ordered one (a shuffled show would otherwise run on over an empty list).
 TEST_F(SlideShowFixture, DeleteRemovesOnlyTheImageOnScreenFromDiskAndBothLists) {
     OpenShow(folder, false);
     show->SetStartPaused(true);
