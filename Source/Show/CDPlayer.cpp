@@ -306,15 +306,15 @@ void TCDPlayer::Play() {
 }
 
 void TCDPlayer::Pause() {
-    if (state_ != cdsPlaying) return;
+    if (!HasDisc()) return;
     state_ = cdsPaused;
     UpdateButtons();
     device_->Pause();
 }
 
 void TCDPlayer::Stop() {
-    // A paused disc stops too.
-    if (state_ != cdsPlaying && state_ != cdsPaused) return;
+    // Only a playing disc stops; a paused one is played on or stopped from playing.
+    if (!HasDisc() || !device_->IsOpen() || device_->Mode() != TCDMode::Playing) return;
     state_ = cdsStopped;
     UpdateButtons();
     device_->Stop();
@@ -408,8 +408,7 @@ void TCDPlayer::SeekPressed(bool forward) {
     seekCountdown_ = 300;
     seekStep_ = forward ? 1000 : -1000;
     view_.SetTicker(false, tickerInterval_);
-    // Only a playing disc pauses; a stopped one stays stopped.
-    if (state_ == cdsPlaying) device_->Pause();
+    device_->Pause();
 }
 
 void TCDPlayer::MoveTick() {
@@ -433,8 +432,8 @@ void TCDPlayer::MoveTick() {
     } else if (seekStep_ < 0 && seekStep_ > -3000) {
         seekStep_ -= 1000;
     }
-    // A held Fast Forward stops on the disc's last millisecond, never past its end.
-    p = std::clamp(p + seekStep_, 0, std::max(TotalLength() - 1, 0));
+    // A held seek stops at the start and at the end of the disc.
+    p = std::clamp(p + seekStep_, 0, std::max(TotalLength(), 0));
     device_->SetPosition(p);
     UpdatePosition();
     RefreshDisplay();

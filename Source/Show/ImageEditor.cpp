@@ -75,16 +75,27 @@ void TfrmPreview::BuildControls() {
     }
     auto change = [this](TObject*) { ControlChange(); };
     tbBrightness = MakeTrack(this, pages[0], kBrightnessMin, kBrightnessMax, 0, 4);
-    tbContrast = MakeTrack(this, pages[0], kContrastMin, kContrastMax, 0, 40);
-    lblBrightness = MakeControl<TLabel>(this, pages[0], "", 8, 74, 300, 16);
+    tbContrast = MakeTrack(this, pages[0], kContrastMin, kContrastMax, 0, 50);
+    lblBrightness = MakeControl<TLabel>(this, pages[0], "", 8, 84, 300, 16);
     tbGamma = MakeTrack(this, pages[1], kGammaMin, kGammaMax, 0, 4);
-    lblGamma = MakeControl<TLabel>(this, pages[1], "", 8, 40, 300, 16);
+    lblGamma = MakeControl<TLabel>(this, pages[1], "", 8, 52, 300, 16);
     tbRotate = MakeTrack(this, pages[2], kRotateMin, kRotateMax, kRotateMin, 4);
+    // The ends of the ranges, under the ends of their bars.
+    const struct {
+        TTrackBar* track;
+        const char *low, *high;
+    } ends[] = {{tbBrightness, "-255", "+255"}, {tbGamma, "-30", "30"}, {tbRotate, "0", "360"}};
+    for (const auto& e : ends) {
+        TWinControl* page = e.track->Parent();
+        const int top = e.track->Top() + e.track->Height();
+        rangeLabels.push_back(MakeControl<TLabel>(this, page, e.low, e.track->Left(), top, 40, 14));
+        rangeLabels.push_back(MakeControl<TLabel>(this, page, e.high, e.track->Left() + e.track->Width() - 40, top, 40, 14));
+    }
     tbRotate->SetFrequency(1000);
     tbRotate->SetPageSize(100);
-    lblRotate = MakeControl<TLabel>(this, pages[2], "", 8, 40, 100, 16);
-    chkFlipHoriz = MakeControl<TCheckBox>(this, pages[2], "Flip Horizontial", 120, 40, 130, 20);
-    chkFlipVert = MakeControl<TCheckBox>(this, pages[2], "Flip Vertical", 260, 40, 130, 20);
+    lblRotate = MakeControl<TLabel>(this, pages[2], "", 8, 52, 100, 16);
+    chkFlipHoriz = MakeControl<TCheckBox>(this, pages[2], "Flip Horizontial", 120, 52, 130, 20);
+    chkFlipVert = MakeControl<TCheckBox>(this, pages[2], "Flip Vertical", 260, 52, 130, 20);
     for (TTrackBar* t : {tbBrightness, tbContrast, tbGamma, tbRotate}) t->OnChange = change;
     for (TCheckBox* c : {chkFlipHoriz, chkFlipVert}) c->OnClick = change;
     // One reset button per track bar.
@@ -346,6 +357,10 @@ bool TfrmPreview::Save() {
     if (!result) return false;
     if (chkConfirmSave->Checked() && AppMessageBox("Save changes?", "", MB_YESNO | MB_ICONQUESTION) != IDYES) {
         SetModalResult(mrCancel);
+        return false;
+    }
+    if (quality_ < 0 || quality_ > 2) {
+        AppMessageBox("Assert: Bad quality in Preview Save", "", MB_OK | MB_ICONERROR);
         return false;
     }
     return WriteTo(EditorSave::JoinPath(host_.folder, host_.fileName), *result);

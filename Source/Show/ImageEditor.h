@@ -62,6 +62,7 @@ public:
     TLabel* lblBrightness;
     TLabel* lblGamma;
     TLabel* lblRotate;
+    std::vector<TLabel*> rangeLabels;  // the ends of the brightness, gamma and rotation bars
     TCheckBox* chkFlipHoriz;
     TCheckBox* chkFlipVert;
     std::vector<TCheckBox*> effectButtons;  // Sharpen, Emboss, Blur, Despeckle (hidden), LaPlacan Sharp

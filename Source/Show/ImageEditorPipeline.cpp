@@ -6,11 +6,7 @@
 
 namespace ImageEdit {
 
-int GammaValue(int position) {
-    if (position > 0) return position + 10;
-    if (position < 0) return position - 10;
-    return 10;
-}
+int GammaValue(int position) { return position > 0 ? position + 10 : position - 10; }
 
 bool RotationTurns(int position) { return position > kRotateMin && position < kRotateMax; }
 
@@ -39,7 +35,9 @@ void ApplyStep(TKVImage& image, const TEdits& e, TStep step) {
             if (e.contrast != 0) image.Contrast(e.contrast, 3);
             break;
         case stGamma:
-            if (GammaValue(e.gamma) != 10) image.Gamma(GammaValue(e.gamma));
+            // At position 0 this is -10: the unchanged curve on the inverted picture, which
+            // inverts back exactly.
+            image.Gamma(GammaValue(e.gamma));
             break;
         case stOrientation:
             if (RotationTurns(e.rotation)) image.Rotate(e.rotation, 0xFFFFFF);

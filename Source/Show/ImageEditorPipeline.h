@@ -1,6 +1,7 @@
 // The editor's edits as one fixed pipeline over an image: brightness and contrast, gamma,
-// orientation, effects, crop, always in this order. Every position that a reset button restores
-// leaves the image untouched, so a reset edit costs nothing and changes nothing.
+// orientation, effects, crop, always in this order, whatever page is open: the view shows exactly
+// what is saved, and the crop rectangle, taken on the finished picture, is cut from the finished
+// picture. Every position that a reset button restores leaves the image untouched.
 #pragma once
 
 #include <windows.h>
@@ -35,10 +36,13 @@ struct TEdits {
     RECT cropRect{};  // inclusive, in the coordinates of the image after the other steps
 };
 
-// The gamma value of a track bar position: 11..30 above 0, -11..-30 below, 10 (no change) at 0.
+// The gamma value of a track bar position: 11..30 above 0, -10..-30 at 0 and below (-10 leaves
+// the picture as it was).
 int GammaValue(int position);
 // The rotation label: hundredths as degrees with two decimals; the two ends read "0.00" and
-// "360.00", and rotate nothing.
+// "360.00", and rotate nothing: a turn of one hundredth of a degree would resample the whole
+// picture and widen it by an edge of background, so an untouched picture would not be saved as
+// it was.
 std::string RotationLabel(int position);
 // True when the position turns the image: the ends of the range are a whole turn.
 bool RotationTurns(int position);

@@ -11,12 +11,43 @@
 #include "Platform/Barrier.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/Dialogs.h"
+#include "Platform/GdiGuards.h"
 #include "Platform/SysUtils.h"
 #include "Show/ShowHost.h"
 
 namespace {
 
 constexpr UINT WM_MAIL_EVENT = WM_APP + 61;
+// The panel of To, Cc and Subject: a one-pixel frame around a field, grey while the field has the
+// focus and in the window colour after it lost it.
+class TMailInfoPanel : public TPanel {
+public:
+    using TPanel::TPanel;
+    void SetFrame(TControl* field, COLORREF colour) {
+        for (auto& f : frames_)
+            if (f.first == field) {
+                f.second = colour;
+                Invalidate();
+                return;
+            }
+        frames_.emplace_back(field, colour);
+        Invalidate();
+    }
+
+protected:
+    void Paint() override {
+        TPanel::Paint();
+        for (const auto& [field, colour] : frames_) {
+            RECT r{field->Left() - 1, field->Top() - 1, field->Left() + field->Width() + 1,
+                   field->Top() + field->Height() + 1};
+            Gdi::Owned<HBRUSH> brush(CreateSolidBrush(colour));
+            FrameRect(Canvas().Handle(), &r, brush.Get());
+        }
+    }
+
+private:
+    std::vector<std::pair<TControl*, COLORREF>> frames_;
+};
 constexpr const char* kMailer = "Glimmora 3.3a";
 
 const char* kInformationText =
@@ -149,12 +180,23 @@ void TfrmMail::BuildLayout() {
         b->SetBounds(376, y, 80, 25);
         return b;
     };
-    label(tsMail, "To:", 8, 8);
-    txtRecipient = edit(tsMail, "txtRecipient", 70, 8, 296);
-    label(tsMail, "Cc:", 8, 34);
-    txtCC = edit(tsMail, "txtCC", 70, 34, 296);
-    label(tsMail, "Subject:", 8, 60);
-    txtSubject = edit(tsMail, "txtSubject", 70, 60, 296);
+    auto* info = new TMailInfoPanel(this);
+    pnlInfo = info;
+    pnlInfo->SetParent(tsMail);
+    pnlInfo->SetName("pnlInfo");
+    pnlInfo->SetCaption("");
+    pnlInfo->SetBevelOuter(bvNone);
+    pnlInfo->SetBounds(0, 0, 370, 88);
+    label(pnlInfo, "To:", 8, 8);
+    txtRecipient = edit(pnlInfo, "txtRecipient", 70, 8, 296);
+    label(pnlInfo, "Cc:", 8, 34);
+    txtCC = edit(pnlInfo, "txtCC", 70, 34, 296);
+    label(pnlInfo, "Subject:", 8, 60);
+    txtSubject = edit(pnlInfo, "txtSubject", 70, 60, 296);
+    for (TEdit* field : {txtRecipient, txtCC, txtSubject}) {
+        field->OnEnter = [info, field](TObject*) { info->SetFrame(field, GetSysColor(COLOR_GRAYTEXT)); };
+        field->OnExit = [info, field](TObject*) { info->SetFrame(field, GetSysColor(COLOR_WINDOW)); };
+    }
     btnSend = button("btnSend", "Send", 8);
     btnAddFile = button("btnAddFile", "Add File", 38);
     btnDeleteFile = button("btnDeleteFile", "Delete File", 68);
@@ -178,7 +220,7 @@ void TfrmMail::BuildLayout() {
     smallIcons_ = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), ILC_COLOR32 | ILC_MASK, 4, 4);
     lvAttachments->SetSmallImages(smallIcons_);
 
-    rtfMessage = new TMemo(this);
+    rtfMessage = new TRichEdit(this);
     rtfMessage->SetParent(tsMail);
     rtfMessage->SetName("rtfMessage");
     rtfMessage->SetBounds(8, 218, 448, 146);
@@ -225,6 +267,15 @@ void TfrmMail::BuildLayout() {
     btnHelp->OnClick = [](TObject*) { ShowHost().HelpTopic(44); };
     lvAttachments->OnSelectItem = [this](TObject*, TListItem*, bool) { UpdateDeleteButton(); };
     lvAttachments->OnClick = [this](TObject*) { UpdateDeleteButton(); };
+    // Leaving the list turns "Delete File" off, unless the focus went to that button itself (a
+    // click on it takes the focus first, and a button turned off then would never be pressed).
+    TWndMethod listProc = lvAttachments->WindowProc();
+    lvAttachments->SetWindowProc([this, listProc](TMessage& m) {
+        listProc(m);
+        if (m.Msg != WM_KILLFOCUS) return;
+        const HWND to = reinterpret_cast<HWND>(m.WParam);
+        if (!(btnDeleteFile->HandleAllocated() && to == btnDeleteFile->Handle())) btnDeleteFile->SetEnabled(false);
+    });
     pcMail->OnChange = [this](TObject*) {
         if (pcMail->ActivePage() == tsInformation) ShowInformationText();
     };
@@ -326,10 +377,11 @@ void TfrmMail::MessagePopup() {
 }
 
 void TfrmMail::ChooseFont() {
-    // The message is plain text: the font is the whole box's, for reading only.
+    // The font goes to the selected text only; the mail itself is sent as plain text.
     TFontDialog dialog(nullptr);
     dialog.Font().Assign(rtfMessage->Font());
-    if (dialog.Execute()) rtfMessage->Font().Assign(dialog.Font());
+    rtfMessage->GetSelectionFont(dialog.Font());
+    if (dialog.Execute()) rtfMessage->SetSelectionFont(dialog.Font());
 }
 
 // ---- showing and closing -----------------------------------------------------------------

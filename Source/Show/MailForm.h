@@ -22,6 +22,7 @@
 #include "Platform/Menus.h"
 #include "Platform/StdCtrls.h"
 #include "Show/MailMime.h"
+#include "Show/MailRichEdit.h"
 #include "Show/SmtpClient.h"
 
 class TfrmMail : public TForm {
@@ -33,11 +34,12 @@ public:
     TTabSheet* tsMail;
     TTabSheet* tsSetup;
     TTabSheet* tsInformation;
+    TPanel* pnlInfo;  // To, Cc and Subject; a frame marks the one being typed in
     TEdit* txtRecipient;
     TEdit* txtCC;
     TEdit* txtSubject;
     TListView* lvAttachments;
-    TMemo* rtfMessage;
+    TRichEdit* rtfMessage;
     TButton* btnSend;
     TButton* btnAddFile;
     TButton* btnDeleteFile;

@@ -175,9 +175,9 @@ void TPlayList::ShowCurrent() {
     } else {
         view_.SetTimerEnabled(false);
         showPending_ = true;
-        // The image under way shows the moment it arrives (and its successor is asked for
-        // then); only when none is coming is the next one asked for now.
-        if (!loading_) PreloadNext();
+        // The next entry is asked for now: it replaces a load that has not started, and a
+        // result of the earlier one is dropped when it comes (see IsLatestRequest).
+        PreloadNext();
     }
     view_.ReapplyDisplayStyle();
 }
@@ -211,10 +211,10 @@ void TPlayList::ImageLoaded(const std::string& path, bool present) {
 void TPlayList::TimerFired() {
     view_.SetTimerEnabled(false);
     if (!hasPreloaded_) {
+        // A load slower than the delay: the show steps on to the entry after it, which shows
+        // the moment it arrives.
         showPending_ = true;
-        // The image under way shows the moment it arrives; only when none is coming does the
-        // show step on.
-        if (!loading_) StepForward();
+        StepForward();
     } else if (runState_ != prsPaused) {
         ShowCurrent();
     }

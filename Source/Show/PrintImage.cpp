@@ -3,6 +3,7 @@
 #include <cderr.h>
 #include <commdlg.h>
 
+#include "Imaging/FitGeometry.h"
 #include "Platform/Dialogs.h"
 #include "Platform/MakeControl.h"
 #include "Platform/SysUtils.h"
@@ -121,27 +122,18 @@ TfrmPrintImage::TfrmPrintImage(TComponent* owner) : TForm(owner) {
     imgPrint = MakeControl<TPrintSample>(this, pnlPrint, "", 1, 1, 240, 194);
     chkFilename = MakeControl<TCheckBox>(this, information, "Include &Filename", 16, 16, 200, 20);
     chkOverlay = MakeControl<TCheckBox>(this, information, "&Overlay Image", 16, 44, 200, 20);
-    auto changed = [this](TObject*) { UpdateSample(); };
-    rgStretch->OnClick = changed;
-    chkFilename->OnClick = changed;
-    chkOverlay->OnClick = changed;
+    rgStretch->OnClick = [this](TObject*) { PlaceSample(); };
 
     btnSetup = MakeControl<TButton>(this, this, "Print &Setup", 8, 266, 85, 25);
-    btnSetup->OnClick = [this](TObject*) {
-        PrintJob::RunPrinterSetup(Handle());
-        RefreshPage();
-    };
+    btnSetup->OnClick = [this](TObject*) { PrintJob::RunPrinterSetup(Handle()); };
     btnPrint = MakeControl<TButton>(this, this, "&Print", 177, 266, 75, 25);
     btnPrint->SetDefault(true);
-    btnPrint->OnClick = [this](TObject*) {
-        if (DoPrint()) SetModalResult(mrOk);
-    };
+    btnPrint->OnClick = [this](TObject*) { PrintClick(); };
     btnCancel = MakeCancelButton(this, 257, 266);
     btnHelp = MakeControl<TButton>(this, this, "Help", 337, 266, 75, 25);
-    UpdateSample();
 }
 
-TfrmPrintImage::~TfrmPrintImage() = default;
+TfrmPrintImage::~TfrmPrintImage() { imgPrint->SetPicture(nullptr); }
 
 void TfrmPrintImage::CreateParams(TCreateParams& params) {
     TForm::CreateParams(params);
@@ -149,7 +141,8 @@ void TfrmPrintImage::CreateParams(TCreateParams& params) {
 }
 
 void TfrmPrintImage::DoShow() {
-    RefreshPage();
+    PlaceImageCentered(*pnlPrint, *imgPrint);
+    PlaceSample();
     TForm::DoShow();
 }
 
@@ -158,22 +151,23 @@ void TfrmPrintImage::SetPrintImage(const TKVImage& image) {
     imgPrint->SetPicture(image_.get());
 }
 
-void TfrmPrintImage::RefreshPage() {
-    // The options too: the opener may have set them from code.
-    UpdateSample();
-    HDC printer = PrintJob::OpenPrinter();
-    if (!printer) {
-        imgPrint->SetPage(PrintLayout::DefaultPage(PrintName), PrintName);
-        return;
+void TfrmPrintImage::PlaceSample() {
+    switch (rgStretch->ItemIndex() + 1) {
+        case isNone: PlaceImageCentered(*pnlPrint, *imgPrint); break;
+        case isEnlarge:
+        case isShrink:
+        case isFit: PlaceImageFitWidth(*pnlPrint, *imgPrint); break;
+        case isFill: PlaceImageFill(*pnlPrint, *imgPrint); break;
+        default: break;
     }
-    const PrintLayout::TPageMetrics page = PrintLayout::MeasurePage(printer, PrintName);
-    DeleteDC(printer);
-    imgPrint->SetPage(page, PrintName);
 }
 
-void TfrmPrintImage::UpdateSample() {
-    imgPrint->SetOptions(static_cast<uint8_t>(rgStretch->ItemIndex() + 1), chkFilename->Checked(),
-                         chkOverlay->Checked());
+void TfrmPrintImage::PrintClick() {
+    if (!image_ || !image_->Handle()) {
+        SetModalResult(mrOk);
+        return;
+    }
+    if (DoPrint()) SetModalResult(mrOk);
 }
 
 bool TfrmPrintImage::DoPrint() {

@@ -55,7 +55,7 @@ public:
     TPageControl* pcPrint;  // "Stretch", "Information"
     TRadioGroup* rgStretch;
     TPanel* pnlPrint;
-    TPrintSample* imgPrint;  // the page as it will print
+    TPrintSample* imgPrint;  // the picture, placed by the chosen style
     TCheckBox* chkFilename;
     TCheckBox* chkOverlay;
     TButton* btnSetup;
@@ -65,15 +65,16 @@ public:
 
     // "&Print": false (with a message) when there is no printer or no image.
     bool DoPrint();
-    // Asks the printer for its page (an A4 page stands in when there is none) and measures the
-    // name's line on it; the sample follows. Run when the dialog shows and after printer set-up.
-    void RefreshPage();
+    // The "&Print" button: prints when there is an image, and closes the dialog with OK either
+    // way (unless there is no printer to print on).
+    void PrintClick();
+    // Places the sample picture by the chosen style.
+    void PlaceSample();
 
 protected:
     void CreateParams(TCreateParams& params) override;
     void DoShow() override;
 
 private:
-    void UpdateSample();
     std::unique_ptr<TKVImage> image_;
 };

@@ -48,28 +48,6 @@ void MeasureName(HDC dc, const std::wstring& text, TPageMetrics& m) {
 
 }  // namespace
 
-TPageMetrics MeasurePage(HDC dc, const std::string& name) {
-    TPageMetrics m;
-    m.width = GetDeviceCaps(dc, HORZRES);
-    m.height = GetDeviceCaps(dc, VERTRES);
-    Gdi::Owned<HFONT> font = NameFont(NameFontHeight(dc));
-    Gdi::SelectGuard selected(dc, font.Get());
-    MeasureName(dc, Utf8ToWide(name), m);
-    return m;
-}
-
-TPageMetrics DefaultPage(const std::string& name) {
-    constexpr int kDpi = 300;
-    TPageMetrics m;
-    m.width = MulDiv(210, kDpi * 10, 254);  // 210 x 297 mm
-    m.height = MulDiv(297, kDpi * 10, 254);
-    Gdi::MemoryDC dc(nullptr);
-    Gdi::Owned<HFONT> font = NameFont(MulDiv(10, kDpi, 72));
-    Gdi::SelectGuard selected(dc.Get(), font.Get());
-    MeasureName(dc.Get(), Utf8ToWide(name), m);
-    return m;
-}
-
 TPageLayout DrawPage(HDC dc, const TKVImage& image, const std::string& name, uint8_t style, bool includeName,
                      bool overlay) {
     const int pageWidth = GetDeviceCaps(dc, HORZRES), pageHeight = GetDeviceCaps(dc, VERTRES);

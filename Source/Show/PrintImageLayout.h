@@ -32,10 +32,6 @@ struct TPageMetrics {
     int width = 0, height = 0;
     int textWidth = 0, textHeight = 0;
 };
-// Measured on a device context (its HORZRES x VERTRES, the name in the font the page is printed in).
-TPageMetrics MeasurePage(HDC dc, const std::string& name);
-// An A4 portrait page at 300 dots per inch, for when no printer can be asked.
-TPageMetrics DefaultPage(const std::string& name);
 
 // Draws the page on the device context (its HORZRES x VERTRES). Returns the layout used.
 TPageLayout DrawPage(HDC dc, const TKVImage& image, const std::string& name, uint8_t style, bool includeName,

@@ -36,14 +36,20 @@ TMenuItem* AddItem(TComponent* owner, TMenuItem* parent, const std::string& capt
     return item;
 }
 
-// The program's glyph of that name; a program built without its glyphs shows captions only.
-void SetButtonGlyph(TToolbarButton* b, const char* name) {
+// The program's glyph of that name; a program built without its glyphs leaves it empty.
+void LoadGlyph(TBitmap& glyph, const char* name) {
     try {
-        TBitmap glyph;
         glyph.LoadFromResourceName(GetModuleHandleW(nullptr), name);
-        if (!glyph.Empty()) b->SetGlyph(glyph);
     } catch (...) {
+        glyph.SetSize(0, 0);
     }
+}
+
+// A button without its glyph shows its caption only.
+void SetButtonGlyph(TToolbarButton* b, const char* name) {
+    TBitmap glyph;
+    LoadGlyph(glyph, name);
+    if (!glyph.Empty()) b->SetGlyph(glyph);
 }
 
 const char* const kLayoutGlyphs[SlideShowLayout::kLayoutCount] = {"GLYPH_LAYOUT1", "GLYPH_LAYOUT2X1", "GLYPH_LAYOUT2X2",
@@ -154,7 +160,7 @@ void TfrmSlideShow::CreateMenus() {
     popPaneLockedLine = AddItem(this, p, "-", nullptr);
     popPause = AddItem(this, p, "&Pause Slideshow", [this] { TogglePause(); });
     popDelete = AddItem(this, p, "&Delete Image", [this] { DeleteShownImage(); });
-    TMenuItem* popLayout = AddItem(this, p, "Layout", nullptr);
+    popLayout = AddItem(this, p, "Layout", nullptr);
     for (int i = 0; i < SlideShowLayout::kLayoutCount; ++i)
         AddItem(this, popLayout, std::string("  ") + SlideShowLayout::Layout(i).name, [this, i] { ChangeLayout(i); });
     popShow = AddShowMenu(p);
@@ -176,6 +182,9 @@ void TfrmSlideShow::CreateMenus() {
         popAutoHide->SetChecked(Option(spAutoHide));
         popPause->SetChecked(list_.RunState() != prsRunning);
         popDelete->SetEnabled(DeleteEnabled());
+        TBitmap glyph;
+        LoadGlyph(glyph, kLayoutGlyphs[layout_]);
+        popLayout->SetBitmap(glyph);
     };
     mnuMain->SetForm(this);
 }
@@ -316,9 +325,7 @@ void TfrmSlideShow::WirePanes() {
             dragging_ = false;
             ApplyPointerRule();
         };
-        pane->OnDblClick = [this, pane](TObject*) {
-            ShowStatusMessage("Image Name: " + (pane->Image() ? ExtractFileName(pane->Image()->FileName()) : ""), -1);
-        };
+        pane->OnDblClick = [this](TObject* sender) { PaneDoubleClick(sender); };
         pane->OnMouseWheel = [this](TObject*, TShiftState, int delta, POINT, bool& handled) {
             ClickIfEnabled(delta < 0 ? btnNext : btnPrevious);
             handled = true;
@@ -336,6 +343,17 @@ void TfrmSlideShow::PanePopup(POINT screen) {
     }
     popSlideShow->SetPopupComponent(static_cast<TComponent*>(over));
     popSlideShow->Popup(screen.x, screen.y);
+}
+
+void TfrmSlideShow::PaneDoubleClick(TObject* sender) {
+    const int pane = PaneOf(sender);
+    if (pane < 0) {
+        AppBeep(MB_OK);
+        ShowBox("Assert error DblClick", MB_OK);
+        return;
+    }
+    TKVImage* image = panes_[size_t(pane)]->Image();
+    ShowStatusMessage("Image Name: " + (image ? ExtractFileName(image->FileName()) : std::string()), -1);
 }
 
 int TfrmSlideShow::PaneOf(TObject* sender) const {
@@ -490,6 +508,9 @@ void TfrmSlideShow::DeleteShownImage() {
     if (shown < 0 || shown >= list_.Count()) return;
     const std::string path = list_.Active()[size_t(shown)];
     if (!host_.DeleteFileByPath(path)) return;
+    // The file goes from both lists, which always hold the same paths: the show's checks for an
+    // empty list look at the ordered one, so a deleted path left there would let a shuffled
+    // show run on with an empty list (its next load would index nothing).
     list_.Remove(path);
     if (list_.Count() > 0) {
         list_.GoTo(shown < list_.Count() ? shown : list_.Count() - 1);

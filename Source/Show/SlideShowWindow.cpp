@@ -124,7 +124,8 @@ void TfrmSlideShow::SelectSettings(int setNumber) {
     setNumber_ = setNumber;
     TSlideShowPreferences& s = Settings();
     SetLayout(s.PaneLayout() < SlideShowLayout::kLayoutCount ? s.PaneLayout() : 0);
-    Timer1->SetInterval(unsigned(SlideShowDelay::DelayOf(SlideShowDelay::PositionOf(s.Delay()))));
+    // The stored delay as it stands; the delay bar cuts it to its step below at the first show.
+    Timer1->SetInterval(unsigned(s.Delay() > 0 ? s.Delay() : 0));
     SetQuality(s.ImageQuality() <= 2 ? s.ImageQuality() : 2);
     SetDisplayStyle(s.ImageScaling() <= 5 ? s.ImageScaling() : 4);
     SetPaneColor(s.BorderColor());
@@ -448,7 +449,10 @@ void TfrmSlideShow::StartPanes(WPARAM refill) {
     if (layoutChanged_) {
         layoutChanged_ = false;
     } else if (viewOne_ || (startPaused_ && list_.RunState() == prsNew)) {
-        // A show that opens paused still puts its first image on screen.
+        // A show that opens paused still puts its first image on screen: with one pane and
+        // nothing shown yet the fill above put none there, and a bare pause would leave the
+        // pane empty until the user steps. (The View command pauses the show itself right after
+        // showing it, so for it the fill has shown the image and the pause below is all.)
         list_.Resume();
         list_.Pause();
     } else if (startPaused_) {

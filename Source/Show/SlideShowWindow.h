@@ -103,6 +103,8 @@ public:
     void HandleKey(WORD& key, TShiftState shift);
     void KeyReleased();
     void ZoomFirstPane(int direction, TShiftState shift);
+    // A double click on a pane names its image in the status bar.
+    void PaneDoubleClick(TObject* sender);
     void CheckAutoHide(int screenY);
     void ApplyShowOptions();
     void ShowMenus();
@@ -133,7 +135,7 @@ public:
     TMenuItem* mnuStyle[5] = {};  // 1 Original .. 5 Fill, by style - 1
     TPopupMenu* popSlideShow = nullptr;
     TMenuItem *popPaneLocked = nullptr, *popPaneLockedLine = nullptr, *popPause = nullptr, *popDelete = nullptr,
-              *popShow = nullptr, *popAutoHide = nullptr, *popShowPointer = nullptr;
+              *popShow = nullptr, *popAutoHide = nullptr, *popShowPointer = nullptr, *popLayout = nullptr;
     TPopupMenu* popSlideShowLayout = nullptr;
     TPopupMenu* popHelp = nullptr;
 

@@ -181,6 +181,9 @@ TEST_F(BrowserCDDiscTest, TheToolbarPlaysTheDisc) {
     EXPECT_FALSE(B().btnCDPlay->Down());
     cd->mnuControls->Click();
     for (int i = 0; i < 6; ++i) EXPECT_EQ(cd->mnuControlItems[i]->Enabled(), i != 3 && i != 4) << i;
+    B().btnCDStop->Click();  // a paused disc does not stop
+    EXPECT_EQ(dev.mode, TCDMode::Paused);
+    B().btnCDPlay->Click();
     B().btnCDStop->Click();
     EXPECT_EQ(dev.mode, TCDMode::Stopped);
     EXPECT_FALSE(B().btnCDStop->Enabled());

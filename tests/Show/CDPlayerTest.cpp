@@ -70,7 +70,9 @@ TEST_F(CDPlayerTest, CommandsAsATable) {
         {"ten seconds on", [&] { dev.position = 12000; player->Tick(); }, cdsPlaying, kPlaying, 1, TCDMode::Playing, 12000},
         {"pause", [&] { player->Pause(); }, cdsPaused, kPaused, 1, TCDMode::Paused, 12000},
         {"paused tick", [&] { player->Tick(); }, cdsPaused, kPaused, 1, TCDMode::Paused, 12000},
-        {"stop while paused", [&] { player->Stop(); }, cdsStopped, kStopped, 1, TCDMode::Stopped, 12000},
+        {"stop while paused does nothing", [&] { player->Stop(); }, cdsPaused, kPaused, 1, TCDMode::Paused, 12000},
+        {"play goes on where it paused", [&] { player->Play(); }, cdsPlaying, kPlaying, 1, TCDMode::Playing, 12000},
+        {"stop while playing", [&] { player->Stop(); }, cdsStopped, kStopped, 1, TCDMode::Stopped, 12000},
         {"play again starts the track over", [&] { player->Play(); }, cdsPlaying, kPlaying, 1, TCDMode::Playing, 2000},
         {"next track", [&] { player->NextTrack(); }, cdsPlaying, kPlaying, 2, TCDMode::Playing, 62000},
         {"next track", [&] { player->NextTrack(); }, cdsPlaying, kPlaying, 3, TCDMode::Playing, 152000},
@@ -85,6 +87,7 @@ TEST_F(CDPlayerTest, CommandsAsATable) {
         {"stop when stopped does nothing", [&] { player->Stop(); }, cdsStopped, kStopped, 1, TCDMode::Stopped, 2000},
         {"choosing a track while stopped", [&] { player->ChooseTrack(3); }, cdsStopped, kStopped, 3, TCDMode::Stopped,
          152000},
+        {"pause while stopped pauses", [&] { player->Pause(); }, cdsPaused, kPaused, 3, TCDMode::Paused, 152000},
         {"eject (the disc is read again first)", [&] { player->Eject(); }, cdsNoDisc, kOff, 1, TCDMode::Open, -1},
         {"play with no disc does nothing", [&] { player->Play(); }, cdsNoDisc, kOff, 1, TCDMode::Open, -1},
     };
@@ -181,7 +184,7 @@ TEST_F(CDPlayerTest, ReadoutsFollowTheDisplayModeAndNeverGoNegative) {
     EXPECT_EQ(view.time, "00.00");
 }
 
-TEST_F(CDPlayerTest, HeldFastForwardSpeedsUpAndStopsBeforeTheEnd) {
+TEST_F(CDPlayerTest, HeldFastForwardSpeedsUpAndStopsAtTheEnd) {
     player->Play();
     player->SeekPressed(true);
     EXPECT_EQ(dev.mode, TCDMode::Paused);
@@ -202,7 +205,7 @@ TEST_F(CDPlayerTest, HeldFastForwardSpeedsUpAndStopsBeforeTheEnd) {
     player->MoveTick();
     EXPECT_EQ(player->SeekStep(), 3000);
     for (int i = 0; i < 200; ++i) player->MoveTick();
-    EXPECT_EQ(dev.position, 272000 - 1) << "held at the last millisecond";
+    EXPECT_EQ(dev.position, 272000) << "held at the disc's length";
     player->SeekReleased();
     EXPECT_FALSE(view.moveOn);
     EXPECT_TRUE(view.tickerOn);
@@ -214,13 +217,16 @@ TEST_F(CDPlayerTest, HeldFastForwardSpeedsUpAndStopsBeforeTheEnd) {
     player->SeekReleased();
 }
 
-TEST_F(CDPlayerTest, HeldSeekOnAStoppedDiscLeavesItStopped) {
+TEST_F(CDPlayerTest, HeldSeekPausesTheDiscAndPlaysOnOnlyWhenItWasPlaying) {
     player->SeekPressed(true);
-    EXPECT_EQ(dev.mode, TCDMode::Stopped);
+    EXPECT_EQ(dev.mode, TCDMode::Paused);
+    const int from = dev.position;
     player->MoveTick();
+    EXPECT_EQ(dev.position, from + 1000);
     player->SeekReleased();
-    EXPECT_EQ(dev.mode, TCDMode::Stopped);
+    EXPECT_EQ(dev.mode, TCDMode::Paused);
     EXPECT_EQ(player->State(), cdsStopped);
+    EXPECT_NE(dev.calls.back(), "play");
 }
 
 TEST_F(CDPlayerTest, NoDiscDataDiscAndADiscChange) {

@@ -21,7 +21,7 @@ protected:
 }  // namespace
 
 TEST(EditorValues, GammaAndRotationLabels) {
-    const struct { int position, gamma; } gammas[] = {{0, 10}, {1, 11}, {20, 30}, {-1, -11}, {-20, -30}};
+    const struct { int position, gamma; } gammas[] = {{0, -10}, {1, 11}, {20, 30}, {-1, -11}, {-20, -30}};
     for (auto g : gammas) EXPECT_EQ(GammaValue(g.position), g.gamma) << g.position;
     const struct { int position; const char* label; bool turns; } rotations[] = {
         {1, "0.00", false},    {2, "0.02", true},      {9000, "90.00", true},
@@ -46,6 +46,31 @@ TEST_F(EditorPipeline, ResetPositionsLeaveThePictureAlone) {
     resets.rotation = kRotateMax;
     ApplySteps(*image, resets, stBrightness, stEnd);
     EXPECT_EQ(PixelsOf(*image), before);
+    // Turning a picture of a common size by the one hundredth of a degree that the range starts
+    // at changes it, so a picture saved with every control at its reset position would not come
+    // back as it was.
+    auto large = GradientImage(2400, 1600);
+    const auto largeBefore = PixelsOf(*large);
+    large->Rotate(kRotateMin, 0xFFFFFF);
+    EXPECT_TRUE(large->Width() != 2400 || large->Height() != 1600 || PixelsOf(*large) != largeBefore);
+    auto kept = GradientImage(2400, 1600);
+    resets.rotation = kRotateMin;
+    ApplySteps(*kept, resets, stBrightness, stEnd);
+    EXPECT_EQ(kept->Width(), 2400);
+    EXPECT_EQ(PixelsOf(*kept), largeBefore);
+}
+
+TEST_F(EditorPipeline, GammaAtTheMiddleOfItsBarIsTheUnchangedCurveOnTheInvertedPicture) {
+    // Position 0 passes -10: the picture is inverted, given gamma 1 and inverted back.
+    auto image = GradientImage(16, 4);
+    const auto before = PixelsOf(*image);
+    TEdits e;
+    ASSERT_EQ(GammaValue(e.gamma), -10);
+    ApplyStep(*image, e, stGamma);
+    EXPECT_EQ(PixelsOf(*image), before);
+    e.gamma = -1;  // -11: darker mid tones than -10
+    ApplyStep(*image, e, stGamma);
+    EXPECT_NE(PixelsOf(*image), before);
 }
 
 TEST_F(EditorPipeline, EachStepDoesItsWork) {
@@ -86,6 +111,8 @@ TEST_F(EditorPipeline, EachStepDoesItsWork) {
 
 TEST_F(EditorPipeline, CropComesLastInTheTurnedPicture) {
     // A 6 x 4 picture turned a quarter is 4 x 6; a crop of its bottom row only fits after the turn.
+    // The crop is taken on the finished picture, so it is cut from the finished picture: cut from
+    // the untouched one first it would take another area or none at all.
     auto image = QuadrantImage(6, 4);
     TEdits e;
     e.rotation = 9000;
@@ -97,6 +124,9 @@ TEST_F(EditorPipeline, CropComesLastInTheTurnedPicture) {
     EXPECT_EQ(image->Height(), 1);
 }
 
+// The steps keep one order on every page, so the view of any page is the picture that is saved:
+// an order that put the open page's own step last would show one picture and save another
+// (brightness and gamma, for one, do not commute).
 TEST_F(EditorPipeline, EveryPageSplitGivesTheSameResult) {
     TEdits e;
     e.brightness = 40;
@@ -108,6 +138,14 @@ TEST_F(EditorPipeline, EveryPageSplitGivesTheSameResult) {
     e.cropRect = {1, 1, 4, 2};
     auto whole = QuadrantImage(6, 4);
     ApplySteps(*whole, e, stBrightness, stEnd);
+    {
+        auto gammaLast = GradientImage(16, 4), brightnessLast = GradientImage(16, 4);
+        ApplyStep(*gammaLast, e, stBrightness);
+        ApplyStep(*gammaLast, e, stGamma);
+        ApplyStep(*brightnessLast, e, stGamma);
+        ApplyStep(*brightnessLast, e, stBrightness);
+        EXPECT_NE(PixelsOf(*gammaLast), PixelsOf(*brightnessLast));
+    }
     for (int page = 0; page < 8; ++page) {
         auto hold = QuadrantImage(6, 4);
         ApplySteps(*hold, e, stBrightness, PageStep(page));

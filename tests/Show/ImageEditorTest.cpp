@@ -86,6 +86,24 @@ TEST_F(EditorWindow, OnlyOneEffectAtATimeAndTheEndsOfTheTurnAreNoTurn) {
     EXPECT_EQ(form->ModifiedImage->Image()->Width(), 40);
 }
 
+TEST_F(EditorWindow, TheBarsShowTheEndsOfTheirRangesAndGammaStartsAtMinusTen) {
+    form->SetSource(*source, 2);
+    EXPECT_EQ(form->lblGamma->Caption(), "-10");
+    form->tbGamma->SetPosition(1);
+    EXPECT_EQ(form->lblGamma->Caption(), "11");
+    struct {
+        TTrackBar* track;
+        const char *low, *high;
+    } const ends[] = {{form->tbBrightness, "-255", "+255"}, {form->tbGamma, "-30", "30"}, {form->tbRotate, "0", "360"}};
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.low);
+        std::vector<std::string> captions;
+        for (TLabel* l : form->rangeLabels)
+            if (l->Parent() == e.track->Parent()) captions.push_back(l->Caption());
+        EXPECT_EQ(captions, (std::vector<std::string>{e.low, e.high}));
+    }
+}
+
 TEST_F(EditorWindow, LowQualityKeepsItsReducedCopyOnEveryPage) {
     auto big = QuadrantImage(1200, 800);
     form->ModifiedImage->SetBounds(0, 0, 300, 200);

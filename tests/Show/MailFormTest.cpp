@@ -7,14 +7,18 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <memory>
 #include <thread>
 
+#include "Platform/CommonDialogs.h"
 #include "Platform/Forms.h"
+#include "Platform/Graphics.h"
 #include "Platform/SysUtils.h"
 #include "ScriptedSmtpServer.h"
 #include "Show/MailForm.h"
 #include "Show/ShowHost.h"
+#include "support/DibSurface.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -272,6 +276,8 @@ TEST_F(MailFormTest, ShownModallyTheWindowEndsOnceTheMailWent) {
     EXPECT_EQ(t.substr(t.size() - 6), "QUIT\r\n");
 }
 
+// A port that is no number (or out of range) is a field to correct like the others: it gets its own
+// message on its page before anything is sent, not a program-fault report from the connection.
 TEST_F(MailFormTest, FieldChecksComeInOrderOnTheirPage) {
     struct Case {
         std::function<void()> change;
@@ -326,4 +332,82 @@ TEST_F(MailFormTest, ShowReadsTheStoredFieldsAndAddedFilesCanBeDeleted) {
     form->btnDeleteFile->Click();
     EXPECT_EQ(form->AttachmentPaths(), (std::vector<std::string>{folder + kFerry}));
     EXPECT_FALSE(form->btnDeleteFile->Enabled());
+}
+
+TEST_F(MailFormTest, LeavingTheListTurnsDeleteFileOffButNotWhenTheFocusGoesToIt) {
+    form->AddAttachment(folder + "a.jpg");
+    form->AddAttachment(folder + kFerry);
+    form->lvAttachments->SetFocus();
+    form->lvAttachments->Items()[0]->SetSelected(true);
+    ASSERT_TRUE(PumpUntil([&] { return form->btnDeleteFile->Enabled(); }, 5000));
+    form->txtSubject->SetFocus();
+    EXPECT_FALSE(form->btnDeleteFile->Enabled());
+    // Back in the list: a click there evaluates the selection again.
+    form->lvAttachments->SetFocus();
+    form->lvAttachments->OnClick(form->lvAttachments);
+    EXPECT_TRUE(form->btnDeleteFile->Enabled());
+    // A click on the button takes the focus to it first: it stays on and deletes.
+    form->btnDeleteFile->SetFocus();
+    EXPECT_TRUE(form->btnDeleteFile->Enabled());
+    form->btnDeleteFile->Click();
+    EXPECT_EQ(form->AttachmentPaths(), (std::vector<std::string>{folder + kFerry}));
+}
+
+TEST_F(MailFormTest, TheFieldBeingTypedInIsFramedInGrey) {
+    const COLORREF grey = GetSysColor(COLOR_GRAYTEXT), window = GetSysColor(COLOR_WINDOW);
+    ASSERT_NE(grey, window);
+    // The colour one pixel above the top left corner of a field, as the panel paints it.
+    auto frameOf = [&](TEdit* field) {
+        const DibSurface shot = DibSurface::PrintedClient(form->pnlInfo->Handle());
+        return shot.At(field->Left() - 1, field->Top() - 1);
+    };
+    const COLORREF plain = frameOf(form->txtRecipient);
+    EXPECT_NE(plain, grey);
+    form->txtRecipient->SetFocus();
+    EXPECT_EQ(frameOf(form->txtRecipient), grey);
+    EXPECT_EQ(frameOf(form->txtCC), plain);
+    form->txtCC->SetFocus();
+    EXPECT_EQ(frameOf(form->txtRecipient), window);
+    EXPECT_EQ(frameOf(form->txtCC), grey);
+    form->rtfMessage->SetFocus();
+    EXPECT_EQ(frameOf(form->txtCC), window);
+}
+
+TEST_F(MailFormTest, TheMessageIsARichEditWhoseFontActsOnTheSelection) {
+    wchar_t cls[64] = {};
+    GetClassNameW(form->rtfMessage->Handle(), cls, 64);
+    EXPECT_TRUE(lstrcmpiW(cls, L"RICHEDIT50W") == 0 || lstrcmpiW(cls, L"RichEdit20W") == 0) << WideToUtf8(cls);
+    form->rtfMessage->SetText("Hello big world");
+    form->rtfMessage->SetSelStart(6);
+    form->rtfMessage->SetSelLength(3);
+    form->popMessage->OnPopup(form->popMessage);
+    ASSERT_TRUE(form->popMessage_Font->Enabled());
+    // The font dialog answers with a bold red Courier New of 14 points.
+    auto previous = SetCommonDialogService([](TCommonDialog& dialog) -> std::optional<bool> {
+        auto* fonts = dynamic_cast<TFontDialog*>(&dialog);
+        if (!fonts) return std::nullopt;
+        fonts->Font().SetName("Courier New");
+        fonts->Font().SetSize(14);
+        fonts->Font().SetColor(static_cast<TColor>(RGB(255, 0, 0)));
+        fonts->Font().SetStyle(fsBold);
+        return true;
+    });
+    form->popMessage_Font->Click();
+    SetCommonDialogService(std::move(previous));
+    TFont chosen;
+    form->rtfMessage->GetSelectionFont(chosen);
+    EXPECT_EQ(chosen.Name(), "Courier New");
+    EXPECT_EQ(chosen.Size(), 14);
+    EXPECT_EQ(ColorToRGB(chosen.Color()), RGB(255, 0, 0));
+    EXPECT_EQ(chosen.Style(), TFontStyles(fsBold));
+    // The rest of the text keeps the box's own font.
+    form->rtfMessage->SetSelStart(0);
+    form->rtfMessage->SetSelLength(5);
+    TFont rest;
+    form->rtfMessage->GetSelectionFont(rest);
+    EXPECT_NE(rest.Name(), "Courier New");
+    EXPECT_EQ(rest.Style(), TFontStyles(0));
+    EXPECT_EQ(form->rtfMessage->Font().Name(), rest.Name());
+    // The mail is its plain text.
+    EXPECT_EQ(form->rtfMessage->Text(), "Hello big world");
 }

@@ -160,12 +160,11 @@ TEST_F(PlayListTest, PreviousRightAfterNextLandsOnTheImageBefore) {
     Deliver();
     list.Resume();
     list.Pause();  // a on screen, b on its way
-    list.StepForward();
-    EXPECT_EQ(view.requests.size(), 2u);  // a step while b loads waits for b, skips nothing
     Deliver();
+    list.StepForward();
     EXPECT_EQ(view.shown.back(), "b");
-    list.StepForward();
     Deliver();
+    list.StepForward();
     ASSERT_EQ(view.shown.back(), "c");
     Deliver();  // d preloaded, unseen
     list.StepBack();
@@ -182,6 +181,9 @@ TEST_F(PlayListTest, PreviousRightAfterNextLandsOnTheImageBefore) {
     EXPECT_EQ(view.shown, (std::vector<std::string>{"a", "b", "c", "b", "c"}));
 }
 
+// A bad file leaves the list, and the entries after it move up a place, so Index, which ran one
+// ahead of it, already names its neighbour: moving Index on once more would pass over a good
+// picture (or, in a short list, end the show early with "At end of slideshow").
 TEST_F(PlayListTest, CorruptFileIsDroppedAndNoGoodImageIsSkipped) {
     Fill({"a", "bad1", "b", "c", "bad2"});
     const std::vector<std::string> bad{"bad1", "bad2"};
@@ -201,19 +203,30 @@ TEST_F(PlayListTest, CorruptFileIsDroppedAndNoGoodImageIsSkipped) {
     EXPECT_EQ(view.requests, (std::vector<std::string>{"a", "bad1", "b", "c", "bad2", "a"}));
 }
 
-TEST_F(PlayListTest, CorruptFileArrivingWhileAnImageIsDueShowsTheNextOneAtOnce) {
-    Fill({"a", "bad", "b"});
-    list.Start();
-    Deliver({"bad"});
-    list.Resume();
-    list.TimerFired();  // nothing preloaded yet, bad is loading: wait for it
+TEST_F(PlayListTest, LoadSlowerThanTheDelayStepsOnToTheEntryAfterIt) {
+    // The delay runs out while b still loads: the show asks for c in its place, drops b's late
+    // result, and puts c on screen the moment it arrives.
+    view.rewind = true;
+    Fill({"a", "b", "c", "d"});
+    StartRunning();
+    ASSERT_EQ(view.requests.back(), "b");
+    list.TimerFired();
     EXPECT_TRUE(list.ShowPending());
-    EXPECT_EQ(view.requests.back(), "bad");
-    Deliver({"bad"});
-    EXPECT_TRUE(list.ShowPending());
-    EXPECT_EQ(view.requests.back(), "b");
+    EXPECT_FALSE(view.timer);
+    EXPECT_EQ(view.requests.back(), "c");
+    EXPECT_FALSE(list.IsLatestRequest("b"));
     Deliver();
-    EXPECT_EQ(view.shown, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(view.shown, (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(view.panel0, "Image 3 of 4");
+    EXPECT_EQ(view.requests, (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_TRUE(view.timer);
+    // A step while the next image loads moves on past it the same way.
+    list.Pause();
+    list.StepForward();
+    EXPECT_EQ(view.requests.back(), "a");
+    Deliver();
+    EXPECT_EQ(view.shown.back(), "a");
+    EXPECT_EQ(list.RunState(), prsPaused);
 }
 
 TEST_F(PlayListTest, CorruptFileMetGoingBackwardIsSkippedToTheOneBeforeIt) {

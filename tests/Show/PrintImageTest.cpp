@@ -1,5 +1,5 @@
 // Where the printed image and its file-name line go, by the numbers and on a metafile's device
-// context; the print dialog without a printer.
+// context; the print dialog without a printer or an image; the sample picture's placing.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -29,11 +29,16 @@ bool SameRect(const RECT& a, const RECT& b) {
 
 }  // namespace
 
+// Below the name line the picture keeps its own proportions: it moves down by the line, and is
+// fitted again into what is left when it would run off the page. Taking the line's height from the
+// picture's own rectangle instead would squash it (a small picture at its own size to a fraction
+// of its height, one lower than the line upside down).
 TEST(PrintLayout, EveryStyleWithAndWithoutTheNameLine) {
     // A 1000 x 800 page, a name line 300 wide and 50 high.
     const Expect cases[] = {
         {isNone, 200, 100, false, false, {0, 0, 199, 99}},
         {isNone, 200, 100, true, false, {0, 50, 199, 149}},
+        {isNone, 200, 30, true, false, {0, 50, 199, 79}},
         {isNone, 3000, 2000, true, false, {0, 50, 2999, 2049}},  // own size, clipped by the page
         {isEnlarge, 200, 100, false, false, {0, 0, 999, 499}},
         {isEnlarge, 200, 100, true, false, {0, 50, 999, 549}},
@@ -167,123 +172,104 @@ void ExpectQuadrants(const std::function<COLORREF(int, int)>& at, const RECT& im
 
 }  // namespace
 
-TEST(PrintSample, ThePageShowsThePictureWhereEachStylePrintsIt) {
-    StartShowImaging();
-    auto image = QuadrantImage(200, 100);
-    TPrintSample sample(nullptr);
-    sample.SetPicture(image.get());
-    // An 800 x 1000 page whose name line is 300 x 20.
-    sample.SetPage(PrintLayout::TPageMetrics{800, 1000, 300, 20}, "photo.jpg");
-    const RECT area{0, 0, 220, 240};
-    struct Case {
-        uint8_t style;
-        bool includeName, overlay;
-        int width, height;  // the picture on the page, in page pixels
-    };
-    const Case cases[] = {
-        {isNone, false, false, 200, 100},   {isEnlarge, false, false, 800, 400}, {isShrink, false, false, 200, 100},
-        {isFit, false, false, 800, 400},    {isFill, false, false, 800, 1000},   {isFit, true, false, 800, 400},
-        {isFill, true, false, 800, 980},    {isFit, true, true, 800, 400},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "style " << int(c.style) << " name " << c.includeName << " overlay " << c.overlay);
-        sample.SetOptions(c.style, c.includeName, c.overlay);
-        const auto r = sample.LayoutIn(area);
-        // The page keeps its proportions and fills the area's height within the margins.
-        const double scale = double(r.page.right - r.page.left) / 800;
-        EXPECT_NEAR(r.page.bottom - r.page.top, 1000 * scale, 1.0);
-        EXPECT_GT(r.page.bottom - r.page.top, 200);
-        const int top = c.includeName && !c.overlay ? 20 : 0;
-        EXPECT_EQ(r.image.left, r.page.left);
-        EXPECT_NEAR(r.image.top, r.page.top + top * scale, 1.0);
-        EXPECT_NEAR(r.image.right - r.image.left, c.width * scale, 1.0);
-        EXPECT_NEAR(r.image.bottom - r.image.top, c.height * scale, 1.0);
-        EXPECT_EQ(r.drawName, c.includeName);
+namespace {
 
-        DibSurface canvas(area.right, area.bottom);
-        sample.DrawOn(canvas.dc(), area);
-        const auto at = [&](int x, int y) { return canvas.At(x, y); };
-        ExpectQuadrants(at, r.image, r.page);
-        // Outside the page the background; on the page below the picture, paper.
-        const COLORREF back = GetSysColor(COLOR_APPWORKSPACE);
-        EXPECT_EQ(at(1, 1), back);
-        if (r.image.bottom + 2 < r.page.bottom - 2) { EXPECT_EQ(at(r.page.left + 3, r.page.bottom - 3), kWhite); }
-        if (c.includeName) {
-            // The name line, a grey bar at this size, centred at the top of the page.
-            const POINT p = Middle(r.name);
-            EXPECT_NEAR((r.name.left + r.name.right) / 2.0, (r.page.left + r.page.right) / 2.0, 1.5);
-            EXPECT_EQ(r.name.top, r.page.top);
-            EXPECT_EQ(at(p.x, p.y), RGB(96, 96, 96));
-        }
-    }
-
-    // A picture larger than the page at its own size runs off the page, which clips it.
-    auto wide = QuadrantImage(2400, 600);
-    sample.SetPicture(wide.get());
-    sample.SetOptions(isNone, false, false);
-    const auto r = sample.LayoutIn(area);
-    EXPECT_GT(r.image.right, r.page.right + 20);
-    DibSurface canvas(area.right, area.bottom);
-    sample.DrawOn(canvas.dc(), area);
-    const COLORREF back = GetSysColor(COLOR_APPWORKSPACE);
-    EXPECT_EQ(canvas.At(r.page.right + 5, r.page.top + 5), back);
-    EXPECT_EQ(canvas.At(r.page.right - 3, r.page.top + 3), kRed);  // the page ends in the left half
+bool Bounds(const TControl& c, int left, int top, int width, int height) {
+    return c.Left() == left && c.Top() == top && c.Width() == width && c.Height() == height;
 }
 
-TEST(PrintDialog, TheSampleFollowsTheChosenOptions) {
+// Aligned to the panel's client area (inside its bevel).
+bool Fills(const TControl& c, const TWinControl& panel) {
+    return c.Align() == alClient && c.Left() >= 0 && c.Top() >= 0 && c.Left() + c.Width() <= panel.ClientWidth() &&
+           c.Top() + c.Height() <= panel.ClientHeight() && c.Width() >= panel.ClientWidth() - 4 &&
+           c.Height() >= panel.ClientHeight() - 4;
+}
+
+}  // namespace
+
+TEST(PrintSample, EachPlacingRoutinePutsThePictureInItsContainer) {
     StartShowImaging();
-    // A memory context stands in for the printer: its page is the screen's.
-    auto previous = PrintJob::SetPrinterSource([] { return CreateCompatibleDC(nullptr); });
+    TfrmPrintImage form(nullptr);
+    auto image = QuadrantImage(200, 100);
+    form.SetPrintImage(*image);
+    form.Show();
+    TPanel& panel = *form.pnlPrint;
+    TPrintSample& sample = *form.imgPrint;
+    const int cw = panel.ClientWidth(), ch = panel.ClientHeight();
+    ASSERT_GT(cw, 100);
+    PlaceImageFitWidth(panel, sample);
+    const int fitted = MulDiv(100, cw, 200);
+    EXPECT_TRUE(Bounds(sample, 0, (ch - fitted) / 2, cw, fitted));
+    PlaceImageCentered(panel, sample);
+    EXPECT_TRUE(Bounds(sample, (cw - 200) / 2, (ch - 100) / 2, 200, 100));
+    PlaceImageFill(panel, sample);
+    EXPECT_TRUE(Fills(sample, panel));
+    // Drawn over its whole rectangle, the quadrants where they belong.
+    DibSurface canvas(sample.Width(), sample.Height());
+    const RECT area{0, 0, sample.Width(), sample.Height()};
+    sample.DrawOn(canvas.dc(), area);
+    ExpectQuadrants([&](int x, int y) { return canvas.At(x, y); }, area, area);
+    // A picture larger than the panel, at its own size, runs past it on both sides.
+    auto wide = QuadrantImage(2400, 600);
+    form.SetPrintImage(*wide);
+    PlaceImageCentered(panel, sample);
+    EXPECT_TRUE(Bounds(sample, (cw - 2400) / 2, (ch - 600) / 2, 2400, 600));
+    EXPECT_LT(sample.Left(), 0);
+    form.Hide();
+}
+
+TEST(PrintDialog, TheSampleIsPlacedByTheChosenStyle) {
+    StartShowImaging();
+    auto previous = PrintJob::SetPrinterSource([] { return HDC(nullptr); });
     TfrmPrintImage form(nullptr);
     auto image = QuadrantImage(300, 100);
     form.SetPrintImage(*image);
     form.PrintName = "a rather long file name for the line.jpg";
-    form.Show();  // the page is asked for as the dialog shows
-    HDC screen = GetDC(nullptr);
-    EXPECT_EQ(form.imgPrint->Page().width, GetDeviceCaps(screen, HORZRES));
-    EXPECT_EQ(form.imgPrint->Page().height, GetDeviceCaps(screen, VERTRES));
-    ReleaseDC(nullptr, screen);
-    EXPECT_GT(form.imgPrint->Page().textWidth, 0);
-
-    const HWND panel = form.pnlPrint->Handle();
-    const RECT area{0, 0, form.imgPrint->Width(), form.imgPrint->Height()};
-    auto settled = [&] { return PumpMessagesUntil([&] { return !GetUpdateRect(panel, nullptr, FALSE); }, 5000); };
-    std::vector<RECT> places;
-    auto check = [&](const std::string& shot) {
-        // The change asks for a repaint of the sample, which then shows the page as it will print.
-        EXPECT_TRUE(GetUpdateRect(panel, nullptr, FALSE));
-        ASSERT_TRUE(settled());
-        const auto r = form.imgPrint->LayoutIn(area);
-        places.push_back(r.image);
-        DibSurface canvas(area.right, area.bottom);
-        form.imgPrint->DrawOn(canvas.dc(), area);
-        ExpectQuadrants([&](int x, int y) { return canvas.At(x, y); }, r.image, r.page);
-        SaveWindowShot(form.Handle(), shot);
-    };
-    ASSERT_TRUE(settled());
-    for (int i = 0; i < 5; ++i) {
-        SCOPED_TRACE(i);
-        form.rgStretch->Buttons(i)->SetChecked(true);
-        EXPECT_EQ(form.rgStretch->ItemIndex(), i);
-        check("print-style-" + std::to_string(i + 1));
+    form.rgStretch->SetItemIndex(0);
+    form.Show();
+    const int cw = form.pnlPrint->ClientWidth(), ch = form.pnlPrint->ClientHeight();
+    const TPrintSample& sample = *form.imgPrint;
+    // Original Size at the first show: the picture's own size, centred.
+    EXPECT_TRUE(Bounds(sample, (cw - 300) / 2, (ch - 100) / 2, 300, 100));
+    const int fitted = MulDiv(100, cw, 300);
+    const struct {
+        int item;
+        int left, top, width, height;  // width 0: fills the panel
+    } styles[] = {{1, 0, (ch - fitted) / 2, cw, fitted},
+                  {2, 0, (ch - fitted) / 2, cw, fitted},
+                  {3, 0, (ch - fitted) / 2, cw, fitted},
+                  {4, 0, 0, 0, 0},
+                  {0, (cw - 300) / 2, (ch - 100) / 2, 300, 100}};
+    for (const auto& s : styles) {
+        SCOPED_TRACE(s.item);
+        form.rgStretch->Buttons(s.item)->SetChecked(true);
+        EXPECT_EQ(form.rgStretch->ItemIndex(), s.item);
+        EXPECT_TRUE(s.width ? Bounds(sample, s.left, s.top, s.width, s.height) : Fills(sample, *form.pnlPrint))
+            << sample.Left() << "," << sample.Top() << " " << sample.Width() << "x" << sample.Height();
+        PumpMessagesUntil([&] { return !GetUpdateRect(form.pnlPrint->Handle(), nullptr, FALSE); }, 5000);
+        SaveWindowShot(form.Handle(), "print-style-" + std::to_string(s.item + 1));
     }
-    // Original Size is the picture's own size, Fill the whole page; Enlarge and Best Fit agree here.
-    const auto page = form.imgPrint->LayoutIn(area).page;
-    EXPECT_LT(places[0].right - places[0].left, (page.right - page.left) / 2);
-    EXPECT_TRUE(EqualRect(&places[4], &page));
-    EXPECT_TRUE(EqualRect(&places[1], &places[3]));
-
-    // The name's line pushes the picture down; over it, the picture goes back to the top.
-    form.rgStretch->Buttons(3)->SetChecked(true);
-    ASSERT_TRUE(settled());
+    // The name options leave the sample where it is.
     form.chkFilename->SetChecked(true);
-    check("print-name-line");
-    const auto withName = form.imgPrint->LayoutIn(area);
-    EXPECT_TRUE(withName.drawName);
-    EXPECT_EQ(withName.image.top, withName.name.bottom);
     form.chkOverlay->SetChecked(true);
-    check("print-name-overlay");
-    EXPECT_EQ(form.imgPrint->LayoutIn(area).image.top, page.top);
+    EXPECT_TRUE(Bounds(sample, (cw - 300) / 2, (ch - 100) / 2, 300, 100));
     form.Hide();
+    PrintJob::SetPrinterSource(std::move(previous));
+}
+
+TEST(PrintDialog, PrintWithoutAnImageClosesWithOKAndPrintsNothing) {
+    StartShowImaging();
+    int asked = 0;
+    auto previous = PrintJob::SetPrinterSource([&] {
+        ++asked;
+        return HDC(nullptr);
+    });
+    Boxes().shown.clear();
+    TfrmPrintImage form(nullptr);
+    form.PrintName = "gone.jpg";
+    form.btnPrint->Click();
+    EXPECT_EQ(form.ModalResult(), mrOk);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(Boxes().shown.empty());
     PrintJob::SetPrinterSource(std::move(previous));
 }

@@ -150,13 +150,11 @@ TEST_F(PostScriptPrinter, TheDialogPrintsFillWithoutAName) {
     EXPECT_NE(ps.find(Placement(page)), std::string::npos) << Placement(page);
     EXPECT_EQ(ps.find("glyphshow"), std::string::npos) << "no name asked for";
 
-    // The sample shows the printer's own page, upright, the picture filling it.
+    // The sample picture fills its panel.
     form.Show();
-    EXPECT_EQ(form.imgPrint->Page().width, page.right + 1);
-    EXPECT_EQ(form.imgPrint->Page().height, page.bottom + 1);
-    const auto sample = form.imgPrint->LayoutIn(RECT{0, 0, form.imgPrint->Width(), form.imgPrint->Height()});
-    EXPECT_GT(sample.page.bottom - sample.page.top, sample.page.right - sample.page.left);
-    EXPECT_TRUE(EqualRect(&sample.image, &sample.page));
+    EXPECT_EQ(form.imgPrint->Align(), alClient);
+    EXPECT_GE(form.imgPrint->Width(), form.pnlPrint->ClientWidth() - 4);
+    EXPECT_GE(form.imgPrint->Height(), form.pnlPrint->ClientHeight() - 4);
     SaveWindowShot(form.Handle(), "print-postscript-page");
     form.pcPrint->SetActivePageIndex(1);
     SaveWindowShot(form.Handle(), "print-information");

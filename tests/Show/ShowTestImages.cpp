@@ -49,6 +49,20 @@ std::unique_ptr<TKVImage> QuadrantImage(int w, int h) {
     return image;
 }
 
+std::unique_ptr<TKVImage> GradientImage(int w, int h) {
+    std::vector<uint8_t> rgb(size_t(w * h * 3));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t v = uint8_t(w > 1 ? x * 255 / (w - 1) : 0);
+            uint8_t* p = &rgb[size_t((y * w + x) * 3)];
+            p[0] = v, p[1] = uint8_t(255 - v), p[2] = uint8_t((v + y * 40) & 0xFF);
+        }
+    const std::vector<uint8_t> bytes = BmpBytes(w, h, rgb);
+    auto image = std::make_unique<TKVImage>();
+    image->LoadFromMemory(bytes.data(), bytes.size(), "gradient.bmp");
+    return image;
+}
+
 uint32_t PixelAt(const TKVImage& image, int x, int y) {
     const BITMAPINFOHEADER* h = image.DIBPtr();
     const int stride = (h->biWidth * h->biBitCount / 8 + 3) & ~3;

@@ -14,6 +14,8 @@ void StartShowImaging();
 std::vector<uint8_t> BmpBytes(int width, int height, const std::vector<uint8_t>& rgb);
 // A picture with four quadrants: red, green / blue, white.
 std::unique_ptr<TKVImage> QuadrantImage(int width, int height);
+// A picture of ramps in every channel (mid tones, which tone curves change).
+std::unique_ptr<TKVImage> GradientImage(int width, int height);
 // The RGB of one pixel (x, y from the top left) of a 24-bit image.
 uint32_t PixelAt(const TKVImage& image, int x, int y);
 // The whole picture as RGB triplets, top-down.

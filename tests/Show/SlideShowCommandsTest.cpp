@@ -1,7 +1,10 @@
 // The slide-show window's commands driven in-process: images scaled ahead by the loader, help and
 // preferences through the main window, the status message and its timer, auto hide, panning by
-// keys and mouse, leaving with Alt+X, and the show's message boxes.
+// keys and mouse, leaving with Alt+X, the show's message boxes, the popup's layout glyph, double
+// clicks and the progress window.
+#include <windows.h>
 #include <windowsx.h>
+#include <commctrl.h>
 
 #include "SlideShowFixture.h"
 
@@ -16,6 +19,7 @@
 #include "Platform/Menus.h"
 #include "Platform/StdCtrls.h"
 #include "Platform/SysUtils.h"
+#include "Show/SlideShowProgress.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -298,4 +302,74 @@ TEST_F(SlideShowFixture, TheShowsMessageBoxesAreOwnedByIt) {
     EXPECT_EQ(Boxes().shown.back().owner, static_cast<void*>(wnd));
     ASSERT_TRUE(PumpUntil([&] { return host.destroyed == 1; }));
     show = nullptr;
+}
+
+namespace {
+
+// The pixels of a bitmap, row by row.
+std::vector<uint32_t> Pixels(TBitmap& b) {
+    std::vector<uint32_t> out;
+    b.SetPixelFormat(pf32bit);
+    for (int y = 0; y < b.Height(); ++y) {
+        const auto* row = static_cast<const uint32_t*>(b.ScanLine(y));
+        out.insert(out.end(), row, row + b.Width());
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(SlideShowFixture, ThePopupsLayoutItemShowsTheGlyphOfTheLayoutInForce) {
+    OpenShow(folder);
+    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "p1.bmp"; }));
+    ASSERT_NE(show->popLayout, nullptr);
+    ASSERT_EQ(ItemByCaption(show->popSlideShow->Items(), "Layout"), show->popLayout);
+    struct {
+        int layout;
+        const char* glyph;
+    } const cases[] = {{2, "GLYPH_LAYOUT2X2"}, {4, "GLYPH_LAYOUT3X3"}, {0, "GLYPH_LAYOUT1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.glyph);
+        show->ChangeLayout(c.layout);
+        show->popSlideShow->SetPopupComponent(show->sbSlideShow);
+        show->popSlideShow->OnPopup(show->popSlideShow);
+        TBitmap expected;
+        expected.LoadFromResourceName(GetModuleHandleW(nullptr), c.glyph);
+        ASSERT_FALSE(expected.Empty());
+        ASSERT_EQ(show->popLayout->Bitmap().Width(), expected.Width());
+        ASSERT_EQ(show->popLayout->Bitmap().Height(), expected.Height());
+        EXPECT_EQ(Pixels(show->popLayout->Bitmap()), Pixels(expected));
+    }
+}
+
+TEST_F(SlideShowFixture, DoubleClickNamesThePanesImageAndRefusesAnythingElse) {
+    OpenShow(folder);
+    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "p1.bmp"; }));
+    show->Pane(0)->OnDblClick(show->Pane(0));
+    EXPECT_EQ(show->StatusText(2), "Image Name: p1.bmp");
+    const size_t boxes = Boxes().shown.size();
+    show->Pane(0)->OnDblClick(show->sbSlideShow);
+    ASSERT_EQ(Boxes().shown.size(), boxes + 1);
+    EXPECT_EQ(Boxes().shown.back().text, "Assert error DblClick");
+}
+
+TEST_F(SlideShowFixture, TheProgressWindowsSearchAnimationRunsUntilCancel) {
+    TfrmSlideShowProgress progress(Application);
+    EXPECT_EQ(progress.pbProgress->Min(), 0);
+    EXPECT_EQ(progress.pbProgress->Max(), 100);
+    progress.Show();
+    ASSERT_TRUE(progress.aniSearch->HandleAllocated());
+    wchar_t cls[64] = {};
+    GetClassNameW(progress.aniSearch->Handle(), cls, 64);
+    EXPECT_STREQ(cls, ANIMATE_CLASSW);
+    EXPECT_TRUE(progress.aniSearch->Opened());
+    EXPECT_TRUE(progress.aniSearch->Playing());
+    progress.ShowFolder("C:\\Pictures\\Holiday");
+    progress.btnCancel->Click();
+    EXPECT_TRUE(progress.Cancelled());
+    EXPECT_FALSE(progress.aniSearch->Playing());
+    EXPECT_EQ(progress.lblLooking->Caption(), "Canceling Slideshow");
+    EXPECT_EQ(progress.lblFolder->Caption(), "");
+    EXPECT_EQ(progress.pbProgress->Position(), 100);
+    progress.Hide();
 }

@@ -81,6 +81,8 @@ TEST_F(SlideShowFixture, GridLayoutFillsItsPanesAndDigitsLockByTheirKeypadPlace)
 TEST_F(SlideShowFixture, PauseStepAndZoomKeys) {
     Preferences->SlideShowSet(0).SetOption(spAutoRewind, true);
     OpenShow(folder, false);
+    // Opened paused and not paused by the caller: the first image still comes on screen (a bare
+    // pause would leave the one pane empty).
     show->SetStartPaused(true);
     show->Show();
     ASSERT_TRUE(PumpUntil([&] { return ShownName() == "p1.bmp" && show->PlayList().RunState() == prsPaused; }));
@@ -109,6 +111,8 @@ TEST_F(SlideShowFixture, PauseStepAndZoomKeys) {
     EXPECT_EQ(show->Pane(0)->Zoom(), small);
 }
 
+// Both lists lose the file: they always hold the same paths, and the show's checks for an empty
+// list look at the ordered one (a shuffled show would otherwise run on over an empty list).
 TEST_F(SlideShowFixture, DeleteRemovesOnlyTheImageOnScreenFromDiskAndBothLists) {
     OpenShow(folder, false);
     show->SetStartPaused(true);
@@ -202,12 +206,12 @@ TEST_F(SlideShowFixture, OrderComesFromTheDefaultSetWhenTheWindowIsMade) {
     // while set 5's other values apply.
     Preferences->SlideShowSet(5).SetImageSequencing(1);
     Preferences->SlideShowSet(5).SetPaneLayout(3);
-    Preferences->SlideShowSet(5).SetDelay(150000);  // between steps: the step below, 2 minutes
+    Preferences->SlideShowSet(5).SetDelay(150000);  // between two steps of the delay bar
     show = new TfrmSlideShow(Application, host);
     show->SelectSettings(5);
     EXPECT_FALSE(show->PlayList().Shuffled());
     EXPECT_EQ(show->Layout(), 3);
-    EXPECT_EQ(show->Timer1->Interval(), 120000u);
+    EXPECT_EQ(show->Timer1->Interval(), 150000u);  // the delay bar cuts it at the first show
     delete show;
     show = nullptr;
     // And the other way round; a show that opens paused never shuffles.
