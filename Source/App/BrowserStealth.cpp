@@ -10,7 +10,7 @@
 #include "Components/RecentFiles.h"
 #include "Engine/DirTreeView.h"
 #include "FileSys/CFileSystem.h"
-#include "FileSys/CompoundScanForm.h"
+#include "Engine/CompoundScanForm.h"
 #include "FileSys/FileSystem.h"
 #include "Engine/KVListView.h"
 #include "Engine/Preferences.h"

@@ -7,7 +7,7 @@
 #include "App/SettingRoutines.h"
 #include "App/StealthLoad.h"
 #include "FileSys/CFileSystem.h"
-#include "FileSys/CompoundEdit.h"
+#include "Engine/CompoundEdit.h"
 #include "Components/TBButton.h"
 #include "FileSys/FileSystem.h"
 #include "Engine/KVListView.h"

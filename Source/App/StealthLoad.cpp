@@ -6,7 +6,7 @@
 #include "App/Browser.h"
 #include "Engine/DirTreeView.h"
 #include "FileSys/CFileSystem.h"
-#include "FileSys/CompoundScanForm.h"
+#include "Engine/CompoundScanForm.h"
 
 namespace {
 

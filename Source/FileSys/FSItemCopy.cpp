@@ -11,7 +11,6 @@
 
 #include "FileSys/FSItem.h"
 #include "FileSys/FSysErrors.h"
-#include "FileSys/FileOpProgress.h"
 #include "FileSys/FileOps.h"
 #include "FileSys/KVMetaIntf.h"
 #include "Platform/Application.h"
@@ -38,10 +37,10 @@ bool OnDisk(IFSItem* item) { return (item->GetCapabilities(fscDisk) & fscDisk) !
 // its Cancel button can be pressed; a Cancel pressed meanwhile ends the copy before the next file.
 void LetMessagesRun(bool isMove) {
     Application->ProcessMessages();
-    TFileOpProgress* progress = FileOpProgress();
+    IFileOpProgress* progress = RunningFileOpProgress();
     if (const auto& observe = FileOpHost().onProgress)
-        observe(progress ? progress->ProgressBar1->Position() : 0, progress ? progress->ProgressBar1->Max() : 0);
-    progress = FileOpProgress();
+        observe(progress ? progress->BarPosition() : 0, progress ? progress->BarMax() : 0);
+    progress = RunningFileOpProgress();
     if (progress && progress->Cancelled()) throw EFSysOperationAborted(isMove ? "Move Cancled." : "Copy Cancled.");
 }
 

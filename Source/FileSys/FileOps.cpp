@@ -1,8 +1,9 @@
 // The batch file operations of the mount chain: copy, move, delete and rename whole lists of
-// paths on any mix of disks and containers, with their questions and progress window. On return
-// (also when they raise) the lists hold exactly what was done.
+// paths on any mix of disks and containers, with their questions and progress (through the
+// installed windows). On return (also when they raise) the lists hold exactly what was done.
 #include "FileSys/FileOps.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -10,8 +11,6 @@
 #include "FileSys/DiskNames.h"
 #include "FileSys/FSPaths.h"
 #include "FileSys/FSysErrors.h"
-#include "FileSys/FileOpDialog.h"
-#include "FileSys/FileOpProgress.h"
 #include "FileSys/FileOpRules.h"
 #include "FileSys/FileSystem.h"
 #include "Platform/Application.h"
@@ -27,6 +26,47 @@ namespace {
 TFileOpHost& Host() {
     static TFileOpHost host;
     return host;
+}
+
+TFileOpWindows& Windows() {
+    static TFileOpWindows windows;
+    return windows;
+}
+
+IFileOpProgress* gProgress = nullptr;
+
+// A question of the installed windows; Cancel when none is installed.
+template <class Question, class... Args>
+int Ask(const Question& question, Args&&... args) {
+    return question ? question(std::forward<Args>(args)...) : foaCancel;
+}
+
+// The progress of a batch when no window shows it: the bar's numbers alone, never cancelled.
+class TUnseenProgress : public IFileOpProgress {
+public:
+    void Begin(int count) override {
+        max_ = std::max(count, 0);
+        position_ = count == 1 ? max_ : 0;
+    }
+    void Step() override {
+        int next = position_ + 1;
+        position_ = std::min(next > max_ ? next - max_ : next, max_);
+    }
+    int BarPosition() const override { return position_; }
+    int BarMax() const override { return max_; }
+    void ShowPaths(const std::string&, const std::string&, bool) override {}
+    bool Cancelled() const override { return false; }
+
+private:
+    int position_ = 0;
+    int max_ = 0;
+};
+
+std::unique_ptr<IFileOpProgress> OpenProgress(uint8_t mode, const std::string& caption, const std::string& title) {
+    std::unique_ptr<IFileOpProgress> progress;
+    if (Windows().openProgress) progress = Windows().openProgress(mode, caption, title);
+    if (!progress) progress = std::make_unique<TUnseenProgress>();
+    return progress;
 }
 
 bool gRunning = false;
@@ -85,8 +125,8 @@ bool Confirmed(int bit, const std::function<int(bool&)>& ask) {
     return answer != foaCancel;
 }
 
-void Progressed(TFileOpProgress& progress) {
-    if (Host().onProgress) Host().onProgress(progress.ProgressBar1->Position(), progress.ProgressBar1->Max());
+void Progressed(IFileOpProgress& progress) {
+    if (Host().onProgress) Host().onProgress(progress.BarPosition(), progress.BarMax());
 }
 
 struct TTransferTexts {
@@ -192,18 +232,17 @@ void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStr
 
     std::string firstFolder = fileops::FolderOf(dests[0]);
     if (!Confirmed(t.confirmBit, [&](bool& dontShow) {
-            return t.isMove ? ConfirmMove(sources[0], firstFolder, sources.Count(), dontShow)
-                            : ConfirmCopy(sources[0], firstFolder, sources.Count(), dontShow);
+            return Ask(t.isMove ? Windows().confirmMove : Windows().confirmCopy, sources[0], firstFolder,
+                       sources.Count(), dontShow);
         })) {
         sources.Clear();
         dests.Clear();
         throw EFSysOperationAborted(t.confirmAborted);
     }
 
-    TFileOpProgress progress(t.mode, t.caption, "From:");
-    progress.ProgressBar1->SetMax(sources.Count());
-    progress.UpdateShow();
-    if (sources.Count() == 1) progress.ProgressBar1->SetPosition(progress.ProgressBar1->Max());
+    std::unique_ptr<IFileOpProgress> progressShown = OpenProgress(t.mode, t.caption, "From:");
+    IFileOpProgress& progress = *progressShown;
+    progress.Begin(sources.Count());
 
     int answer = foaYes;
     int i = 0;
@@ -224,7 +263,7 @@ void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStr
     // The pair's error dialog: true when the user chose to skip the pair and go on.
     auto skipAfterError = [&] {
         std::string folder = fileops::FolderOf(dests[i]);
-        return (t.isMove ? MoveErrorDialog(sources[i], folder) : CopyErrorDialog(sources[i], folder)) == foaSkip;
+        return Ask(t.isMove ? Windows().moveError : Windows().copyError, sources[i], folder) == foaSkip;
     };
     try {
         while (i < sources.Count()) {
@@ -252,7 +291,8 @@ void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStr
                 if (existing && answer != foaSkipAll) RefuseKindClash(source.Get(), existing.Get());
                 if (existing && answer != foaSkipAll && answer != foaYesToAll) {
                     const std::string asked = name;
-                    answer = ConfirmOverwrite(source.Get(), existing.Get(), destFolder, name, i + 1 != sources.Count());
+                    answer = Ask(Windows().confirmOverwrite, source.Get(), existing.Get(), destFolder, name,
+                                 i + 1 != sources.Count());
                     if (answer == foaCancel) throw EFSysOperationAborted(t.overwriteAborted);
                     if (answer == foaYes && !SameText(name, asked)) {
                         // Renamed: the copy goes to the new name, which the list must say.
@@ -280,7 +320,7 @@ void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStr
                     sources.Delete(i);
                     dests.Delete(i);
                 }
-                progress.ProgressBar1->StepIt();
+                progress.Step();
             } catch (const EFSysInvalidPath& e) {
                 if (!skipAfterError())
                     throw EFSysCopyError(e.Message());
@@ -317,6 +357,22 @@ TFileOpHost SetFileOpHost(TFileOpHost host) {
 }
 
 const TFileOpHost& FileOpHost() { return Host(); }
+
+TFileOpWindows SetFileOpWindows(TFileOpWindows windows) {
+    TFileOpWindows old = std::move(Windows());
+    Windows() = std::move(windows);
+    return old;
+}
+
+const TFileOpWindows& FileOpWindows() { return Windows(); }
+
+IFileOpProgress::IFileOpProgress() { gProgress = this; }
+
+IFileOpProgress::~IFileOpProgress() {
+    if (gProgress == this) gProgress = nullptr;
+}
+
+IFileOpProgress* RunningFileOpProgress() { return gProgress; }
 
 bool FileOperationRunning() { return gRunning; }
 
@@ -366,14 +422,13 @@ int TFileSystem::DeleteFiles(TStringList& paths, bool toRecycleBin, int* recycle
     int permanent = 0;
     for (int i = 0; i < paths.Count(); ++i) permanent += !toRecycleBin || fileops::IsContainerPath(paths[i]);
     if (!Confirmed(kConfirmDeleteBit,
-                   [&](bool& dontShow) { return ConfirmDelete(paths[0], paths.Count(), permanent, dontShow); })) {
+                   [&](bool& dontShow) { return Ask(Windows().confirmDelete, paths[0], paths.Count(), permanent, dontShow); })) {
         paths.Clear();
         throw EFSysOperationAborted("Delete Aborted");
     }
-    TFileOpProgress progress(fpmDelete, "Deleting Files...", "Delete:");
-    progress.ProgressBar1->SetMax(paths.Count());
-    progress.UpdateShow();
-    if (paths.Count() == 1) progress.ProgressBar1->SetPosition(progress.ProgressBar1->Max());
+    std::unique_ptr<IFileOpProgress> progressShown = OpenProgress(fpmDelete, "Deleting Files...", "Delete:");
+    IFileOpProgress& progress = *progressShown;
+    progress.Begin(paths.Count());
     int deleted = 0;
     while (paths.Count() > 0) {
         try {
@@ -389,12 +444,12 @@ int TFileSystem::DeleteFiles(TStringList& paths, bool toRecycleBin, int* recycle
             if (deletedPaths) deletedPaths->Add(paths[0]);
             if (recycled && toRecycleBin && onDisk) ++*recycled;
         } catch (const EFSysInvalidPath& e) {
-            if (DeleteErrorDialog(paths[0]) != foaSkip) throw EFSysDeleteError(e.Message());
+            if (Ask(Windows().deleteError, paths[0]) != foaSkip) throw EFSysDeleteError(e.Message());
         } catch (const EFSysDeleteError&) {
-            if (DeleteErrorDialog(paths[0]) != foaSkip) throw;
+            if (Ask(Windows().deleteError, paths[0]) != foaSkip) throw;
         }
         paths.Delete(0);
-        progress.ProgressBar1->StepIt();
+        progress.Step();
     }
     return deleted;
 }
@@ -405,7 +460,8 @@ void TFileSystem::RenameFiles(TStringList& oldPaths, TStringList& newPaths) {
     Normalize(oldPaths);
     Normalize(newPaths);
     if (oldPaths.Count() == 0) return;
-    if (!Confirmed(kConfirmRenameBit, [&](bool& dontShow) { return ConfirmRename(oldPaths[0], newPaths[0], dontShow); })) {
+    if (!Confirmed(kConfirmRenameBit,
+                   [&](bool& dontShow) { return Ask(Windows().confirmRename, oldPaths[0], newPaths[0], dontShow); })) {
         oldPaths.Clear();
         newPaths.Clear();
         throw EFSysOperationAborted("Rename Aborted");
@@ -429,11 +485,11 @@ void TFileSystem::RenameFiles(TStringList& oldPaths, TStringList& newPaths) {
                 item->Rename(newName);
                 ++i;
             } catch (const EFSysInvalidPath& e) {
-                if (RenameErrorDialog(oldPaths[i], newName) != foaSkip) throw EFSysRenameError(e.Message());
+                if (Ask(Windows().renameError, oldPaths[i], newName) != foaSkip) throw EFSysRenameError(e.Message());
                 oldPaths.Delete(i);
                 newPaths.Delete(i);
             } catch (const EFSysRenameError&) {
-                if (RenameErrorDialog(oldPaths[i], newName) != foaSkip) throw;
+                if (Ask(Windows().renameError, oldPaths[i], newName) != foaSkip) throw;
                 oldPaths.Delete(i);
                 newPaths.Delete(i);
             }

@@ -38,7 +38,7 @@ public:
     TRef<IFileSystem> FindOwner(std::string& path);
 
     // Batch operations over full paths (FileOps.cpp), each with its confirmation, progress window
-    // and questions. Destinations are full target paths. On return, and when they raise, the
+    // and questions (the windows installed through FileOps.h). Destinations are full target paths. On return, and when they raise, the
     // lists hold exactly the pairs done; `replaced` receives the destinations that existed and
     // were overwritten by the user's choice. A pair whose source and destination are the same
     // item is dropped; a batch of only such pairs, or one that puts a source folder into

@@ -8,7 +8,7 @@
 #include "BrowserFixture.h"
 #include "FileSys/CFileSystem.h"
 #include "FileSys/CompoundFormat.h"
-#include "FileSys/FileOpDialog.h"
+#include "Engine/FileOpDialog.h"
 #include "FileSys/FileSystem.h"
 #include "FileSys/FSIntf.h"
 #include "Engine/Preferences.h"

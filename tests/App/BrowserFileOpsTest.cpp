@@ -15,7 +15,7 @@
 #include "Engine/DirTreeView.h"
 #include "FileSys/CFileSystem.h"
 #include "FileSys/CompoundFormat.h"
-#include "FileSys/FileOpDialog.h"
+#include "Engine/FileOpDialog.h"
 #include "FileSys/FileSystem.h"
 #include "Engine/Keywords.h"
 #include "Engine/Preferences.h"

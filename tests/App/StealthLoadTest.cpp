@@ -18,7 +18,7 @@
 #include "App/StealthLoad.h"
 #include "App/Stepper.h"
 #include "FileSys/CFileSystem.h"
-#include "FileSys/CompoundScanForm.h"
+#include "Engine/CompoundScanForm.h"
 #include "FileSys/CompoundWinFile.h"
 #include "FileSys/DiskBytes.h"
 #include "Platform/Dialogs.h"

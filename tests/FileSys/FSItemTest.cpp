@@ -6,11 +6,12 @@
 #include <thread>
 #include <vector>
 
-#include "FileSys/FSysErrors.h"
-#include "FileSys/FileOpProgress.h"
-#include "FileSys/FileOps.h"
-#include "support/MemFileSystem.h"
 #include "FSTestKit.h"
+#include "FileSys/FSysErrors.h"
+#include "FileSys/FileOps.h"
+#include "Platform/Forms.h"
+#include "Platform/StdCtrls.h"
+#include "support/MemFileSystem.h"
 
 namespace {
 
@@ -36,14 +37,40 @@ struct Listener {
     TFSNotifyEvent Handler() { return TFSNotifyEvent::Bind<&Listener::On>(this); }
 };
 
+// The progress of a batch as a window with a Cancel button, like the program's own: a click on
+// the button is a message, seen only when the message loop runs.
+class ProgressWindow : public TForm, public IFileOpProgress {
+public:
+    explicit ProgressWindow(const std::string& caption) : TForm(nullptr) {
+        SetCaption(caption);
+        SetClientSize(380, 190);
+        btnCancel = new TButton(this);
+        btnCancel->SetParent(this);
+        btnCancel->SetCaption("Cancel");
+        btnCancel->SetBounds(295, 152, 75, 25);
+        btnCancel->OnClick = [this](TObject*) { cancelled_ = true; };
+    }
+    TButton* btnCancel;
+
+    void Begin(int) override {}
+    void Step() override {}
+    int BarPosition() const override { return 0; }
+    int BarMax() const override { return 0; }
+    void ShowPaths(const std::string&, const std::string&, bool) override {}
+    bool Cancelled() const override { return cancelled_; }
+
+private:
+    bool cancelled_ = false;
+};
+
 // The progress window of a batch and the observer the folder copy calls once per file, after
 // the message loop ran (`call` counts from 1).
 struct ProgressWindowScope {
-    TFileOpProgress progress;
+    ProgressWindow progress;
     TFileOpHost previous;
     int calls = 0;
-    ProgressWindowScope(uint8_t mode, std::function<void(TFileOpProgress&, int call)> onFile)
-        : progress(mode, mode == fpmMove ? "Moving Files..." : "Copying Files...", "From:") {
+    ProgressWindowScope(uint8_t mode, std::function<void(ProgressWindow&, int call)> onFile)
+        : progress(mode == fpmMove ? "Moving Files..." : "Copying Files...") {
         progress.Show();
         TFileOpHost host;
         host.onProgress = [this, onFile](int, int) { onFile(progress, ++calls); };
@@ -299,7 +326,7 @@ TEST_F(FSItemTest, CancelDuringAMoveStopsAfterWhatWasDone) {
     fs->AddNode("many\\3.txt", false, "3");
     // The user presses Cancel in the batch's progress window while the first file goes: the
     // click is a message, seen only because the folder copy lets the message loop run per file.
-    ProgressWindowScope scope(fpmMove, [](TFileOpProgress& p, int call) {
+    ProgressWindowScope scope(fpmMove, [](ProgressWindow& p, int call) {
         if (call == 1) PostMessageW(p.btnCancel->Handle(), BM_CLICK, 0, 0);
     });
     try {
@@ -323,7 +350,7 @@ TEST_F(FSItemTest, CancelBeforeTheFirstFileLeavesNoEmptyFolderBehind) {
     fs->AddNode("many\\sub\\2.txt", false, "2");
     for (bool move : {false, true}) {
         SCOPED_TRACE(move ? "move" : "copy");
-        ProgressWindowScope scope(move ? fpmMove : fpmCopy, [](TFileOpProgress& p, int) { p.btnCancel->Click(); });
+        ProgressWindowScope scope(move ? fpmMove : fpmCopy, [](ProgressWindow& p, int) { p.btnCancel->Click(); });
         try {
             Item("many")->CopyFolderTo(Item("pics").Get(), "", move);
             ADD_FAILURE() << "not cancelled";

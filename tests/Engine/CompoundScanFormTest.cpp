@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <optional>
 
-#include "CompoundScanKit.h"
-#include "DiskBytes.h"
-#include "FileSys/CompoundEdit.h"
-#include "FileSys/CompoundScanForm.h"
+#include "Engine/CompoundEdit.h"
+#include "Engine/CompoundScanForm.h"
+#include "FileSys/CompoundScanKit.h"
+#include "FileSys/DiskBytes.h"
 #include "Platform/Application.h"
 #include "Platform/Dialogs.h"
 #include "support/TestSupport.h"

@@ -1,11 +1,11 @@
-#include "FileSys/CompoundEditGrid.h"
+#include "Engine/CompoundEditGrid.h"
 
 #include <windows.h>
 #include <windowsx.h>
 
 #include <algorithm>
 
-#include "FileSys/RowScroll.h"
+#include "Engine/RowScroll.h"
 #include "Platform/Application.h"
 
 TCellGrid::TCellGrid(TComponent* owner) : TCustomControl(owner) {

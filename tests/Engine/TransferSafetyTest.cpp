@@ -22,16 +22,16 @@
 #include <string>
 #include <vector>
 
+#include "Engine/FileOpDialog.h"
+#include "Engine/FileOpProgress.h"
 #include "FileSys/CFileSystem.h"
 #include "FileSys/CompoundFormat.h"
+#include "FileSys/FSTestKit.h"
 #include "FileSys/FSysErrors.h"
-#include "FileSys/FileOpDialog.h"
-#include "FileSys/FileOpProgress.h"
 #include "FileSys/FileOpRules.h"
 #include "FileSys/FileOps.h"
 #include "FileSys/FileSystem.h"
 #include "FileSys/NSFileSystem.h"
-#include "FSTestKit.h"
 #include "Platform/Dialogs.h"
 #include "Platform/StringList.h"
 #include "support/MemFileSystem.h"
@@ -388,11 +388,13 @@ struct UserAnswers {
     }
 };
 
-// The program around the batches: no confirmations; Cancel in the progress window before a
-// chosen pair. `quiet` keeps the progress window from showing (as sorter mode does).
+// The program around the batches: its questions and progress window, no confirmations; Cancel
+// in the progress window before a chosen pair. `quiet` keeps the progress window from showing
+// (as sorter mode does).
 struct ProgramHost {
     int cancelBefore = -1;
     TFileOpHost previous;
+    TFileOpWindows previousWindows = SetFileOpWindows(ProgramFileOpWindows());
     explicit ProgramHost(bool quiet) {
         TFileOpHost host;
         host.getOption = [](int) { return false; };
@@ -406,7 +408,10 @@ struct ProgramHost {
         }
         previous = SetFileOpHost(host);
     }
-    ~ProgramHost() { SetFileOpHost(previous); }
+    ~ProgramHost() {
+        SetFileOpHost(previous);
+        SetFileOpWindows(std::move(previousWindows));
+    }
 };
 
 // Presses Cancel in the progress window as soon as a file appears in a folder the batch made in

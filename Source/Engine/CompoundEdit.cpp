@@ -1,4 +1,4 @@
-#include "FileSys/CompoundEdit.h"
+#include "Engine/CompoundEdit.h"
 
 #include <windows.h>
 

@@ -1,12 +1,12 @@
-#include "FileSys/CompoundScanForm.h"
+#include "Engine/CompoundScanForm.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
+#include "Engine/RowScroll.h"
 #include "FileSys/CompoundFormat.h"
 #include "FileSys/CompoundWinFile.h"
-#include "FileSys/RowScroll.h"
 #include "Platform/Application.h"
 #include "Platform/Clock.h"
 #include "Platform/Dialogs.h"

@@ -1,10 +1,10 @@
-#include "FileSys/FileOpDialog.h"
+#include "Engine/FileOpDialog.h"
 
 #include <memory>
 
+#include "Engine/FileOpProgress.h"
 #include "FileSys/FSPaths.h"
 #include "FileSys/FileOpRules.h"
-#include "FileSys/FileOps.h"
 #include "Platform/Dialogs.h"
 #include "Platform/GdiGuards.h"
 
@@ -344,4 +344,21 @@ bool IsValidFileName(const std::string& name) {
     AppBeep(MB_ICONEXCLAMATION);
     AppMessageBox("A file name can not contain '\\ / : * ? \" < > |'", "", MB_OK | MB_ICONERROR);
     return false;
+}
+
+TFileOpWindows ProgramFileOpWindows() {
+    TFileOpWindows windows;
+    windows.confirmCopy = ConfirmCopy;
+    windows.confirmMove = ConfirmMove;
+    windows.confirmRename = ConfirmRename;
+    windows.confirmDelete = ConfirmDelete;
+    windows.copyError = CopyErrorDialog;
+    windows.moveError = MoveErrorDialog;
+    windows.renameError = RenameErrorDialog;
+    windows.deleteError = DeleteErrorDialog;
+    windows.confirmOverwrite = ConfirmOverwrite;
+    windows.openProgress = [](uint8_t mode, const std::string& caption, const std::string& title) {
+        return std::unique_ptr<IFileOpProgress>(new TFileOpProgress(mode, caption, title));
+    };
+    return windows;
 }

@@ -1,10 +1,9 @@
-#include "FileSys/FileOpProgress.h"
+#include "Engine/FileOpProgress.h"
 
 #include <windows.h>
 #include <commctrl.h>
 #include <shlwapi.h>
 
-#include "FileSys/FileOps.h"
 #include "Platform/GdiGuards.h"
 
 namespace {
@@ -98,6 +97,18 @@ void TFileOpProgress::DoShow() {
     // Without the shell's clip the empty control would only take room.
     if (Animate1->HandleAllocated() && !Animate1->Opened()) Animate1->SetVisible(false);
 }
+
+void TFileOpProgress::Begin(int count) {
+    ProgressBar1->SetMax(count);
+    UpdateShow();
+    if (count == 1) ProgressBar1->SetPosition(ProgressBar1->Max());
+}
+
+void TFileOpProgress::Step() { ProgressBar1->StepIt(); }
+
+int TFileOpProgress::BarPosition() const { return ProgressBar1->Position(); }
+
+int TFileOpProgress::BarMax() const { return ProgressBar1->Max(); }
 
 bool TFileOpProgress::AnimationShown() const { return Animate1->Visible() && Animate1->Opened(); }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "FileSys/CompoundEditGrid.h"
+#include "Engine/CompoundEditGrid.h"
 #include "Platform/CommonDialogs.h"
-#include "Platform/Menus.h"
 #include "Platform/Forms.h"
+#include "Platform/Menus.h"
 #include "Platform/StdCtrls.h"
 
 class TCompoundWinFile;

@@ -7,11 +7,11 @@
 
 #include <optional>
 
-#include "CompoundScanKit.h"
-#include "DiskBytes.h"
+#include "Engine/CompoundEdit.h"
+#include "Engine/CompoundScanForm.h"
 #include "FileSys/CFileSystem.h"
-#include "FileSys/CompoundEdit.h"
-#include "FileSys/CompoundScanForm.h"
+#include "FileSys/CompoundScanKit.h"
+#include "FileSys/DiskBytes.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/Dialogs.h"
 #include "support/TestSupport.h"

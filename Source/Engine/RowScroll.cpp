@@ -1,4 +1,4 @@
-#include "FileSys/RowScroll.h"
+#include "Engine/RowScroll.h"
 
 std::optional<int> ScrolledTopRow(HWND wnd, UINT msg, WPARAM wParam, int top, int page, int first, int last) {
     if (msg == WM_MOUSEWHEEL) return top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3;

@@ -1,6 +1,7 @@
 // The questions of the batch file operations: confirmations, per-item errors and the overwrite
 // question (TFileOpDialog), and the new name for an item being transferred (TfrmFORename).
-// Each is shown modally through the form service, so tests answer it.
+// Each is shown modally through the form service, so tests answer it. Its answers are the foa
+// values of FileSys/FileOps.h.
 #pragma once
 
 #include <cstdint>
@@ -8,18 +9,10 @@
 #include <string>
 
 #include "FileSys/FSIntf.h"
+#include "FileSys/FileOps.h"
 #include "Platform/ExtCtrls.h"
 #include "Platform/Forms.h"
 #include "Platform/StdCtrls.h"
-
-// Answers of TFileOpDialog (the modal results of its buttons).
-enum : int {
-    foaCancel = 1,
-    foaSkipAll = 3,
-    foaSkip = 4,
-    foaYes = 5,
-    foaYesToAll = 6,
-};
 
 // Kinds of buttons, put from the right edge leftwards in the order they are added.
 enum class TFileOpButton : uint8_t { fbCancel, fbRename, fbSkipAll, fbSkip, fbYes, fbYesToAll };
@@ -110,3 +103,7 @@ int ConfirmOverwrite(IFSItem* source, IFSItem* existing, TRef<IFSItem> destFolde
 
 // False, after telling the user in a message box, when the name holds a forbidden character.
 bool IsValidFileName(const std::string& name);
+
+// The questions above and the progress window (FileOpProgress.h) as the batches of the mount
+// chain ask for them; the main window installs them (SetFileOpWindows) beside its host.
+TFileOpWindows ProgramFileOpWindows();
