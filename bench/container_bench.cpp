@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Engine/FileSys/CFSItem.h"
-#include "Engine/FileSys/CompoundVerify.h"
+#include "FileSys/CFSItem.h"
+#include "FileSys/CompoundVerify.h"
 
 namespace {
 

@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "BenchFiles.h"
-#include "Engine/FileSys/CFileSystem.h"
-#include "Engine/FileSys/CompoundFormat.h"
-#include "Engine/FileSys/FileOpProgress.h"
-#include "Engine/FileSys/FileOps.h"
+#include "Engine/FileOpDialog.h"
+#include "Engine/FileOpProgress.h"
+#include "FileSys/CFileSystem.h"
+#include "FileSys/CompoundFormat.h"
+#include "FileSys/FileOps.h"
+#include "FileSys/FileSystem.h"
+#include "FileSys/NSFileSystem.h"
 #include "Platform/Application.h"
-#include "Engine/FileSys/FileSystem.h"
-#include "Engine/FileSys/NSFileSystem.h"
 #include "Platform/Dialogs.h"
 #include "Platform/Forms.h"
 #include "Platform/StringList.h"
@@ -187,6 +188,8 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("unexpected question: %s\n", form.Caption().c_str());
         return 1;
     });
+    // The batches show the program's progress window, as they do in the program.
+    SetFileOpWindows(ProgramFileOpWindows());
     OleInitialize(nullptr);
     AcquireNSFileSystem();
     std::string base = Temp() + "glimmora-fileops-bench\\";

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Engine/FileSys/FileSystem.h"
-#include "Engine/FileSys/NSFileSystem.h"
+#include "FileSys/FileSystem.h"
+#include "FileSys/NSFileSystem.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Engine/FileSys/CompoundFormat.h"
-#include "Engine/FileSys/CompoundScan.h"
-#include "Engine/FileSys/CompoundWinFile.h"
+#include "FileSys/CompoundFormat.h"
+#include "FileSys/CompoundScan.h"
+#include "FileSys/CompoundWinFile.h"
 #include "Platform/SysUtils.h"
 
 using namespace Compound;

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "Engine/FileSys/FileSystem.h"
-#include "Engine/FileSys/NSFileSystem.h"
+#include "FileSys/FileSystem.h"
+#include "FileSys/NSFileSystem.h"
 #include "Engine/KVPreview.h"
 #include "Engine/Preferences.h"
 #include "Engine/TaskForm.h"

@@ -17,7 +17,7 @@
 
 #include "BenchFiles.h"
 #include "Engine/Crc32.h"
-#include "Engine/FileSys/DiskBackedItem.h"
+#include "FileSys/DiskBackedItem.h"
 #include "support/MemFileSystem.h"
 #include "Engine/KVMetaList.h"
 #include "Engine/MetaManager.h"

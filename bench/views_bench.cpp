@@ -12,7 +12,7 @@
 
 #include "BenchFiles.h"
 #include "Engine/DirTreeView.h"
-#include "Engine/FileSys/FileSystem.h"
+#include "FileSys/FileSystem.h"
 #include "support/MemFileSystem.h"
 #include "Engine/KVListView.h"
 #include "Platform/Forms.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "App/BrowserState.h"
-#include "Engine/FileSys/KVMetaIntf.h"
+#include "FileSys/KVMetaIntf.h"
 #include "Platform/ComCtrls.h"
 #include "Platform/Dragging.h"
 #include "Platform/ExtCtrls.h"

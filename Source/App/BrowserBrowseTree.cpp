@@ -4,7 +4,7 @@
 
 #include "Components/TBButton.h"
 #include "Engine/DirTreeView.h"
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Engine/Preferences.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "Components/TBButton.h"
 #include "Components/TBToolbar.h"
 #include "Engine/Preferences.h"
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Engine/KVListView.h"
 #include "Platform/Application.h"
 #include "Platform/Dialogs.h"

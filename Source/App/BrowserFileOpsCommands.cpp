@@ -13,11 +13,11 @@
 #include "App/dlgGroupKeywords.h"
 #include "Components/TBButton.h"
 #include "Engine/DirTreeView.h"
-#include "Engine/FileSys/FSPaths.h"
-#include "Engine/FileSys/FSysErrors.h"
-#include "Engine/FileSys/FileOpDialog.h"
-#include "Engine/FileSys/FileOpRules.h"
-#include "Engine/FileSys/FileOps.h"
+#include "FileSys/FSPaths.h"
+#include "FileSys/FSysErrors.h"
+#include "Engine/FileOpDialog.h"
+#include "FileSys/FileOpRules.h"
+#include "FileSys/FileOps.h"
 #include "Engine/KVListView.h"
 #include "Engine/KVPreview.h"
 #include "Imaging/KVImage.h"
@@ -431,6 +431,11 @@ void TfrmBrowser::InstallFileOpHost() {
         }
     };
     TFileOpHost previous = SetFileOpHost(std::move(host));
+    // The questions and the progress window of the batches go with the host.
+    TFileOpWindows previousWindows = SetFileOpWindows(ProgramFileOpWindows());
     // The host speaks of this window: it goes with it.
-    fileOpHost_ = std::shared_ptr<void>(nullptr, [previous](void*) mutable { SetFileOpHost(std::move(previous)); });
+    fileOpHost_ = std::shared_ptr<void>(nullptr, [previous, previousWindows](void*) mutable {
+        SetFileOpWindows(std::move(previousWindows));
+        SetFileOpHost(std::move(previous));
+    });
 }

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "Engine/FileSys/KVMetaIntf.h"
+#include "FileSys/KVMetaIntf.h"
 
 namespace browse {
 

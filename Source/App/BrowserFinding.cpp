@@ -8,7 +8,7 @@
 #include "App/BrowserFind.h"
 #include "App/ErrorHandler.h"
 #include "App/FindDialogs.h"
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Engine/KVListView.h"
 #include "Engine/Utils.h"
 

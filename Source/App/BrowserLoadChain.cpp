@@ -10,8 +10,8 @@
 
 #include "App/AppGlobals.h"
 #include "App/BrowserState.h"
-#include "Engine/FileSys/FSIntf.h"
-#include "Engine/FileSys/RefCount.h"
+#include "FileSys/FSIntf.h"
+#include "FileSys/RefCount.h"
 #include "Engine/KVListView.h"
 #include "Engine/KVMeta.h"
 #include "Engine/KVMetaList.h"

@@ -4,7 +4,7 @@
 
 #include "App/BrowserState.h"
 #include "Components/TBButton.h"
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Engine/KVListView.h"
 #include "Engine/KVPreview.h"
 #include "Engine/Preferences.h"

@@ -7,7 +7,7 @@
 
 #include "App/BrowserState.h"
 #include "Engine/DirTreeView.h"
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Engine/KVListView.h"
 #include "Platform/SysUtils.h"
 

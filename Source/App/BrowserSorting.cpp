@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "App/BrowserSort.h"
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Engine/KVListView.h"
 
 namespace browse {

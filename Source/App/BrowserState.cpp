@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Engine/Utils.h"
 
 namespace browse {

@@ -8,7 +8,7 @@
 #include "App/SettingRoutines.h"
 #include "Components/TBButton.h"
 #include "Engine/DirTreeView.h"
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Engine/KVListView.h"
 #include "Engine/KVPreview.h"
 #include "Engine/Preferences.h"

@@ -9,8 +9,8 @@
 
 #include "App/BrowserState.h"
 #include "Components/TBButton.h"
-#include "Engine/FileSys/FSIntf.h"
-#include "Engine/FileSys/FSPaths.h"
+#include "FileSys/FSIntf.h"
+#include "FileSys/FSPaths.h"
 #include "Engine/KVListView.h"
 #include "Engine/KVPreview.h"
 #include "Engine/KVStatusBar.h"

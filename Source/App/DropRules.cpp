@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "App/FavoriteRules.h"
-#include "Engine/FileSys/FSPaths.h"
+#include "FileSys/FSPaths.h"
 #include "Platform/SysUtils.h"
 
 namespace DropRules {

@@ -6,7 +6,7 @@
 #include "App/AppRoutines.h"
 #include "App/HelpService.h"
 #include "Engine/DirTreeView.h"
-#include "Engine/FileSys/FSPaths.h"
+#include "FileSys/FSPaths.h"
 #include "Engine/Utils.h"
 #include "Platform/Dialogs.h"
 #include "Platform/MakeControl.h"

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "Engine/FileSys/FSPaths.h"
+#include "FileSys/FSPaths.h"
 #include "Platform/SysUtils.h"
 
 namespace FavoriteRules {

@@ -2,7 +2,7 @@
 // (TfrmFind) and the keyword chooser (TfrmFindKeyword).
 #pragma once
 
-#include "Engine/FileSys/KVMetaIntf.h"
+#include "FileSys/KVMetaIntf.h"
 #include "Platform/ExtCtrls.h"
 #include "Platform/Forms.h"
 #include "Platform/StdCtrls.h"

@@ -1,7 +1,7 @@
 // Keyword check lists: item i of the list is keyword i of a 256-bit keyword set.
 #pragma once
 
-#include "Engine/FileSys/KVMetaIntf.h"
+#include "FileSys/KVMetaIntf.h"
 #include "Platform/Controls.h"
 
 class TCheckListBox;

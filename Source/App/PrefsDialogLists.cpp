@@ -10,7 +10,7 @@
 #include "App/PasswordPrompt.h"
 #include "App/UpdateStealthPassword.h"
 #include "Components/TBButton.h"
-#include "Engine/FileSys/FSPaths.h"
+#include "FileSys/FSPaths.h"
 #include "Engine/Keywords.h"
 #include "Engine/Utils.h"
 #include "Platform/Application.h"

@@ -6,7 +6,7 @@
 #include "App/ErrorHandler.h"
 #include "App/HelpService.h"
 #include "App/KeywordChecks.h"
-#include "Engine/FileSys/KVMetaIntf.h"
+#include "FileSys/KVMetaIntf.h"
 #include "Engine/Utils.h"
 #include "Imaging/FitGeometry.h"
 #include "Imaging/KVImage.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Platform/ComCtrls.h"
 #include "Platform/ExtCtrls.h"
 #include "Platform/Forms.h"

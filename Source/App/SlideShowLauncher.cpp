@@ -17,7 +17,7 @@
 #include "App/SettingRoutines.h"
 #include "Components/TBButton.h"
 #include "Components/TBToolbar.h"
-#include "Engine/FileSys/FileSystem.h"
+#include "FileSys/FileSystem.h"
 #include "Engine/KVListView.h"
 #include "Engine/Preferences.h"
 #include "Engine/Utils.h"

@@ -5,8 +5,8 @@
 #include "App/AppGlobals.h"
 #include "App/Browser.h"
 #include "Engine/DirTreeView.h"
-#include "Engine/FileSys/CFileSystem.h"
-#include "Engine/FileSys/CompoundScanForm.h"
+#include "FileSys/CFileSystem.h"
+#include "Engine/CompoundScanForm.h"
 
 namespace {
 

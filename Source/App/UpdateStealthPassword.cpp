@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "Engine/FileSys/CFileSystem.h"
-#include "Engine/FileSys/FileSystem.h"
+#include "FileSys/CFileSystem.h"
+#include "FileSys/FileSystem.h"
 #include "Platform/FitText.h"
 #include "Platform/MakeControl.h"
 #include "Platform/SysUtils.h"

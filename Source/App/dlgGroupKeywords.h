@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "Engine/FileSys/KVMetaIntf.h"
+#include "FileSys/KVMetaIntf.h"
 #include "Platform/Forms.h"
 #include "Platform/StdCtrls.h"
 

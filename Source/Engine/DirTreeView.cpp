@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "Engine/FileSys/FileSystem.h"
+#include "FileSys/FileSystem.h"
 #include "Platform/Barrier.h"
 #include "Platform/Dialogs.h"
 #include "Platform/ListView.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Platform/TreeView.h"
 
 class TCustomKVTreeView;

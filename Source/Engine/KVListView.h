@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Platform/ListView.h"
 
 class TCustomKVListView;

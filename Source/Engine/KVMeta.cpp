@@ -6,7 +6,7 @@
 #include "Engine/DibSize.h"
 
 #include "Engine/Crc32.h"
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Engine/MetaCacheFile.h"
 #include "Engine/MetaManager.h"
 #include "Engine/ThumbnailMaker.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/FileSys/KVMetaIntf.h"
+#include "FileSys/KVMetaIntf.h"
 #include "Engine/KVMetaFile.h"
 
 class TKVMeta final : public IKVMeta {

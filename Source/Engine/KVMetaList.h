@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Engine/FileSys/KVMetaIntf.h"
+#include "FileSys/KVMetaIntf.h"
 #include "Platform/Classes.h"
 
 class TKVMetaList : public TObject {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/FileSys/KVMetaIntf.h"
+#include "FileSys/KVMetaIntf.h"
 #include "Platform/StringList.h"
 
 inline constexpr int kKeywordCount = 256;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Imaging/KVImage.h"
 #include "Engine/LoaderWorker.h"
 

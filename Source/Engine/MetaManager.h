@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/FileSys/RefCount.h"
+#include "FileSys/RefCount.h"
 #include "Platform/Classes.h"
 
 class TKVMeta;

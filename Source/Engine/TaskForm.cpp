@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Engine/FileSys/FileSystem.h"
+#include "FileSys/FileSystem.h"
 #include "Engine/KVMetaList.h"
 #include "Platform/Application.h"
 #include "Platform/Dialogs.h"

@@ -2,7 +2,7 @@
 
 #include "Imaging/Dib.h"
 #include "Imaging/ImageFiles.h"
-#include "Engine/FileSys/FileSystem.h"
+#include "FileSys/FileSystem.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "Components/TBButton.h"
 #include "Components/TBDock.h"
 #include "Components/TBToolbar.h"
-#include "Engine/FileSys/FileSystem.h"
+#include "FileSys/FileSystem.h"
 #include "Engine/KVPreview.h"
 #include "Engine/Preferences.h"
 #include "Engine/TaskForm.h"

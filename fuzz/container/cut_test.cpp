@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "Engine/FileSys/CompoundFolder.h"
-#include "Engine/FileSys/CompoundVerify.h"
+#include "FileSys/CompoundFolder.h"
+#include "FileSys/CompoundVerify.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <map>
 
-#include "Engine/FileSys/CompoundScan.h"
-#include "Engine/FileSys/CompoundStore.h"
-#include "Engine/FileSys/CompoundVerify.h"
+#include "FileSys/CompoundScan.h"
+#include "FileSys/CompoundStore.h"
+#include "FileSys/CompoundVerify.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Engine/FileSys/CompoundFolder.h"
-#include "Engine/FileSys/CompoundVerify.h"
+#include "FileSys/CompoundFolder.h"
+#include "FileSys/CompoundVerify.h"
 
 using namespace Compound;
 

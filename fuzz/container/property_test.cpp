@@ -6,8 +6,8 @@
 #include <cstring>
 #include <random>
 
-#include "Engine/FileSys/CompoundFolder.h"
-#include "Engine/FileSys/CompoundVerify.h"
+#include "FileSys/CompoundFolder.h"
+#include "FileSys/CompoundVerify.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "App/BrowserState.h"
 #include "App/SettingRoutines.h"
 #include "BrowserFixture.h"
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Engine/Preferences.h"
 #include "Imaging/KVImage.h"
 

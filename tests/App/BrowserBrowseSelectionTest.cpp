@@ -6,7 +6,7 @@
 #include "App/BrowserState.h"
 #include "Engine/TaskForm.h"
 #include "BrowserFixture.h"
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Imaging/KVImage.h"
 #include "Platform/SysUtils.h"
 #include "support/TestSupport.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "BrowserFixture.h"
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Platform/SysUtils.h"
 
 namespace {

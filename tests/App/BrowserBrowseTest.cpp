@@ -10,7 +10,7 @@
 #include "Platform/Dialogs.h"
 #include "BrowserFixture.h"
 #include "Engine/DirTreeView.h"
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Engine/KVListView.h"
 #include "Engine/KVMeta.h"
 #include "Engine/TaskForm.h"

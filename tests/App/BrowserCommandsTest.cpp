@@ -11,7 +11,7 @@
 #include "App/BrowserFind.h"
 #include "App/FindDialogs.h"
 #include "BrowserFixture.h"
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Platform/Dialogs.h"
 #include "Platform/MenuShortCuts.h"
 #include "Show/CDToolbar.h"

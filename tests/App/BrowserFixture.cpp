@@ -8,7 +8,7 @@
 #include "App/SettingRoutines.h"
 #include "Components/MdTray.h"
 #include "Engine/DirTreeView.h"
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Engine/KVListView.h"
 #include "Engine/Loader.h"
 #include "Engine/MetaManager.h"

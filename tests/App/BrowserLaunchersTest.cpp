@@ -9,7 +9,7 @@
 #include "App/PropertiesDialog.h"
 #include "App/SettingRoutines.h"
 #include "BrowserFixture.h"
-#include "Engine/FileSys/KVMetaIntf.h"
+#include "FileSys/KVMetaIntf.h"
 #include "Engine/KVListView.h"
 #include "Engine/Preferences.h"
 #include "Imaging/BmpCodec.h"

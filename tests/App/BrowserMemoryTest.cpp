@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "BrowserFixture.h"
-#include "Engine/FileSys/FSIntf.h"
-#include "Engine/FileSys/FileSystem.h"
+#include "FileSys/FSIntf.h"
+#include "FileSys/FileSystem.h"
 #include "Engine/KVMeta.h"
 #include "Engine/KVMetaList.h"
 #include "Engine/TaskForm.h"

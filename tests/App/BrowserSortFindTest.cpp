@@ -10,7 +10,7 @@
 #include "App/BrowserFind.h"
 #include "App/BrowserSort.h"
 #include "App/BrowserState.h"
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 
 using namespace browse;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "App/BrowserState.h"
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 
 using namespace browse;
 

@@ -6,7 +6,7 @@
 #include <commctrl.h>
 
 #include "BrowserFixture.h"
-#include "Engine/FileSys/FSIntf.h"
+#include "FileSys/FSIntf.h"
 #include "Platform/SysUtils.h"
 
 namespace {

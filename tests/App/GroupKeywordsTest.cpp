@@ -6,7 +6,7 @@
 
 #include "App/dlgGroupKeywords.h"
 #include "Engine/Keywords.h"
-#include "Engine/FileSys/RefCount.h"
+#include "FileSys/RefCount.h"
 #include "support/TestSupport.h"
 
 namespace {

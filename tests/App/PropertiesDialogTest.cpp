@@ -11,7 +11,7 @@
 #include "App/PropertiesDialog.h"
 #include "App/Stepper.h"
 #include "BrowserFixture.h"
-#include "Engine/FileSys/KVMetaIntf.h"
+#include "FileSys/KVMetaIntf.h"
 #include "Engine/KVListView.h"
 #include "Engine/Preferences.h"
 #include "Engine/Utils.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "E2ESupport.h"
-#include "Engine/FileSys/CFileSystem.h"
-#include "Engine/FileSys/CompoundFormat.h"
-#include "Engine/FileSys/DiskBytes.h"
+#include "FileSys/CFileSystem.h"
+#include "FileSys/CompoundFormat.h"
+#include "FileSys/DiskBytes.h"
 #include "Platform/SysUtils.h"
 
 using namespace e2e;

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Engine/DirTreeView.h"
-#include "Engine/FileSys/CFileSystem.h"
-#include "Engine/FileSys/CompoundFormat.h"
-#include "Engine/FileSys/FileSystem.h"
-#include "Engine/FileSys/NSFileSystem.h"
+#include "FileSys/CFileSystem.h"
+#include "FileSys/CompoundFormat.h"
+#include "FileSys/FileSystem.h"
+#include "FileSys/NSFileSystem.h"
 #include "Engine/KVListView.h"
 #include "Platform/Forms.h"
 #include "support/TestSupport.h"

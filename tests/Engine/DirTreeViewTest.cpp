@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Engine/DirTreeView.h"
-#include "Engine/FileSys/FSysErrors.h"
-#include "Engine/FileSys/FileSystem.h"
+#include "FileSys/FSysErrors.h"
+#include "FileSys/FileSystem.h"
 #include "support/MemFileSystem.h"
 #include "Platform/ListView.h"
 #include "Platform/Forms.h"

@@ -11,8 +11,8 @@
 #include <functional>
 #include <map>
 
-#include "Engine/FileSys/FileSystem.h"
-#include "Engine/FileSys/DiskBackedItem.h"
+#include "FileSys/FileSystem.h"
+#include "FileSys/DiskBackedItem.h"
 #include "support/MemFileSystem.h"
 #include "Engine/Crc32.h"
 #include "Engine/KVMeta.h"

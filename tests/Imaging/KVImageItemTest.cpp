@@ -1,7 +1,7 @@
 // The image object over file-system items and container paths of the mount chain.
 #include <gtest/gtest.h>
 
-#include "Engine/FileSys/FileSystem.h"
+#include "FileSys/FileSystem.h"
 #include "support/MemFileSystem.h"
 #include "Imaging/KVImage.h"
 #include "Imaging/TestImages.h"

@@ -1,7 +1,7 @@
 #include "SlideShowFixture.h"
 
-#include "Engine/FileSys/FileSystem.h"
-#include "Engine/FileSys/NSFileSystem.h"
+#include "FileSys/FileSystem.h"
+#include "FileSys/NSFileSystem.h"
 #include "Engine/Preferences.h"
 #include "Engine/TaskForm.h"
 #include "Imaging/ImgLib.h"

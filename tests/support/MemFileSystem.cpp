@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Engine/FileSys/FSPaths.h"
-#include "Engine/FileSys/FSysErrors.h"
-#include "Engine/FileSys/ListingMerge.h"
+#include "FileSys/FSPaths.h"
+#include "FileSys/FSysErrors.h"
+#include "FileSys/ListingMerge.h"
 #include "Platform/Streams.h"
 
 namespace memfs {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/FileSys/FSItem.h"
+#include "FileSys/FSItem.h"
 
 class TMemNode : public TRefCountedImpl<IRefCounted> {
 public:

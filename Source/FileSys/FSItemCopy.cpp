@@ -1,0 +1,283 @@
+// The generic copy and move of items through streams and the interfaces alone, used across
+// file systems and inside containers.
+//
+// Nothing the user had is lost on the way: a file that replaces another is written beside it
+// under a name of its own and takes the target's name only once it is complete; a source goes
+// only after its copy was read back whole; a moved folder goes only when nothing is left in it.
+#include <windows.h>
+
+#include <cwchar>
+#include <vector>
+
+#include "FileSys/FSItem.h"
+#include "FileSys/FSysErrors.h"
+#include "FileSys/FileOps.h"
+#include "FileSys/KVMetaIntf.h"
+#include "Platform/Application.h"
+#include "Platform/Streams.h"
+
+namespace {
+
+// Large enough that a container's sector chain is written in long runs.
+constexpr int32_t kCopyBlock = 64 * 1024;
+
+// Whether `folder` is `item` or lies below it, by identity of the items of one file system.
+enum class Relation { none, same, inside };
+
+Relation RelationTo(IFSItem* item, IFSItem* folder) {
+    if (SameFSItem(item, folder)) return Relation::same;
+    for (TRef<IFSItem> p = folder ? folder->GetParent() : nullptr; p; p = p->GetParent())
+        if (SameFSItem(item, p.Get())) return Relation::inside;
+    return Relation::none;
+}
+
+bool OnDisk(IFSItem* item) { return (item->GetCapabilities(fscDisk) & fscDisk) != 0; }
+
+// Once per file of a folder copy the message loop runs, so that the progress window answers and
+// its Cancel button can be pressed; a Cancel pressed meanwhile ends the copy before the next file.
+void LetMessagesRun(bool isMove) {
+    Application->ProcessMessages();
+    IFileOpProgress* progress = RunningFileOpProgress();
+    if (const auto& observe = FileOpHost().onProgress)
+        observe(progress ? progress->BarPosition() : 0, progress ? progress->BarMax() : 0);
+    progress = RunningFileOpProgress();
+    if (progress && progress->Cancelled()) throw EFSysOperationAborted(isMove ? "Move Cancled." : "Copy Cancled.");
+}
+
+// The child of that name. A disk folder may hold what its listing does not show (yet): the
+// listing is read again then, and a name the disk holds but the listing still lacks is refused,
+// so that nothing is ever written over unasked.
+TRef<IFSItem> ExistingChild(IFSItem* folder, const std::string& name) {
+    if (TRef<IFSItem> child = folder->FindChild(name)) return child;
+    if (!OnDisk(folder)) return nullptr;
+    std::string path = IncludeTrailingBackslash(folder->GetFullPath()) + name;
+    if (GetFileAttributesW(Utf8ToWide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
+    folder->RefreshFolders();
+    folder->RefreshFiles();
+    if (TRef<IFSItem> child = folder->FindChild(name)) return child;
+    throw EFSysCopyError(FormatFSysMessage("%s already exists.", path));
+}
+
+// A name nothing in the folder carries, for a copy on its way in or a file about to be replaced.
+std::string FreeNameIn(IFSItem* folder) {
+    static unsigned counter = 0;
+    for (int tries = 0; tries < 1000; ++tries) {
+        std::string name = "~glm" + std::to_string(++counter) + ".tmp";
+        try {
+            if (!ExistingChild(folder, name)) return name;
+        } catch (const EFSysCopyError&) {
+            // held on the disk behind the listing: try the next
+        }
+    }
+    throw EFSysCopyError(FormatFSysMessage("Unable to Copy %s", folder->GetFullPath()));
+}
+
+// Removes a file this copy wrote itself and could not finish.
+void RemoveOwnFile(IFSItem* folder, const std::string& name) {
+    try {
+        if (TRef<IFSItem> partial = folder->FindChild(name))
+            if (!partial->GetFolderHandle()) partial->Delete(false);
+    } catch (...) {
+        // it stays under the name it was written to; nothing of the user's is touched
+    }
+}
+
+// Whether a folder still holds anything, as its file system says now. A disk folder is also
+// asked on the disk itself, which sees what a listing leaves out.
+bool HoldsAnything(IFSItem* folder) {
+    folder->RefreshFolders();
+    folder->RefreshFiles();
+    if (folder->GetFolders().Count() > 0 || folder->GetFiles().Count() > 0) return true;
+    if (!OnDisk(folder)) return false;
+    WIN32_FIND_DATAW fd;
+    std::wstring pattern = Utf8ToWide(IncludeTrailingBackslash(folder->GetFullPath()) + "*");
+    HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return false;  // nothing the disk can tell beyond the listing
+    bool any = false;
+    do {
+        any = wcscmp(fd.cFileName, L".") != 0 && wcscmp(fd.cFileName, L"..") != 0;
+    } while (!any && FindNextFileW(h, &fd));
+    FindClose(h);
+    return any;
+}
+
+// Copies the whole source into the target; returns the number of bytes.
+int64_t CopyStream(TStream& source, TStream& target) {
+    int64_t total = source.Seek(0, TSeekOrigin::soEnd);
+    source.Seek(0, TSeekOrigin::soBeginning);
+    std::vector<char> buffer(kCopyBlock);
+    for (int64_t left = total; left > 0;) {
+        int32_t n = left > kCopyBlock ? kCopyBlock : static_cast<int32_t>(left);
+        int32_t got = 0;
+        while (got < n) {
+            int32_t r = source.Read(buffer.data() + got, n - got);
+            if (r <= 0) throw EReadError("Stream read error");
+            got += r;
+        }
+        for (int32_t put = 0; put < n;) {
+            int32_t w = target.Write(buffer.data() + put, n - put);
+            if (w <= 0) throw EWriteError("Stream write error");
+            put += w;
+        }
+        left -= n;
+    }
+    return total;
+}
+
+}  // namespace
+
+void TFSItem::CopyTo(IFSItem* destFolder, const std::string& newName) {
+    if (folderHandle_)
+        CopyFolderTo(destFolder, newName, false);
+    else
+        CopyFileTo(destFolder, newName, false);
+}
+
+void TFSItem::MoveTo(IFSItem* destFolder, const std::string& newName) {
+    if (folderHandle_)
+        CopyFolderTo(destFolder, newName, true);
+    else
+        CopyFileTo(destFolder, newName, true);
+}
+
+void TFSItem::CopyFileTo(IFSItem* dest, const std::string& newName, bool isMove) {
+    TRef<IFSItem> self(this);  // a move closes the item
+    std::string name = newName.empty() ? fileName_ : newName;
+    // Creating the target would truncate the source before a byte is read.
+    TRef<IFSItem> parent = parent_;
+    if (parent && SameFSItem(parent.Get(), dest) && SameText(name, fileName_))
+        throw EFSysCopyError("Can not copy file into its self.");
+    const char* failure = isMove ? "Unable to Move %s" : "Unable to Copy %s";
+
+    // A file the copy replaces keeps its bytes until the copy is complete. (A folder of that
+    // name is left to the target's CreateFile, which refuses it.)
+    TRef<IFSItem> existing = ExistingChild(dest, name);
+    if (existing && existing->GetFolderHandle()) existing.Reset();
+    const std::string writeName = existing ? FreeNameIn(dest) : name;
+
+    std::unique_ptr<TStream> source = OpenStream(omRead);
+    int64_t total = 0;
+    {
+        std::unique_ptr<TStream> target = dest->CreateFile(writeName);
+        try {
+            total = CopyStream(*source, *target);
+        } catch (...) {
+            // A half-written copy is worse than none.
+            target.reset();
+            source.reset();
+            RemoveOwnFile(dest, writeName);
+            throw;
+        }
+    }
+    source.reset();
+
+    // The copy is read back as its file system holds it: all of it, or it goes again.
+    TRef<IFSItem> written;
+    try {
+        written = ExistingChild(dest, writeName);
+        int64_t size = -1;
+        if (written && !written->GetFolderHandle()) size = written->OpenStream(omRead)->Size();
+        if (size != total) throw EFSysCopyError(FormatFSysMessage(failure, GetFullPath()));
+    } catch (...) {
+        RemoveOwnFile(dest, writeName);
+        throw;
+    }
+
+    if (existing) {
+        // The old file steps aside, the copy takes its name, and only then does the old one go.
+        std::string aside = FreeNameIn(dest);
+        try {
+            existing->Rename(aside);
+        } catch (...) {
+            RemoveOwnFile(dest, writeName);
+            throw EFSysCopyError(FormatFSysMessage(failure, GetFullPath()));
+        }
+        try {
+            written->Rename(name);
+        } catch (...) {
+            bool restored = false;
+            try {
+                existing->Rename(name);
+                restored = true;
+            } catch (...) {
+            }
+            // Without its name back the old file stays under `aside`, and the copy stays too.
+            if (restored) RemoveOwnFile(dest, writeName);
+            throw EFSysCopyError(FormatFSysMessage(failure, GetFullPath()));
+        }
+        // The keywords and description of the file replaced go on with its new content, as
+        // they do when a file is written over in place.
+        try {
+            if (TRef<IKVMeta> meta = existing->GetMeta()) {
+                std::unique_ptr<TStream> content = written->OpenStream(omRead);
+                TRef<IKVMeta> renewed = meta->Rekey(*content);
+                written->SetMeta(renewed.Get());
+            }
+        } catch (...) {
+            // the new file is made its own record when it is next shown
+        }
+        try {
+            existing->Delete(false);
+        } catch (...) {
+            // The replaced bytes stay beside the new file under `aside`: the copy itself is done.
+        }
+    }
+    if (isMove) Delete(false);
+}
+
+void TFSItem::CopyFolderTo(IFSItem* dest, const std::string& newName, bool isMove) {
+    TRef<IFSItem> self(this);  // a move closes the item
+    std::string name = newName.empty() ? fileName_ : newName;
+    // Into itself or below itself: refused before anything is created.
+    Relation r = RelationTo(this, dest);
+    TRef<IFSItem> parent = parent_;
+    if (r == Relation::same || (parent && SameFSItem(parent.Get(), dest) && SameText(name, fileName_)))
+        throw EFSysCopyError("Can not copy file into its self.");
+    if (r == Relation::inside) throw EFSysCopyError("Can not copy file into a subfolder of its self.");
+
+    LoadFolders();
+    LoadFiles();
+    // The children as they are now: the copy must not pick up what it creates itself.
+    std::vector<TFSItemList::Entry> files = files_.Snapshot();
+    std::vector<TFSItemList::Entry> folders = folders_.Snapshot();
+
+    TRef<IFSItem> target;
+    bool created = false;
+    try {
+        target = dest->CreateFolder(name);
+        created = true;
+    } catch (const EFSysMkDirError&) {
+        target = dest->FindChild(name);
+        if (!target || !target->GetFolderHandle()) throw;
+    }
+    if (!target) target = dest->FindChild(name);
+    if (!target || !target->GetFolderHandle())
+        throw EFSysMkDirError(FormatFSysMessage("Unable to create folder %s.", name));
+
+    try {
+        for (auto it = files.rbegin(); it != files.rend(); ++it) {
+            LetMessagesRun(isMove);
+            it->item->CopyFileTo(target.Get(), std::string(), isMove);
+        }
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            it->item->CopyFolderTo(target.Get(), std::string(), isMove);
+    } catch (...) {
+        // A folder made here that received nothing goes again; whatever did arrive stays, and
+        // what did not is still at its source.
+        if (created) {
+            try {
+                if (!HoldsAnything(target.Get())) target->Delete(false);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    if (isMove) {
+        // Whatever the listing did not show (or a file that came meanwhile) is still here: the
+        // folder stays with it.
+        if (HoldsAnything(this))
+            throw EFSysCopyError(FormatFSysMessage(
+                "Unable to Move %s: the folder still holds items that were not moved.", GetFullPath()));
+        Delete(false);
+    }
+}

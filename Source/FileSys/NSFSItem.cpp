@@ -1,0 +1,397 @@
+// The disk item: names, type information, capabilities, creation, rename, delete, copy, move.
+#include "FileSys/NSFileSystem.h"
+
+#include <shellapi.h>
+
+#include "FileSys/DiskNames.h"
+#include "FileSys/FSPaths.h"
+#include "FileSys/FSysErrors.h"
+#include "FileSys/FileSystem.h"
+#include "FileSys/IconManager.h"
+#include "FileSys/NSInternal.h"
+#include "FileSys/ShellNotify.h"
+
+
+TNSFSItem::TNSFSItem(TNSFileSystem* fs, IFSItem* parent, TRef<IRefCounted> folderHandle, const uint8_t* record,
+                     const std::string* displayName, const std::string* parsingName, const WIN32_FILE_ATTRIBUTE_DATA* data,
+                     bool plainFolder)
+    : TFSItem(parent, folderHandle, nsfs::ListFor(fs, parent, record), !(displayName && parsingName)),
+      fs_(fs), plainFolder_(plainFolder && folderHandle) {
+    if (displayName && parsingName) {
+        name_ = *displayName;
+        fileName_ = FileNameOf(*displayName, *parsingName);
+    }
+    if (data)
+        SetFileData(*data);
+    else if (!folderHandle_ && parent)
+        ReadFileData();
+    UpdateTypeInfo();
+}
+
+void TNSFSItem::SetFileData(const WIN32_FILE_ATTRIBUTE_DATA& data) {
+    size_ = data.nFileSizeLow;
+    modified_ = nsfs::FromFileTime(data.ftLastWriteTime);
+    created_ = nsfs::FromFileTime(data.ftCreationTime);
+}
+
+bool TNSFSItem::ReadFileData() {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!nsfs::ReadAttributes(GetFullPath(), data)) return false;
+    SetFileData(data);
+    return true;
+}
+
+IShellFolder* TNSFSItem::ParentFolder() {
+    TRef<IFSItem> parent = parent_;
+    return parent ? shell::FolderOf(parent->GetFolderHandle().Get()) : fs_->Desktop();
+}
+
+std::vector<uint8_t> TNSFSItem::AbsoluteList() {
+    std::vector<IFSItem*> chain;
+    TRef<IFSItem> keep(this);
+    for (TRef<IFSItem> p(this); p; p = p->GetParent()) chain.push_back(p.Get());
+    std::vector<uint8_t> out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        TIdList* list = (*it)->GetIdList();
+        uint32_t n = list ? IdListSize(list->List()) : 0;
+        if (n > 2) out.insert(out.end(), list->List(), list->List() + n - 2);
+    }
+    out.push_back(0);
+    out.push_back(0);
+    return out;
+}
+
+void TNSFSItem::UpdateTypeInfo() {
+    std::string ext = LowerCase(ExtractFileExt(fileName_));
+    if (!folderHandle_ && ext != ".exe" && ext != ".lnk") {
+        // By extension, as every item of any file system; the file name has it already.
+        TFileTypeData data = IconManager().GetKeyInfo(UpperCase(ExtractFileExt(fileName_)));
+        fileType_ = data.row;
+        typeName_ = data.typeName;
+        openIconIndex_ = data.openIconIndex;
+        iconIndex_ = data.iconIndex;
+        return;
+    }
+    if (folderHandle_ && (plainFolder_ || IsPlainFolder())) {
+        // Every plain disk folder has the shell's folder icon and type name: asking the shell
+        // per folder costs tens of milliseconds each under Wine.
+        TFileTypeData data = IconManager().GetKeyInfo("<Folder>");
+        typeName_ = data.typeName;
+        iconIndex_ = data.iconIndex;
+        openIconIndex_ = data.openIconIndex;
+        fileType_ = 0;
+        return;
+    }
+    // Folders, programs and shortcuts have icons of their own: ask the shell for this very item.
+    std::vector<uint8_t> absolute = AbsoluteList();
+    auto pidl = reinterpret_cast<LPCWSTR>(absolute.data());
+    SHFILEINFOW info{};
+    typeName_.clear();
+    if (SHGetFileInfoW(pidl, 0, &info, sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_TYPENAME)) {
+        iconIndex_ = info.iIcon;
+        typeName_ = WideToUtf8(info.szTypeName);
+    }
+    info = SHFILEINFOW{};
+    if (SHGetFileInfoW(pidl, 0, &info, sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_OPENICON)) openIconIndex_ = info.iIcon;
+    fileType_ = 0;
+}
+
+// A folder of a disk path below a drive or share root that nothing customises: no read-only or
+// system attribute (the marks of a folder with its own icon), no reparse point.
+bool TNSFSItem::IsPlainFolder() {
+    TRef<IFSItem> parent = parent_;
+    if (!parent || !parent->GetParent()) return false;
+    std::string path = GetFullPath();
+    // "C:\" and shorter are drive roots; so is anything that is no drive or UNC path.
+    if (path.size() < 4 || !(path[1] == ':' || (path[0] == '\\' && path[1] == '\\'))) return false;
+    if (path[0] == '\\') {  // \\server\share is a root too
+        size_t share = path.find('\\', 2);
+        if (share == std::string::npos || path.find('\\', share + 1) == std::string::npos) return false;
+    }
+    DWORD attrs = GetFileAttributesW(Utf8ToWide(path).c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    return !(attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
+uint16_t TNSFSItem::GetCapabilities(uint16_t mask) {
+    uint16_t caps = 0;
+    if (mask & fscDisk) caps |= fscDisk;
+    if ((mask & fscFolder) && folderHandle_) caps |= fscFolder;
+    if ((mask & fscFile) && !folderHandle_) caps |= fscFile;
+    if ((mask & fscImage) && !folderHandle_ && IsImageExtension(ExtractFileExt(fileName_))) caps |= fscImage;
+    static const struct {
+        uint16_t cap;
+        SFGAOF attr;
+    } kMap[] = {{fscCopy, SFGAO_CANCOPY},   {fscDelete, SFGAO_CANDELETE}, {fscMove, SFGAO_CANMOVE},
+                {fscRename, SFGAO_CANRENAME}, {fscShared, SFGAO_SHARE},     {fscShortcut, SFGAO_LINK},
+                {fscReadOnly, SFGAO_READONLY}, {fscHasSubFolders, SFGAO_HASSUBFOLDER}};
+    SFGAOF asked = 0;
+    for (auto& m : kMap)
+        if (mask & m.cap) asked |= m.attr;
+    if (asked && idList_->ItemCount() > 0) {
+        IShellFolder* folder = ParentFolder();
+        if (!folder) return caps;
+        auto record = reinterpret_cast<PCUITEMID_CHILD>(idList_->List());
+        SFGAOF attrs = asked;
+        shell::OleCheck(folder->GetAttributesOf(1, &record, &attrs));
+        for (auto& m : kMap)
+            if ((mask & m.cap) && (attrs & m.attr)) caps |= m.cap;
+    }
+    return caps;
+}
+
+// ---- streams and creation -------------------------------------------------------
+
+std::unique_ptr<TStream> TNSFSItem::OpenStream(TFSOpenMode mode) {
+    return std::make_unique<TNSFileStream>(GetFullPath(), OpenModeWord(mode), this);
+}
+
+std::unique_ptr<TStream> TNSFSItem::CreateFile(const std::string& name) {
+    // The disk would create another name than the one asked for (or open a device).
+    if (std::string why = DiskNameRefusal(name); !why.empty()) throw EFSysCopyError(why);
+    std::string path = GetFullPath() + "\\" + name;
+    NormalizePath(path);
+    auto stream = std::make_unique<TNSFileStream>(path, fmCreate, nullptr);
+    RefreshFiles();
+    return stream;
+}
+
+TRef<IFSItem> TNSFSItem::CreateFolder(const std::string& name) {
+    if (!folderHandle_) throw EInvalidOperation("CreateFolder on a file");
+    if (std::string why = DiskNameRefusal(name); !name.empty() && !why.empty()) throw EFSysMkDirError(why);
+    std::string path = GetFullPath() + "\\" + name;
+    NormalizePath(path);
+    if (name.empty() || !CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr))
+        throw EFSysMkDirError(FormatFSysMessage("Unable to create folder %s.", path));
+    RefreshFolders();
+    return folders_.Find(name);
+}
+
+// ---- rename, delete, copy and move ----------------------------------------------
+
+namespace {
+
+// The name under which the disk holds `path` (its letter case as stored), empty when nothing is there.
+std::string DiskNameOf(const std::string& path) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(Utf8ToWide(path).c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return std::string();
+    FindClose(h);
+    return WideToUtf8(fd.cFileName);
+}
+
+}  // namespace
+
+void TNSFSItem::Rename(const std::string& newName) {
+    TRef<IFSItem> parent = parent_;
+    if (!parent) throw EFSysRenameError("Can not rename file system root");
+    // The shell would silently give the item another name than the one asked for.
+    if (std::string why = DiskNameRefusal(newName); !newName.empty() && !why.empty()) throw EFSysRenameError(why);
+    IShellFolder* folder = ParentFolder();
+    std::wstring wname = Utf8ToWide(newName);
+    shell::TPidl renamed;
+    auto record = reinterpret_cast<PCUITEMID_CHILD>(idList_->List());
+    TShellQuiet quiet;
+    nsfs::ForgetFilesAhead();
+    if (!folder || newName.empty() ||
+        FAILED(folder->SetNameOf(nullptr, record, wname.c_str(), SHGDN_INFOLDER | SHGDN_FORPARSING, reinterpret_cast<PITEMID_CHILD*>(renamed.Put()))) ||
+        !renamed.Get())
+        throw EFSysRenameError(FormatFSysMessage("Unable to rename %s.", newName));
+    // A change of letter case alone may be answered with success while the disk keeps the old
+    // name (Wine does so): the disk is asked which name it holds, and the file system's own
+    // rename is tried before the rename is called done.
+    std::string path = IncludeTrailingBackslash(parent->GetFullPath()) + newName;
+    std::string held = DiskNameOf(path);
+    if (!held.empty() && held != newName && SameText(held, newName)) {
+        std::string heldPath = IncludeTrailingBackslash(parent->GetFullPath()) + held;
+        MoveFileW(Utf8ToWide(heldPath).c_str(), Utf8ToWide(path).c_str());
+        if (DiskNameOf(path) != newName) throw EFSysRenameError(FormatFSysMessage("Unable to rename %s.", newName));
+        // The record the shell returned names the old letters: the item takes the one the disk now has.
+        std::wstring w = Utf8ToWide(newName);
+        ULONG eaten = 0;
+        shell::TPidl parsed;
+        if (SUCCEEDED(folder->ParseDisplayName(nullptr, nullptr, w.data(), &eaten, parsed.Put(), nullptr)) && parsed.Get())
+            renamed = std::move(parsed);
+    }
+    if (!closed_) TakeNewRecord(reinterpret_cast<const uint8_t*>(renamed.Get()));
+}
+
+void TNSFSItem::TakeNewRecord(const uint8_t* record) {
+    TRef<IFSItem> self(this);
+    Assign(parent_.Get(), record);
+    if (folderHandle_)
+        if (IShellFolder* parentFolder = ParentFolder()) Rebind(parentFolder);
+}
+
+// A renamed folder binds its folder object again; its children take it as their base.
+void TNSFSItem::Rebind(IShellFolder* parentFolder) {
+    shell::TComPtr<IShellFolder> own;
+    if (FAILED(parentFolder->BindToObject(reinterpret_cast<PCUIDLIST_RELATIVE>(idList_->List()), nullptr, IID_IShellFolder, own.PutVoid())) || !own)
+        return;
+    TRef<IRefCounted> handle(new shell::TShellFolderHandle(own.Get()));
+    SetFolderHandle(handle);
+    for (TFSItemList* list : {&files_, &folders_}) {
+        for (const TFSItemList::Entry& e : list->Snapshot()) {
+            e.item->GetIdList()->SetContext(handle);
+            if (auto* sub = dynamic_cast<TNSFSItem*>(e.item.Get()); sub && sub->folderHandle_) sub->Rebind(own.Get());
+        }
+    }
+}
+
+void TNSFSItem::Delete(bool toRecycleBin) {
+    TRef<IFSItem> self(this);
+    std::string path = GetFullPath();
+    TShellQuiet quiet;
+    if (!nsfs::ShellOperation(FO_DELETE, path, nullptr, toRecycleBin ? FOF_ALLOWUNDO : 0))
+        throw EFSysDeleteError(FormatFSysMessage("Unable to delete %s", path));
+    Close();
+}
+
+void TNSFSItem::CopyTo(IFSItem* destFolder, const std::string& newName) {
+    if (!(destFolder->GetCapabilities(fscDisk) & fscDisk))
+        TFSItem::CopyTo(destFolder, newName);
+    else
+        ShellCopy(destFolder, newName, false);
+}
+
+void TNSFSItem::MoveTo(IFSItem* destFolder, const std::string& newName) {
+    if (!(destFolder->GetCapabilities(fscDisk) & fscDisk))
+        TFSItem::MoveTo(destFolder, newName);
+    else
+        ShellCopy(destFolder, newName, true);
+}
+
+namespace {
+
+bool ShellTransfer(bool isMove, const std::string& from, const std::string& to) {
+    return nsfs::ShellOperation(isMove ? FO_MOVE : FO_COPY, from, &to, 0);
+}
+
+TShellTransfer& Transfer() {
+    static TShellTransfer transfer = &ShellTransfer;
+    return transfer;
+}
+
+bool IsFolderAttribute(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
+// One item below a disk folder: its path relative to the folder, its kind and size.
+struct TDiskEntry {
+    std::wstring path;
+    bool folder = false;
+    uint64_t size = 0;
+};
+
+// Everything below a disk folder, as the disk lists it.
+void ReadDiskTree(const std::wstring& root, const std::wstring& rel, std::vector<TDiskEntry>& out) {
+    WIN32_FIND_DATAW found{};
+    HANDLE h = FindFirstFileW((root + L"\\" + rel + L"*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return;
+    std::vector<std::wstring> folders;
+    do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        bool folder = IsFolderAttribute(found.dwFileAttributes);
+        out.push_back({rel + name, folder, (uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow});
+        // A linked folder is checked itself, not followed (it may lead back up).
+        if (folder && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) folders.push_back(rel + name + L"\\");
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    for (const std::wstring& f : folders) ReadDiskTree(root, f, out);
+}
+
+// The disk holds at `target` an item of that kind (and a file of that size), with every item of
+// `tree` below it.
+bool DiskHolds(const std::string& target, bool folder, uint64_t size, const std::vector<TDiskEntry>& tree) {
+    std::wstring root = Utf8ToWide(target);
+    auto holds = [](const std::wstring& path, bool isFolder, uint64_t bytes) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+        if (IsFolderAttribute(data.dwFileAttributes) != isFolder) return false;
+        return isFolder || ((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow) == bytes;
+    };
+    if (!holds(root, folder, size)) return false;
+    for (const TDiskEntry& e : tree)
+        if (!holds(root + L"\\" + e.path, e.folder, e.size)) return false;
+    return true;
+}
+
+bool DiskHasPath(const std::string& path) { return GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Reads again every list a folder and its folders have loaded: a join changes them below the top.
+void RefreshLoaded(IFSItem* folder) {
+    if (folder->FoldersLoaded()) folder->RefreshFolders();
+    if (folder->FilesLoaded()) folder->RefreshFiles();
+    for (const TFSItemList::Entry& e : folder->GetFolders().Snapshot()) RefreshLoaded(e.item.Get());
+}
+
+}  // namespace
+
+TShellTransfer SetShellTransfer(TShellTransfer transfer) {
+    TShellTransfer old = Transfer();
+    Transfer() = transfer ? transfer : &ShellTransfer;
+    return old;
+}
+
+void TNSFSItem::ShellCopy(IFSItem* dest, const std::string& newName, bool isMove) {
+    TRef<IFSItem> self(this);
+    std::string name = newName.empty() ? fileName_ : newName;
+    // The shell would ask or fail in its own way; refuse before it starts.
+    TRef<IFSItem> parent = parent_;
+    if (SameFSItem(this, dest) || (parent && SameFSItem(parent.Get(), dest) && SameText(name, fileName_)))
+        throw EFSysCopyError("Can not copy file into its self.");
+    if (folderHandle_)
+        for (TRef<IFSItem> p = dest->GetParent(); p; p = p->GetParent())
+            if (SameFSItem(this, p.Get())) throw EFSysCopyError("Can not copy file into a subfolder of its self.");
+    if (std::string why = DiskNameRefusal(name); !why.empty()) throw EFSysCopyError(why);
+
+    const bool isFolder = folderHandle_ != nullptr;
+    std::string source = GetFullPath();
+    std::string destPath = dest->GetFullPath();
+    // The full target path, so a renamed copy lands under its new name.
+    std::string target = IncludeTrailingBackslash(destPath) + name;
+    const std::string failed = FormatFSysMessage(isMove ? "Unable to Move %s" : "Unable to Copy %s", source);
+    // The shell puts a file onto a folder inside that folder, and reports a folder onto a file
+    // as done without doing anything: an item of the other kind is never replaced.
+    DWORD there = GetFileAttributesW(Utf8ToWide(target).c_str());
+    if (there != INVALID_FILE_ATTRIBUTES && IsFolderAttribute(there) != isFolder)
+        throw EFSysCopyError(KindClashRefusal(target, IsFolderAttribute(there)));
+    // A folder onto a folder of its name joins the two. The shell is given the destination
+    // folder (a target path that exists would put the folder inside the one there), and a move
+    // is a copy and then the source's removal: the shell's own move of a folder onto one that
+    // exists may do nothing and report it done.
+    const bool join = isFolder && there != INVALID_FILE_ATTRIBUTES;
+    if (join && !SameText(name, fileName_)) throw EFSysCopyError(FormatFSysMessage("%s already exists.", target));
+    WIN32_FILE_ATTRIBUTE_DATA before{};
+    const bool sourceKnown = nsfs::ReadAttributes(source, before);
+    std::vector<TDiskEntry> tree;
+    if (isFolder && sourceKnown) ReadDiskTree(Utf8ToWide(source), std::wstring(), tree);
+    const bool joinedMove = join && isMove && sourceKnown;
+
+    TShellQuiet quiet;
+    bool done = Transfer()(isMove && !joinedMove, source, join ? destPath : target);
+    // The shell's word is not taken for it: the target must be there, of the item's kind, with
+    // all the folder held (each file of its size), and a moved source must be gone. Items the
+    // disk has no path for (shell objects) can only be taken at the shell's word.
+    if (done && sourceKnown) {
+        uint64_t size = (uint64_t(before.nFileSizeHigh) << 32) | before.nFileSizeLow;
+        done = DiskHolds(target, isFolder, size, tree);
+        // Only what the destination is proven to hold leaves the source.
+        if (done && joinedMove) nsfs::ShellOperation(FO_DELETE, source, nullptr, 0);
+        if (isMove && DiskHasPath(source)) done = false;
+    }
+    dest->RefreshFolders();
+    dest->RefreshFiles();
+    TRef<IFSItem> made = dest->FindChild(name);
+    if (join && made) RefreshLoaded(made.Get());
+    if (!done) {
+        // A source the shell took away anyway leaves the tree; one still there stays listed.
+        if (isMove && !DiskHasPath(source)) Close();
+        throw EFSysCopyError(failed);
+    }
+    if (made) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (auto* ns = dynamic_cast<INSFSItem*>(made.Get()); ns && nsfs::ReadAttributes(target, data)) ns->SetFileData(data);
+        made->SetMeta(GetMeta().Get());
+    }
+    if (isMove) Close();
+}

@@ -1,0 +1,265 @@
+// Listing disk folders: what the items say against what the shell and the disk say, whichever
+// order folders and files are loaded in, and how a listing follows changes made between loading
+// the folders and loading the files.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "FileSys/FileSystem.h"
+#include "FileSys/NSFileSystem.h"
+#include "FSTestKit.h"
+
+namespace {
+
+struct ListingTest : DiskFixture {
+    // A sub-folder made after the scratch folder was listed.
+    TRef<IFSItem> Made(const std::string& sub) {
+        Get()->RefreshFolders();
+        return Get(sub);
+    }
+};
+
+// An empty zip archive: a file the shell may open as a folder of its own.
+const std::string kEmptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+
+// A folder mixing plain and hidden files, files without or with two extensions, an archive, a
+// read-only file, plain, hidden and customised (read-only) sub-folders, a sub-folder named like
+// a file, and `fillers` more pictures.
+void Populate(const ScratchFolder& dir, const std::string& sub, int fillers) {
+    dir.MakeFolder(sub);
+    for (const char* name : {"a.jpg", "B.JPG", "noext", "two.dots.txt", ".hidden", "ro.txt"}) dir.Write(sub + "\\" + name, name);
+    dir.Write(sub + "\\archive.zip", kEmptyZip);
+    for (int i = 0; i < fillers; ++i) dir.Write(sub + "\\f" + std::to_string(1000 + i) + ".png", std::string(size_t(i), 'x'));
+    for (const char* name : {"plain", "x.jpg", "Hidden Folder", "Special"}) dir.MakeFolder(sub + "\\" + name);
+    SetFileAttributesW(Utf8ToWide(dir / (sub + "\\.hidden")).c_str(), FILE_ATTRIBUTE_HIDDEN);
+    SetFileAttributesW(Utf8ToWide(dir / (sub + "\\ro.txt")).c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(Utf8ToWide(dir / (sub + "\\Hidden Folder")).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
+    SetFileAttributesW(Utf8ToWide(dir / (sub + "\\Special")).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void Unprotect(const ScratchFolder& dir, const std::string& sub) {
+    SetFileAttributesW(Utf8ToWide(dir / (sub + "\\Special")).c_str(), FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string Times(const FILETIME& modified, const FILETIME& created) {
+    auto v = [](const FILETIME& t) { return std::to_string((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime); };
+    return v(modified) + " " + v(created);
+}
+
+// What the shell lists, by the documented rules, one enumeration per kind: file name and
+// display name, and for files the size and times the disk gives, in the order of the child lists.
+std::vector<std::string> ShellListing(IShellFolder* folder, const std::string& folderPath, bool folders) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    IEnumIDList* items = nullptr;
+    SHCONTF flags = (folders ? SHCONTF_FOLDERS : SHCONTF_NONFOLDERS) | SHCONTF_INCLUDEHIDDEN;
+    if (folder->EnumObjects(nullptr, flags, &items) != S_OK || !items) return {};
+    LPITEMIDLIST pidl = nullptr;
+    ULONG fetched = 0;
+    while (items->Next(1, &pidl, &fetched) == S_OK && fetched == 1) {
+        auto child = reinterpret_cast<PCUITEMID_CHILD>(pidl);
+        SFGAOF attrs = folders ? (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR) : (SFGAO_FOLDER | SFGAO_FILESYSTEM);
+        bool listed = SUCCEEDED(folder->GetAttributesOf(1, &child, &attrs)) &&
+                      (folders ? (attrs & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR)) != 0 : !(attrs & SFGAO_FOLDER));
+        if (listed) {
+            auto bytes = reinterpret_cast<const uint8_t*>(pidl);
+            std::string name = shell::DisplayName(folder, bytes, SHGDN_INFOLDER);
+            std::string fileName = TFSItem::FileNameOf(name, shell::DisplayName(folder, bytes, SHGDN_FORPARSING));
+            std::string row = fileName + " | " + name;
+            if (!folders) {
+                WIN32_FILE_ATTRIBUTE_DATA data{};
+                GetFileAttributesExW(Utf8ToWide(folderPath + "\\" + fileName).c_str(), GetFileExInfoStandard, &data);
+                row += " | " + std::to_string(data.nFileSizeLow) + " | " + Times(data.ftLastWriteTime, data.ftCreationTime);
+            }
+            rows.emplace_back(fileName, row);
+        }
+        CoTaskMemFree(pidl);
+    }
+    items->Release();
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+    std::vector<std::string> out;
+    for (auto& r : rows) out.push_back(r.second);
+    return out;
+}
+
+std::vector<std::string> ItemListing(TFSItemList& list, bool folders) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.Count(); ++i) {
+        IFSItem* item = list.Item(i);
+        std::string row = item->GetFileName() + " | " + item->GetName();
+        if (!folders) {
+            TFSFileTime m = item->GetModifiedTime(), c = item->GetCreatedTime();
+            FILETIME mf{m.dwLowDateTime, m.dwHighDateTime}, cf{c.dwLowDateTime, c.dwHighDateTime};
+            row += " | " + std::to_string(item->GetSize()) + " | " + Times(mf, cf);
+        }
+        out.push_back(row);
+    }
+    return out;
+}
+
+// What does not depend on the folder the item lies in: kind, names, type, icons, capabilities.
+std::vector<std::string> Traits(TFSItemList& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.Count(); ++i) {
+        IFSItem* item = list.Item(i);
+        out.push_back(item->GetFileName() + " | " + item->GetName() + " | " + item->GetTypeName() + " | " +
+                      std::to_string(item->GetFileType()) + " | " + std::to_string(item->GetIconIndex()) + " | " +
+                      std::to_string(item->GetOpenIconIndex()) + " | " + std::to_string(item->GetCapabilities(0xFFFF)));
+    }
+    return out;
+}
+
+std::vector<std::string> Events(const std::vector<std::string>& lines, const std::string& kind) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        if (l.compare(0, kind.size(), kind) == 0) out.push_back(l);
+    return out;
+}
+
+std::vector<std::string> AddedEvents(const std::vector<std::string>& rows, const std::string& kind) {
+    std::vector<std::string> out;
+    for (const std::string& r : rows) out.push_back(kind + r.substr(0, r.find(" | ")));
+    return out;
+}
+
+bool Listed(TFSItemList& list, const std::string& name) { return list.Find(name) != nullptr; }
+
+void SetWriteTime(const std::string& folderPath, const FILETIME& t) {
+    HANDLE h = CreateFileW(Utf8ToWide(folderPath).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    SetFileTime(h, nullptr, nullptr, &t);
+    CloseHandle(h);
+}
+
+FILETIME WriteTime(const std::string& folderPath) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW(Utf8ToWide(folderPath).c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+}  // namespace
+
+// Folders then files (one pass over the folder serving both) and files then folders (an
+// enumeration each) give what the shell lists, the same items and the same added events.
+TEST_F(ListingTest, FoldersAndFilesInEitherOrderAreWhatTheShellLists) {
+    struct Case {
+        const char* name;
+        int fillers;  // from 128 files on, sizes and times come from one pass over the folder
+    } cases[] = {{"few", 0}, {"many", 150}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string one = std::string(c.name) + "1", two = std::string(c.name) + "2";
+        Populate(dir, one, c.fillers);
+        Populate(dir, two, c.fillers);
+        TRef<IFSItem> first = Made(one), second = Made(two);
+        EventLog& firstLog = Listen(first.Get());
+        EventLog& secondLog = Listen(second.Get());
+        first->LoadFolders();
+        first->LoadFiles();
+        second->LoadFiles();
+        second->LoadFolders();
+
+        for (IFSItem* folder : {first.Get(), second.Get()}) {
+            IShellFolder* shellFolder = shell::FolderOf(folder->GetFolderHandle().Get());
+            ASSERT_NE(shellFolder, nullptr);
+            std::vector<std::string> folders = ShellListing(shellFolder, folder->GetFullPath(), true);
+            std::vector<std::string> files = ShellListing(shellFolder, folder->GetFullPath(), false);
+            EXPECT_EQ(ItemListing(folder->GetFolders(), true), folders);
+            EXPECT_EQ(ItemListing(folder->GetFiles(), false), files);
+            EventLog& log = folder == first.Get() ? firstLog : secondLog;
+            EXPECT_EQ(Events(log.lines, "4 "), AddedEvents(folders, "4 "));
+            EXPECT_EQ(Events(log.lines, "6 "), AddedEvents(files, "6 "));
+            EXPECT_EQ(log.lines.size(), folders.size() + files.size());
+        }
+        EXPECT_EQ(Traits(first->GetFolders()), Traits(second->GetFolders()));
+        EXPECT_EQ(Traits(first->GetFiles()), Traits(second->GetFiles()));
+        EXPECT_EQ(first->GetFiles().Count(), 7 + c.fillers);
+        EXPECT_TRUE(Listed(first->GetFiles(), ".hidden"));
+        EXPECT_TRUE(Listed(first->GetFolders(), "Hidden Folder"));
+        EXPECT_TRUE(Listed(first->GetFolders(), "x.jpg"));
+        EXPECT_FALSE(Listed(first->GetFiles(), "x.jpg"));
+
+        // Listed again: the same items and not a word.
+        std::vector<std::string> before = Traits(first->GetFiles());
+        firstLog.lines.clear();
+        first->RefreshFolders();
+        first->RefreshFiles();
+        EXPECT_EQ(Traits(first->GetFiles()), before);
+        EXPECT_TRUE(firstLog.lines.empty());
+        Unprotect(dir, one);
+        Unprotect(dir, two);
+    }
+}
+
+// Whatever happens between loading a folder's folders and its files, the files are listed as
+// the disk holds them when they are loaded.
+TEST_F(ListingTest, FilesLoadedAfterTheFoldersFollowTheDisk) {
+    struct Case {
+        const char* name;
+        void (*change)(const ScratchFolder& dir, const std::string& sub, TFileSystem* chain);
+        std::vector<std::string> present, absent;
+        uint32_t notesSize;
+    } cases[] = {
+        {"a file added", [](const ScratchFolder& d, const std::string& s, TFileSystem*) { d.Write(s + "\\added.txt", "new"); },
+         {"added.txt", "notes.txt"}, {}, 10},
+        {"a file deleted", [](const ScratchFolder& d, const std::string& s, TFileSystem*) { DeleteFileW(Utf8ToWide(d / (s + "\\a.jpg")).c_str()); },
+         {"notes.txt"}, {"a.jpg"}, 10},
+        {"a file renamed",
+         [](const ScratchFolder& d, const std::string& s, TFileSystem*) {
+             MoveFileW(Utf8ToWide(d / (s + "\\a.jpg")).c_str(), Utf8ToWide(d / (s + "\\b.jpg")).c_str());
+         },
+         {"b.jpg"}, {"a.jpg"}, 10},
+        {"a file rewritten", [](const ScratchFolder& d, const std::string& s, TFileSystem*) { d.Write(s + "\\notes.txt", "rewritten by another program"); },
+         {"a.jpg", "notes.txt"}, {}, 28},
+        {"another folder listed in between",
+         [](const ScratchFolder& d, const std::string& s, TFileSystem* chain) {
+             chain->GetItem(d / (s + "\\inner"))->LoadFolders();
+             d.Write(s + "\\added.txt", "new");
+         },
+         {"added.txt"}, {}, 10},
+        // The folder's time does not always follow its entries (FAT volumes keep it): a file
+        // deleted through this program is gone all the same.
+        {"a file deleted through the file system",
+         [](const ScratchFolder& d, const std::string& s, TFileSystem*) {
+             FILETIME was = WriteTime(d / s);
+             std::vector<std::string> paths{d / (s + "\\a.jpg")};
+             NSFileSystem()->DeleteItems(paths, false);
+             SetWriteTime(d / s, was);
+         },
+         {"notes.txt"}, {"a.jpg"}, 10},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string sub = "case" + std::to_string(n++);
+        dir.MakeFolder(sub);
+        dir.Write(sub + "\\a.jpg", "jpeg!");
+        dir.Write(sub + "\\notes.txt", "some notes");
+        dir.MakeFolder(sub + "\\inner");
+        TRef<IFSItem> folder = Made(sub);
+        folder->LoadFolders();
+        c.change(dir, sub, chain);
+        folder->LoadFiles();
+        for (const std::string& name : c.present) EXPECT_TRUE(Listed(folder->GetFiles(), name)) << name;
+        for (const std::string& name : c.absent) EXPECT_FALSE(Listed(folder->GetFiles(), name)) << name;
+        ASSERT_NE(folder->GetFiles().Find("notes.txt"), nullptr);
+        EXPECT_EQ(folder->GetFiles().Find("notes.txt")->GetSize(), c.notesSize);
+    }
+}
+
+// A refresh asks the disk again even where the folder's time says nothing changed.
+TEST_F(ListingTest, ARefreshAlwaysListsTheDiskAgain) {
+    dir.Write("a.jpg", "x");
+    TRef<IFSItem> folder = Get();
+    folder->LoadFolders();
+    FILETIME was = WriteTime(dir.Path());
+    dir.Write("late.txt", "late");
+    SetWriteTime(dir.Path(), was);
+    folder->RefreshFiles();
+    EXPECT_TRUE(Listed(folder->GetFiles(), "late.txt"));
+}
