@@ -221,7 +221,8 @@ int ProgramEntry(const std::vector<std::string>& params) {
     Preferences->LoadAll();
 
     if (CheckSingleInstance()) {
-        // This copy ends here and leaves the settings to the one that runs.
+        // This copy ends here; like every run it saves the settings it holds.
+        Guarded([] { Preferences->SaveAll(); });
         FreeAndNil(Preferences);
         gInstance.reset();
         return seAlreadyRunning;
