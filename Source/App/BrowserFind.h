@@ -25,5 +25,7 @@ bool CaptionBegins(const std::string& caption, const std::string& text);
 bool DescriptionContains(const std::string& description, const std::string& text);
 // The two sets share at least one keyword.
 bool KeywordsShare(const TKeywordSet& a, const TKeywordSet& b);
+// The two sets hold the same keywords (Find Next by keywords).
+bool KeywordsSame(const TKeywordSet& a, const TKeywordSet& b);
 
 }  // namespace browse

@@ -49,4 +49,6 @@ bool KeywordsShare(const TKeywordSet& a, const TKeywordSet& b) {
     return false;
 }
 
+bool KeywordsSame(const TKeywordSet& a, const TKeywordSet& b) { return a == b; }
+
 }  // namespace browse

@@ -90,9 +90,22 @@ void TfrmBrowser::FindNext() {
     try {
         TListItem* selected = ListView1->Selected();
         const int start = browse::FindNextStart(selected ? selected->Index() : -1);
-        // A name search goes round the list; the others end at its end. Keywords continue with
-        // the test of the search they follow: one keyword in common.
-        if (!SelectFound(start, findKind_ == browse::fkName)) ShowInfoMessage("No image found.");
+        // A name search goes round the list; the others end at its end. Keywords go on with the
+        // images that hold exactly the chosen set (the first search took any one in common).
+        TListItems& items = ListView1->Items();
+        std::function<bool(int)> matches = FindMatcher();
+        if (findKind_ == browse::fkKeywords)
+            matches = [&items, this](int i) {
+                TRef<IKVMeta> meta = MetaOf(items[i]);
+                return meta && browse::KeywordsSame(meta->GetKeywords(), findKeywords_);
+            };
+        const int found = browse::FindFrom(start, items.Count(), findKind_ == browse::fkName, matches);
+        if (found < 0) {
+            ShowInfoMessage("No image found.");
+            return;
+        }
+        ClearSelection();
+        SelectAndShow(items[found]);
     } catch (...) {
         HandleAppException("Find Next", std::current_exception());
     }

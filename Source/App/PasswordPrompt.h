@@ -22,5 +22,5 @@ protected:
 };
 
 // Shows the prompt modally with the caption and label; the typed text on OK, nothing on Cancel or
-// close (so any text, "-" included, can be a password).
+// close. (The application password's prompt reads a typed "-" as Cancel: PromptStartupPassword.)
 std::optional<std::string> AskPassword(const std::string& caption, const std::string& label);

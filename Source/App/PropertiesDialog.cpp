@@ -224,9 +224,9 @@ void TfrmProperties::btnOkClick() {
     TRef<IKVMeta> meta = item_ && InUse(tsImage) ? item_->GetMeta() : nullptr;
     if (changed && InUse(tsKeywords) && meta) {
         try {
-            // The record's collection stays; keywords the list does not name keep their bits.
-            meta->SetInfo(CheckedKeywords(*cklstKeywords, meta->GetKeywords()), memDescription->Text(),
-                          meta->GetCollection(), meta->GetCollectionName());
+            // The collection texts are cleared; keywords the list does not name keep their bits.
+            meta->SetInfo(CheckedKeywords(*cklstKeywords, meta->GetKeywords()), memDescription->Text(), std::string(),
+                          std::string());
         } catch (...) {
             // Nothing was written: the dialog stays open with what the user typed.
             HandleAppException("Save Item Information", std::current_exception());

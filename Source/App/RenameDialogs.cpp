@@ -5,9 +5,7 @@
 #include "App/AppRoutines.h"
 #include "App/Browser.h"
 #include "App/SettingRoutines.h"
-#include "FileSys/FileOpRules.h"
 #include "FileSys/FileOps.h"
-#include "FileSys/FileSystem.h"
 #include "Engine/KVListView.h"
 #include "Engine/Preferences.h"
 #include "Engine/Utils.h"
@@ -80,7 +78,11 @@ TfrmGroupRename::TfrmGroupRename(TComponent* owner, TfrmBrowser& browser) : TFor
     txtFilename = Make<TEdit>(this, 95, 10, 200, 21);
     lblInc = Make<TLabel>(this, 10, 42, 80, 16);
     lblInc->SetCaption("&Start at");
-    seInc = Make<TEdit>(this, 95, 40, 80, 21);
+    seInc = Make<TSpinEdit>(this, 95, 40, 80, 21);
+    seInc->SetName("seInc");
+    seInc->SetMinValue(1);
+    seInc->SetMaxValue(1000000);
+    seInc->SetValue(1);
     rgIncrement = Make<TRadioGroup>(this, 10, 70, 420, 110);
     rgIncrement->SetCaption("&Increment Formats");
     rgIncrement->SetItems({"1, 2, 3, 4", "01, 02, 03, 04", "001, 002, 003, 004", "0001, 0002, 0003, 0004",
@@ -112,7 +114,7 @@ TfrmGroupRename::TfrmGroupRename(TComponent* owner, TfrmBrowser& browser) : TFor
     // FormCreate: the last prefix, start and format.
     rgIncrement->SetItemIndex(ReadSetting(Setting::GroupRenameIncrementFormat));
     txtFilename->SetText(ReadSetting(Setting::GroupRenameFilePrefix));
-    seInc->SetText(std::to_string(ReadSetting(Setting::GroupRenameIncrementValueStart)));
+    seInc->SetValue(ReadSetting(Setting::GroupRenameIncrementValueStart));
     auto changed = [this](TObject*) { UpdatePreview(); };
     txtFilename->OnChange = changed;
     seInc->OnChange = changed;
@@ -122,12 +124,7 @@ TfrmGroupRename::TfrmGroupRename(TComponent* owner, TfrmBrowser& browser) : TFor
 TfrmGroupRename::~TfrmGroupRename() {
     WriteSetting(Setting::GroupRenameIncrementFormat, std::max(0, rgIncrement->ItemIndex()));
     WriteSetting(Setting::GroupRenameFilePrefix, txtFilename->Text());
-    WriteSetting(Setting::GroupRenameIncrementValueStart, StartValue());
-}
-
-int TfrmGroupRename::StartValue() const {
-    int v = StrToIntDef(Trim(seInc->Text()), 1);
-    return std::clamp(v, 1, 1000000);
+    WriteSetting(Setting::GroupRenameIncrementValueStart, seInc->Value());
 }
 
 void TfrmGroupRename::DoShow() {
@@ -140,7 +137,7 @@ void TfrmGroupRename::UpdatePreview() {
     lvFiles->Items().Clear();
     oldPaths_.Clear();
     newPaths_.Clear();
-    int n = StartValue();
+    int n = seInc->Value();
     const int format = std::max(0, rgIncrement->ItemIndex());
     for (TListItem* item : browser_.SelectedListItems()) {
         IFSItem* fs = ListItemFS(item);
@@ -157,32 +154,12 @@ void TfrmGroupRename::UpdatePreview() {
     }
 }
 
-std::string TfrmGroupRename::FindClash() {
-    for (int i = 0; i < newPaths_.Count(); ++i) {
-        std::string name = fileops::NameOf(newPaths_[i]);
-        if (name.empty() || fileops::HasBadNameChar(name)) return name;
-        for (int j = 0; j < i; ++j)
-            if (fileops::SamePath(newPaths_[i], newPaths_[j])) return name;
-        if (fileops::SamePath(newPaths_[i], oldPaths_[i])) continue;
-        try {
-            TRef<IFSItem> folder = FileSystem()->GetItem(fileops::FolderOf(newPaths_[i]));
-            if (FindExistingChild(folder.Get(), name)) return name;
-        } catch (const std::exception&) {
-            return name;
-        }
-    }
-    return std::string();
-}
-
 bool TfrmGroupRename::OKClick() {
     UpdatePreview();
-    // Every name is checked before anything is renamed: a clash anywhere renames nothing.
-    std::string clash = FindClash();
-    bool ok = clash.empty() && oldPaths_.Count() > 0;
-    if (ok) ok = browser_.DoRenameItems(oldPaths_, newPaths_);
-    if (!ok) {
-        ShowInfoMessage("The group rename was not successfull.");
-        UpdatePreview();
-    }
-    return ok;
+    // The batch renames pair by pair; a taken or unusable name is its rename error, which the
+    // user skips (that file keeps its name) or cancels (the rest keep theirs).
+    if (browser_.DoRenameItems(oldPaths_, newPaths_)) return true;
+    ShowInfoMessage("The group rename was not successfull.");
+    UpdatePreview();
+    return false;
 }

@@ -8,6 +8,7 @@
 #include "Platform/ExtCtrls.h"
 #include "Platform/Forms.h"
 #include "Platform/ListView.h"
+#include "Platform/Spin.h"
 #include "Platform/StdCtrls.h"
 #include "Platform/StringList.h"
 
@@ -39,7 +40,7 @@ public:
     TLabel* lblFilename;
     TEdit* txtFilename;
     TLabel* lblInc;
-    TEdit* seInc;  // 1 .. 1,000,000
+    TSpinEdit* seInc;  // 1 .. 1,000,000
     TRadioGroup* rgIncrement;
     TListView* lvFiles;
     TButton* OK;
@@ -50,17 +51,15 @@ public:
     TStringList& OldPaths() { return oldPaths_; }
     TStringList& NewPaths() { return newPaths_; }
     void UpdatePreview();
-    // Carries the renames out; false (the dialog stays) when a name clashes or a rename failed.
+    // Carries the renames out through the main window; false (the dialog stays) when the batch
+    // failed or was cancelled. A name that is taken is the batch's rename error, which the user
+    // skips or cancels; nothing is ever replaced.
     bool OKClick();
-    // The first clash among the new names (with each other or with an item not being renamed),
-    // or empty.
-    std::string FindClash();
 
 protected:
     void DoShow() override;
 
 private:
-    int StartValue() const;
     TfrmBrowser& browser_;
     TStringList oldPaths_, newPaths_;
 };

@@ -61,7 +61,9 @@ bool CheckSingleInstance() {
     return true;
 }
 
-std::optional<std::string> PromptStartupPassword() { return AskPassword("Password", "Enter Password"); }
+std::string PromptStartupPassword() {
+    return AskPassword("Password", "Enter Password").value_or(kPasswordCancelled);
+}
 
 bool StartupPasswordMatches(const std::string& typed) {
     const std::string stored = UnscrambleText(Preferences->General().Password());
@@ -70,9 +72,9 @@ bool StartupPasswordMatches(const std::string& typed) {
 
 TPasswordOutcome AskApplicationPassword() {
     for (int attempt = 1; attempt <= kPasswordTries; ++attempt) {
-        std::optional<std::string> typed = PromptStartupPassword();
-        if (!typed) return TPasswordOutcome::Cancelled;
-        if (StartupPasswordMatches(*typed)) return TPasswordOutcome::Matched;
+        const std::string typed = PromptStartupPassword();
+        if (typed == kPasswordCancelled) return TPasswordOutcome::Cancelled;
+        if (StartupPasswordMatches(typed)) return TPasswordOutcome::Matched;
         const int left = kPasswordTries - attempt;
         if (left == 0) break;
         ShowInfoMessage("Incorrect password.\r\rYou have " + std::to_string(left) +
@@ -219,7 +221,8 @@ int ProgramEntry(const std::vector<std::string>& params) {
     Preferences->LoadAll();
 
     if (CheckSingleInstance()) {
-        // This copy ends here and leaves the settings to the one that runs.
+        // This copy ends here; like every run it saves the settings it holds.
+        Guarded([] { Preferences->SaveAll(); });
         FreeAndNil(Preferences);
         gInstance.reset();
         return seAlreadyRunning;

@@ -27,11 +27,12 @@ bool CheckSingleInstance();
 // True when the program must end: the prompt was cancelled or three passwords were wrong.
 bool CheckStartupPassword();
 // Up to three tries of the application password, each wrong one counted down in a box, the third
-// announcing that the program closes.
+// announcing that the program closes; "-" (Cancel) ends the tries at once, without a box.
 enum class TPasswordOutcome { Matched, Cancelled, Failed };
 TPasswordOutcome AskApplicationPassword();
-// The typed text on OK; nothing on Cancel or close.
-std::optional<std::string> PromptStartupPassword();
+// The typed text on OK; "-" on Cancel or close, so a typed "-" is read as Cancel too.
+inline constexpr const char* kPasswordCancelled = "-";
+std::string PromptStartupPassword();
 // The typed text equals the stored password, both upper-cased.
 bool StartupPasswordMatches(const std::string& typed);
 

@@ -115,7 +115,7 @@ void TfrmGroupKeywordAssign::Assign() {
     const TStates states = States();
     for (auto& m : metas_) {
         if (!m) continue;
-        // The record's own description and collection stay.
-        m->SetInfo(Apply(m->GetKeywords(), states), m->GetDescription(), m->GetCollection(), m->GetCollectionName());
+        // The record's own description stays; the collection texts are cleared.
+        m->SetInfo(Apply(m->GetKeywords(), states), m->GetDescription(), std::string(), std::string());
     }
 }

@@ -21,6 +21,18 @@ namespace {
 std::atomic<long> liveObjects{0};
 CLIPFORMAT shellIdList = 0;
 CLIPFORMAT preferredDropEffect = 0;
+TSystemCalls systemCalls;
+
+// OLE as the unit initialised it: uninitialised once when the program ends, on the thread that
+// initialised it (the user-interface thread), as often as it was initialised there.
+struct TOleSession {
+    DWORD thread = 0;
+    bool initialised = false;
+    ~TOleSession() {
+        if (initialised && GetCurrentThreadId() == thread) OleUninitialize();
+    }
+};
+TOleSession oleSession;
 
 TLogSink& Sink() {
     static TLogSink sink;
@@ -34,8 +46,15 @@ void Start() {
     if (!started) {
         started = true;
         HRESULT hr = OleInitialize(nullptr);
-        // S_FALSE: already initialised on this thread, which is what we need.
-        if (FAILED(hr)) Log("OLE could not be initialised for drag and drop: " + HResultText(hr));
+        // S_FALSE: already initialised on this thread, which is what we need; it counts too.
+        if (FAILED(hr)) {
+            Log("OLE could not be initialised for drag and drop: " + HResultText(hr));
+        } else if (!oleSession.initialised) {
+            oleSession.initialised = true;
+            oleSession.thread = GetCurrentThreadId();
+        } else {
+            OleUninitialize();  // another thread: only the first one's session is kept
+        }
     }
     if (shellIdList == 0) shellIdList = static_cast<CLIPFORMAT>(RegisterClipboardFormatW(L"Shell IDList Array"));
     if (preferredDropEffect == 0)
@@ -69,6 +88,15 @@ void Log(const std::string& line) {
     OutputDebugStringW(Utf8ToWide("Drag and drop: " + line + "\n").c_str());
 }
 
+TSystemCalls SetSystemCalls(const TSystemCalls& calls) {
+    TSystemCalls old = systemCalls;
+    systemCalls = calls;
+    return old;
+}
+
+HRESULT RegisterWindow(HWND wnd, IDropTarget* target) { return systemCalls.registerDragDrop(wnd, target); }
+HRESULT RevokeWindow(HWND wnd) { return systemCalls.revokeDragDrop(wnd); }
+
 long LiveObjects() { return liveObjects.load(); }
 void CountObject(long delta) { liveObjects += delta; }
 
@@ -91,6 +119,20 @@ TDragResult ResultOf(HRESULT hr, DWORD effect, DWORD allowed) {
 }
 
 }  // namespace DragDrop
+
+TInterfacedComponent::~TInterfacedComponent() { ReleaseFace(); }
+
+ULONG TInterfacedComponent::RefCount() const { return face_ ? face_->References() : 0; }
+
+void TInterfacedComponent::ReleaseFace() {
+    if (face_ == nullptr) return;
+    TComponentFace* face = face_;
+    face_ = nullptr;
+    // Other holders (the system, another program) keep a dead but harmless object.
+    face->Forget();
+    CoDisconnectObject(face->Unknown(), 0);
+    face->ReleaseReference();
+}
 
 // The format enumerator works on its own copy of the table, so it stays valid whatever becomes
 // of the source, and each clone copies it again.

@@ -3,10 +3,10 @@
 // shell's ID-list array and its preferred drop effect. `TDropTarget` makes one window control a
 // drop target; `TDropFileTarget` takes the file names out of a dropped data object.
 //
-// The components are owned like any other; the COM objects they show to the system are small
-// separate objects with their own reference count. When a component goes, its COM object is
-// disconnected from the system and loses its link to the component; whoever still holds a
-// reference gets polite failures until the last release frees it.
+// The components are owned like any other (TInterfacedComponent); the COM objects they show to
+// the system are small separate objects with their own reference count. When a component goes,
+// its COM object is disconnected from the system and loses its link to the component; whoever
+// still holds a reference gets polite failures until the last release frees it.
 #pragma once
 
 #include <windows.h>
@@ -33,7 +33,8 @@ enum class TDragResult : uint8_t { drCopy, drMove, drLink, drCancel, drOutMemory
 
 namespace DragDrop {
 // Initialises OLE for the calling (user-interface) thread once and registers the shell's
-// formats; the components call it when they are made.
+// formats; the components call it when they are made. OLE is uninitialised again when the
+// program ends.
 void Start();
 CLIPFORMAT ShellIdListFormat();        // "Shell IDList Array"
 CLIPFORMAT PreferredDropEffectFormat();  // "Preferred DropEffect"
@@ -46,12 +47,44 @@ long LiveObjects();
 // The allowed effects of a set of drag types, and the outcome of a modal drag.
 DWORD EffectsOf(TDragTypes types);
 TDragResult ResultOf(HRESULT hr, DWORD effect, DWORD allowed);
+// The system's registration calls a target makes; replaceable, for answers the system gives
+// rarely. Returns the calls that were in place.
+struct TSystemCalls {
+    HRESULT(WINAPI* registerDragDrop)(HWND, IDropTarget*) = &::RegisterDragDrop;
+    HRESULT(WINAPI* revokeDragDrop)(HWND) = &::RevokeDragDrop;
+};
+TSystemCalls SetSystemCalls(const TSystemCalls& calls);
 }  // namespace DragDrop
+
+class TComponentFace;
+
+// A component that the system reaches through reference-counted interfaces. They are served by
+// the component's face, whose 32-bit count changes with interlocked operations and whose last
+// release frees it; an interface the face does not serve is answered E_NOINTERFACE. The
+// component holds one reference from its construction, so it lives until its owner frees it,
+// whatever the system does with its references; then the face is disconnected and forgets it.
+class TInterfacedComponent : public TComponent {
+public:
+    ~TInterfacedComponent() override;
+    // References to the face: 1 while only the component holds it.
+    ULONG RefCount() const;
+
+protected:
+    explicit TInterfacedComponent(TComponent* owner) : TComponent(owner) {}
+    // The face a derived constructor made; its first reference becomes the component's.
+    void SetFace(TComponentFace* face) { face_ = face; }
+    // Disconnects the face from the system and lets go of it; derived destructors call it while
+    // they are still whole (the base destructor does when they did not).
+    void ReleaseFace();
+
+private:
+    TComponentFace* face_ = nullptr;
+};
 
 using TDropEvent = std::function<void(TObject* sender, TDragType dragType, bool& continueDrop)>;
 using TFeedbackEvent = std::function<void(TObject* sender, DWORD effect, bool& useDefaultCursors)>;
 
-class TDropSource : public TComponent {
+class TDropSource : public TInterfacedComponent {
 public:
     static constexpr int MaxFormats = 20;
 
@@ -107,7 +140,7 @@ using TTargetOnEnterEvent = std::function<void(TObject* sender, POINT pt)>;
 using TTargetOnDropEvent = std::function<void(TObject* sender, TDragType dragType, POINT pt)>;
 using TGetDropEffectEvent = std::function<void(TObject* sender, DWORD keyState, DWORD& effect)>;
 
-class TDropTarget : public TComponent {
+class TDropTarget : public TInterfacedComponent {
 public:
     explicit TDropTarget(TComponent* owner);
     ~TDropTarget() override;
@@ -120,9 +153,13 @@ public:
     TTargetOnDropEvent OnDrop;
     TGetDropEffectEvent OnGetDropEffect;
 
-    // Makes this the drop target of the control's window. A window that already has a target
-    // keeps it (the refusal passes quietly); other failures are logged, never raised.
+    // Makes this the drop target of the control's window, also of each window the control makes
+    // later. The same control again does nothing; another one is first let go (Unregister). A
+    // window that already has a target keeps it (the refusal passes quietly) and other refusals
+    // are logged; only the system's answer -1 raises "Failed to Register " + the control's Name.
     void Register(TWinControl* control);
+    // Lets the control go; the system's answer -1 raises "Failed to Unregister " + its Name
+    // after everything is let go.
     void Unregister();
     bool Registered() const { return registered_; }
     TWinControl* RegisteredControl() const { return control_; }
@@ -143,16 +180,24 @@ protected:
 private:
     class TCom;
     friend class TCom;
+    struct THookState;
+    struct THook;
     HRESULT Enter(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect);
     HRESULT Over(DWORD keyState, POINTL pt, DWORD* effect);
     HRESULT Leave();
     HRESULT Dropped(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect);
     void ReleaseData();
-    void SystemRegister();
-    void SystemRevoke();
+    HRESULT SystemRegister();
+    HRESULT SystemRevoke();
+    void Hook();
+    void Unhook();
+    // Unregister without raising; the control's Name when the system answered -1, else empty.
+    std::string Detach();
 
     TCom* com_ = nullptr;
-    std::shared_ptr<TDropTarget*> hook_;
+    // The wrapper of the control's window procedure that follows its windows (one per
+    // registration, taken out of the control's chain again when it ends).
+    std::shared_ptr<THookState> hook_;
     bool registered_ = false;
     bool systemRegistered_ = false;  // RegisterDragDrop took our object (so we revoke it)
     TWinControl* control_ = nullptr;

@@ -87,9 +87,9 @@ std::wstring FolderText(std::wstring folder) {
     return folder;
 }
 
-// The shell's ID-list array: the parent folder's absolute list, then each name's list relative
-// to it. Names of one folder sit under that folder; names from several folders sit under the
-// desktop with their absolute lists, so no name is ever looked for in the wrong folder.
+// The shell's ID-list array: the absolute list of the first name's folder, then each name's list
+// relative to it. A name that is not in that folder is refused (the request fails) rather than
+// looked for there, where a file of the same name would stand in for it.
 HRESULT BuildIdListArray(const std::vector<std::string>& names, HGLOBAL& out) {
     IShellFolder* desktopRaw = nullptr;
     if (FAILED(SHGetDesktopFolder(&desktopRaw))) return E_OUTOFMEMORY;
@@ -97,34 +97,27 @@ HRESULT BuildIdListArray(const std::vector<std::string>& names, HGLOBAL& out) {
 
     std::vector<std::wstring> wide;
     for (const std::string& n : names) wide.push_back(Utf8ToWide(n));
-    std::wstring folder = wide[0].substr(0, DelimiterEnd(wide[0]));
-    bool oneFolder = !folder.empty();
+    const std::wstring folder = wide[0].substr(0, DelimiterEnd(wide[0]));
     for (const std::wstring& n : wide) {
-        size_t end = DelimiterEnd(n);
+        const size_t end = DelimiterEnd(n);
         if (end != folder.size() ||
             CompareStringOrdinal(n.c_str(), static_cast<int>(end), folder.c_str(), static_cast<int>(end), TRUE) !=
-                CSTR_EQUAL)
-            oneFolder = false;
+                CSTR_EQUAL) {
+            DragDrop::Log("no ID-list array for names from several folders");
+            return E_FAIL;
+        }
     }
 
-    TIdList parent;
-    std::unique_ptr<IShellFolder, TComRelease<IShellFolder>> parentFolder;
-    if (oneFolder) {
-        parent = Parse(desktop.get(), FolderText(folder));
-        if (!parent) return E_OUTOFMEMORY;
-        IShellFolder* bound = nullptr;
-        if (FAILED(desktop->BindToObject(parent.get(), nullptr, IID_IShellFolder, reinterpret_cast<void**>(&bound))))
-            return E_OUTOFMEMORY;
-        parentFolder.reset(bound);
-    } else {
-        parent.reset(static_cast<ITEMIDLIST*>(CoTaskMemAlloc(2)));
-        if (!parent) return E_OUTOFMEMORY;
-        std::memset(parent.get(), 0, 2);
-    }
+    TIdList parent = Parse(desktop.get(), FolderText(folder));
+    if (!parent) return E_OUTOFMEMORY;
+    IShellFolder* bound = nullptr;
+    if (FAILED(desktop->BindToObject(parent.get(), nullptr, IID_IShellFolder, reinterpret_cast<void**>(&bound))))
+        return E_OUTOFMEMORY;
+    std::unique_ptr<IShellFolder, TComRelease<IShellFolder>> parentFolder(bound);
 
     std::vector<TIdList> children;
     for (const std::wstring& n : wide) {
-        TIdList child = oneFolder ? Parse(parentFolder.get(), n.substr(folder.size())) : Parse(desktop.get(), n);
+        TIdList child = Parse(parentFolder.get(), n.substr(folder.size()));
         if (!child) return E_FAIL;
         children.push_back(std::move(child));
     }

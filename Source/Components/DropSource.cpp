@@ -6,11 +6,12 @@
 
 // The face a source shows to the system. It lives as long as anyone holds a reference; once
 // its component has gone it answers every request with a failure.
-class TDropSource::TCom final : public IDataObject, public IDropSource, public TCountedCom<TDropSource::TCom> {
+class TDropSource::TCom final : public IDataObject, public IDropSource, public TComponentFace {
 public:
     explicit TCom(TDropSource* owner) : owner_(owner) {}
 
-    void Forget() { owner_ = nullptr; }
+    IUnknown* Unknown() override { return static_cast<IDataObject*>(this); }
+    void Forget() override { owner_ = nullptr; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (out == nullptr) return E_POINTER;
@@ -105,17 +106,13 @@ private:
     TDropSource* owner_;
 };
 
-TDropSource::TDropSource(TComponent* owner) : TComponent(owner) {
+TDropSource::TDropSource(TComponent* owner) : TInterfacedComponent(owner) {
     DragDrop::Start();
     com_ = new TCom(this);
+    SetFace(com_);
 }
 
-TDropSource::~TDropSource() {
-    // Other holders (the system, another program) keep a dead but harmless object.
-    com_->Forget();
-    CoDisconnectObject(static_cast<IDataObject*>(com_), 0);
-    com_->Release();
-}
+TDropSource::~TDropSource() { ReleaseFace(); }
 
 void TDropSource::AddFormatEtc(CLIPFORMAT format, DVTARGETDEVICE* targetDevice, DWORD aspect, LONG index,
                                DWORD mediumMask) {

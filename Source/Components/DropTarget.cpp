@@ -5,10 +5,11 @@
 #include "Platform/SysUtils.h"
 
 // The face a target shows to the system; once its component has gone it refuses every drag.
-class TDropTarget::TCom final : public IDropTarget, public TCountedCom<TDropTarget::TCom> {
+class TDropTarget::TCom final : public IDropTarget, public TComponentFace {
 public:
     explicit TCom(TDropTarget* owner) : owner_(owner) {}
-    void Forget() { owner_ = nullptr; }
+    IUnknown* Unknown() override { return static_cast<IDropTarget*>(this); }
+    void Forget() override { owner_ = nullptr; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (out == nullptr) return E_POINTER;
@@ -53,17 +54,45 @@ private:
     TDropTarget* owner_;
 };
 
-TDropTarget::TDropTarget(TComponent* owner) : TComponent(owner) {
+namespace {
+// The system's answer that Register and Unregister raise for (all bits set).
+constexpr HRESULT kSystemFailure = static_cast<HRESULT>(-1);
+}  // namespace
+
+// What a target's wrapper of the control's window procedure shares with the target: the target
+// while its registration lasts, and the procedure the wrapper hands every message on to.
+struct TDropTarget::THookState {
+    TDropTarget* target = nullptr;
+    TWndMethod previous;
+};
+
+// The registration follows the control's window: revoked while the window still exists when it
+// goes, made again when the control makes a new one.
+struct TDropTarget::THook {
+    std::shared_ptr<THookState> state;
+    void operator()(TMessage& m) const {
+        // The wrapper may be taken out of the chain while a message runs through it.
+        const std::shared_ptr<THookState> s = state;
+        if (m.Msg == WM_DESTROY && s->target && s->target->SystemRevoke() == kSystemFailure)
+            DragDrop::Log("Failed to Unregister " + s->target->control_->Name());
+        const TWndMethod previous = s->previous;
+        if (previous) previous(m);
+        if (m.Msg == WM_CREATE && s->target && s->target->SystemRegister() == kSystemFailure)
+            DragDrop::Log("Failed to Register " + s->target->control_->Name());
+    }
+};
+
+TDropTarget::TDropTarget(TComponent* owner) : TInterfacedComponent(owner) {
     DragDrop::Start();
     com_ = new TCom(this);
+    SetFace(com_);
 }
 
 TDropTarget::~TDropTarget() {
-    Unregister();
+    const std::string failed = Detach();
+    if (!failed.empty()) DragDrop::Log("Failed to Unregister " + failed);
     ReleaseData();
-    com_->Forget();
-    CoDisconnectObject(com_, 0);
-    com_->Release();
+    ReleaseFace();
 }
 
 IDropTarget* TDropTarget::DropTarget() { return com_; }
@@ -73,59 +102,93 @@ void TDropTarget::Register(TWinControl* control) {
     Unregister();
     control_ = control;
     control_->FreeNotification(this);
+    Hook();
+    if (SystemRegister() == kSystemFailure) throw Exception("Failed to Register " + control->Name());
     registered_ = true;
-    // The registration follows the control's window: revoked while the window still exists
-    // when it goes, made again when the control makes a new one. A hook left behind by an
-    // earlier registration only passes messages on.
-    hook_ = std::make_shared<TDropTarget*>(this);
-    TWndMethod previous = control->WindowProc();
-    std::shared_ptr<TDropTarget*> hook = hook_;
-    control->SetWindowProc([previous, hook](TMessage& m) {
-        if (m.Msg == WM_DESTROY && *hook) (*hook)->SystemRevoke();
-        if (previous) previous(m);
-        if (m.Msg == WM_CREATE && *hook) (*hook)->SystemRegister();
-    });
-    SystemRegister();
 }
 
-void TDropTarget::SystemRegister() {
-    if (control_ == nullptr || systemRegistered_) return;
+void TDropTarget::Hook() {
+    hook_ = std::make_shared<THookState>();
+    hook_->target = this;
+    hook_->previous = control_->WindowProc();
+    control_->SetWindowProc(THook{hook_});
+}
+
+// Takes this registration's wrapper out of the control's chain, so that registering again and
+// again never stacks wrappers. Wrappers of other drop targets above it are stepped through; below
+// a wrapper of someone else it stays in place, passing messages on.
+void TDropTarget::Unhook() {
+    if (!hook_) return;
+    const std::shared_ptr<THookState> mine = std::move(hook_);
+    mine->target = nullptr;
+    // A control that is being freed takes its procedures with it.
+    if (control_ == nullptr || control_->Destroying()) return;
+    const TWndMethod outermost = control_->WindowProc();
+    const THook* hook = outermost.target<THook>();
+    if (hook != nullptr && hook->state == mine) {
+        control_->SetWindowProc(mine->previous);
+        return;
+    }
+    while (hook != nullptr) {
+        THookState& above = *hook->state;
+        const THook* next = above.previous.target<THook>();
+        if (next != nullptr && next->state == mine) {
+            above.previous = mine->previous;
+            return;
+        }
+        hook = next;
+    }
+}
+
+HRESULT TDropTarget::SystemRegister() {
+    if (control_ == nullptr || systemRegistered_) return S_OK;
     HWND wnd = control_->Handle();
-    HRESULT hr = RegisterDragDrop(wnd, com_);
+    HRESULT hr = DragDrop::RegisterWindow(wnd, com_);
     if (hr == S_OK) {
         systemRegistered_ = true;
         registeredWindow_ = wnd;
         CoLockObjectExternal(com_, TRUE, FALSE);
-    } else if (hr != DRAGDROP_E_ALREADYREGISTERED) {
+    } else if (hr != DRAGDROP_E_ALREADYREGISTERED && hr != kSystemFailure) {
         // Another target on the same window is expected and quiet; anything else is noted.
         DragDrop::Log("Failed to Register " + control_->Name() + ": " + DragDrop::HResultText(hr));
     }
+    return hr;
 }
 
-void TDropTarget::SystemRevoke() {
-    if (!systemRegistered_) return;
+HRESULT TDropTarget::SystemRevoke() {
+    if (!systemRegistered_) return S_OK;
     systemRegistered_ = false;
-    HRESULT hr = RevokeDragDrop(registeredWindow_);
-    if (hr != S_OK && hr != DRAGDROP_E_NOTREGISTERED)
+    HRESULT hr = DragDrop::RevokeWindow(registeredWindow_);
+    if (hr != S_OK && hr != DRAGDROP_E_NOTREGISTERED && hr != kSystemFailure)
         DragDrop::Log("Failed to Unregister " + (control_ ? control_->Name() : std::string()) + ": " +
                       DragDrop::HResultText(hr));
     CoLockObjectExternal(com_, FALSE, TRUE);
     registeredWindow_ = nullptr;
+    return hr;
+}
+
+std::string TDropTarget::Detach() {
+    registered_ = false;
+    if (control_ == nullptr) return std::string();
+    const bool failed = SystemRevoke() == kSystemFailure;
+    const std::string name = control_->Name();
+    Unhook();
+    control_->RemoveFreeNotification(this);
+    control_ = nullptr;
+    return failed ? name : std::string();
 }
 
 void TDropTarget::Unregister() {
-    registered_ = false;
-    if (control_ == nullptr) return;
-    SystemRevoke();
-    if (hook_) *hook_ = nullptr;
-    hook_.reset();
-    control_->RemoveFreeNotification(this);
-    control_ = nullptr;
+    const std::string failed = Detach();
+    if (!failed.empty()) throw Exception("Failed to Unregister " + failed);
 }
 
 void TDropTarget::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
-    if (operation == TOperation::opRemove && component == control_) Unregister();
+    if (operation == TOperation::opRemove && component == control_) {
+        const std::string failed = Detach();
+        if (!failed.empty()) DragDrop::Log("Failed to Unregister " + failed);
+    }
 }
 
 DWORD TDropTarget::GetValidDropEffect(DWORD keyState) {

@@ -18,7 +18,8 @@ bool TBrowserPreferences::HasListeners() const {
     return false;
 }
 
-// A listened object changes through Assign, which tells the listeners what changed.
+// A listened object should change through Assign, which tells the listeners what changed; a
+// single setter has already stored its value when it raises this.
 void TBrowserPreferences::RaiseListened() { throw Exception("Try one at a time first"); }
 
 void TBrowserPreferences::AddListener(const TPreferencesChangeEvent& listener) {
@@ -33,7 +34,7 @@ void TBrowserPreferences::AddListener(const TPreferencesChangeEvent& listener) {
 
 void TBrowserPreferences::RemoveListener(const TPreferencesChangeEvent& listener) {
     for (auto& slot : listeners_) {
-        if (slot && slot == listener) {
+        if (slot && slot.Code() == listener.Code()) {
             slot = TPreferencesChangeEvent();
             return;
         }

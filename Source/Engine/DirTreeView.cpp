@@ -59,21 +59,25 @@ void TKVTreeNode::FolderChanged(IFSItem* item, TFSEvent event) {
 
 // ---- the tree of folders ------------------------------------------------------------------
 
-TCustomKVTreeView::TCustomKVTreeView(TComponent* owner) : TTreeView(owner) {}
+TKVTreeNodes::TKVTreeNodes(TCustomKVTreeView& tree) : TTreeNodes(tree), kvTree_(tree) {}
+
+TKVTreeNode* TKVTreeNodes::AddNode(TTreeNode* parent, IFSItem* folder, void* data) {
+    bool hasChildren = folder->GetCapabilities(fscHasSubFolders) != 0;
+    return static_cast<TKVTreeNode*>(AddChild(parent, std::make_unique<TKVTreeNode>(kvTree_, folder, data), hasChildren));
+}
+
+TKVTreeNode* TKVTreeNodes::InsertNode(TTreeNode* sibling, IFSItem* folder, void* data) {
+    bool hasChildren = folder->GetCapabilities(fscHasSubFolders) != 0;
+    return static_cast<TKVTreeNode*>(InsertBefore(sibling, std::make_unique<TKVTreeNode>(kvTree_, folder, data), hasChildren));
+}
+
+TCustomKVTreeView::TCustomKVTreeView(TComponent* owner) : TTreeView(owner) {
+    SetNodesCollection(std::make_unique<TKVTreeNodes>(*this));
+}
 
 TCustomKVTreeView::~TCustomKVTreeView() {
     // Nodes leave while this class still exists; each removes its folder listener as it goes.
     if (HandleAllocated()) Guarded([&] { Items().Clear(); });
-}
-
-TKVTreeNode* TCustomKVTreeView::AddNode(TTreeNode* parent, IFSItem* folder, void* data) {
-    bool hasChildren = folder->GetCapabilities(fscHasSubFolders) != 0;
-    return static_cast<TKVTreeNode*>(Items().AddChild(parent, std::make_unique<TKVTreeNode>(*this, folder, data), hasChildren));
-}
-
-TKVTreeNode* TCustomKVTreeView::InsertNode(TTreeNode* sibling, IFSItem* folder, void* data) {
-    bool hasChildren = folder->GetCapabilities(fscHasSubFolders) != 0;
-    return static_cast<TKVTreeNode*>(Items().InsertBefore(sibling, std::make_unique<TKVTreeNode>(*this, folder, data), hasChildren));
 }
 
 std::string TCustomKVTreeView::GetNodeText(TTreeNode* node) {
@@ -132,7 +136,7 @@ void TCustomKVTreeView::RefreshNode(TKVTreeNode* node) {
 
 // ---- the tree of mounted file systems ------------------------------------------------------
 
-TDirTreeView::TDirTreeView(TComponent* owner) : TCustomKVTreeView(owner) {}
+TDirTreeView::TDirTreeView(TComponent* owner) : TKVTreeView(owner) {}
 
 TDirTreeView::~TDirTreeView() {
     if (listening_)
@@ -183,7 +187,7 @@ bool TDirTreeView::CanExpand(TTreeNode* node) {
             return false;
         }
     }
-    return TCustomKVTreeView::CanExpand(node);
+    return TKVTreeView::CanExpand(node);
 }
 
 TKVTreeNode* TDirTreeView::LocateNode(IFSItem* folder) {

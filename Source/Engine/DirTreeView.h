@@ -9,6 +9,7 @@
 #include "Platform/TreeView.h"
 
 class TCustomKVTreeView;
+class TKVTreeNodes;
 
 GLIMMORA_EXCEPTION(EKVTreeViewError, Exception);
 
@@ -37,14 +38,34 @@ private:
 IFSItem* NodeFolder(TTreeNode* node);
 std::string NodeFolderPath(TTreeNode* node);
 
+// The node collection of a folder tree: its add and insert operations make a node bound to a
+// folder, with the folder's icons and its has-sub-folders mark.
+class TKVTreeNodes : public TTreeNodes {
+public:
+    explicit TKVTreeNodes(TCustomKVTreeView& tree);
+
+    // Last child of `parent` (null: a root), or before `sibling` (null: the last root). Raises
+    // EOutOfResources when the control refuses.
+    TKVTreeNode* AddNode(TTreeNode* parent, IFSItem* folder, void* data = nullptr);
+    TKVTreeNode* InsertNode(TTreeNode* sibling, IFSItem* folder, void* data = nullptr);
+
+private:
+    TCustomKVTreeView& kvTree_;
+};
+
 class TCustomKVTreeView : public TTreeView {
 public:
     explicit TCustomKVTreeView(TComponent* owner);
     ~TCustomKVTreeView() override;
 
-    // Node insertion: last child of `parent` (null: a root), or before `sibling`.
-    TKVTreeNode* AddNode(TTreeNode* parent, IFSItem* folder, void* data = nullptr);
-    TKVTreeNode* InsertNode(TTreeNode* sibling, IFSItem* folder, void* data = nullptr);
+    TKVTreeNodes& Items() { return static_cast<TKVTreeNodes&>(TTreeView::Items()); }
+    // Node insertion through Items().
+    TKVTreeNode* AddNode(TTreeNode* parent, IFSItem* folder, void* data = nullptr) {
+        return Items().AddNode(parent, folder, data);
+    }
+    TKVTreeNode* InsertNode(TTreeNode* sibling, IFSItem* folder, void* data = nullptr) {
+        return Items().InsertNode(sibling, folder, data);
+    }
     // Reloads the sub-folders of every loaded node: new ones get nodes, gone ones lose theirs.
     void RefreshNodes();
     // Sorts every level by the folders' item-ID lists, the order insertion keeps.
@@ -63,7 +84,13 @@ private:
     void RefreshNode(TKVTreeNode* node);
 };
 
-class TDirTreeView : public TCustomKVTreeView {
+// The folder tree control as forms place it.
+class TKVTreeView : public TCustomKVTreeView {
+public:
+    using TCustomKVTreeView::TCustomKVTreeView;
+};
+
+class TDirTreeView : public TKVTreeView {
 public:
     explicit TDirTreeView(TComponent* owner);
     ~TDirTreeView() override;

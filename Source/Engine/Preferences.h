@@ -232,10 +232,10 @@ enum : int { PREFS_BROWSER_OPTIONS(PREFS_OPTION_BIT) };
 inline constexpr TOptionRow kBrowserOptionRows[] = {PREFS_BROWSER_OPTIONS(PREFS_OPTION_ROW)};
 static_assert(OptionRowsInBitOrder(kBrowserOptionRows));
 
-// The last column says how the setter stores: `SetChecked` raises "Try one at a time first" for
-// a differing value while a listener is registered, and then leaves the value as it was (changes
-// of a listened object go through Assign); `Store` stores without that check. Preview scaling 4
-// is best fit.
+// The last column says how the setter stores: `SetChecked` stores a differing value and then,
+// while a listener is registered, raises "Try one at a time first" (the listeners are not told;
+// changes they must hear of go through Assign); `Store` stores without that check. Preview
+// scaling 4 is best fit.
 #define PREFS_BROWSER_SETTINGS(X)                                                                       \
     X(int32_t, thumbnailWidth, ThumbnailWidth, "Thumbnail Width", 96, prefs_io::Integer(), SetChecked)    \
     X(int32_t, thumbnailHeight, ThumbnailHeight, "Thumbnail Height", 96, prefs_io::Integer(), SetChecked) \
@@ -271,8 +271,8 @@ public:
     const TBrowserSettings& Settings() const { return data_; }
     PREFS_BROWSER_SETTINGS(PREFS_BROWSER_ACCESSORS)
 
-    // Two slots. A third raises "methods full"; removing a listener that is not there (same object
-    // and method) raises "method not found".
+    // Two slots. A third raises "methods full". Removing clears the first slot that holds the same
+    // method, whatever object it was bound to; when none does it raises "method not found".
     void AddListener(const TPreferencesChangeEvent& listener);
     void RemoveListener(const TPreferencesChangeEvent& listener);
     bool HasListeners() const;
@@ -289,8 +289,8 @@ private:
     template <class T>
     void SetChecked(T& field, const T& value) {
         if (field == value) return;
-        if (HasListeners()) RaiseListened();
         field = value;
+        if (HasListeners()) RaiseListened();
     }
     [[noreturn]] static void RaiseListened();
 

@@ -194,20 +194,19 @@ TEST_F(BrowserCommandsTest, FindByNameSelectsTheFirstMatchAndFindNextGoesRound) 
     EXPECT_EQ(SelectedCaption(), "img10.bmp");
 }
 
-TEST_F(BrowserCommandsTest, FindNextByKeywordsUsesTheSameTestAsFindAndEndsAtTheEnd) {
+TEST_F(BrowserCommandsTest, FindByKeywordsTakesOneInCommonFindNextTheExactSet) {
     Describe("img03.bmp", "", {2, 7});
     Describe("img04.bmp", "", {9});
     Describe("img05.png", "", {2});
     Describe("img07.bmp", "", {1, 2});
+    Describe("img08.bmp", "", {1, 2, 7});
     B().ArrangeByName();
     AnswerFind(std::string(), {1, 2});
     B().mnuMain_Find_ByKeyword->Click();
     EXPECT_EQ(B().FindKind(), browse::fkKeywords);
-    EXPECT_EQ(SelectedCaption(), "img03.bmp");
+    EXPECT_EQ(SelectedCaption(), "img03.bmp");  // shares keyword 2
     B().mnuMain_Find_Next->Click();
-    EXPECT_EQ(SelectedCaption(), "img05.png");  // shares keyword 2
-    B().mnuMain_Find_Next->Click();
-    EXPECT_EQ(SelectedCaption(), "img07.bmp");
+    EXPECT_EQ(SelectedCaption(), "img07.bmp");  // {2} and {1, 2, 7} are not the set
     B().mnuMain_Find_Next->Click();
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "No image found.");
@@ -215,7 +214,7 @@ TEST_F(BrowserCommandsTest, FindNextByKeywordsUsesTheSameTestAsFindAndEndsAtTheE
     // With nothing selected Find Next begins at the first item.
     B().mnuMain_Edit_DeselectAll->Click();
     B().mnuMain_Find_Next->Click();
-    EXPECT_EQ(SelectedCaption(), "img03.bmp");
+    EXPECT_EQ(SelectedCaption(), "img07.bmp");
     // No image shares the keywords.
     AnswerFind(std::string(), {200});
     B().popFind_ByKeyword->Click();

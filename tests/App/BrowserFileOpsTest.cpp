@@ -371,26 +371,64 @@ TEST_F(BrowserFileOpsTest, NewFolderTakesTheNextFreeName) {
     EXPECT_TRUE(DirectoryExists(here));
 }
 
-TEST_F(BrowserFileOpsTest, GroupRenamePreviewsAndRefusesAnyClash) {
+TEST_F(BrowserFileOpsTest, GroupRenameLeavesATakenNameToTheBatchWhichSkipsOrCancels) {
     EXPECT_EQ(GroupRenameName("Beach", 7, 2, ".jpg"), "Beach007.jpg");
     EXPECT_EQ(GroupRenameName("x", 100, 1, ".png"), "x100.png");
-    Select({"img01.bmp", "img03.bmp"});
+    // img01 -> img03 is taken (by the next file to be renamed), img03 -> img04 is free.
+    for (int answer : {foaCancel, foaSkip}) {
+        SCOPED_TRACE(answer);
+        Boxes().shown.clear();
+        Select({"img01.bmp", "img03.bmp"});
+        TfrmGroupRename form(nullptr, B());
+        form.txtFilename->SetText("img0");
+        form.seInc->SetValue(3);
+        form.rgIncrement->SetItemIndex(0);
+        form.UpdatePreview();
+        ASSERT_EQ(form.NewPaths().Count(), 2);
+        std::vector<std::string> asked;
+        TModalService previous = SetModalService([&](TForm& f) -> std::optional<int> {
+            asked.push_back(f.Caption());
+            return answer;
+        });
+        const bool closes = form.OKClick();
+        SetModalService(previous);
+        EXPECT_EQ(asked, std::vector<std::string>{"Rename Error"});
+        EXPECT_NE(ReadAll(here + "\\img01.bmp"), "(missing)");
+        if (answer == foaCancel) {
+            // Nothing renamed; the dialog stays open and says so.
+            EXPECT_FALSE(closes);
+            EXPECT_NE(ReadAll(here + "\\img03.bmp"), "(missing)");
+            ASSERT_FALSE(Boxes().shown.empty());
+            EXPECT_EQ(Boxes().shown.back().text, "The group rename was not successfull.");
+        } else {
+            // The taken name is skipped, the rest renamed, and the dialog closes.
+            EXPECT_TRUE(closes);
+            EXPECT_EQ(ReadAll(here + "\\img03.bmp"), "(missing)");
+            EXPECT_NE(ReadAll(here + "\\img04.bmp"), "(missing)");
+        }
+    }
+    Select({"img01.bmp", "img02.bmp"});
     TfrmGroupRename form(nullptr, B());
-    form.txtFilename->SetText("img0");
-    form.seInc->SetText("2");
-    form.rgIncrement->SetItemIndex(0);
-    form.UpdatePreview();
-    ASSERT_EQ(form.NewPaths().Count(), 2);
-    // img02.bmp exists and is not being renamed: nothing is renamed.
-    EXPECT_FALSE(form.OKClick());
-    EXPECT_NE(ReadAll(here + "\\img01.bmp"), "(missing)");
-    EXPECT_NE(ReadAll(here + "\\img03.bmp"), "(missing)");
     form.txtFilename->SetText("Beach");
-    form.seInc->SetText("7");
+    form.seInc->SetValue(7);
     form.rgIncrement->SetItemIndex(2);
     EXPECT_TRUE(form.OKClick());
     EXPECT_NE(ReadAll(here + "\\Beach007.bmp"), "(missing)");
     EXPECT_NE(ReadAll(here + "\\Beach008.bmp"), "(missing)");
+}
+
+TEST_F(BrowserFileOpsTest, GroupRenameStartIsASpinEditFromOneToAMillion) {
+    TfrmGroupRename form(nullptr, B());
+    EXPECT_GE(form.seInc->Value(), 1);
+    form.seInc->SetValue(0);
+    EXPECT_EQ(form.seInc->Value(), 1);
+    form.seInc->SetValue(2000000);
+    EXPECT_EQ(form.seInc->Value(), 1000000);
+    form.seInc->Step(1);
+    EXPECT_EQ(form.seInc->Value(), 1000000);
+    form.seInc->SetValue(41);
+    form.seInc->Step(1);
+    EXPECT_EQ(form.seInc->Text(), "42");
 }
 
 TEST_F(BrowserFileOpsTest, OverwriteQuestionShowsBothPictures) {

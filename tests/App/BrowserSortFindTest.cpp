@@ -67,6 +67,8 @@ TEST(BrowserSort, EachKeyThenTheItemOrderInBothDirections) {
         {"type by text, case ignored", skType, Text("bitmap image"), Text("JPEG Image"), -1, -1},
         {"equal types by name", skType, Text("JPEG image"), Text("jpeg IMAGE"), 1, 1},
         {"date later", skDate, Time(kTime + 1), Time(kTime), -1, 1},
+        // Equal times fall to the item order: answering 1 both ways would be no order at all,
+        // and a sort given such a comparison may run past its range.
         {"equal dates by name", skDate, Time(kTime), Time(kTime), -1, -1},
         {"missing date first", skDate, Time(0x12345678), Time(kTime), 1, -1},
         {"both dates missing by name", skDate, Time(0), Time(0x0000000077777777ull), 1, 1},
@@ -192,6 +194,11 @@ TEST(BrowserFind, NameDescriptionAndKeywordTests) {
     EXPECT_TRUE(KeywordsShare(a, b));
     EXPECT_FALSE(KeywordsShare(a, c));
     EXPECT_FALSE(KeywordsShare(TKeywordSet{}, TKeywordSet{}));
+    TKeywordSet same = a;
+    EXPECT_TRUE(KeywordsSame(a, same));
+    same[31] = 0x80;  // and keyword 255
+    EXPECT_FALSE(KeywordsSame(a, same));
+    EXPECT_FALSE(KeywordsSame(a, b));
 }
 
 TEST(BrowserCommandRules, EachRuleOverTheKindsOfSelection) {

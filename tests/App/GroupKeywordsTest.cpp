@@ -62,7 +62,9 @@ TEST(GroupKeywordsRules, ApplySetsCheckedClearsUncheckedAndKeepsGrayedPerItem) {
     EXPECT_EQ(Apply(SetOf({9}), s), SetOf({2}));
 }
 
-TEST(GroupKeywordsDialog, OkLeavesGrayedKeywordsAsEachImageHadThemAndKeepsTheTexts) {
+// A keyword left grayed (some of the images have it) stays as each image had it: counting it as
+// not chosen would take from every image keywords the user never touched.
+TEST(GroupKeywordsDialog, OkLeavesGrayedKeywordsAsEachImageHadThemKeepsTheDescriptionClearsTheCollection) {
     TRef<FakeMeta> a(new FakeMeta(SetOf({1, 5}))), b(new FakeMeta(SetOf({1, 7})));
     TfrmGroupKeywordAssign dialog(nullptr, {TRef<IKVMeta>(a.Get()), TRef<IKVMeta>(b.Get()), nullptr});
     dialog.Show();
@@ -79,8 +81,8 @@ TEST(GroupKeywordsDialog, OkLeavesGrayedKeywordsAsEachImageHadThemAndKeepsTheTex
     EXPECT_EQ(a->keywords, SetOf({5, 7, 9}));
     EXPECT_EQ(b->keywords, SetOf({7, 9}));
     EXPECT_EQ(a->description, "beach");
-    EXPECT_EQ(a->collection, "7");
-    EXPECT_EQ(a->collectionName, "Summer");
+    EXPECT_EQ(a->collection, "");  // the collection texts are cleared
+    EXPECT_EQ(a->collectionName, "");
     EXPECT_EQ(a->writes, 1);
 }
 

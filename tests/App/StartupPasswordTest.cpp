@@ -53,11 +53,19 @@ TEST_F(StartupPassword, ThreeWrongTriesCountDownThenClose) {
     EXPECT_EQ(Boxes().shown[2].text, "Incorrect Password.\r\rThe application will now close.");
 }
 
-TEST_F(StartupPassword, ADashIsAPasswordLikeAnyOther) {
-    // Cancel is told apart from the text typed, so "-" can be the password itself.
-    Preferences->General().SetPassword(ScrambleText("-"));
-    answers = {std::string("-")};
-    EXPECT_FALSE(CheckStartupPassword());
+TEST_F(StartupPassword, ADashTypedEndsLikeCancel) {
+    // The prompt yields "-" for Cancel, so a typed "-" ends at once without a box, even when it
+    // is the stored password itself.
+    for (const char* stored : {"Open Sesame", "-"}) {
+        SCOPED_TRACE(stored);
+        Preferences->General().SetPassword(ScrambleText(stored));
+        Boxes().shown.clear();
+        prompts = 0;
+        answers = {std::string("-"), std::string(stored)};
+        EXPECT_TRUE(CheckStartupPassword());
+        EXPECT_EQ(prompts, 1);
+        EXPECT_TRUE(Boxes().shown.empty());
+    }
 }
 
 TEST_F(StartupPassword, NoPromptWithoutUsePassword) {

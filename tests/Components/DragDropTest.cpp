@@ -154,31 +154,48 @@ TEST(DropFileSource, ServesCfHdropAndTheDropEffectByteForByte) {
     EXPECT_EQ(data->QueryGetData(&hdrop), S_OK);
 }
 
-TEST(DropFileSource, IdListArrayResolvesToTheFilesThroughTheShell) {
+TEST(DropFileSource, IdListArrayIsTheFirstNamesFolderAndItsChildren) {
     TempFiles temp;
-    std::vector<std::string> oneFolder = {temp.Make("one.jpg"), temp.Make("Фото 写真.png")};
-    std::vector<std::string> twoFolders = {temp.Make("one.jpg"), temp.Make("sub\\two.gif")};
-    for (const auto& names : {oneFolder, twoFolders}) {
-        TDropFileSource source(nullptr);
-        for (const std::string& n : names) source.Files().Add(n);
-        FORMATETC request = Request(DragDrop::ShellIdListFormat());
-        STGMEDIUM medium{};
-        ASSERT_EQ(source.DataObject()->GetData(&request, &medium), S_OK) << names[1];
-        std::vector<uint8_t> cida = BlockBytes(medium.hGlobal);
-        ReleaseStgMedium(&medium);
-        ASSERT_EQ(U32(cida, 0), names.size());
-        EXPECT_EQ(U32(cida, 4), (names.size() + 2) * 4);  // the parent follows the header
-        auto list = [&](size_t slot) {
-            return reinterpret_cast<LPCITEMIDLIST>(cida.data() + U32(cida, 4 + 4 * slot));
-        };
-        for (size_t i = 0; i < names.size(); ++i) {
-            LPITEMIDLIST full = ILCombine(list(0), list(i + 1));
-            wchar_t path[MAX_PATH] = {};
-            ASSERT_TRUE(SHGetPathFromIDListW(full, path)) << names[i];
-            ILFree(full);
-            EXPECT_EQ(WideToUtf8(path), names[i]);
-        }
+    const std::vector<std::string> names = {temp.Make("one.jpg"), temp.Make("Фото 写真.png")};
+    TDropFileSource source(nullptr);
+    for (const std::string& n : names) source.Files().Add(n);
+    FORMATETC request = Request(DragDrop::ShellIdListFormat());
+    STGMEDIUM medium{};
+    ASSERT_EQ(source.DataObject()->GetData(&request, &medium), S_OK);
+    std::vector<uint8_t> cida = BlockBytes(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    ASSERT_EQ(U32(cida, 0), names.size());
+    EXPECT_EQ(U32(cida, 4), (names.size() + 2) * 4);  // the folder follows the header
+    auto list = [&](size_t slot) { return reinterpret_cast<LPCITEMIDLIST>(cida.data() + U32(cida, 4 + 4 * slot)); };
+    wchar_t path[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetPathFromIDListW(list(0), path));
+    EXPECT_EQ(IncludeTrailingBackslash(WideToUtf8(path)), temp.folder);
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(ILGetNext(ILGetNext(list(i + 1))), nullptr) << "one item below the folder: " << names[i];
+        LPITEMIDLIST full = ILCombine(list(0), list(i + 1));
+        ASSERT_TRUE(SHGetPathFromIDListW(full, path)) << names[i];
+        ILFree(full);
+        EXPECT_EQ(WideToUtf8(path), names[i]);
     }
+}
+
+TEST(DropFileSource, NamesFromSeveralFoldersGetNoIdListArrayButTheirFileList) {
+    TempFiles temp;
+    // sub\two.gif has a namesake in the first name's folder, which must not stand in for it.
+    temp.Make("two.gif");
+    TDropFileSource source(nullptr);
+    source.Files().Add(temp.Make("one.jpg"));
+    source.Files().Add(temp.Make("sub\\two.gif"));
+    FORMATETC request = Request(DragDrop::ShellIdListFormat());
+    STGMEDIUM medium{};
+    EXPECT_EQ(source.DataObject()->GetData(&request, &medium), E_FAIL);
+    EXPECT_EQ(medium.hGlobal, nullptr);
+    FORMATETC hdrop = Request(CF_HDROP);
+    ASSERT_EQ(source.DataObject()->GetData(&hdrop, &medium), S_OK);
+    std::vector<uint8_t> bytes = BlockBytes(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    const std::string second(reinterpret_cast<const char*>(bytes.data() + 20 + source.Files()[0].size() + 1));
+    EXPECT_EQ(second, temp.folder + "sub\\two.gif");
 }
 
 TEST(DropFileSource, NamesOutsideTheCodePageGoByShortNameOrAreRefused) {
@@ -208,7 +225,12 @@ TEST(DropSource, FormatTableEnumeratorsAndLifetime) {
     EXPECT_EQ(source->FormatCount(), TDropSource::MaxFormats);
 
     IDataObject* data = source->DataObject();
+    EXPECT_EQ(source->RefCount(), 1u);  // the component's own reference
     data->AddRef();  // as another program would
+    EXPECT_EQ(source->RefCount(), 2u);
+    void* other = nullptr;
+    EXPECT_EQ(data->QueryInterface(IID_IDropTarget, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
     IEnumFORMATETC* e = nullptr;
     EXPECT_EQ(data->EnumFormatEtc(DATADIR_SET, &e), E_NOTIMPL);
     EXPECT_EQ(data->EnumFormatEtc(7, &e), E_INVALIDARG);
@@ -367,6 +389,102 @@ TEST(DropTarget, RegistrationOnRealWindows) {
     EXPECT_EQ(DragDrop::LiveObjects(), before);
     EXPECT_TRUE(log.empty()) << log.front();
     DragDrop::SetLogSink(old);
+}
+
+// The system's registration calls with an answer it gives only in trouble: -1, all bits set.
+struct TSystemAnswers {
+    static inline HRESULT registerAnswer = S_OK;
+    static inline HRESULT revokeAnswer = S_OK;
+    static HRESULT WINAPI Register(HWND wnd, IDropTarget* target) {
+        HRESULT hr = RegisterDragDrop(wnd, target);
+        return registerAnswer == S_OK ? hr : (hr == S_OK ? (RevokeDragDrop(wnd), registerAnswer) : hr);
+    }
+    static HRESULT WINAPI Revoke(HWND wnd) {
+        HRESULT hr = RevokeDragDrop(wnd);
+        return revokeAnswer == S_OK ? hr : revokeAnswer;
+    }
+};
+
+TEST(DropTarget, OnlyTheAnswerMinusOneRaisesWithTheControlsName) {
+    std::vector<std::string> log;
+    DragDrop::TLogSink oldSink = DragDrop::SetLogSink([&](const std::string& line) { log.push_back(line); });
+    DragDrop::TSystemCalls old = DragDrop::SetSystemCalls({&TSystemAnswers::Register, &TSystemAnswers::Revoke});
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* panel = new TPanel(form.get());
+    panel->SetName("pnlDrop");
+    panel->SetParent(form.get());
+    auto messageOf = [&](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return std::string("(nothing raised)");
+    };
+    {
+        TDropFileTarget target(nullptr);
+        TSystemAnswers::registerAnswer = static_cast<HRESULT>(-1);
+        EXPECT_EQ(messageOf([&] { target.Register(panel); }), "Failed to Register pnlDrop");
+        EXPECT_FALSE(target.Registered());
+        // Any other refusal is taken: the target counts as registered.
+        TSystemAnswers::registerAnswer = E_OUTOFMEMORY;
+        target.Unregister();
+        EXPECT_EQ(messageOf([&] { target.Register(panel); }), "(nothing raised)");
+        EXPECT_TRUE(target.Registered());
+        target.Unregister();
+        TSystemAnswers::registerAnswer = S_OK;
+        target.Register(panel);
+        ASSERT_TRUE(target.Registered());
+        TSystemAnswers::revokeAnswer = static_cast<HRESULT>(-1);
+        EXPECT_EQ(messageOf([&] { target.Unregister(); }), "Failed to Unregister pnlDrop");
+        // Everything was let go all the same.
+        EXPECT_FALSE(target.Registered());
+        EXPECT_EQ(target.RegisteredControl(), nullptr);
+        TSystemAnswers::revokeAnswer = S_OK;
+    }
+    DragDrop::SetSystemCalls(old);
+    DragDrop::SetLogSink(oldSink);
+}
+
+TEST(DropTarget, RegisteringAgainAndAgainKeepsOneWrapperPerRegistration) {
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* tree = new TPanel(form.get());
+    auto* list = new TPanel(form.get());
+    auto* parking = new TPanel(form.get());
+    for (TPanel* p : {tree, list, parking}) p->SetParent(form.get());
+    const auto& treeProc = tree->WindowProc().target_type();
+    // Count the messages the panels' own procedures see: each one exactly once.
+    int seen = 0;
+    TWndMethod own = parking->WindowProc();
+    parking->SetWindowProc([&seen, own](TMessage& m) {
+        if (m.Msg == WM_USER + 77) ++seen;
+        own(m);
+    });
+    const auto& countedProc = parking->WindowProc().target_type();
+    {
+        TDropFileTarget forTree(nullptr), forList(nullptr);
+        // As the main window does around each of its own drags: both park on one control, then go back.
+        for (int i = 0; i < 200; ++i) {
+            forTree.Register(tree);
+            forList.Register(list);
+            forTree.Register(parking);
+            forList.Register(parking);
+        }
+        SendMessageW(parking->Handle(), WM_USER + 77, 0, 0);
+        EXPECT_EQ(seen, 1);
+        forTree.Register(tree);
+        EXPECT_TRUE(forTree.Registered());
+        EXPECT_EQ(forTree.RegisteredControl(), tree);
+        // Its window made again, the panel is a drop target again.
+        tree->RecreateWnd();
+        EXPECT_EQ(RegisterDragDrop(tree->Handle(), forList.DropTarget()), DRAGDROP_E_ALREADYREGISTERED);
+        forList.Unregister();
+        // The last target that went took its wrapper with it: the parking panel's procedure is the
+        // one it had.
+        EXPECT_EQ(parking->WindowProc().target_type(), countedProc);
+        forTree.Unregister();
+        EXPECT_EQ(tree->WindowProc().target_type(), treeProc);
+    }
 }
 
 TEST(DropSource, ExecuteRunsTheSystemsDragLoop) {

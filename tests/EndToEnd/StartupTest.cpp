@@ -175,7 +175,7 @@ TEST_F(EndToEnd, RegistrationThatCannotWriteAKeyEndsWithItsOwnCode) {
     EXPECT_TRUE(KeyExists(kClasses + "\\Drive\\Shell\\Start Glimmora SlideShow\\Command"));
 }
 
-TEST_F(EndToEnd, SecondCopySaysSoAndEndsWhileTheFirstComesForward) {
+TEST_F(EndToEnd, SecondCopySaysSoSavesItsSettingsAndEndsWhileTheFirstComesForward) {
     WriteDword(std::string(kSettings) + "\\General", "Confirm Exit", 0);
     Process first = Start({});
     HWND main = WaitWindow(first.pid, "TfrmBrowser", "Glimmora - Browser");
@@ -206,9 +206,15 @@ TEST_F(EndToEnd, SecondCopySaysSoAndEndsWhileTheFirstComesForward) {
         DestroyWindow(wnd);
     });
     while (!decoyThread) Sleep(10);
+    // A set the first copy has not written yet: only a save of the second copy writes its values.
+    const std::string set7 = std::string(kSettings) + "\\SlideShow\\7";
+    DeleteTree(set7);
     Process second = Start({});
     EXPECT_EQ(AnswerMessageBox(second.pid, IDOK), "Glimmora is currently running.");
     EXPECT_EQ(WaitExit(second), kExitRunning);
+    // The second copy saved the settings as every run does.
+    EXPECT_EQ(ReadString(set7, "Title"), "Settings 7");
+    EXPECT_EQ(ReadDword(set7, "Delay"), 4000u);
     EXPECT_TRUE(waitIconic(false)) << "the running copy was not restored";
     PostThreadMessageW(decoyThread, WM_QUIT, 0, 0);
     decoy.join();

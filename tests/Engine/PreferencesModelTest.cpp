@@ -97,36 +97,33 @@ TEST_F(BrowserListeners, AssignReportsTheChangeSet) {
     EXPECT_TRUE(live_.HasListeners());  // Assign does not copy listeners (the copy had none)
 }
 
-TEST_F(BrowserListeners, TwoSlotsAndExactRemoval) {
+TEST_F(BrowserListeners, TwoSlotsRemovedByMethod) {
     live_.AddListener(Listener(first_));
     live_.AddListener(Listener(second_));
     EXPECT_EQ(MessageOf([&] { live_.AddListener(Listener(first_)); }), "methods full");
 
-    // Same method of another object is a different listener.
-    Recorder stranger{3, &calls_};
-    EXPECT_EQ(MessageOf([&] { live_.RemoveListener(Listener(stranger)); }), "method not found");
-    // Same object with another method too.
+    // Another method, even of a listening object, is not there.
     EXPECT_EQ(MessageOf([&] { live_.RemoveListener(TPreferencesChangeEvent::Bind<&Recorder::OnOther>(&first_)); }),
               "method not found");
-
-    live_.RemoveListener(Listener(first_));
-    EXPECT_EQ(MessageOf([&] { live_.RemoveListener(Listener(first_)); }), "method not found");
-    live_.AddListener(Listener(stranger));  // the freed slot takes it
+    // The same method bound to an object that never listened clears the first slot with that
+    // method: only the method is compared, not the object.
+    Recorder stranger{3, &calls_};
+    live_.RemoveListener(Listener(stranger));
+    live_.AddListener(TPreferencesChangeEvent::Bind<&Recorder::OnOther>(&stranger));  // the freed slot 0 takes it
 
     TBrowserPreferences changed;
     changed.SetThumbnailWidth(50);
     live_.Assign(changed);
-    ASSERT_EQ(calls_.size(), 2u);
-    EXPECT_EQ(calls_[0].who, 3);  // slot 0 now
-    EXPECT_EQ(calls_[1].who, 2);
+    ASSERT_EQ(calls_.size(), 1u);  // slot 0 (first_) was cleared, slot 1 (second_) still hears
+    EXPECT_EQ(calls_[0].who, 2);
 
-    live_.RemoveListener(Listener(second_));
-    live_.RemoveListener(Listener(stranger));
+    live_.RemoveListener(Listener(first_));  // clears second_'s slot, the one left with that method
+    EXPECT_EQ(MessageOf([&] { live_.RemoveListener(Listener(second_)); }), "method not found");
+    live_.RemoveListener(TPreferencesChangeEvent::Bind<&Recorder::OnOther>(&first_));
     EXPECT_FALSE(live_.HasListeners());
-    EXPECT_EQ(MessageOf([&] { live_.RemoveListener(Listener(stranger)); }), "method not found");
 }
 
-TEST_F(BrowserListeners, CheckedSettersRaiseBeforeStoring) {
+TEST_F(BrowserListeners, CheckedSettersStoreThenRaise) {
     using Set = std::function<void(TBrowserPreferences&)>;
     using Get = std::function<int64_t(const TBrowserPreferences&)>;
     struct Case {
@@ -156,10 +153,12 @@ TEST_F(BrowserListeners, CheckedSettersRaiseBeforeStoring) {
         TBrowserPreferences b;
         b.AddListener(Listener(first_));
         EXPECT_EQ(MessageOf([&] { c.set(b); }), "Try one at a time first");
-        EXPECT_EQ(c.get(b), c.original);  // unchanged
-        EXPECT_EQ(MessageOf([&] { c.setSame(b); }), "(nothing raised)");
+        EXPECT_EQ(c.get(b), c.changed);  // stored before the raise
+        EXPECT_EQ(MessageOf([&] { c.set(b); }), "(nothing raised)");  // no longer a change
+        EXPECT_EQ(MessageOf([&] { c.setSame(b); }), "Try one at a time first");
+        EXPECT_EQ(c.get(b), c.original);
         b.RemoveListener(Listener(first_));
-        c.set(b);  // nobody listens: stored
+        c.set(b);  // nobody listens: stored quietly
         EXPECT_EQ(c.get(b), c.changed);
     }
     EXPECT_TRUE(calls_.empty());

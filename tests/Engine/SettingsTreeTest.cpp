@@ -32,6 +32,7 @@ TEST_F(SettingsTree, DeletesTheProgramAndItsEmptiedParents) {
     EXPECT_TRUE(KeyExists(""));
 }
 
+// Deleting the maker's whole key would take the settings of its other programs with it.
 TEST_F(SettingsTree, KeepsOtherKeysOfTheMaker) {
     PutProgramSettings();
     PutDword("Vandrel\\Other Program\\Settings", "Size", 3);

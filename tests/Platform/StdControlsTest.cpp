@@ -7,6 +7,7 @@
 #include "GuiTestSupport.h"
 #include "Platform/ComCtrls.h"
 #include "Platform/ExtCtrls.h"
+#include "Platform/Spin.h"
 #include "Platform/StdCtrls.h"
 #include "support/DibSurface.h"
 
@@ -152,6 +153,59 @@ TEST_F(StdControlsTest, ImageDrawsItsPictureAsAskedAndCanSizeItself) {
     EXPECT_EQ(image->Width(), 10);
     image->Picture().SetSize(20, 15);
     EXPECT_EQ(image->Height(), 15);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StdControlsTest, SpinEditStepsWithinItsRangeByButtonKeysAndCode) {
+    auto* spin = Add<TSpinEdit>();
+    spin->SetBounds(10, 10, 80, 21);
+    spin->SetMinValue(1);
+    spin->SetMaxValue(10);
+    spin->SetValue(9);
+    int changes = 0;
+    spin->OnChange = [&](TObject*) { ++changes; };
+    form->Show();
+    ASSERT_NE(spin->ButtonHandle(), nullptr);
+    // The button sits inside the box at its right end.
+    RECT button{}, box{};
+    GetWindowRect(spin->ButtonHandle(), &button);
+    GetWindowRect(spin->Handle(), &box);
+    EXPECT_GT(button.left, box.left + 40);
+    EXPECT_LE(button.right, box.right);
+    // The user presses the upper half of the button: one step up.
+    const int h = button.bottom - button.top;
+    SendMessageW(spin->ButtonHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageW(spin->ButtonHandle(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(spin->Value(), 10);
+    EXPECT_EQ(WindowText(spin->Handle()), "10");
+    EXPECT_EQ(changes, 1);
+    // At the top another step changes nothing; the lower half steps down.
+    SendMessageW(spin->ButtonHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageW(spin->ButtonHandle(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(spin->Value(), 10);
+    SendMessageW(spin->ButtonHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, h - 2));
+    SendMessageW(spin->ButtonHandle(), WM_LBUTTONUP, 0, MAKELPARAM(2, h - 2));
+    EXPECT_EQ(spin->Value(), 9);
+    // The arrow keys step too.
+    SendMessageW(spin->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageW(spin->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(spin->Value(), 7);
+    // Typing takes digits and signs only.
+    spin->SetText("");
+    for (wchar_t c : std::wstring(L"1x2")) SendMessageW(spin->Handle(), WM_CHAR, c, 0);
+    EXPECT_EQ(spin->Text(), "12");
+    EXPECT_EQ(spin->Value(), 10);  // read within the range
+    // Text that is no number reads as the least value; code is kept in range too.
+    spin->SetText("abc");
+    EXPECT_EQ(spin->Value(), 1);
+    spin->SetValue(-5);
+    EXPECT_EQ(spin->Text(), "1");
+    spin->SetIncrement(4);
+    spin->Step(1);
+    EXPECT_EQ(spin->Value(), 5);
 }
 
 }  // namespace
