@@ -21,6 +21,8 @@ void TfrmBrowser::CreateTrayAndRecentFiles() {
     Tray->IconResources().Add("MAINICON");
     Tray->SetIconIndex(0);
     Tray->SetPopupMenu(popTray);
+    // Inactive as the window gives it; loading puts the icon up all the same.
+    Tray->LoadActive(false);
     // The tray's Restore brings back what the boss key hid.
     popTray_Restore->OnClick = [](TObject*) { RestoreAllWindows(); };
 

@@ -70,6 +70,9 @@ public:
     // differs from what it reads adds (True) or removes (False) the icon.
     bool Active() const;
     void SetActive(bool v);
+    // The value a form gives the component before it is loaded: stored as it is, with no add
+    // or remove (Loaded adds the icon either way).
+    void LoadActive(bool v) { active_ = v; }
 
     TmdTrayIcon& Icon() { return icon_; }
     // Resource names; "MAINICON" after construction. IconIndex picks one when Icon is empty.

@@ -59,6 +59,9 @@ protected:
 };
 
 TEST_F(BossKeyTest, HidesEverythingAndRestoresOnlyWhatShowed) {
+    // The window's tray starts inactive (loading puts its icon up all the same, where the
+    // desktop has a notification area; the test bed's virtual display has none).
+    EXPECT_FALSE(B().Tray->Active());
     B().btnCDPlay->Click();
     ASSERT_EQ(dev.mode, TCDMode::Playing);
     B().BossKey();
