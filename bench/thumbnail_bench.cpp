@@ -6,8 +6,10 @@
 //   thumbnail_bench make DIR COUNT [W H]  writes COUNT different W x H (4000 x 3000) JPEGs into DIR
 //   thumbnail_bench run PROGRAM DIR    prints: images cold_s cold_ips warm_s warm_ips peak_MB
 //                                      read_s warm_MB_read threads
-//   thumbnail_bench revisit PROGRAM DIR  a large folder: prints files list_s warm_s warm_MB_read,
-//                                      the warm revisit (listing and chain) against the listing alone
+//   thumbnail_bench revisit PROGRAM DIR  a large folder: prints files list_s warm_s warm_MB_read loads_s headers_s,
+//                                      the warm revisit (listing and chain) against the listing alone,
+//                                      the same loads on one thread without the chain, and the
+//                                      cache files' headers read alone
 //   thumbnail_bench probe DIR PROGRAM  where a warm pass spends its time, without the chain
 #include <windows.h>
 #include <psapi.h>
@@ -277,7 +279,46 @@ int wmain(int argc, wchar_t** argv) {
             warm = std::min(warm, Pass(program, folder, done, nullptr, true));
             warmMB = std::max(warmMB, double(gBytesRead.load()) / (1024.0 * 1024.0));
         }
-        std::printf("%d %.3f %.3f %.1f\n", done, list, warm, warmMB);
+        // The same warm loads one after another on this thread, without the task window: what
+        // the chain adds to them.
+        double loads = 0;
+        {
+            TMetaManager manager(program);
+            TRef<TMemFileSystem> fs = FolderFileSystem(folder);
+            std::vector<TRef<IFSItem>> items = ListItems(*fs, folder);
+            TKVMetaList list(kBox, kBox);
+            const auto start = std::chrono::steady_clock::now();
+            for (const TRef<IFSItem>& item : items) {
+                TLoadResult result;
+                LoadMeta(result, item.Get(), list, false);
+            }
+            loads = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        // The cache files alone: each opened, its header read, closed.
+        double headers = 0;
+        {
+            std::vector<std::string> caches;
+            WIN32_FIND_DATAW data;
+            const std::string data_folder = program + "\\Data\\";
+            HANDLE find = FindFirstFileW(Utf8ToWide(data_folder + "*.VZC").c_str(), &data);
+            if (find != INVALID_HANDLE_VALUE) {
+                do caches.push_back(data_folder + WideToUtf8(data.cFileName));
+                while (FindNextFileW(find, &data));
+                FindClose(find);
+            }
+            uint8_t header[844];
+            const auto start = std::chrono::steady_clock::now();
+            for (const std::string& path : caches) {
+                HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+                DWORD got = 0;
+                if (h != INVALID_HANDLE_VALUE) {
+                    ReadFile(h, header, sizeof header, &got, nullptr);
+                    CloseHandle(h);
+                }
+            }
+            headers = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        std::printf("%d %.3f %.3f %.1f %.3f %.3f\n", done, list, warm, warmMB, loads, headers);
     } else if (mode == "probe" && argc > 2) {
         // Where a warm pass spends its time: reading the files and keying them.
         const std::string folder = WideToUtf8(argv[2]);

@@ -50,7 +50,6 @@ TMetaManager::TMetaManager(const std::string& programFolder, const TMigrationNot
     const std::string base = IncludeTrailingBackslash(programFolder);
     folder_ = base + "Data\\";
     Migrate(base, notice);
-    LoadKeyList();
     std::lock_guard<std::mutex> guard(gInstanceLock);
     gInstance = this;
 }
@@ -61,8 +60,10 @@ TMetaManager::~TMetaManager() {
     if (gInstance == this) gInstance = nullptr;
 }
 
-void TMetaManager::LoadKeyList() {
-    // Bigger than any list of this many files could be: such a file is not ours.
+void TMetaManager::LoadKeyListLocked() {
+    if (keysLoaded_) return;
+    keysLoaded_ = true;
+    // Far larger than a list of every file of a disk: not a list this program wrote.
     constexpr LONGLONG kMaxListBytes = LONGLONG(256) << 20;
     const std::string path = folder_ + kKeyListName;
     HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -82,31 +83,34 @@ void TMetaManager::LoadKeyList() {
         }
     }
     CloseHandle(file);
-    std::lock_guard<std::mutex> guard(keysLock_);
     // A damaged list is ignored whole, and written over at the next save.
     if (!read || !keys_.Load(bytes.data(), bytes.size())) keysChanged_ = true;
 }
 
-bool TMetaManager::RememberedKey(const std::string& path, uint32_t size, uint64_t lastWrite, uint32_t& key) const {
+bool TMetaManager::RememberedKey(const std::string& path, uint32_t size, uint64_t lastWrite, uint32_t& key) {
     std::lock_guard<std::mutex> guard(keysLock_);
+    LoadKeyListLocked();
     return keys_.Trusted(path, size, lastWrite, key);
 }
 
 void TMetaManager::RememberKey(const std::string& path, const TRememberedKey& entry) {
     std::lock_guard<std::mutex> guard(keysLock_);
+    LoadKeyListLocked();
     keys_.Remember(path, entry);
     keysChanged_ = true;
 }
 
 void TMetaManager::ForgetKeysIn(const std::string& folder) {
     std::lock_guard<std::mutex> guard(keysLock_);
+    LoadKeyListLocked();
     const size_t before = keys_.Count();
     keys_.ForgetFolder(folder);
     if (keys_.Count() != before) keysChanged_ = true;
 }
 
-size_t TMetaManager::RememberedKeyCount() const {
+size_t TMetaManager::RememberedKeyCount() {
     std::lock_guard<std::mutex> guard(keysLock_);
+    LoadKeyListLocked();
     return keys_.Count();
 }
 
@@ -214,6 +218,7 @@ int TMetaManager::CleanUp() {
     }
     {
         std::lock_guard<std::mutex> guard(keysLock_);
+        LoadKeyListLocked();
         const size_t forgotten = keys_.ForgetWhere([&](uint32_t key, uint32_t size) {
             return size > uint32_t(INT32_MAX) || !kept.count(UpperCase(CacheFileName(key, int32_t(size))));
         });

@@ -45,15 +45,16 @@ public:
     int CleanUp();
 
     // The keys remembered for files read before (RememberedKeys.h), kept in the cache folder as
-    // kKeyListName. Read when the manager starts: a damaged list is ignored, a missing one starts
-    // empty, and either is built up again from the files as they are read.
+    // kKeyListName. Read when first asked for (by a loader, not at start-up): a damaged list is
+    // ignored, a missing one starts empty, and either is built up again from the files as they
+    // are read.
     static constexpr const char* kKeyListName = "KeyList.VZL";
     // The key of a file that need not be read again, or false.
-    bool RememberedKey(const std::string& path, uint32_t size, uint64_t lastWrite, uint32_t& key) const;
+    bool RememberedKey(const std::string& path, uint32_t size, uint64_t lastWrite, uint32_t& key);
     void RememberKey(const std::string& path, const TRememberedKey& entry);
     // The files directly in `folder` are read again the next time they are asked for.
     void ForgetKeysIn(const std::string& folder);
-    size_t RememberedKeyCount() const;
+    size_t RememberedKeyCount();
     // Writes the list when it changed since it was read or last written: into a new file first,
     // which then takes the old one's place, so that the list on disk is always one whole list.
     // False when writing failed (the list on disk is then the one before, and the next call
@@ -67,15 +68,16 @@ public:
 
 private:
     void Migrate(const std::string& programFolder, const TMigrationNotice& notice);
-    void LoadKeyList();
+    void LoadKeyListLocked();
 
     std::string folder_;
     mutable std::mutex lock_;
     // Upper-cased file name -> number of records using it.
     std::map<std::string, int> inUse_;
     std::multimap<uint64_t, TKVMeta*> live_;
-    mutable std::mutex keysLock_;  // guards keys_ and keysChanged_
+    std::mutex keysLock_;  // guards keys_, keysLoaded_ and keysChanged_
     TRememberedKeys keys_;
+    bool keysLoaded_ = false;
     bool keysChanged_ = false;
     std::mutex saveLock_;  // one writer of the list file at a time
 };

@@ -14,6 +14,8 @@
 #include "Engine/KVMeta.h"
 #include "Engine/KVMetaList.h"
 #include "Engine/Loader.h"
+#include "Engine/TaskForm.h"
+#include "Platform/Application.h"
 #include "KVMetaTestSupport.h"
 #include "Platform/Clock.h"
 #include "support/MemFileSystem.h"
@@ -237,4 +239,30 @@ TEST_F(LoaderWarmRevisit, CleanUpForgetsTheKeysOfTheRecordsItDeletes) {
     Restart();
     EXPECT_EQ(manager->RememberedKeyCount(), 1u) << "and the list on disk agrees";
     EXPECT_EQ(Visit("kept.bmp"), 0);
+}
+
+TEST_F(LoaderWarmRevisit, TheTaskWindowKeepsTheListOnceItsLoadsRunDry) {
+    Put("a.bmp", MakeBmpFile(120, 90, Gradient), kWritten);
+    TRef<IFSItem> inner = fs->FindItem("M:\\pics\\a.bmp");
+    int opens = 0;
+    TRef<IFSItem> item(new TCountingItem(inner, folder + "a.bmp", opens));
+    TKVMetaList list(80, 80);
+    bool done = false;
+    {
+        TTaskForm form(nullptr);
+        form.AddMetaTask(&list, item, [&](TRef<IKVMeta>, int) { done = true; }, 0, false);
+        const DWORD start = GetTickCount();
+        while (!done && GetTickCount() - start < 60000) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            Application->ProcessMessages();
+        }
+        form.Shutdown();
+    }
+    ASSERT_TRUE(done);
+    // On disk already, while the program runs on (a crash now would not lose it).
+    const std::vector<uint8_t> file = ReadFileBytes(DataFolder() + TMetaManager::kKeyListName);
+    TRememberedKeys written;
+    ASSERT_TRUE(written.Load(file.data(), file.size()));
+    ASSERT_NE(written.Find("M:\\pics\\a.bmp"), nullptr);
+    EXPECT_EQ(written.Find("M:\\pics\\a.bmp")->size, uint32_t(inner->GetSize()));
 }
