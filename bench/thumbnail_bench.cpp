@@ -1,13 +1,21 @@
 // Thumbnail chain speed: a folder of 12-megapixel JPEGs run through the real loader chain (task
 // window, metadata loader threads, record list, cache files) into a fresh Data folder, then again
-// with the cache warm (new records, cache hits).
-//   thumbnail_bench make DIR COUNT     writes COUNT different 4000 x 3000 JPEGs into DIR
+// with the cache warm (a new manager, new items and records: a revisit after a restart). Beside
+// the warm pass, the yardstick of one plain read of the same files in the same run, and the bytes
+// the warm pass read of the pictures (through the items' streams).
+//   thumbnail_bench make DIR COUNT [W H]  writes COUNT different W x H (4000 x 3000) JPEGs into DIR
 //   thumbnail_bench run PROGRAM DIR    prints: images cold_s cold_ips warm_s warm_ips peak_MB
+//                                      read_s warm_MB_read threads
+//   thumbnail_bench revisit PROGRAM DIR  a large folder: prints files list_s warm_s warm_MB_read loads_s headers_s,
+//                                      the warm revisit (listing and chain) against the listing alone,
+//                                      the same loads on one thread without the chain, and the
+//                                      cache files' headers read alone
 //   thumbnail_bench probe DIR PROGRAM  where a warm pass spends its time, without the chain
 #include <windows.h>
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +36,8 @@
 
 namespace {
 
-constexpr int kWidth = 4000, kHeight = 3000, kBox = 120;
+int kWidth = 4000, kHeight = 3000;
+constexpr int kBox = 120;
 
 // A photograph-like picture as a bottom-up 24-bit DIB: smooth light, blocks and fine noise, with
 // the seed moving everything so that every file differs.
@@ -77,32 +86,113 @@ void Make(const std::string& folder, int count) {
     }
 }
 
-std::vector<std::string> ImageNames(const std::string& folder) {
-    std::vector<std::string> names;
+// A folder's pictures as its listing gives them: name, size and last-write time.
+struct TListed {
+    std::string name;
+    uint32_t size = 0;
+    TFSFileTime written;
+};
+
+std::vector<TListed> ListImages(const std::string& folder) {
+    std::vector<TListed> listed;
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW(Utf8ToWide(folder + "\\*.jpg").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(WideToUtf8(data.cFileName));
+    if (find == INVALID_HANDLE_VALUE) return listed;
+    do listed.push_back({WideToUtf8(data.cFileName), data.nFileSizeLow,
+                         {data.ftLastWriteTime.dwLowDateTime, data.ftLastWriteTime.dwHighDateTime}});
     while (FindNextFileW(find, &data));
     FindClose(find);
-    std::sort(names.begin(), names.end());
+    std::sort(listed.begin(), listed.end(), [](const TListed& a, const TListed& b) { return a.name < b.name; });
+    return listed;
+}
+
+std::vector<std::string> ImageNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const TListed& l : ListImages(folder)) names.push_back(l.name);
     return names;
 }
 
-// One pass of the chain over fresh items and a fresh record list, as the main window runs it:
-// the next item without a record, one request at a time. Returns seconds; `done` counts items
-// that ended with a thumbnail.
-double Pass(const std::string& programFolder, const std::string& folder, int& done) {
-    TMetaManager manager(programFolder);
-    TRef<TMemFileSystem> fs(new TMemFileSystem("B:", 0));
-    std::vector<TRef<IFSItem>> items;
-    const std::vector<std::string> names = ImageNames(folder);
-    for (const std::string& name : names) fs->AddNode("\\" + name, false, "");
-    for (const std::string& name : names)
-        items.push_back(TRef<IFSItem>(new TDiskBackedItem(fs->FindItem("B:\\" + name), folder + "\\" + name)));
+// Bytes read of the pictures, by every loader thread.
+std::atomic<int64_t> gBytesRead{0};
 
+class TCountingStream : public TStream {
+public:
+    explicit TCountingStream(std::unique_ptr<TStream> inner) : inner_(std::move(inner)) {}
+    int32_t Read(void* buffer, int32_t count) override {
+        const int32_t got = inner_->Read(buffer, count);
+        if (got > 0) gBytesRead += got;
+        return got;
+    }
+    int32_t Write(const void* buffer, int32_t count) override { return inner_->Write(buffer, count); }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override { return inner_->Seek(offset, origin); }
+    int64_t Size() override { return inner_->Size(); }
+
+private:
+    std::unique_ptr<TStream> inner_;
+};
+
+// A picture on disk with the size and time its folder's listing gave, as the disk file system's
+// items carry them; its reads are counted.
+class TListedItem : public TDiskBackedItem {
+public:
+    TListedItem(TRef<IFSItem> inner, std::string disk, std::string path, const TListed& listed)
+        : TDiskBackedItem(std::move(inner), std::move(disk)), path_(std::move(path)), listed_(listed) {}
+    std::unique_ptr<TStream> OpenStream(TFSOpenMode mode) override {
+        return std::make_unique<TCountingStream>(TDiskBackedItem::OpenStream(mode));
+    }
+    std::string GetFullPath() override { return path_; }
+    uint32_t GetSize() override { return listed_.size; }
+    TFSFileTime GetModifiedTime() override { return listed_.written; }
+
+private:
+    std::string path_;
+    TListed listed_;
+};
+
+// The folder listed and its items made, as the program does with thumbnails turned off.
+std::vector<TRef<IFSItem>> ListItems(TMemFileSystem& fs, const std::string& folder) {
+    std::vector<TRef<IFSItem>> items;
+    for (const TListed& l : ListImages(folder)) {
+        TRef<IFSItem> inner = fs.FindItem("B:\\" + l.name);
+        inner->SetMeta(nullptr);  // a new visit: no record yet
+        items.push_back(TRef<IFSItem>(new TListedItem(inner, folder + "\\" + l.name, folder + "\\" + l.name, l)));
+    }
+    return items;
+}
+
+TRef<TMemFileSystem> FolderFileSystem(const std::string& folder) {
+    TRef<TMemFileSystem> fs(new TMemFileSystem("B:", 0));
+    for (const std::string& name : ImageNames(folder)) fs->AddNode("\\" + name, false, "");
+    return fs;
+}
+
+// One plain read of every picture, whole, in the same sizes of pieces: the yardstick.
+double PlainRead(const std::string& folder) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<uint8_t> bytes;
+    for (const std::string& name : ImageNames(folder)) {
+        TFileStream in(folder + "\\" + name, fmOpenRead | fmShareDenyWrite);
+        bytes.resize(size_t(in.Size()));
+        in.ReadBuffer(bytes.data(), int32_t(bytes.size()));
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One pass of the chain over fresh items and a fresh record list, as the main window runs it:
+// the next item without a record, as many requests out as the task window runs loads. Returns
+// seconds; `done` counts items that ended with a thumbnail. With `listing`, the folder's listing
+// is timed with the pass.
+double Pass(const std::string& programFolder, const std::string& folder, int& done, int* threads = nullptr,
+            bool listing = false) {
+    TMetaManager manager(programFolder);
+    TRef<TMemFileSystem> fs = FolderFileSystem(folder);
+    std::vector<TRef<IFSItem>> items;
     TKVMetaList list(kBox, kBox);
     TTaskForm form(nullptr);
+    if (threads) *threads = form.Capacity() / 2;
+    const auto start = std::chrono::steady_clock::now();
+    items = ListItems(*fs, folder);
+    const auto chainStart = std::chrono::steady_clock::now();
     // As many requests out as the task window runs loads at once, each item asked for once.
     size_t next = 0;
     int out = 0;
@@ -119,18 +209,26 @@ double Pass(const std::string& programFolder, const std::string& folder, int& do
             }, 0, false);
         }
     };
-    const auto start = std::chrono::steady_clock::now();
     schedule();
     while (out > 0) {
         MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         Application->ProcessMessages();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto end = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(end - (listing ? start : chainStart)).count();
     done = 0;
     for (const TRef<IFSItem>& item : items)
         if (TRef<IKVMeta> meta = item->GetMeta(); meta && meta->GetThumbnailWidth() > 0) ++done;
     form.Shutdown();
     return seconds;
+}
+
+// The folder listed with thumbnails turned off: the listing and the items, nothing read.
+double ListOnly(const std::string& folder) {
+    TRef<TMemFileSystem> fs = FolderFileSystem(folder);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<TRef<IFSItem>> items = ListItems(*fs, folder);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 double PeakMB() {
@@ -150,15 +248,77 @@ int wmain(int argc, wchar_t** argv) {
     const std::string mode = argc > 1 ? WideToUtf8(argv[1]) : "";
     int rc = 0;
     if (mode == "make" && argc > 3) {
+        if (argc > 5) {
+            kWidth = StrToIntDef(WideToUtf8(argv[4]), kWidth);
+            kHeight = StrToIntDef(WideToUtf8(argv[5]), kHeight);
+        }
         Make(WideToUtf8(argv[2]), StrToIntDef(WideToUtf8(argv[3]), 200));
     } else if (mode == "run" && argc > 3) {
         const std::string program = WideToUtf8(argv[2]), folder = WideToUtf8(argv[3]);
         CreateDirectoryW(Utf8ToWide(program).c_str(), nullptr);
         ClearFolder(program + "\\Data");
-        int coldDone = 0, warmDone = 0;
-        const double cold = Pass(program, folder, coldDone);
+        int coldDone = 0, warmDone = 0, threads = 0;
+        const double cold = Pass(program, folder, coldDone, &threads);
+        const double read = PlainRead(folder);  // after the cold pass: the same warm system cache
+        gBytesRead = 0;
         const double warm = Pass(program, folder, warmDone);
-        std::printf("%d %.2f %.1f %.2f %.1f %.0f\n", coldDone, cold, coldDone / cold, warm, warmDone / warm, PeakMB());
+        const double warmMB = double(gBytesRead.load()) / (1024.0 * 1024.0);
+        std::printf("%d %.2f %.1f %.2f %.1f %.0f %.3f %.1f %d\n", coldDone, cold, coldDone / cold, warm,
+                    warmDone / warm, PeakMB(), read, warmMB, threads);
+    } else if (mode == "revisit" && argc > 3) {
+        const std::string program = WideToUtf8(argv[2]), folder = WideToUtf8(argv[3]);
+        CreateDirectoryW(Utf8ToWide(program).c_str(), nullptr);
+        ClearFolder(program + "\\Data");
+        int done = 0;
+        Pass(program, folder, done);  // the first visit, untimed
+        // Listing alone and the warm revisit (listing included), alternated, best of three each.
+        double list = 1e9, warm = 1e9, warmMB = 0;
+        for (int i = 0; i < 3; ++i) {
+            list = std::min(list, ListOnly(folder));
+            gBytesRead = 0;
+            warm = std::min(warm, Pass(program, folder, done, nullptr, true));
+            warmMB = std::max(warmMB, double(gBytesRead.load()) / (1024.0 * 1024.0));
+        }
+        // The same warm loads one after another on this thread, without the task window: what
+        // the chain adds to them.
+        double loads = 0;
+        {
+            TMetaManager manager(program);
+            TRef<TMemFileSystem> fs = FolderFileSystem(folder);
+            std::vector<TRef<IFSItem>> items = ListItems(*fs, folder);
+            TKVMetaList list(kBox, kBox);
+            const auto start = std::chrono::steady_clock::now();
+            for (const TRef<IFSItem>& item : items) {
+                TLoadResult result;
+                LoadMeta(result, item.Get(), list, false);
+            }
+            loads = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        // The cache files alone: each opened, its header read, closed.
+        double headers = 0;
+        {
+            std::vector<std::string> caches;
+            WIN32_FIND_DATAW data;
+            const std::string data_folder = program + "\\Data\\";
+            HANDLE find = FindFirstFileW(Utf8ToWide(data_folder + "*.VZC").c_str(), &data);
+            if (find != INVALID_HANDLE_VALUE) {
+                do caches.push_back(data_folder + WideToUtf8(data.cFileName));
+                while (FindNextFileW(find, &data));
+                FindClose(find);
+            }
+            uint8_t header[844];
+            const auto start = std::chrono::steady_clock::now();
+            for (const std::string& path : caches) {
+                HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+                DWORD got = 0;
+                if (h != INVALID_HANDLE_VALUE) {
+                    ReadFile(h, header, sizeof header, &got, nullptr);
+                    CloseHandle(h);
+                }
+            }
+            headers = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        std::printf("%d %.3f %.3f %.1f %.3f %.3f\n", done, list, warm, warmMB, loads, headers);
     } else if (mode == "probe" && argc > 2) {
         // Where a warm pass spends its time: reading the files and keying them.
         const std::string folder = WideToUtf8(argv[2]);

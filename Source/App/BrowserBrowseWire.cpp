@@ -5,6 +5,7 @@
 #include "Components/TBButton.h"
 #include "Engine/DirTreeView.h"
 #include "Engine/KVListView.h"
+#include "Engine/Loader.h"
 #include "Engine/KVPreview.h"
 #include "Engine/Preferences.h"
 
@@ -115,6 +116,7 @@ void TfrmBrowser::WireBrowsingMenus() {
     mnuMain_Folder_CollapseAll->OnClick = [this](TObject*) { CollapseAllFolders(); };
     popDirectory_CollapseAll->OnClick = [this](TObject*) { CollapseAllFolders(); };
     mnuMain_Folder_Refresh->OnClick = [this](TObject*) {
+        RekeyFolderFromBytes(SelectedFolderItem());  // the pictures are read again, not trusted
         RefreshSelectedFolder();
         RefreshFileList();
     };

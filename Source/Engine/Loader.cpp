@@ -7,6 +7,8 @@
 #include "Engine/Crc32.h"
 #include "Engine/KVMeta.h"
 #include "Engine/KVMetaList.h"
+#include "Engine/MetaManager.h"
+#include "Platform/Clock.h"
 
 namespace {
 
@@ -176,7 +178,7 @@ private:
 // made from the file; `content`, when not empty, is the file's content as it was keyed for this
 // record. Whether a lock is held for the requester on return.
 bool MakeOrLockThumbnail(IFSItem* item, IKVMeta& meta, TKVMetaList& list, bool keepLocked, const uint8_t* content,
-                         size_t length) {
+                         size_t length, bool* stale = nullptr) {
     TMaking making(&meta);
     if (meta.ThumbnailFailed()) return false;  // another thread just tried
     const int boxWidth = list.ThumbnailWidth(), boxHeight = list.ThumbnailHeight();
@@ -196,8 +198,10 @@ bool MakeOrLockThumbnail(IFSItem* item, IKVMeta& meta, TKVMetaList& list, bool k
     if (!content || int64_t(length) != meta.GetSize()) {
         if (!ReadItemBytes(item, read)) return false;
         // Changed since it was keyed: its thumbnail does not belong to this record.
-        if (int64_t(read.size()) != meta.GetSize() || Crc32(read.data(), int64_t(read.size())) != meta.GetKey())
+        if (int64_t(read.size()) != meta.GetSize() || Crc32(read.data(), int64_t(read.size())) != meta.GetKey()) {
+            if (stale) *stale = true;
             return false;
+        }
         content = read.data();
         length = read.size();
     }
@@ -206,6 +210,38 @@ bool MakeOrLockThumbnail(IFSItem* item, IKVMeta& meta, TKVMetaList& list, bool k
     meta.UnlockThumbnail();
     return false;
 }
+
+// A file as its folder's listing shows it, for the keys remembered across visits. Only files on
+// disk are remembered: a path inside a container names another file whenever another container
+// is mounted in its place, with times that container keeps itself.
+struct TFileSeen {
+    explicit TFileSeen(IFSItem* item) {
+        if (!(item->GetCapabilities(fscDisk) & fscDisk) || (item->GetCapabilities(fscContainer) & fscContainer))
+            return;
+        path = item->GetFullPath();
+        size = item->GetSize();
+        lastWrite = item->GetModifiedTime().Value();
+        remembered = !path.empty() && lastWrite != 0 && size <= uint32_t(INT32_MAX);
+    }
+    bool TrustedKey(uint32_t& key) const {
+        if (!remembered) return false;
+        std::lock_guard<std::mutex> guard(MetaManagerLock());
+        TMetaManager* manager = MetaManager();
+        return manager && manager->RememberedKey(path, size, lastWrite, key);
+    }
+    // What keying gave, under the size and time the listing showed before the read: a file
+    // changed since then shows another size or time next time, and is read again.
+    void Remember(uint32_t key, int32_t keyedSize, uint64_t keyedAt) const {
+        if (!remembered || uint32_t(keyedSize) != size) return;
+        std::lock_guard<std::mutex> guard(MetaManagerLock());
+        if (TMetaManager* manager = MetaManager()) manager->RememberKey(path, TRememberedKey{size, lastWrite, keyedAt, key});
+    }
+
+    std::string path;
+    uint32_t size = 0;
+    uint64_t lastWrite = 0;
+    bool remembered = false;
+};
 
 }  // namespace
 
@@ -217,15 +253,30 @@ void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLo
     struct Trim {
         ~Trim() { tReadBuffer.Trim(); }
     } trim;
+    const TFileSeen seen(item);
+    bool trusted = false;  // the key is a remembered one, not read this time
+    // Reads and keys the file's bytes, and remembers what they gave.
+    auto keyFromBytes = [&] {
+        uint32_t key = 0;
+        int32_t size = 0;
+        const uint64_t keyedAt = FileTimeNow();  // before the first byte is read
+        if (!KeyContent(item, key, size, content, length)) throw Exception("Unreadable");
+        seen.Remember(key, size, keyedAt);
+        return list.GetOrCreate(key, size, keepLocked);
+    };
     try {
         meta = item->GetMeta();
         if (!meta) {
-            // One sequential read: the bytes are keyed, and kept for the thumbnail should the
-            // record have none.
             uint32_t key = 0;
-            int32_t size = 0;
-            if (!KeyContent(item, key, size, content, length)) throw Exception("Unreadable");
-            meta = list.GetOrCreate(key, size, keepLocked);
+            if (seen.TrustedKey(key)) {
+                // Unchanged since it was keyed: its record is found without reading a byte.
+                trusted = true;
+                meta = list.GetOrCreate(key, int32_t(seen.size), keepLocked);
+            } else {
+                // One sequential read: the bytes are keyed, and kept for the thumbnail should
+                // the record have none.
+                meta = keyFromBytes();
+            }
         }
     } catch (const std::exception&) {
         // Unreadable, or its cache file is held elsewhere: marked, so that it is not asked for
@@ -234,17 +285,42 @@ void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLo
         result.meta = TKVMeta::CreateFailed();
         return;
     }
-    result.meta = meta;
     // With `keepLocked` the record carries exactly one lock for the requester whatever happens
     // below, so that whoever gives it back keeps the count balanced.
     bool locked = false;
     try {
-        if (!meta->ThumbnailFailed()) locked = MakeOrLockThumbnail(item, *meta, list, keepLocked, content, length);
+        bool stale = false;
+        if (!meta->ThumbnailFailed())
+            locked = MakeOrLockThumbnail(item, *meta, list, keepLocked, content, length, trusted ? &stale : nullptr);
+        if (stale) {
+            // The remembered key was not the content's after all (a file put back with its old
+            // size and time): keyed from the bytes, and the thumbnail made for that record.
+            meta.Reset();
+            meta = keyFromBytes();
+            if (!meta->ThumbnailFailed()) locked = MakeOrLockThumbnail(item, *meta, list, keepLocked, content, length);
+        }
     } catch (const std::exception&) {
         // The record marks a failed thumbnail itself; a cache file that could not be written
         // leaves the thumbnail in memory. Either way the record is the result.
+        if (!meta) {
+            result.failed = true;
+            result.meta = TKVMeta::CreateFailed();
+            return;
+        }
     }
+    result.meta = meta;
     if (keepLocked && !locked) meta->LockThumbnail();
+}
+
+void RekeyFolderFromBytes(IFSItem* folder) {
+    if (!folder) return;
+    {
+        std::lock_guard<std::mutex> guard(MetaManagerLock());
+        if (TMetaManager* manager = MetaManager()) manager->ForgetKeysIn(folder->GetFullPath());
+    }
+    if (!folder->FilesLoaded()) return;
+    for (const TFSItemList::Entry& entry : folder->GetFiles().Snapshot())
+        if (entry.item && entry.item->GetMeta()) entry.item->SetMeta(nullptr);
 }
 
 void LoadImage(TLoadResult& result, IFSItem* item, const std::string& path) {

@@ -60,6 +60,10 @@ bool KeyItem(IFSItem* item, uint32_t& key, int32_t& size);
 // list's box, or locked for the requester when `keepLocked`. An unreadable file gives a failure
 // record in `result.meta` and `result.failed`.
 void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLocked);
+// "Refresh": the files of `folder` are keyed from their bytes again the next time they are asked
+// for: their remembered keys are forgotten and their records let go of (user-interface thread).
+void RekeyFolderFromBytes(IFSItem* folder);
+
 // The steps of an image load: the decoded image or none.
 void LoadImage(TLoadResult& result, IFSItem* item, const std::string& path);
 

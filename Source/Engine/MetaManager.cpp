@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <set>
+
 #include "Engine/KVMeta.h"
 #include "Engine/KVMetaFile.h"
 #include "Engine/MetaCacheFile.h"
@@ -52,8 +55,98 @@ TMetaManager::TMetaManager(const std::string& programFolder, const TMigrationNot
 }
 
 TMetaManager::~TMetaManager() {
+    SaveKeyList();  // a list that can not be written is only built again from the files
     std::lock_guard<std::mutex> guard(gInstanceLock);
     if (gInstance == this) gInstance = nullptr;
+}
+
+void TMetaManager::LoadKeyListLocked() {
+    if (keysLoaded_) return;
+    keysLoaded_ = true;
+    // Far larger than a list of every file of a disk: not a list this program wrote.
+    constexpr LONGLONG kMaxListBytes = LONGLONG(256) << 20;
+    const std::string path = folder_ + kKeyListName;
+    HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;  // none yet (or unreadable): built from the files
+    std::vector<uint8_t> bytes;
+    LARGE_INTEGER size{};
+    bool read = GetFileSizeEx(file, &size) && size.QuadPart >= 0 && size.QuadPart <= kMaxListBytes;
+    if (read) {
+        bytes.resize(size_t(size.QuadPart));
+        size_t done = 0;
+        while (read && done < bytes.size()) {
+            DWORD got = 0;
+            const DWORD want = DWORD(std::min<size_t>(bytes.size() - done, size_t(1) << 24));
+            read = ReadFile(file, bytes.data() + done, want, &got, nullptr) && got > 0;
+            done += got;
+        }
+    }
+    CloseHandle(file);
+    // A damaged list is ignored whole, and written over at the next save.
+    if (!read || !keys_.Load(bytes.data(), bytes.size())) keysChanged_ = true;
+}
+
+bool TMetaManager::RememberedKey(const std::string& path, uint32_t size, uint64_t lastWrite, uint32_t& key) {
+    std::lock_guard<std::mutex> guard(keysLock_);
+    LoadKeyListLocked();
+    return keys_.Trusted(path, size, lastWrite, key);
+}
+
+void TMetaManager::RememberKey(const std::string& path, const TRememberedKey& entry) {
+    std::lock_guard<std::mutex> guard(keysLock_);
+    LoadKeyListLocked();
+    keys_.Remember(path, entry);
+    keysChanged_ = true;
+}
+
+void TMetaManager::ForgetKeysIn(const std::string& folder) {
+    std::lock_guard<std::mutex> guard(keysLock_);
+    LoadKeyListLocked();
+    const size_t before = keys_.Count();
+    keys_.ForgetFolder(folder);
+    if (keys_.Count() != before) keysChanged_ = true;
+}
+
+size_t TMetaManager::RememberedKeyCount() {
+    std::lock_guard<std::mutex> guard(keysLock_);
+    LoadKeyListLocked();
+    return keys_.Count();
+}
+
+bool TMetaManager::SaveKeyList() {
+    std::lock_guard<std::mutex> saving(saveLock_);
+    std::vector<uint8_t> bytes;
+    {
+        std::lock_guard<std::mutex> guard(keysLock_);
+        if (!keysChanged_) return true;
+        bytes = keys_.Save();
+        keysChanged_ = false;
+    }
+    const std::string path = folder_ + kKeyListName;
+    const std::wstring temp = Utf8ToWide(path + ".new");
+    bool written = false;
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        written = true;
+        size_t done = 0;
+        while (written && done < bytes.size()) {
+            DWORD put = 0;
+            const DWORD want = DWORD(std::min<size_t>(bytes.size() - done, size_t(1) << 24));
+            written = WriteFile(file, bytes.data() + done, want, &put, nullptr) && put == want;
+            done += put;
+        }
+        written = written && FlushFileBuffers(file);
+        written = CloseHandle(file) && written;
+    }
+    if (written)
+        written = MoveFileExW(temp.c_str(), Utf8ToWide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!written) {
+        DeleteFileW(temp.c_str());
+        std::lock_guard<std::mutex> guard(keysLock_);
+        keysChanged_ = true;
+    }
+    return written;
 }
 
 void TMetaManager::Migrate(const std::string& base, const TMigrationNotice& notice) {
@@ -100,6 +193,9 @@ int TMetaManager::CleanUp() {
     int deleted = 0;
     std::vector<std::string> names =
         ListFiles(folder_, [](const std::string& n) { return ParseCacheFileName(n); });
+    // The cache files still there afterwards: a remembered key whose record is gone is forgotten.
+    std::set<std::string> kept;
+    for (const std::string& name : names) kept.insert(UpperCase(name));
     for (const std::string& name : names) {
         if (IsInUse(name)) continue;
         TKVMetaHeader header;
@@ -111,8 +207,24 @@ int TMetaManager::CleanUp() {
         if (!header.CarriesNoUserData()) continue;
         // A record may have been made for it meanwhile.
         if (IsInUse(name)) continue;
-        if (DeleteFileW(Utf8ToWide(folder_ + name).c_str())) ++deleted;
+        if (DeleteFileW(Utf8ToWide(folder_ + name).c_str())) {
+            ++deleted;
+            kept.erase(UpperCase(name));
+        }
     }
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (const auto& entry : inUse_) kept.insert(entry.first);
+    }
+    {
+        std::lock_guard<std::mutex> guard(keysLock_);
+        LoadKeyListLocked();
+        const size_t forgotten = keys_.ForgetWhere([&](uint32_t key, uint32_t size) {
+            return size > uint32_t(INT32_MAX) || !kept.count(UpperCase(CacheFileName(key, int32_t(size))));
+        });
+        if (forgotten) keysChanged_ = true;
+    }
+    SaveKeyList();
     return deleted;
 }
 

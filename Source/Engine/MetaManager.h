@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/RememberedKeys.h"
 #include "FileSys/RefCount.h"
 #include "Platform/Classes.h"
 
@@ -43,6 +44,23 @@ public:
     // are skipped. Returns the number deleted.
     int CleanUp();
 
+    // The keys remembered for files read before (RememberedKeys.h), kept in the cache folder as
+    // kKeyListName. Read when first asked for (by a loader, not at start-up): a damaged list is
+    // ignored, a missing one starts empty, and either is built up again from the files as they
+    // are read.
+    static constexpr const char* kKeyListName = "KeyList.VZL";
+    // The key of a file that need not be read again, or false.
+    bool RememberedKey(const std::string& path, uint32_t size, uint64_t lastWrite, uint32_t& key);
+    void RememberKey(const std::string& path, const TRememberedKey& entry);
+    // The files directly in `folder` are read again the next time they are asked for.
+    void ForgetKeysIn(const std::string& folder);
+    size_t RememberedKeyCount();
+    // Writes the list when it changed since it was read or last written: into a new file first,
+    // which then takes the old one's place, so that the list on disk is always one whole list.
+    // False when writing failed (the list on disk is then the one before, and the next call
+    // tries again).
+    bool SaveKeyList();
+
     // The live record of a key, with a new reference, or null (also for a record being freed).
     TRef<TKVMeta> FindLive(uint32_t key, int32_t size) const;
     void RegisterLive(TKVMeta* meta, uint32_t key, int32_t size);
@@ -50,12 +68,18 @@ public:
 
 private:
     void Migrate(const std::string& programFolder, const TMigrationNotice& notice);
+    void LoadKeyListLocked();
 
     std::string folder_;
     mutable std::mutex lock_;
     // Upper-cased file name -> number of records using it.
     std::map<std::string, int> inUse_;
     std::multimap<uint64_t, TKVMeta*> live_;
+    std::mutex keysLock_;  // guards keys_, keysLoaded_ and keysChanged_
+    TRememberedKeys keys_;
+    bool keysLoaded_ = false;
+    bool keysChanged_ = false;
+    std::mutex saveLock_;  // one writer of the list file at a time
 };
 
 // The shared instance, or null before start-up made it and after shut-down freed it.

@@ -4,6 +4,7 @@
 
 #include "FileSys/FileSystem.h"
 #include "Engine/KVMetaList.h"
+#include "Engine/MetaManager.h"
 #include "Platform/Application.h"
 #include "Platform/Dialogs.h"
 
@@ -26,11 +27,19 @@ public:
 
 private:
     static constexpr int kLoadsPerThread = 2;
-    static int Threads() {
-        SYSTEM_INFO info{};
-        GetSystemInfo(&info);
-        return std::clamp(int(info.dwNumberOfProcessors), 1, kMaxLoaderWorkers);
+    // Taken once, before the threads take any of the address space they are counted for.
+    int Threads() const {
+        if (threads_ == 0) {
+            SYSTEM_INFO info{};
+            GetSystemInfo(&info);
+            MEMORYSTATUSEX memory{};
+            memory.dwLength = sizeof memory;
+            const uint64_t free = GlobalMemoryStatusEx(&memory) ? memory.ullAvailVirtual : 0;
+            threads_ = LoaderThreadsFor(int(info.dwNumberOfProcessors), free);
+        }
+        return threads_;
     }
+    mutable int threads_ = 0;
     // A thread of the shared line; one more while the loads handed over outnumber the threads
     // and there are fewer than Threads().
     TLoaderWorker& Worker() {
@@ -54,7 +63,18 @@ void CallBack(TObject* sender, F&& f) {
     }
 }
 
+void SaveKeyListGuarded() {
+    std::lock_guard<std::mutex> guard(MetaManagerLock());
+    if (TMetaManager* manager = MetaManager()) manager->SaveKeyList();
+}
+
 }  // namespace
+
+int LoaderThreadsFor(int cores, uint64_t freeAddressSpace) {
+    const uint64_t room = freeAddressSpace > kLoaderReserveBytes ? freeAddressSpace - kLoaderReserveBytes : 0;
+    const uint64_t fit = room / kLoaderThreadBytes;
+    return int(std::max<uint64_t>(1, std::min<uint64_t>(uint64_t(std::max(cores, 1)), fit)));
+}
 
 std::unique_ptr<ILoaderFactory> NewThreadLoaderFactory() { return std::make_unique<TThreadLoaderFactory>(); }
 
@@ -202,6 +222,9 @@ void TTaskForm::TaskMessage(WPARAM kind) {
             m.loader.reset();
             CompleteMeta(m.request, result);
         }
+        // The keys of the files just read are kept once the loads have run dry (a list that
+        // can not be written now is tried again next time).
+        if (runningMeta_.empty() && metaQueue_.empty()) SaveKeyListGuarded();
     } else {
         AppMessageBox("Unknown Task Completed", "", MB_OK | MB_ICONERROR);
         return;

@@ -45,11 +45,19 @@ public:
 };
 
 // The real factory: TImageLoader and TMetaLoader on loader threads of its own, as many as the
-// processor has cores, at most kMaxLoaderWorkers (each decode takes memory of a 32-bit process),
-// with two loads handed over for each thread: the threads take them from one line, an image
-// ahead of the thumbnails waiting there.
-constexpr int kMaxLoaderWorkers = 4;
+// processor has cores while the process's free address space holds what each may need at once
+// (LoaderThreadsFor), with two loads handed over for each thread: the threads take them from one
+// line, an image ahead of the thumbnails waiting there.
 std::unique_ptr<ILoaderFactory> NewThreadLoaderFactory();
+
+// What one loader thread may hold at once at most: a file read whole for its thumbnail (up to
+// 64 MiB) and a picture decoded beside it (128 MiB: 32 megapixels at 32 bits).
+constexpr uint64_t kLoaderThreadBytes = uint64_t(192) << 20;
+// Address space left to the rest of the program (windows, the preview's picture, thumbnails).
+constexpr uint64_t kLoaderReserveBytes = uint64_t(512) << 20;
+// The loader threads for `cores` processors and `freeAddressSpace` bytes of address space the
+// process has free: one per core while each has kLoaderThreadBytes after the reserve; at least one.
+int LoaderThreadsFor(int cores, uint64_t freeAddressSpace);
 
 class TTaskForm : public TForm {
 public:

@@ -79,6 +79,18 @@ uint32_t TickCount() {
     return tick ? tick() : static_cast<uint32_t>(GetTickCount());
 }
 
+uint64_t FileTimeNow() {
+    std::function<uint64_t()> now;
+    {
+        std::lock_guard<std::mutex> g(gLock);
+        now = gService.fileTimeNow;
+    }
+    if (now) return now();
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    return (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
 void SetClockService(TClockService service) {
     std::lock_guard<std::mutex> g(gLock);
     gService = std::move(service);

@@ -9,16 +9,20 @@
 // routines use (1.5 is 1899-12-31 12:00).
 using TDateTime = double;
 
-// A replacement clock. Each empty member falls back to the system's: GetLocalTime for now and
-// GetTickCount for tickCount.
+// A replacement clock. Each empty member falls back to the system's: GetLocalTime for now,
+// GetTickCount for tickCount and GetSystemTimeAsFileTime for fileTimeNow.
 struct TClockService {
     std::function<TDateTime()> now;
     std::function<uint32_t()> tickCount;
+    std::function<uint64_t()> fileTimeNow;
 };
 
 TDateTime Now();          // local time
 TDateTime Date();         // Now without its time of day
 uint32_t TickCount();     // milliseconds, wrapping as GetTickCount does
+// Universal time as file times count it (100-nanosecond units since 1601), to compare with the
+// last-write times of files.
+uint64_t FileTimeNow();
 // Installs a clock for every thread; SetClockService({}) restores the system's.
 void SetClockService(TClockService service);
 

@@ -302,7 +302,17 @@ TEST_F(LoaderChainTest, AFileIsReadOnceForItsKeyAndItsThumbnail) {
     TLoadResult found;
     LoadMeta(found, second.Get(), warm, true);
     EXPECT_TRUE(found.meta->HasThumbnail());
-    EXPECT_EQ(again->opens, 1);
+    EXPECT_EQ(again->opens, 0) << "unchanged since it was keyed: its remembered key is used";
+
+    // Keyed from its bytes again (Refresh): one read for the key, the thumbnail from the cache.
+    RekeyFolderFromBytes(fs->FindItem("M:\\pics").Get());
+    TKVMetaList rekeyed(80, 80);
+    auto* third = new TCountingItem(fs->FindItem("M:\\pics\\once.bmp"), folder + "once.bmp");
+    TRef<IFSItem> thirdRef(third);
+    TLoadResult keyed;
+    LoadMeta(keyed, thirdRef.Get(), rekeyed, true);
+    EXPECT_TRUE(keyed.meta->HasThumbnail());
+    EXPECT_EQ(third->opens, 1);
 }
 
 // Several loader threads at once, as the task window runs them: the requests go out as long as

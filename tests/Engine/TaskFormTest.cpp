@@ -355,3 +355,27 @@ TEST_F(TaskFormTest, ShutdownWithManyLoadsRunningGivesEveryLockBack) {
     for (const TRef<IKVMeta>& record : records) EXPECT_EQ(static_cast<TKVMeta*>(record.Get())->LockCount(), 0);
     EXPECT_EQ(gLog, (std::vector<std::string>{"start meta a.jpg", "start meta b.jpg"})) << "no callback";
 }
+
+// Loader threads: one per core while the free address space holds what each may need after the
+// reserve; never none.
+TEST(TaskFormLoaderThreads, OnePerCoreWhileTheAddressSpaceHoldsThem) {
+    constexpr uint64_t MiB = uint64_t(1) << 20;
+    const struct {
+        int cores;
+        uint64_t free;
+        int threads;
+    } cases[] = {
+        {8, 3584 * MiB, 8},                                            // a large-address-aware process on 64-bit Windows
+        {16, 3584 * MiB, 16},                                          // (3584 - 512) / 192 = 16
+        {32, 3584 * MiB, 16},                                          // the address space, not the cores, bounds it
+        {8, 1800 * MiB, 6},                                            // a 2 GiB process: (1800 - 512) / 192 = 6
+        {8, 512 * MiB + 3 * kLoaderThreadBytes, 3},                    // exactly three fit
+        {8, 512 * MiB + 3 * kLoaderThreadBytes - 1, 2},
+        {8, 300 * MiB, 1},                                             // less than the reserve: still one
+        {8, 0, 1},                                                     // the system could not tell
+        {0, 3584 * MiB, 1},
+        {1, 3584 * MiB, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoaderThreadsFor(c.cores, c.free), c.threads) << c.cores << " cores, " << c.free / MiB << " MiB free";
+}

@@ -88,7 +88,7 @@ TEST(Clock, SystemClockIsLocalTime) {
 TEST(Clock, InjectedServiceDrivesTimeAndEmptyRestores) {
     TDateTime fake = EncodeDate(2001, 9, 8) + EncodeTime(7, 6, 5, 0);
     uint32_t ticks = 1000;
-    SetClockService({[&] { return fake; }, [&] { return ticks; }});
+    SetClockService({[&] { return fake; }, [&] { return ticks; }, nullptr});
     EXPECT_EQ(Now(), fake);
     EXPECT_EQ(Date(), EncodeDate(2001, 9, 8));
     EXPECT_EQ(TickCount(), 1000u);
@@ -98,7 +98,7 @@ TEST(Clock, InjectedServiceDrivesTimeAndEmptyRestores) {
     EXPECT_EQ(Now(), EncodeDate(2001, 9, 9) + EncodeTime(7, 6, 5, 0));
 
     // Only one member: the other is the system's.
-    SetClockService({nullptr, [] { return 5u; }});
+    SetClockService({nullptr, [] { return 5u; }, nullptr});
     EXPECT_EQ(TickCount(), 5u);
     EXPECT_GT(Now(), EncodeDate(2020, 1, 1));
 

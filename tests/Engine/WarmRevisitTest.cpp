@@ -1,0 +1,268 @@
+// A folder seen before: the files whose size and last-write time have not changed since they were
+// keyed, well after their last write, keep their remembered key and are not read again; every
+// other file is read (written within the margin of its keying, moved, changed, after "Refresh",
+// with a damaged or missing list, inside a container). The clock that dates the keying is the
+// injected one.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+
+#include "Engine/Crc32.h"
+#include "FileSys/DiskBackedItem.h"
+#include "Engine/KVMeta.h"
+#include "Engine/KVMetaList.h"
+#include "Engine/Loader.h"
+#include "Engine/TaskForm.h"
+#include "Platform/Application.h"
+#include "KVMetaTestSupport.h"
+#include "Platform/Clock.h"
+#include "support/MemFileSystem.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr uint64_t kSecond = 10'000'000;
+constexpr uint64_t kWritten = 13'300'000'000 * kSecond;
+
+// A picture on disk behind an in-memory item (whose listing gives its size and time), counting
+// how often its bytes are opened.
+class TCountingItem : public TDiskBackedItem {
+public:
+    TCountingItem(TRef<IFSItem> inner, std::string disk, int& opens) : TDiskBackedItem(std::move(inner), std::move(disk)), opens_(opens) {}
+    std::unique_ptr<TStream> OpenStream(TFSOpenMode mode) override {
+        ++opens_;
+        return TDiskBackedItem::OpenStream(mode);
+    }
+
+private:
+    int& opens_;
+};
+
+class LoaderWarmRevisit : public CacheFixture {
+protected:
+    void SetUp() override {
+        CacheFixture::SetUp();
+        StartManager();
+        folder = programFolder + "pics\\";
+        ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr));
+        fs = new TMemFileSystem("M:", 0);  // disk-like
+        SetClockService({nullptr, nullptr, [this] { return now; }});
+    }
+    void TearDown() override {
+        SetClockService({});
+        fs.Reset();
+        CacheFixture::TearDown();
+    }
+    // Writes the file (disk and listing) with the given last-write time.
+    void Put(const std::string& name, const std::vector<uint8_t>& bytes, uint64_t written) {
+        WriteFileBytes(folder + name, bytes);
+        TMemNode* node = fs->AddNode("\\pics\\" + name, false, std::string(bytes.begin(), bytes.end()));
+        node->data.assign(bytes.begin(), bytes.end());
+        node->modified.dwLowDateTime = uint32_t(written);
+        node->modified.dwHighDateTime = uint32_t(written >> 32);
+        fs->FindItem("M:\\pics")->RefreshFiles();
+    }
+    // One visit of a file as the loader makes it: a new list, the item without its record. The
+    // number of times its bytes were opened.
+    int Visit(const std::string& name, TRef<IKVMeta>* got = nullptr) {
+        TRef<IFSItem> inner = fs->FindItem("M:\\pics\\" + name);
+        inner->SetMeta(nullptr);
+        int opens = 0;
+        TRef<IFSItem> item(new TCountingItem(inner, folder + name, opens));
+        TKVMetaList list(80, 80);
+        TLoadResult result;
+        LoadMeta(result, item.Get(), list, false);
+        EXPECT_FALSE(result.failed) << name;
+        if (result.meta) {
+            EXPECT_GT(result.meta->GetThumbnailWidth(), 0) << name;
+        }
+        if (got) *got = result.meta;
+        return opens;
+    }
+    // The list as the program keeps it: written, and read by the next start.
+    void Restart() {
+        ASSERT_TRUE(manager->SaveKeyList());
+        manager.reset();
+        StartManager();
+    }
+
+    std::string folder;
+    TRef<TMemFileSystem> fs;
+    uint64_t now = kWritten + 60 * kSecond;
+};
+
+}  // namespace
+
+TEST_F(LoaderWarmRevisit, UnchangedFileKeyedWellAfterItsWriteIsNotReadAgain) {
+    const std::vector<uint8_t> picture = MakeBmpFile(120, 90, Gradient);
+    Put("a.bmp", picture, kWritten);
+    EXPECT_GE(Visit("a.bmp"), 1) << "the first visit reads the bytes";
+    Restart();
+    TRef<IKVMeta> meta;
+    EXPECT_EQ(Visit("a.bmp", &meta), 0) << "the revisit reads no byte";
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->GetKey(), Crc32(picture.data(), int64_t(picture.size())));
+    EXPECT_EQ(meta->GetSize(), int32_t(picture.size()));
+}
+
+TEST_F(LoaderWarmRevisit, EveryOtherFileIsReadAgain) {
+    const std::vector<uint8_t> picture = MakeBmpFile(120, 90, Gradient);
+    const std::vector<uint8_t> other = MakeBmpFile(90, 120, Gradient);
+    const std::string list = programFolder + "Data\\" + TMetaManager::kKeyListName;
+    const struct {
+        const char* what;
+        uint64_t keyedAfter;  // how long after the write the first visit keys the file
+        std::function<void()> between;
+        const char* revisit;  // the name visited the second time
+    } cases[] = {
+        {"written within the margin of its keying", kSecond, nullptr, "a.bmp"},
+        {"written in the same clock tick", 0, nullptr, "a.bmp"},
+        {"the list damaged", 60 * kSecond,
+         [&] {
+             manager.reset();
+             std::vector<uint8_t> bytes = ReadFileBytes(list);
+             ASSERT_GT(bytes.size(), 20u);
+             bytes[20] ^= 1;
+             WriteFileBytes(list, bytes);
+             StartManager();
+         },
+         "a.bmp"},
+        {"the list missing", 60 * kSecond,
+         [&] {
+             manager.reset();
+             ASSERT_TRUE(DeleteFileW(Utf8ToWide(list).c_str()));
+             StartManager();
+         },
+         "a.bmp"},
+        {"moved (a new path)", 60 * kSecond,
+         [&] {
+             fs->RemoveNode("\\pics\\a.bmp");
+             Put("moved.bmp", picture, kWritten);
+         },
+         "moved.bmp"},
+        {"Refresh", 60 * kSecond, [&] { RekeyFolderFromBytes(fs->FindItem("M:\\pics").Get()); },
+         "a.bmp"},
+        {"another size", 60 * kSecond, [&] { Put("a.bmp", other, kWritten); }, "a.bmp"},
+        {"the same size, another time", 60 * kSecond,
+         [&] {
+             std::vector<uint8_t> changed = picture;
+             changed[changed.size() - 1] ^= 0xFF;
+             Put("a.bmp", changed, kWritten + 3600 * kSecond);
+         },
+         "a.bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager.reset();
+        RemoveTree(DataFolder());
+        StartManager();
+        fs = new TMemFileSystem("M:", 0);
+        Put("a.bmp", picture, kWritten);
+        now = kWritten + c.keyedAfter;
+        EXPECT_GE(Visit("a.bmp"), 1);
+        now = kWritten + 7200 * kSecond;
+        Restart();
+        if (c.between) c.between();
+        TRef<IKVMeta> meta;
+        EXPECT_GE(Visit(c.revisit, &meta), 1) << "read again";
+        ASSERT_TRUE(meta);
+        const std::vector<uint8_t> content = ReadFileBytes(folder + c.revisit);
+        EXPECT_EQ(meta->GetKey(), Crc32(content.data(), int64_t(content.size()))) << "the record of what the file holds";
+        // What was read is remembered (again), and trusted on the visit after.
+        Restart();
+        EXPECT_EQ(Visit(c.revisit), 0) << "the list was built again from the bytes";
+    }
+}
+
+TEST_F(LoaderWarmRevisit, ARememberedKeyTheBytesContradictIsReadAndReplaced) {
+    // A file put back with its old size and time but another content, and no thumbnail of the
+    // remembered record on disk any more: the thumbnail's read shows the difference.
+    const std::vector<uint8_t> picture = MakeBmpFile(120, 90, Gradient);
+    Put("a.bmp", picture, kWritten);
+    Visit("a.bmp");
+    Restart();
+    std::vector<uint8_t> changed = picture;
+    changed[changed.size() - 1] ^= 0xFF;
+    Put("a.bmp", changed, kWritten);
+    ASSERT_TRUE(DeleteFileW(Utf8ToWide(DataFolder() + CacheFileName(Crc32(picture.data(), int64_t(picture.size())),
+                                                                     int32_t(picture.size())))
+                                .c_str()));
+    TRef<IKVMeta> meta;
+    Visit("a.bmp", &meta);
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->GetKey(), Crc32(changed.data(), int64_t(changed.size())));
+}
+
+TEST_F(LoaderWarmRevisit, ContainerFilesAreAlwaysRead) {
+    const std::vector<uint8_t> picture = MakeBmpFile(120, 90, Gradient);
+    fs = new TMemFileSystem("X:\\Safe?", 3);  // container-like
+    WriteFileBytes(folder + "a.bmp", picture);
+    TMemNode* node = fs->AddNode("\\a.bmp", false, std::string(picture.begin(), picture.end()));
+    node->modified.dwLowDateTime = uint32_t(kWritten);
+    node->modified.dwHighDateTime = uint32_t(kWritten >> 32);
+    fs->GetRoot()->RefreshFiles();
+    auto visit = [&] {
+        TRef<IFSItem> inner = fs->FindItem("\\a.bmp");
+        inner->SetMeta(nullptr);
+        int opens = 0;
+        TRef<IFSItem> item(new TCountingItem(inner, folder + "a.bmp", opens));
+        TKVMetaList list(80, 80);
+        TLoadResult result;
+        LoadMeta(result, item.Get(), list, false);
+        EXPECT_FALSE(result.failed);
+        return opens;
+    };
+    EXPECT_GE(visit(), 1);
+    Restart();
+    EXPECT_GE(visit(), 1) << "a container's path may name another file next time";
+    EXPECT_EQ(manager->RememberedKeyCount(), 0u);
+}
+
+TEST_F(LoaderWarmRevisit, CleanUpForgetsTheKeysOfTheRecordsItDeletes) {
+    const std::vector<uint8_t> kept = MakeBmpFile(120, 90, Gradient);
+    const std::vector<uint8_t> gone = MakeBmpFile(90, 120, Gradient);
+    Put("kept.bmp", kept, kWritten);
+    Put("gone.bmp", gone, kWritten);
+    TRef<IKVMeta> keptMeta;
+    Visit("kept.bmp", &keptMeta);
+    Visit("gone.bmp");
+    ASSERT_TRUE(keptMeta);
+    keptMeta->SetInfo(TKeywordSet{}, "a description", "", "");
+    keptMeta.Reset();
+    fs->FindItem("M:\\pics\\kept.bmp")->SetMeta(nullptr);
+    fs->FindItem("M:\\pics\\gone.bmp")->SetMeta(nullptr);
+    EXPECT_EQ(manager->RememberedKeyCount(), 2u);
+    EXPECT_EQ(manager->CleanUp(), 1);
+    EXPECT_EQ(manager->RememberedKeyCount(), 1u) << "the deleted record's key is forgotten";
+    Restart();
+    EXPECT_EQ(manager->RememberedKeyCount(), 1u) << "and the list on disk agrees";
+    EXPECT_EQ(Visit("kept.bmp"), 0);
+}
+
+TEST_F(LoaderWarmRevisit, TheTaskWindowKeepsTheListOnceItsLoadsRunDry) {
+    Put("a.bmp", MakeBmpFile(120, 90, Gradient), kWritten);
+    TRef<IFSItem> inner = fs->FindItem("M:\\pics\\a.bmp");
+    int opens = 0;
+    TRef<IFSItem> item(new TCountingItem(inner, folder + "a.bmp", opens));
+    TKVMetaList list(80, 80);
+    bool done = false;
+    {
+        TTaskForm form(nullptr);
+        form.AddMetaTask(&list, item, [&](TRef<IKVMeta>, int) { done = true; }, 0, false);
+        const DWORD start = GetTickCount();
+        while (!done && GetTickCount() - start < 60000) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            Application->ProcessMessages();
+        }
+        form.Shutdown();
+    }
+    ASSERT_TRUE(done);
+    // On disk already, while the program runs on (a crash now would not lose it).
+    const std::vector<uint8_t> file = ReadFileBytes(DataFolder() + TMetaManager::kKeyListName);
+    TRememberedKeys written;
+    ASSERT_TRUE(written.Load(file.data(), file.size()));
+    ASSERT_NE(written.Find("M:\\pics\\a.bmp"), nullptr);
+    EXPECT_EQ(written.Find("M:\\pics\\a.bmp")->size, uint32_t(inner->GetSize()));
+}
