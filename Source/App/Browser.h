@@ -551,16 +551,34 @@ public:
     // ---- end browsing (public) ----
 
     // ---- the command table ----
-    // One command of the window: the menu items and buttons that run it, its key (on its first
-    // item), and the rule by which a change of the selection enables its buttons.
+    // One command of the window: the menu items and buttons that run it, its menu key (on its
+    // first item), the keys the window reads before its controls, and the rule that enables it.
     struct TCommandInfo {
         std::string name;
         std::vector<TMenuItem*> items;
         std::vector<TToolbarButton*> buttons;
         uint16_t shortCut = 0;
+        std::vector<uint16_t> keys;  // kAnyModifiers: the key with any modifiers held
         browse::TEnableRule rule = browse::TEnableRule::Always;
     };
+    static constexpr uint16_t kAnyModifiers = 0x1000;
     std::vector<TCommandInfo> Commands();
+    // The sub-menus and separators that are no command but go with a rule.
+    std::vector<std::pair<TMenuItem*, browse::TEnableRule>> CommandFollowers();
+    // How a command was reached: the item or button clicked, or the key pressed with its
+    // modifiers; a key handler that leaves the key to the focused control sets passKey.
+    struct TCommandCall {
+        TObject* sender = nullptr;
+        WORD key = 0;
+        TShiftState shift = 0;
+        bool passKey = false;
+    };
+    // Asked with a command's name before it runs; false keeps it from running (tests record).
+    using TCommandFilter = std::function<bool(const std::string& name)>;
+    void SetCommandFilter(TCommandFilter filter) { commandFilter_ = std::move(filter); }
+    // Every command enabled by its rule: with a selection summary, the buttons that the
+    // selection enables; without, as a menu opens, the items of every menu.
+    void UpdateCommandStates(const browse::TSelectionSummary* selection = nullptr);
     // Cut (1) or copy (2): the tree's folder while the tree has the focus, else the list's selection.
     void CutCopyCommand(uint8_t action);
     // The Rename command: the folder's name while the tree has the focus, else the selected file.
@@ -784,7 +802,6 @@ private:
     void ExpandSelectedFolder();
     void CollapseSelectedFolder();
     void CollapseAllFolders();
-    void FolderMenuPopup();
     void DirectoryPopup();
     IFSItem* SelectedFolderItem();
 
@@ -843,8 +860,16 @@ private:
     // ---- end browsing (private) ----
 
     friend struct TBrowserCommandTable;
-    // Every command's items and buttons run its handler; the keys go on the items.
+    // Every command's items and buttons run its handler; the menu keys go on the items.
     void WireCommands();
+    void RunCommand(size_t row, TCommandCall& call);
+    TCommandFilter commandFilter_;
+    void ToggleTypeCategory(int category);
+    void ShowCutCopyState();
+    void DeleteKey();
+    void RenameKey();
+    // Ctrl+M (multi-pane) and Ctrl+S: the Default set in the stored layout, then the slide show.
+    void StartSlideShowInStoredLayout(bool multiPane);
 
     // Sorting and finding (BrowserSorting.cpp, BrowserFinding.cpp).
     void SortBy(int key);
@@ -919,7 +944,6 @@ private:
     void HelpPopupPopup();
     void SlideShowMenuPopup();
     void BrowserPopup();
-    void TestingMenuPopup();
     bool GroupKeywordAllowed();
     bool ContextMenu(HWND target, LPARAM at);
 

@@ -1,5 +1,5 @@
 // The folder tree's own commands: label editing rules, expanding and collapsing, the sort order
-// of its nodes, and what the Folder menu and the tree's pop-up enable when they open.
+// of its nodes, and the folder the tree's pop-up acts on.
 #include "App/Browser.h"
 
 #include "Components/TBButton.h"
@@ -81,24 +81,9 @@ void TfrmBrowser::CollapseAllFolders() {
     if (TTreeNode* node = TreeView1->Selected()) node->Expand(false);
 }
 
-void TfrmBrowser::FolderMenuPopup() {
-    TTreeNode* node = TreeView1->Selected();
-    if (!node) return;
-    mnuMain_Folder_Delete->SetEnabled(Has(node, fscDelete));
-    mnuMain_Folder_Rename->SetEnabled(!IsRoot(node) && Has(node, fscRename));
-    mnuMain_Folder_Properties->SetEnabled(IsRoot(node) && Has(node, fscContainer));
-}
-
+// The tree's pop-up acts on the folder it was opened over.
 void TfrmBrowser::DirectoryPopup() {
     if (treeMouseUp_.x >= 0)
         if (TTreeNode* hit = TreeView1->GetNodeAt(treeMouseUp_.x, treeMouseUp_.y)) TreeView1->SetSelected(hit);
-    TTreeNode* node = TreeView1->Selected();
-    if (!node) return;
-    popDirectory_Cut->SetEnabled(btnCut->Enabled());
-    popDirectory_Copy->SetEnabled(btnCopy->Enabled());
-    popDirectory_Paste->SetEnabled(btnPaste->Enabled());
-    popDirectory_DeleteFolder->SetEnabled(Has(node, fscDelete));
-    popDirectory_RenameFolder->SetEnabled(!IsRoot(node) && Has(node, fscRename));
-    popDirectory_AddToFavorites->SetEnabled(Has(node, fscDelete));
-    popDirectory_Properties->SetEnabled(IsRoot(node) && Has(node, fscContainer));
+    UpdateCommandStates();
 }

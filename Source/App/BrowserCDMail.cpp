@@ -96,10 +96,6 @@ void TfrmBrowser::WireCDPlayerAndMail() {
 
     // Closing the CD tool window keeps it closed at the next start.
     tbCD->OnClose = [this](TObject*) { Preferences->Browser().SetOption(bpShowCDToolbar, tbCD->Visible()); };
-
-    for (TMenuItem* item : {mnuMain_Image_Send, popBrowser_Send})
-        item->OnClick = [this](TObject*) { SendSelectedByMail(); };
-    btnSend->OnClick = [this](TObject*) { SendSelectedByMail(); };
 }
 
 // First show: the drive found or the one stored, the stored display mode, then the disc.

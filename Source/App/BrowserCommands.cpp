@@ -1,5 +1,5 @@
-// The main window's menus on opening, the frame's own events and the hidden test menu's
-// commands; the commands of the menus and buttons are wired from the command table.
+// The main window's menus on opening and the frame's own events; the commands of the menus,
+// buttons and keys are wired from the command table.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -32,8 +32,9 @@ void TfrmBrowser::WireFrameCommands() {
     on(mnuMain_Image, [this] { ImageMenuPopup(); });
     on(mnuMain_View_SlideShow, [this] { SlideShowMenuPopup(); });
     on(mnuMain_Show, [this] { UpdateShowTicks(); });
-    on(Testing1, [this] { TestingMenuPopup(); });
+    on(Testing1, [this] { UpdateCommandStates(); });
     on(mnuMain_Help, [this] { HelpMenuPopup(); });
+    on(mnuMain_Arrange, [this] { ArrangeMenuPopup(); });
     popToolbars->OnPopup = [this](TObject*) { UpdateShowTicks(); };
     popBrowser->OnPopup = [this](TObject*) { BrowserPopup(); };
     popHelp->OnPopup = [this](TObject*) { HelpPopupPopup(); };
@@ -44,18 +45,7 @@ void TfrmBrowser::WireFrameCommands() {
     splHoriz->OnMoved = [this](TObject*) { KeepPreviewFloor(); };
     // Status messages.
     tmrStatus->OnTimer = [this](TObject*) { TmrStatusTimer(); };
-    // The commands.
+    // The commands, their keys and what enables them (BrowserCommandTable.cpp).
     WireCommands();
-    // The hidden test menu's commands, which the command table does not hold: the exception test,
-    // the stealth commands, the column order and the cut/copy state.
-    on(TestException1, [] { HandleAppException("Global", "It went boom!", "Exception type"); });
     WireStealthCommands();
-    on(Read1, [this] { ReadColumnOrder(); });
-    on(Write1, [this] { WriteColumnOrder(); });
-    on(Lookatstate1, [this] {
-        static const char* const kActions[] = {"None \r", "Cut \r", "Copy \r"};
-        std::string text = kActions[cutCopyAction_ <= 2 ? cutCopyAction_ : 0];
-        for (int i = 0; i < cutCopyList_->Count(); ++i) text += (*cutCopyList_)[i] + "\r\n";
-        ShowMessageBeep(text);
-    });
 }

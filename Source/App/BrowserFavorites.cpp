@@ -53,8 +53,6 @@ void TfrmBrowser::WireFavorites() {
         };
     }
     popFavorites->OnPopup = [this](TObject*) { BuildFavoritesPopup(); };
-    popFavorites_SelectDirectory->OnClick = [this](TObject*) { popFavorites_SelectDirectoryClick(); };
-    popDirectory_AddToFavorites->OnClick = [this](TObject*) { AddToFavoritesClick(); };
 }
 
 void TfrmBrowser::FillFavoriteMenu(TMenuItem* menu, const std::function<void(TObject*)>& click) {

@@ -1,4 +1,5 @@
-// The main window's menus on opening: each item takes the state of the button it follows.
+// The main window's menus on opening: the command table enables the items (UpdateCommandStates),
+// these tick them and fill the lists of favourite folders.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -24,38 +25,15 @@
 // ---- menus on opening --------------------------------------------------------------------
 
 void TfrmBrowser::FileMenuPopup() {
+    UpdateCommandStates();
     mnuMain_File_TextLabels->SetChecked(ToolbarCaptionsShown());
-    mnuMain_File_Edit->SetEnabled(btnViewer->Enabled());
     mnuMain_File_DisplayPreview->SetChecked(KVPreview1->Visible());
-    mnuMain_View_SlideShow->SetEnabled(btnSlideShow->Enabled());
-    mnuMain_File_UnMount->SetEnabled(mnuMain_File_UnMount->Count() > 0);
 }
 
 void TfrmBrowser::ImageMenuPopup() {
-    mnuMain_File_Print->SetEnabled(btnPrint->Enabled());
-    mnuMain_Image_Send->SetEnabled(btnSend->Enabled());
-    // Copy To and Move To go with Delete, as in the list's pop-up: every item that can be deleted
-    // can be moved. Their sub-menus list the favourite folders.
-    mnuMain_Image_CopyTo->SetEnabled(btnDelete->Enabled());
-    mnuMain_Image_MoveTo->SetEnabled(btnDelete->Enabled());
-    if (mnuMain_Image_CopyTo->Enabled()) BuildFavoriteMenus(mnuMain_Image_CopyTo, mnuMain_Image_MoveTo);
-    mnuMain_File_Properties->SetEnabled(btnProperties->Enabled());
-    mnuMain_Edit_Delete->SetEnabled(btnDelete->Enabled());
-    mnuMain_Edit_Rename->SetEnabled(btnRename->Enabled());
-    mnuMain_Edit_GroupRename->SetEnabled(btnSend->Enabled());
-    mnuMain_Edit_GroupKeyword->SetEnabled(GroupKeywordAllowed());
-    mnuMain_View_Viewer->SetEnabled(btnEditor->Enabled());
-    mnuMain_Image_View->SetEnabled(btnViewer->Enabled());
-    mnuMain_Edit_Undo->SetEnabled(btnUndo->Enabled());
+    UpdateCommandStates();
     mnuMain_Image_Sorter->SetChecked(btnSorter->Down());
-    mnuMain_Edit_Cut->SetEnabled(btnCut->Enabled());
-    mnuMain_Edit_Copy->SetEnabled(btnCopy->Enabled());
-    mnuMain_Edit_Paste->SetEnabled(btnPaste->Enabled());
-    mnuMain_View_SlideShow_Default->SetEnabled(btnSlideShow->Enabled());
-    mnuMain_Edit_SetWallpaper->SetEnabled(btnEditor->Enabled());
-    const bool hasImage = KVPreview1->Image() != nullptr;
-    mnuMain_Image_CopyToClipboard->SetEnabled(hasImage);
-    mnuMain_Image_CopyToSep->SetEnabled(hasImage);
+    if (mnuMain_Image_CopyTo->Enabled()) BuildFavoriteMenus(mnuMain_Image_CopyTo, mnuMain_Image_MoveTo);
 }
 
 bool TfrmBrowser::GroupKeywordAllowed() {
@@ -76,32 +54,11 @@ void TfrmBrowser::SlideShowMenuPopup() {
 }
 
 void TfrmBrowser::BrowserPopup() {
-    const bool none = ListView1->SelCount() == 0;
-    TMenuItem* itemCommands[] = {popBrowser_ViewImage, popBrowser_Viewer, popBrowser_Print, popBrowser_Properties,
-                                 popBrowser_Rename, popBrowser_Delete, popBrowser_Send, popBrowser_CopyTo,
-                                 popBrowser_MoveTo, popBrowser_CopyToClipboard, popBrowser_ClipboardSep};
-    if (none) {
-        for (TMenuItem* item : itemCommands) item->SetEnabled(false);
-    } else {
-        popBrowser_ViewImage->SetEnabled(btnViewer->Enabled());
-        popBrowser_Viewer->SetEnabled(btnEditor->Enabled());
-        popBrowser_Print->SetEnabled(btnPrint->Enabled());
-        popBrowser_Properties->SetEnabled(btnProperties->Enabled());
-        popBrowser_Rename->SetEnabled(btnRename->Enabled());
-        popBrowser_Delete->SetEnabled(btnDelete->Enabled());
-        popBrowser_Send->SetEnabled(btnSend->Enabled());
-        popBrowser_CopyTo->SetEnabled(btnDelete->Enabled());
-        popBrowser_MoveTo->SetEnabled(btnDelete->Enabled());
-        popBrowser_CopyToClipboard->SetEnabled(true);
-        popBrowser_ClipboardSep->SetEnabled(true);
-        popBrowser_Cut->SetEnabled(btnCut->Enabled());
-        popBrowser_Copy->SetEnabled(btnCopy->Enabled());
-        popBrowser_Paste->SetEnabled(btnPaste->Enabled());
-        popBrowser_StartSlideshow->SetEnabled(btnSlideShow->Enabled());
+    UpdateCommandStates();
+    if (ListView1->SelCount() > 0) {
         popBrowser_Sorter->SetChecked(btnSorter->Down());
         popBrowser_FileList->SetVisible(!btnSorter->Down());
         popBrowser_NewFolderSep->SetVisible(!btnSorter->Down());
-        popBrowser_SetAsWallpaper->SetEnabled(btnEditor->Enabled());
         if (popBrowser_CopyTo->Enabled()) BuildFavoriteMenus(popBrowser_CopyTo, popBrowser_MoveTo);
     }
     // A drag the press may have begun in the list ends without a drop (nothing when none runs).
@@ -123,12 +80,6 @@ void TfrmBrowser::HelpPopupPopup() { popHelp_WhatIs->SetCaption("&What Is Glimmo
 void TfrmBrowser::TrayMenuPopup() {
     popTray_Restore->SetVisible(TrayHidden());
     popTray_Sep->SetVisible(false);
-}
-
-void TfrmBrowser::TestingMenuPopup() {
-    Paste1->SetEnabled(cutCopyAction_ != 0);
-    Cut1->SetEnabled(btnDelete->Enabled());
-    Copy1->SetEnabled(btnDelete->Enabled());
 }
 
 // ---- selection ---------------------------------------------------------------------------

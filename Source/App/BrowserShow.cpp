@@ -91,12 +91,6 @@ void TfrmBrowser::ToggleTextLabels() {
 }
 
 void TfrmBrowser::WireShowCommands() {
-    for (int i = 0; i < kShowEntryCount; ++i) {
-        (this->*kShowEntries[i].menuItem)->OnClick = [this, i](TObject*) { ToggleShow(i, true); };
-        (this->*kShowEntries[i].popupItem)->OnClick = [this, i](TObject*) { ToggleShow(i, true); };
-    }
-    mnuMain_File_TextLabels->OnClick = [this](TObject*) { ToggleTextLabels(); };
-    popToolbarsShowTextLabels->OnClick = [this](TObject*) { ToggleTextLabels(); };
     // A toolbar closed by its own button: the tick follows, the option waits for the end.
     for (TToolbar* bar : {tbMain, tbImage, tbSorter}) bar->OnClose = [this](TObject*) { UpdateShowTicks(); };
 }

@@ -1,6 +1,6 @@
 // After every change of the list's selection (WM_USER+100, posted once per burst of changes):
 // the item counts of status panel 0, the caption and path panels, and the enabled state of the
-// item commands, which the menus copy when they open.
+// item commands and their menu items.
 #include "App/Browser.h"
 
 #include <windows.h>
@@ -128,10 +128,8 @@ void TfrmBrowser::ApplyCommandState(int selectedCount) {
     if (c.panel1 == browse::TPanelText::Empty) sbBrowser->Panels()[1]->SetText(std::string());
     sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
 
-    // Each command's buttons by its rule (the command table).
-    for (const TCommandInfo& command : Commands())
-        if (const std::optional<bool> on = browse::EnabledFor(command.rule, s))
-            for (TToolbarButton* button : command.buttons) button->SetEnabled(*on);
+    // Each command's buttons and items by its rule (the command table).
+    UpdateCommandStates(&s);
     if (c.editHint) btnEditor->SetHint("Edit Image");
 }
 

@@ -327,18 +327,5 @@ void TfrmBrowser::WireStealthCommands() {
     dlgOpenStealth->SetName("dlgOpenStealth");
     dlgNewStealth = new TSaveDialog(this);
     dlgNewStealth->SetName("dlgNewStealth");
-    // Each item runs its handler by pointer, so the table below is the whole wiring.
-    const std::pair<TMenuItem*, void (TfrmBrowser::*)()> items[] = {
-        {mnuMain_File_Mount_NewStealth, &TfrmBrowser::mnuMain_File_Mount_NewStealthClick},
-        {mnuMain_File_Mount_ExistingStealth, &TfrmBrowser::mnuMain_File_Mount_ExistingStealthClick},
-        {mnuMain_File_Scan, &TfrmBrowser::mnuMain_File_ScanClick},
-        {Cut1, &TfrmBrowser::Cut1Click},
-        {Copy1, &TfrmBrowser::Copy1Click},
-        {LoadStealth1, &TfrmBrowser::LoadStealth1Click},
-        {LoadStealthOldVersion1, &TfrmBrowser::LoadStealthOldVersion1Click},
-        {LoadStealthCorrupt1, &TfrmBrowser::LoadStealthCorrupt1Click},
-        {EditStealth1, &TfrmBrowser::EditStealth1Click},
-    };
-    for (const auto& [item, handler] : items) item->OnClick = [this, handler = handler](TObject*) { (this->*handler)(); };
     MRU->OnClick = [this](TObject*, const std::string& file) { MRUClick(file); };
 }

@@ -21,8 +21,6 @@ void TfrmBrowser::CreateTrayAndRecentFiles() {
     Tray->IconResources().Add("MAINICON");
     Tray->SetIconIndex(0);
     Tray->SetPopupMenu(popTray);
-    // The tray's Restore brings back what the boss key hid.
-    popTray_Restore->OnClick = [](TObject*) { RestoreAllWindows(); };
 
     // The key is given now, so that a run that never shows the window writes none elsewhere.
     MRU = new TRecentFiles(this, RecentFilesKey());

@@ -39,12 +39,12 @@ void TfrmBrowser::SaveTypeFilter() {
     b.SetOptions(OptionsWithTypeFilter(b.Options(), ListView1->TypeFilter()));
 }
 
+void TfrmBrowser::ToggleTypeCategory(int category) {
+    const bool shown = ListView1->ToggleTypeFilter(category);
+    Preferences->Browser().SetOption(kCategoryBits[category], shown);
+}
+
 void TfrmBrowser::WireTypeFilter() {
-    for (int c = 0; c < 15; ++c)
-        mnuMain_ShowTypes_Category[c]->OnClick = [this, c](TObject*) {
-            const bool shown = ListView1->ToggleTypeFilter(c);
-            Preferences->Browser().SetOption(kCategoryBits[c], shown);
-        };
     mnuMain_ShowTypes->OnClick = [this](TObject*) {
         for (int c = 0; c < 15; ++c)
             mnuMain_ShowTypes_Category[c]->SetChecked((ListView1->TypeFilter() & (1u << c)) != 0);

@@ -263,7 +263,7 @@ TEST_F(BrowserCommandsTest, KeywordChooserListsTheNamesAndGivesTheTickedSet) {
 TEST_F(BrowserCommandsTest, EveryItemAndButtonOfTheTableRunsSomethingAndEachBelongsToOneCommand) {
     std::set<TObject*> seen;
     for (const TfrmBrowser::TCommandInfo& c : B().Commands()) {
-        EXPECT_FALSE(c.items.empty() && c.buttons.empty()) << c.name;
+        EXPECT_FALSE(c.items.empty() && c.buttons.empty() && c.keys.empty()) << c.name;  // a key alone is a way in
         for (TMenuItem* item : c.items) {
             ASSERT_NE(item, nullptr) << c.name;
             EXPECT_TRUE(bool(item->OnClick)) << c.name << " " << item->Caption();
