@@ -98,7 +98,7 @@ TfrmBrowser::TfrmBrowser(TComponent* owner) : TForm(owner) {
     // A failing step goes to the program's exception handler and the window stays, as an
     // OnCreate handler's failure would: what it owns is there for FormDestroy in any case.
     Guarded([this] { FormCreate(); });
-    mnuMain->SetForm(this);
+    menus_.mnuMain->SetForm(this);
     // Everything of the window is in place: the tray icon shows from now on, so that a program
     // the boss key has hidden (every window and the task-bar button) can be brought back from it.
     Tray->Loaded();

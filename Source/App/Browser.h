@@ -86,100 +86,9 @@ uint16_t TypeFilterFromOptions(uint32_t options);
 uint32_t OptionsWithTypeFilter(uint32_t options, uint16_t filter);
 void SetBrowserResourceModule(HMODULE module);
 
-class TfrmBrowser : public TForm {
-public:
-    explicit TfrmBrowser(TComponent* owner);
-    ~TfrmBrowser() override;
-
-    // ---- layout ----
-    TDock* dockTop;
-    TDock* dockLeft;
-    TDock* dockRight;
-    TDock* dockBottom;
-    TToolbar* tbMain;
-    TToolbar* tbImage;
-    TToolbar* tbCD;
-    TToolbar* tbSorter;
-    TToolbar* tbFavorites1;
-    TToolbar* tbFavorites2;
-    TToolbar* tbFavorites3;
-    TPanel* pnlPreview;
-    TDirTreeView* TreeView1;
-    TSplitter* splHoriz;
-    TPanel* pnlOnlyPreview;
-    TKVPreview* KVPreview1;
-    TSplitter* splVertical;
-    TPanel* pnlFileList;
-    TKVListView* ListView1;
-    TkvStatusBar* sbBrowser;
-    TProgressBar* pbFileOp;
-    TmdTray* Tray = nullptr;
-    TRecentFiles* MRU = nullptr;
-    // The CD read-outs on tbCD (track "00", time "00.00") inside pnlCDTime.
-    TPanel* pnlCDTime;
-    TLEDDisp* Track = nullptr;
-    TLEDDisp* TimeDisp = nullptr;
-    // Place of the CD device (media player, shareable, CD audio); it comes with the CD player.
-    TComponent* CDPanel = nullptr;
-    // The OLE drag sources and drop targets of the list and the tree.
-    class TDropFileSource* DropFileSource_List = nullptr;
-    class TDropFileSource* DropFileSource_Tree = nullptr;
-    class TDropFileTarget* DropFileTarget_Tree = nullptr;
-    class TDropFileTarget* DropFileTarget_List = nullptr;
-
-    // ---- timers ----
-    TTimer* tmrTreeviewChanged;  // 250 ms
-    TTimer* tmrStatus;           // 5000 ms
-    TTimer* tmrScroll;           // 100 ms
-    TTimer* tmrExpand;           // 1000 ms
-    TTimer* MoveTimer;           // 1000 ms
-    TTimer* Ticker;              // 1000 ms, running
-
-    // ---- toolbar buttons ----
-    // tbMain
-    TToolbarButton* btnPreferences;
-    TToolbarButton* btnViewer;
-    TToolbarButton* btnEditor;
-    TToolbarButton* btnSlideShow;
-    TToolbarButton* btnFind;
-    TToolbarButton* btnPrint;
-    TToolbarButton* btnSend;
-    TToolbarButton* btnProperties;
-    TToolbarButton* btnEmptyTrashcan;
-    TToolbarButton* btnContentsAndIndex;
-    TToolbarButton* btnHomepage;
-    // tbImage
-    TToolbarButton* btnPreview;
-    TToolbarButton* btnSorter;
-    TToolbarButton* tbViews;
-    TToolbarButton* btnRename;
-    // tbSorter
-    TToolbarButton* btnFirst;
-    TToolbarButton* btnPrevious;
-    TToolbarButton* btnNext;
-    TToolbarButton* btnLast;
-    TToolbarButton* btnUndo;
-    TToolbarButton* btnDelete;
-    TToolbarButton* btnPaste;
-    TToolbarButton* btnCopy;
-    TToolbarButton* btnCut;
-    // tbFavorites1..3: btnFav1..btnFav15 (index 0..14)
-    TToolbarButton* btnFav[15];
-    // tbCD
-    TToolbarButton* btnCDPlay;
-    TToolbarButton* btnCDPause;
-    TToolbarButton* btnCDStop;
-    TToolbarButton* btnCDPreviousTrack;
-    TToolbarButton* btnCDRewind;
-    TToolbarButton* btnCDFastForward;
-    TToolbarButton* btnCDNextTrack;
-    TToolbarButton* btnCDEject;
-    TToolbarSep* tbCDSeperator;
-
-    // Glyph pictures of the view styles and of a bound favourite button.
-    TBitmap imgLargeIcons, imgSmallIcons, imgList, imgDetails, imgThumbnails, imgFav;
-
-    // ---- menus ----
+// The main window's menus: the menu bar and the pop-ups, with the items the window keeps, made
+// by the window (BrowserMenus.cpp) and kept private to it; their commands are the command table's.
+struct TBrowserMenus {
     TMainMenu* mnuMain;
     // &File
     TMenuItem* mnuMain_File;
@@ -407,6 +316,101 @@ public:
     TMenuItem* zoomItems[3][8];
     TMenuItem* styleItems[3][5];
     TMenuItem* qualityItems[3][3];
+};
+
+class TfrmBrowser : public TForm {
+public:
+    explicit TfrmBrowser(TComponent* owner);
+    ~TfrmBrowser() override;
+
+    // ---- layout ----
+    TDock* dockTop;
+    TDock* dockLeft;
+    TDock* dockRight;
+    TDock* dockBottom;
+    TToolbar* tbMain;
+    TToolbar* tbImage;
+    TToolbar* tbCD;
+    TToolbar* tbSorter;
+    TToolbar* tbFavorites1;
+    TToolbar* tbFavorites2;
+    TToolbar* tbFavorites3;
+    TPanel* pnlPreview;
+    TDirTreeView* TreeView1;
+    TSplitter* splHoriz;
+    TPanel* pnlOnlyPreview;
+    TKVPreview* KVPreview1;
+    TSplitter* splVertical;
+    TPanel* pnlFileList;
+    TKVListView* ListView1;
+    TkvStatusBar* sbBrowser;
+    TProgressBar* pbFileOp;
+    TmdTray* Tray = nullptr;
+    TRecentFiles* MRU = nullptr;
+    // The CD read-outs on tbCD (track "00", time "00.00") inside pnlCDTime.
+    TPanel* pnlCDTime;
+    TLEDDisp* Track = nullptr;
+    TLEDDisp* TimeDisp = nullptr;
+    // Place of the CD device (media player, shareable, CD audio); it comes with the CD player.
+    TComponent* CDPanel = nullptr;
+    // The OLE drag sources and drop targets of the list and the tree.
+    class TDropFileSource* DropFileSource_List = nullptr;
+    class TDropFileSource* DropFileSource_Tree = nullptr;
+    class TDropFileTarget* DropFileTarget_Tree = nullptr;
+    class TDropFileTarget* DropFileTarget_List = nullptr;
+
+    // ---- timers ----
+    TTimer* tmrTreeviewChanged;  // 250 ms
+    TTimer* tmrStatus;           // 5000 ms
+    TTimer* tmrScroll;           // 100 ms
+    TTimer* tmrExpand;           // 1000 ms
+    TTimer* MoveTimer;           // 1000 ms
+    TTimer* Ticker;              // 1000 ms, running
+
+    // ---- toolbar buttons ----
+    // tbMain
+    TToolbarButton* btnPreferences;
+    TToolbarButton* btnViewer;
+    TToolbarButton* btnEditor;
+    TToolbarButton* btnSlideShow;
+    TToolbarButton* btnFind;
+    TToolbarButton* btnPrint;
+    TToolbarButton* btnSend;
+    TToolbarButton* btnProperties;
+    TToolbarButton* btnEmptyTrashcan;
+    TToolbarButton* btnContentsAndIndex;
+    TToolbarButton* btnHomepage;
+    // tbImage
+    TToolbarButton* btnPreview;
+    TToolbarButton* btnSorter;
+    TToolbarButton* tbViews;
+    TToolbarButton* btnRename;
+    // tbSorter
+    TToolbarButton* btnFirst;
+    TToolbarButton* btnPrevious;
+    TToolbarButton* btnNext;
+    TToolbarButton* btnLast;
+    TToolbarButton* btnUndo;
+    TToolbarButton* btnDelete;
+    TToolbarButton* btnPaste;
+    TToolbarButton* btnCopy;
+    TToolbarButton* btnCut;
+    // tbFavorites1..3: btnFav1..btnFav15 (index 0..14)
+    TToolbarButton* btnFav[15];
+    // tbCD
+    TToolbarButton* btnCDPlay;
+    TToolbarButton* btnCDPause;
+    TToolbarButton* btnCDStop;
+    TToolbarButton* btnCDPreviousTrack;
+    TToolbarButton* btnCDRewind;
+    TToolbarButton* btnCDFastForward;
+    TToolbarButton* btnCDNextTrack;
+    TToolbarButton* btnCDEject;
+    TToolbarSep* tbCDSeperator;
+
+    // Glyph pictures of the view styles and of a bound favourite button.
+    TBitmap imgLargeIcons, imgSmallIcons, imgList, imgDetails, imgThumbnails, imgFav;
+
 
     // ---- CD player and mail (BrowserCDMail.cpp) ----
     // The CD player on tbCD, made with the window; the mail composer for the selected files.
@@ -860,6 +864,9 @@ private:
     // ---- end browsing (private) ----
 
     friend struct TBrowserCommandTable;
+    // The tests reach the menus through this one door.
+    friend class TBrowserTestAccess;
+    TBrowserMenus menus_{};
     // Every command's items and buttons run its handler; the menu keys go on the items.
     void WireCommands();
     void RunCommand(size_t row, TCommandCall& call);

@@ -44,18 +44,18 @@ void TfrmBrowser::WireBrowsing() {
 
 // The menus of browsing on opening: their ticks (the commands are the command table's).
 void TfrmBrowser::WireBrowsingMenus() {
-    TMenuItem* openers[3][3] = {{mnuMain_Image_Zoom, mnuMain_Image_DisplayStyle, mnuMain_Image_Quality},
-                                {popBrowser_Zoom, popBrowser_DisplayStyle, popBrowser_Quality},
-                                {popPreview_Zoom, popPreview_DisplayStyle, popPreview_Quality}};
+    TMenuItem* openers[3][3] = {{menus_.mnuMain_Image_Zoom, menus_.mnuMain_Image_DisplayStyle, menus_.mnuMain_Image_Quality},
+                                {menus_.popBrowser_Zoom, menus_.popBrowser_DisplayStyle, menus_.popBrowser_Quality},
+                                {menus_.popPreview_Zoom, menus_.popPreview_DisplayStyle, menus_.popPreview_Quality}};
     for (int m = 0; m < 3; ++m)
         for (TMenuItem* opener : openers[m]) opener->OnClick = [this, m](TObject*) { TickPreviewItems(m); };
-    popPreview->OnPopup = [this](TObject*) { TickPreviewItems(2); };
-    mnuMain_FileList->OnClick = [this](TObject*) { TickViewItems(); };
-    popBrowser_FileList->OnClick = [this](TObject*) { TickViewItems(); };
-    popViews->OnPopup = [this](TObject*) {
+    menus_.popPreview->OnPopup = [this](TObject*) { TickPreviewItems(2); };
+    menus_.mnuMain_FileList->OnClick = [this](TObject*) { TickViewItems(); };
+    menus_.popBrowser_FileList->OnClick = [this](TObject*) { TickViewItems(); };
+    menus_.popViews->OnPopup = [this](TObject*) {
         TickViewItems();
-        popViews_ShowPreview->SetChecked(KVPreview1->Visible());
+        menus_.popViews_ShowPreview->SetChecked(KVPreview1->Visible());
     };
-    mnuMain_Folder->OnClick = [this](TObject*) { UpdateCommandStates(); };
-    popDirectory->OnPopup = [this](TObject*) { DirectoryPopup(); };
+    menus_.mnuMain_Folder->OnClick = [this](TObject*) { UpdateCommandStates(); };
+    menus_.popDirectory->OnPopup = [this](TObject*) { DirectoryPopup(); };
 }

@@ -73,7 +73,7 @@ void TfrmBrowser::WireCDPlayerAndMail() {
     c.timePanel = pnlCDTime;
     c.track = Track;
     c.time = TimeDisp;
-    c.popup = popCD;
+    c.popup = menus_.popCD;
     c.ticker = Ticker;
     c.moveTimer = MoveTimer;
     c.notifyWindow = this;

@@ -94,30 +94,30 @@ bool FolderHas(TTreeNode* node, uint16_t capability) {
 
 // Families of commands.
 #define SETTING(n)                                                                                          \
-    {"Slide show with setting " #n, {I(mnuMain_View_SlideShow_Custom_Setting[n - 1])}, {},                  \
+    {"Slide show with setting " #n, {I(menus_.mnuMain_View_SlideShow_Custom_Setting[n - 1])}, {},                  \
      ShortCut('0' + (n) % 10, scCtrl), RUN(StartSlideShow(n)), Always}
-#define LAYOUT(n) {"Slide show with layout " #n, {I(popLayout_Item[n])}, {}, 0, RUN(StartSlideShowWithLayout(n)), Always}
+#define LAYOUT(n) {"Slide show with layout " #n, {I(menus_.popLayout_Item[n])}, {}, 0, RUN(StartSlideShowWithLayout(n)), Always}
 #define ZOOM(i, percent)                                                                                    \
-    {"Zoom " #percent "%", {I(zoomItems[0][i]), I(zoomItems[1][i]), I(zoomItems[2][i])}, {}, 0,             \
+    {"Zoom " #percent "%", {I(menus_.zoomItems[0][i]), I(menus_.zoomItems[1][i]), I(menus_.zoomItems[2][i])}, {}, 0,             \
      RUN(SetPreviewZoom(percent)), Always}
 #define STYLE(i, name, key)                                                                                 \
-    {name, {I(styleItems[0][i]), I(styleItems[1][i]), I(styleItems[2][i])}, {}, key, RUN(SetPreviewStyle(i + 1)), \
+    {name, {I(menus_.styleItems[0][i]), I(menus_.styleItems[1][i]), I(menus_.styleItems[2][i])}, {}, key, RUN(SetPreviewStyle(i + 1)), \
      Always}
 #define QUALITY(i, name) \
-    {name, {I(qualityItems[0][i]), I(qualityItems[1][i]), I(qualityItems[2][i])}, {}, 0, RUN(SetPreviewQuality(i)), Always}
+    {name, {I(menus_.qualityItems[0][i]), I(menus_.qualityItems[1][i]), I(menus_.qualityItems[2][i])}, {}, 0, RUN(SetPreviewQuality(i)), Always}
 #define SHOW(entry, name, menuItem, popupItem) \
     {name, {I(menuItem), I(popupItem)}, {}, 0, RUN(ToggleShow(entry, true)), Always}
-#define TYPE(c) {"Show file type " #c, {I(mnuMain_ShowTypes_Category[c])}, {}, 0, RUN(ToggleTypeCategory(c)), Always}
+#define TYPE(c) {"Show file type " #c, {I(menus_.mnuMain_ShowTypes_Category[c])}, {}, 0, RUN(ToggleTypeCategory(c)), Always}
 
 const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
     using enum browse::TEnableRule;
     static const std::vector<TRow> rows = {
         // The frame.
-        {"Exit", {I(mnuMain_File_Exit), I(popTray_Exit)}, {}, ShortCut('X', scAlt), RUN(Close()), Always},
-        {"Preferences", {I(mnuMain_File_Preferences)}, {B(btnPreferences)}, 0, RUN_FREE(ShowPreferencesDialog(1)), Always},
+        {"Exit", {I(menus_.mnuMain_File_Exit), I(menus_.popTray_Exit)}, {}, ShortCut('X', scAlt), RUN(Close()), Always},
+        {"Preferences", {I(menus_.mnuMain_File_Preferences)}, {B(btnPreferences)}, 0, RUN_FREE(ShowPreferencesDialog(1)), Always},
         // Ctrl+Space always; the space bar alone when the General option asks for it and no
         // label is being edited.
-        {"Boss key", {I(mnuMain_File_Boss)}, {}, ShortCut(VK_F12),
+        {"Boss key", {I(menus_.mnuMain_File_Boss)}, {}, ShortCut(VK_F12),
          [](TfrmBrowser& f, TCall& c) {
              if (c.key == VK_SPACE && c.shift == 0 &&
                  (f.TreeIsEditing() || f.ListIsEditing() || !Preferences->General().GetOption(gpBossKeySpaceBar))) {
@@ -127,68 +127,68 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
              f.BossKey();
          },
          Always, {ShortCut(VK_SPACE, scCtrl), ShortCut(VK_SPACE)}},
-        {"Restore from the boss key", {I(popTray_Restore)}, {}, 0, RUN_FREE(RestoreAllWindows()), Always},
-        {"Empty recycle bin", {I(mnuMain_File_EmptyRecycleBin)}, {B(btnEmptyTrashcan)}, 0, RUN(EmptyRecycleBin()), Always},
-        {"Compact database", {I(mnuMain_File_CompactDatabase)}, {}, 0, RUN(CompactDatabase()), Always},
-        {"View last status message", {I(mnuMain_Show_ViewLastStatus), I(popStatusBar_ViewLastStatus)}, {}, 0,
+        {"Restore from the boss key", {I(menus_.popTray_Restore)}, {}, 0, RUN_FREE(RestoreAllWindows()), Always},
+        {"Empty recycle bin", {I(menus_.mnuMain_File_EmptyRecycleBin)}, {B(btnEmptyTrashcan)}, 0, RUN(EmptyRecycleBin()), Always},
+        {"Compact database", {I(menus_.mnuMain_File_CompactDatabase)}, {}, 0, RUN(CompactDatabase()), Always},
+        {"View last status message", {I(menus_.mnuMain_Show_ViewLastStatus), I(menus_.popStatusBar_ViewLastStatus)}, {}, 0,
          RUN(ViewLastStatusMessage()), Always},
         // Toolbars and the status bar shown or hidden.
-        SHOW(0, "Show the main toolbar", mnuMain_Show_MainToolbar, popToolbarsShowMainToolbar),
-        SHOW(1, "Show the image toolbar", mnuMain_Show_ImageToolbar, popToolbarsShowImageToolbar),
-        SHOW(2, "Show the sorter toolbar", mnuMain_Show_SorterToolbar, popToolbarsShowSorterToolbar),
-        SHOW(3, "Show favourites toolbar 1", mnuMain_Show_FavoritesToolbar, popToolbarsShowFavoritesToolbar),
-        SHOW(4, "Show favourites toolbar 2", mnuMain_Show_Favorites2Toolbar, popToolbarsShowFavorites2Toolbar),
-        SHOW(5, "Show favourites toolbar 3", mnuMain_Show_Favorites3Toolbar, popToolbarsShowFavorites3Toolbar),
-        SHOW(6, "Show the CD player", mnuMain_Show_CDToolbar, popToolbarsShowCDToolbar),
-        SHOW(7, "Show the status bar", mnuMain_Show_StatusBar, popToolbarsShowStatusBar),
-        {"Text labels", {I(mnuMain_File_TextLabels), I(popToolbarsShowTextLabels)}, {}, 0, RUN(ToggleTextLabels()), Always},
+        SHOW(0, "Show the main toolbar", menus_.mnuMain_Show_MainToolbar, menus_.popToolbarsShowMainToolbar),
+        SHOW(1, "Show the image toolbar", menus_.mnuMain_Show_ImageToolbar, menus_.popToolbarsShowImageToolbar),
+        SHOW(2, "Show the sorter toolbar", menus_.mnuMain_Show_SorterToolbar, menus_.popToolbarsShowSorterToolbar),
+        SHOW(3, "Show favourites toolbar 1", menus_.mnuMain_Show_FavoritesToolbar, menus_.popToolbarsShowFavoritesToolbar),
+        SHOW(4, "Show favourites toolbar 2", menus_.mnuMain_Show_Favorites2Toolbar, menus_.popToolbarsShowFavorites2Toolbar),
+        SHOW(5, "Show favourites toolbar 3", menus_.mnuMain_Show_Favorites3Toolbar, menus_.popToolbarsShowFavorites3Toolbar),
+        SHOW(6, "Show the CD player", menus_.mnuMain_Show_CDToolbar, menus_.popToolbarsShowCDToolbar),
+        SHOW(7, "Show the status bar", menus_.mnuMain_Show_StatusBar, menus_.popToolbarsShowStatusBar),
+        {"Text labels", {I(menus_.mnuMain_File_TextLabels), I(menus_.popToolbarsShowTextLabels)}, {}, 0, RUN(ToggleTextLabels()), Always},
         // Stealth drives.
-        {"New stealth drive", {I(mnuMain_File_Mount_NewStealth)}, {}, 0, RUN(mnuMain_File_Mount_NewStealthClick()), Always},
-        {"Open stealth drive", {I(mnuMain_File_Mount_ExistingStealth)}, {}, 0,
+        {"New stealth drive", {I(menus_.mnuMain_File_Mount_NewStealth)}, {}, 0, RUN(mnuMain_File_Mount_NewStealthClick()), Always},
+        {"Open stealth drive", {I(menus_.mnuMain_File_Mount_ExistingStealth)}, {}, 0,
          RUN(mnuMain_File_Mount_ExistingStealthClick()), Always},
-        {"Scan stealth drive", {I(mnuMain_File_Scan)}, {}, 0, RUN(mnuMain_File_ScanClick()), Always},
+        {"Scan stealth drive", {I(menus_.mnuMain_File_Scan)}, {}, 0, RUN(mnuMain_File_ScanClick()), Always},
         // Launchers.
-        {"View", {I(mnuMain_Image_View), I(popBrowser_ViewImage)}, {B(btnViewer)}, 0, RUN(ViewSelectedImage()), View},
-        {"Edit", {I(mnuMain_View_Viewer), I(popBrowser_Viewer)}, {B(btnEditor)}, 0, RUN(OpenImageEditor()), Edit},
+        {"View", {I(menus_.mnuMain_Image_View), I(menus_.popBrowser_ViewImage)}, {B(btnViewer)}, 0, RUN(ViewSelectedImage()), View},
+        {"Edit", {I(menus_.mnuMain_View_Viewer), I(menus_.popBrowser_Viewer)}, {B(btnEditor)}, 0, RUN(OpenImageEditor()), Edit},
         // The File menu's "Edit..." goes with the View button.
-        {"Edit from the File menu", {I(mnuMain_File_Edit)}, {}, 0, RUN(OpenImageEditor()), View},
-        {"Slide show", {I(mnuMain_View_SlideShow_Default)}, {}, 0, RUN(StartSlideShow(0)), SlideShow},
+        {"Edit from the File menu", {I(menus_.mnuMain_File_Edit)}, {}, 0, RUN(OpenImageEditor()), View},
+        {"Slide show", {I(menus_.mnuMain_View_SlideShow_Default)}, {}, 0, RUN(StartSlideShow(0)), SlideShow},
         SETTING(1), SETTING(2), SETTING(3), SETTING(4), SETTING(5),
         SETTING(6), SETTING(7), SETTING(8), SETTING(9), SETTING(10),
-        {"Slide show of the selection", {I(popBrowser_StartSlideshow)}, {B(btnSlideShow)}, 0,
+        {"Slide show of the selection", {I(menus_.popBrowser_StartSlideshow)}, {B(btnSlideShow)}, 0,
          RUN(StartSlideShow(0, true, false)), SlideShow},
         {"Multi-pane slide show in the stored layout", {}, {}, 0, RUN(StartSlideShowInStoredLayout(true)), Always,
          {ShortCut('M', scCtrl)}},
         {"Slide show in the stored layout", {}, {}, 0, RUN(StartSlideShowInStoredLayout(false)), Always,
          {ShortCut('S', scCtrl)}},
         LAYOUT(0), LAYOUT(1), LAYOUT(2), LAYOUT(3), LAYOUT(4),
-        {"Properties", {I(mnuMain_File_Properties), I(popBrowser_Properties)}, {B(btnProperties)}, 0,
+        {"Properties", {I(menus_.mnuMain_File_Properties), I(menus_.popBrowser_Properties)}, {B(btnProperties)}, 0,
          RUN(ShowFileProperties(f.ListView1->Selected())), Properties},
-        {"Folder properties", {I(mnuMain_Folder_Properties), I(popDirectory_Properties)}, {}, 0,
+        {"Folder properties", {I(menus_.mnuMain_Folder_Properties), I(menus_.popDirectory_Properties)}, {}, 0,
          RUN(ShowFolderProperties()), FolderContainer},
-        {"Send", {I(mnuMain_Image_Send), I(popBrowser_Send)}, {B(btnSend)}, 0, RUN(SendSelectedByMail()), Send},
-        {"Print setup", {I(mnuMain_File_PrintSetup)}, {}, 0, RUN(PrinterSetup()), Always},
-        {"Print", {I(mnuMain_File_Print), I(popBrowser_Print)}, {B(btnPrint)}, ShortCut('P', scCtrl),
+        {"Send", {I(menus_.mnuMain_Image_Send), I(menus_.popBrowser_Send)}, {B(btnSend)}, 0, RUN(SendSelectedByMail()), Send},
+        {"Print setup", {I(menus_.mnuMain_File_PrintSetup)}, {}, 0, RUN(PrinterSetup()), Always},
+        {"Print", {I(menus_.mnuMain_File_Print), I(menus_.popBrowser_Print)}, {B(btnPrint)}, ShortCut('P', scCtrl),
          RUN(PrintSelection()), Print},
-        {"Set as wallpaper", {I(mnuMain_Edit_SetWallpaper), I(popBrowser_SetAsWallpaper)}, {}, 0, RUN(SetAsWallpaper()),
+        {"Set as wallpaper", {I(menus_.mnuMain_Edit_SetWallpaper), I(menus_.popBrowser_SetAsWallpaper)}, {}, 0, RUN(SetAsWallpaper()),
          Edit},
-        {"Copy to clipboard", {I(mnuMain_Image_CopyToClipboard)}, {}, 0, RUN(CopyImageToClipboard()), PreviewImage},
-        {"Copy to clipboard from the list", {I(popBrowser_CopyToClipboard)}, {}, 0, RUN(CopyImageToClipboard()),
+        {"Copy to clipboard", {I(menus_.mnuMain_Image_CopyToClipboard)}, {}, 0, RUN(CopyImageToClipboard()), PreviewImage},
+        {"Copy to clipboard from the list", {I(menus_.popBrowser_CopyToClipboard)}, {}, 0, RUN(CopyImageToClipboard()),
          ListSelection},
         // File operations.
-        {"Undo", {I(mnuMain_Edit_Undo)}, {B(btnUndo)}, ShortCut('Z', scCtrl), RUN(UndoLastOperation()), Undo},
-        {"Cut", {I(mnuMain_Edit_Cut), I(popBrowser_Cut), I(popDirectory_Cut)}, {B(btnCut)}, ShortCut('X', scCtrl),
+        {"Undo", {I(menus_.mnuMain_Edit_Undo)}, {B(btnUndo)}, ShortCut('Z', scCtrl), RUN(UndoLastOperation()), Undo},
+        {"Cut", {I(menus_.mnuMain_Edit_Cut), I(menus_.popBrowser_Cut), I(menus_.popDirectory_Cut)}, {B(btnCut)}, ShortCut('X', scCtrl),
          RUN(CutCopyCommand(1)), CutCopy},
-        {"Copy", {I(mnuMain_Edit_Copy), I(popBrowser_Copy), I(popDirectory_Copy)}, {B(btnCopy)}, ShortCut('C', scCtrl),
+        {"Copy", {I(menus_.mnuMain_Edit_Copy), I(menus_.popBrowser_Copy), I(menus_.popDirectory_Copy)}, {B(btnCopy)}, ShortCut('C', scCtrl),
          RUN(CutCopyCommand(2)), CutCopy},
-        {"Paste", {I(mnuMain_Edit_Paste), I(popBrowser_Paste), I(popDirectory_Paste)}, {B(btnPaste)},
+        {"Paste", {I(menus_.mnuMain_Edit_Paste), I(menus_.popBrowser_Paste), I(menus_.popDirectory_Paste)}, {B(btnPaste)},
          ShortCut('V', scCtrl), RUN(Paste()), Paste},
-        {"Copy to a folder", {I(mnuMain_Image_CopyTo_Select), I(popBrowser_CopyTo_Select)}, {}, 0,
+        {"Copy to a folder", {I(menus_.mnuMain_Image_CopyTo_Select), I(menus_.popBrowser_CopyTo_Select)}, {}, 0,
          RUN(CopyToSelectedDirectory()), Always},
-        {"Move to a folder", {I(mnuMain_Image_MoveTo_Select), I(popBrowser_MoveTo_Select)}, {}, 0,
+        {"Move to a folder", {I(menus_.mnuMain_Image_MoveTo_Select), I(menus_.popBrowser_MoveTo_Select)}, {}, 0,
          RUN(MoveToSelectedDirectory()), Always},
         // The Delete key goes by the focus: the tree's folder, or the list's selection.
-        {"Delete", {I(mnuMain_Edit_Delete), I(popBrowser_Delete)}, {B(btnDelete)}, 0,
+        {"Delete", {I(menus_.mnuMain_Edit_Delete), I(menus_.popBrowser_Delete)}, {B(btnDelete)}, 0,
          [](TfrmBrowser& f, TCall& c) {
              if (c.key) {
                  c.passKey = true;
@@ -199,7 +199,7 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
          },
          Delete, {TShortCut(kAny | VK_DELETE)}},
         // F2 too (with any modifiers, as Delete), which renames nothing in the sorter layout.
-        {"Rename", {I(mnuMain_Edit_Rename)}, {B(btnRename)}, 0,
+        {"Rename", {I(menus_.mnuMain_Edit_Rename)}, {B(btnRename)}, 0,
          [](TfrmBrowser& f, TCall& c) {
              if (c.key) {
                  c.passKey = true;
@@ -209,34 +209,34 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
              }
          },
          Rename, {TShortCut(kAny | VK_F2)}},
-        {"Rename file", {I(popBrowser_Rename)}, {}, 0, RUN(RenameSelectedFile()), Rename},
-        {"Group rename", {I(mnuMain_Edit_GroupRename)}, {}, 0, RUN(GroupRename()), Send},
-        {"Group keyword assign", {I(mnuMain_Edit_GroupKeyword)}, {}, 0, RUN(ShowGroupKeywordAssign()), GroupKeyword},
-        {"New folder", {I(mnuMain_Folder_New), I(popDirectory_NewFolder), I(popBrowser_NewFolder)}, {}, 0,
+        {"Rename file", {I(menus_.popBrowser_Rename)}, {}, 0, RUN(RenameSelectedFile()), Rename},
+        {"Group rename", {I(menus_.mnuMain_Edit_GroupRename)}, {}, 0, RUN(GroupRename()), Send},
+        {"Group keyword assign", {I(menus_.mnuMain_Edit_GroupKeyword)}, {}, 0, RUN(ShowGroupKeywordAssign()), GroupKeyword},
+        {"New folder", {I(menus_.mnuMain_Folder_New), I(menus_.popDirectory_NewFolder), I(menus_.popBrowser_NewFolder)}, {}, 0,
          RUN(NewFolder()), Always},
-        {"Delete folder", {I(mnuMain_Folder_Delete), I(popDirectory_DeleteFolder)}, {}, 0, RUN(DeleteSelectedFolder()),
+        {"Delete folder", {I(menus_.mnuMain_Folder_Delete), I(menus_.popDirectory_DeleteFolder)}, {}, 0, RUN(DeleteSelectedFolder()),
          FolderDelete},
-        {"Rename folder", {I(mnuMain_Folder_Rename), I(popDirectory_RenameFolder)}, {}, 0, RUN(EditFolderName()),
+        {"Rename folder", {I(menus_.mnuMain_Folder_Rename), I(menus_.popDirectory_RenameFolder)}, {}, 0, RUN(EditFolderName()),
          FolderRename},
-        {"Copy after a drop on the tree", {I(popFileOp_Copy)}, {}, 0, RUN(popFileOp_CopyClick()), Always},
-        {"Move after a drop on the tree", {I(popFileOp_Move)}, {}, 0, RUN(popFileOp_MoveClick()), Always},
-        {"No transfer after a drop on the tree", {I(popFileOp_Cancel)}, {}, 0, NOTHING, Always},
-        {"Copy after a drop on the list", {I(popListViewDrop_Copy)}, {}, 0, RUN(popListViewDrop_CopyClick()), Always},
-        {"Move after a drop on the list", {I(popListViewDrop_Move)}, {}, 0, RUN(popListViewDrop_MoveClick()), Always},
-        {"No transfer after a drop on the list", {I(popListViewDrop_Cancel)}, {}, 0, NOTHING, Always},
+        {"Copy after a drop on the tree", {I(menus_.popFileOp_Copy)}, {}, 0, RUN(popFileOp_CopyClick()), Always},
+        {"Move after a drop on the tree", {I(menus_.popFileOp_Move)}, {}, 0, RUN(popFileOp_MoveClick()), Always},
+        {"No transfer after a drop on the tree", {I(menus_.popFileOp_Cancel)}, {}, 0, NOTHING, Always},
+        {"Copy after a drop on the list", {I(menus_.popListViewDrop_Copy)}, {}, 0, RUN(popListViewDrop_CopyClick()), Always},
+        {"Move after a drop on the list", {I(menus_.popListViewDrop_Move)}, {}, 0, RUN(popListViewDrop_MoveClick()), Always},
+        {"No transfer after a drop on the list", {I(menus_.popListViewDrop_Cancel)}, {}, 0, NOTHING, Always},
         // Favourites.
-        {"Bind a favourite button", {I(popFavorites_SelectDirectory)}, {}, 0, RUN(popFavorites_SelectDirectoryClick()),
+        {"Bind a favourite button", {I(menus_.popFavorites_SelectDirectory)}, {}, 0, RUN(popFavorites_SelectDirectoryClick()),
          Always},
-        {"Add to favourites", {I(popDirectory_AddToFavorites)}, {}, 0, RUN(AddToFavoritesClick()), FolderDelete},
+        {"Add to favourites", {I(menus_.popDirectory_AddToFavorites)}, {}, 0, RUN(AddToFavoritesClick()), FolderDelete},
         // Selection.
-        {"Select all", {I(mnuMain_Edit_SelectAll)}, {}, ShortCut('A', scCtrl), RUN(SelectAllFiles()), Always},
-        {"Select all from the list", {I(popBrowser_SelectAll)}, {}, 0, RUN(PopupSelectAll()), Always},
-        {"Deselect all", {I(mnuMain_Edit_DeselectAll)}, {}, 0, RUN(DeselectAllFiles()), Always},
+        {"Select all", {I(menus_.mnuMain_Edit_SelectAll)}, {}, ShortCut('A', scCtrl), RUN(SelectAllFiles()), Always},
+        {"Select all from the list", {I(menus_.popBrowser_SelectAll)}, {}, 0, RUN(PopupSelectAll()), Always},
+        {"Deselect all", {I(menus_.mnuMain_Edit_DeselectAll)}, {}, 0, RUN(DeselectAllFiles()), Always},
         // Browsing: the preview pane, the sorter layout and its paging, the preview's zoom, style
         // and quality, the list's view styles and the folder tree.
-        {"Preview pane", {I(mnuMain_File_DisplayPreview), I(popViews_ShowPreview)}, {B(btnPreview)}, 0,
+        {"Preview pane", {I(menus_.mnuMain_File_DisplayPreview), I(menus_.popViews_ShowPreview)}, {B(btnPreview)}, 0,
          PRESS(btnPreview, PreviewButtonClick()), Always},
-        {"Sorter", {I(mnuMain_Image_Sorter), I(popBrowser_Sorter)}, {B(btnSorter)}, 0, PRESS(btnSorter, SorterButtonClick()),
+        {"Sorter", {I(menus_.mnuMain_Image_Sorter), I(menus_.popBrowser_Sorter)}, {B(btnSorter)}, 0, PRESS(btnSorter, SorterButtonClick()),
          Always},
         {"First image", {}, {B(btnFirst)}, 0, PAGE(btnFirst, SelectFirstImage()), Always, {TShortCut(kAny | VK_HOME)}},
         {"Previous image", {}, {B(btnPrevious)}, 0, PAGE(btnPrevious, SelectPreviousImage()), Always, {TShortCut(kAny | VK_PRIOR)}},
@@ -255,26 +255,26 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
         STYLE(4, "Fill", ShortCut('L', scCtrl)),
         QUALITY(0, "Low quality"), QUALITY(1, "Medium quality"), QUALITY(2, "High quality"),
         // Large Icons reloads the folder, and from the menus also the list; Thumbnails sorts again.
-        {"Large icons", {I(mnuMain_FileList_LargeIcons), I(popBrowser_FileList_LargeIcons)}, {}, 0,
+        {"Large icons", {I(menus_.mnuMain_FileList_LargeIcons), I(menus_.popBrowser_FileList_LargeIcons)}, {}, 0,
          [](TfrmBrowser& f, TCall&) {
              f.SetListViewStyle(0);
              f.RefreshSelectedFolder();
              f.RefreshFileList();
          },
          Always},
-        {"Large icons from the views button", {I(popViews_LargeIcons)}, {}, 0,
+        {"Large icons from the views button", {I(menus_.popViews_LargeIcons)}, {}, 0,
          [](TfrmBrowser& f, TCall&) {
              f.SetListViewStyle(0);
              f.RefreshSelectedFolder();
          },
          Always},
-        {"Small icons", {I(mnuMain_FileList_SmallIcons), I(popBrowser_FileList_SmallIcons), I(popViews_SmallIcons)}, {}, 0,
+        {"Small icons", {I(menus_.mnuMain_FileList_SmallIcons), I(menus_.popBrowser_FileList_SmallIcons), I(menus_.popViews_SmallIcons)}, {}, 0,
          RUN(SetListViewStyle(1)), Always},
-        {"List", {I(mnuMain_FileList_List), I(popBrowser_FileList_List), I(popViews_List)}, {}, 0, RUN(SetListViewStyle(2)),
+        {"List", {I(menus_.mnuMain_FileList_List), I(menus_.popBrowser_FileList_List), I(menus_.popViews_List)}, {}, 0, RUN(SetListViewStyle(2)),
          Always},
-        {"Details", {I(mnuMain_FileList_Details), I(popBrowser_FileList_Details), I(popViews_Details)}, {}, 0,
+        {"Details", {I(menus_.mnuMain_FileList_Details), I(menus_.popBrowser_FileList_Details), I(menus_.popViews_Details)}, {}, 0,
          RUN(SetListViewStyle(3)), Always},
-        {"Thumbnails", {I(mnuMain_FileList_Thumbnails), I(popBrowser_FileList_Thumbnails), I(popViews_Thumbnails)}, {}, 0,
+        {"Thumbnails", {I(menus_.mnuMain_FileList_Thumbnails), I(menus_.popBrowser_FileList_Thumbnails), I(menus_.popViews_Thumbnails)}, {}, 0,
          [](TfrmBrowser& f, TCall&) {
              f.SetListViewStyle(4);
              f.ListView1->UpdateItemList();
@@ -282,63 +282,63 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
          Always},
         {"Next view style", {}, {B(tbViews)}, 0,
          RUN(SetListViewStyle(browse::NextViewStyle(Preferences->Browser().ListviewView()))), Always},
-        {"Expand folder", {I(mnuMain_Folder_Expand), I(popDirectory_Expand)}, {}, 0, RUN(ExpandSelectedFolder()), Always},
-        {"Collapse folder", {I(mnuMain_Folder_Collapse), I(popDirectory_Collapse)}, {}, 0, RUN(CollapseSelectedFolder()),
+        {"Expand folder", {I(menus_.mnuMain_Folder_Expand), I(menus_.popDirectory_Expand)}, {}, 0, RUN(ExpandSelectedFolder()), Always},
+        {"Collapse folder", {I(menus_.mnuMain_Folder_Collapse), I(menus_.popDirectory_Collapse)}, {}, 0, RUN(CollapseSelectedFolder()),
          Always},
-        {"Collapse all folders", {I(mnuMain_Folder_CollapseAll), I(popDirectory_CollapseAll)}, {}, 0,
+        {"Collapse all folders", {I(menus_.mnuMain_Folder_CollapseAll), I(menus_.popDirectory_CollapseAll)}, {}, 0,
          RUN(CollapseAllFolders()), Always},
-        {"Refresh", {I(mnuMain_Folder_Refresh)}, {}, ShortCut(VK_F5),
+        {"Refresh", {I(menus_.mnuMain_Folder_Refresh)}, {}, ShortCut(VK_F5),
          [](TfrmBrowser& f, TCall&) {
              f.RefreshSelectedFolder();
              f.RefreshFileList();
          },
          Always},
         // Finding.
-        {"Find by name", {I(mnuMain_Find_ByName), I(popFind_ByName)}, {}, ShortCut('F', scCtrl), RUN(FindByName()), Always},
-        {"Find by keyword", {I(mnuMain_Find_ByKeyword), I(popFind_ByKeyword)}, {}, 0, RUN(FindByKeywords()), Always},
-        {"Find by description", {I(mnuMain_Find_ByDescription), I(popFind_ByDescription)}, {}, 0,
+        {"Find by name", {I(menus_.mnuMain_Find_ByName), I(menus_.popFind_ByName)}, {}, ShortCut('F', scCtrl), RUN(FindByName()), Always},
+        {"Find by keyword", {I(menus_.mnuMain_Find_ByKeyword), I(menus_.popFind_ByKeyword)}, {}, 0, RUN(FindByKeywords()), Always},
+        {"Find by description", {I(menus_.mnuMain_Find_ByDescription), I(menus_.popFind_ByDescription)}, {}, 0,
          RUN(FindByDescription()), Always},
-        {"Find next", {I(mnuMain_Find_Next)}, {}, ShortCut(VK_F3), RUN(FindNext()), Always},
+        {"Find next", {I(menus_.mnuMain_Find_Next)}, {}, ShortCut(VK_F3), RUN(FindNext()), Always},
         // Sorting and the type filter.
-        {"Arrange by name", {I(mnuMain_Arrange_By[0])}, {}, 0, RUN(ArrangeByName()), Always},
-        {"Arrange by size", {I(mnuMain_Arrange_By[1])}, {}, 0, RUN(ArrangeBySize()), Always},
-        {"Arrange by type", {I(mnuMain_Arrange_By[2])}, {}, 0, RUN(ArrangeByType()), Always},
-        {"Arrange by date", {I(mnuMain_Arrange_By[3])}, {}, 0, RUN(ArrangeByDate()), Always},
-        {"Arrange by dimensions", {I(mnuMain_Arrange_By[4])}, {}, 0, RUN(ArrangeByDimensions()), Always},
-        {"Arrange by bit depth", {I(mnuMain_Arrange_By[5])}, {}, 0, RUN(ArrangeByBitDepth()), Always},
-        {"Arrange by description", {I(mnuMain_Arrange_By[6])}, {}, 0, RUN(ArrangeByDescription()), Always},
-        {"Arrange by keyword", {I(mnuMain_Arrange_By[7])}, {}, 0, RUN(ArrangeByKeyword()), Always},
-        {"Sort forward", {I(mnuMain_Arrange_Forward)}, {}, 0, RUN(SetSortForward(true)), Always},
-        {"Sort backward", {I(mnuMain_Arrange_Backward)}, {}, 0, RUN(SetSortForward(false)), Always},
+        {"Arrange by name", {I(menus_.mnuMain_Arrange_By[0])}, {}, 0, RUN(ArrangeByName()), Always},
+        {"Arrange by size", {I(menus_.mnuMain_Arrange_By[1])}, {}, 0, RUN(ArrangeBySize()), Always},
+        {"Arrange by type", {I(menus_.mnuMain_Arrange_By[2])}, {}, 0, RUN(ArrangeByType()), Always},
+        {"Arrange by date", {I(menus_.mnuMain_Arrange_By[3])}, {}, 0, RUN(ArrangeByDate()), Always},
+        {"Arrange by dimensions", {I(menus_.mnuMain_Arrange_By[4])}, {}, 0, RUN(ArrangeByDimensions()), Always},
+        {"Arrange by bit depth", {I(menus_.mnuMain_Arrange_By[5])}, {}, 0, RUN(ArrangeByBitDepth()), Always},
+        {"Arrange by description", {I(menus_.mnuMain_Arrange_By[6])}, {}, 0, RUN(ArrangeByDescription()), Always},
+        {"Arrange by keyword", {I(menus_.mnuMain_Arrange_By[7])}, {}, 0, RUN(ArrangeByKeyword()), Always},
+        {"Sort forward", {I(menus_.mnuMain_Arrange_Forward)}, {}, 0, RUN(SetSortForward(true)), Always},
+        {"Sort backward", {I(menus_.mnuMain_Arrange_Backward)}, {}, 0, RUN(SetSortForward(false)), Always},
         TYPE(0), TYPE(1), TYPE(2), TYPE(3), TYPE(4), TYPE(5), TYPE(6), TYPE(7),
         TYPE(8), TYPE(9), TYPE(10), TYPE(11), TYPE(12), TYPE(13), TYPE(14),
         // The hidden test menu.
-        {"Test notice", {I(Dont1)}, {}, 0, NOTHING, Always},
-        {"Test read of the column order", {I(Read1)}, {}, 0, RUN(ReadColumnOrder()), Always},
-        {"Test write of the column order", {I(Write1)}, {}, 0, RUN(WriteColumnOrder()), Always},
-        {"Test exception", {I(TestException1)}, {}, 0,
+        {"Test notice", {I(menus_.Dont1)}, {}, 0, NOTHING, Always},
+        {"Test read of the column order", {I(menus_.Read1)}, {}, 0, RUN(ReadColumnOrder()), Always},
+        {"Test write of the column order", {I(menus_.Write1)}, {}, 0, RUN(WriteColumnOrder()), Always},
+        {"Test exception", {I(menus_.TestException1)}, {}, 0,
          RUN_FREE(HandleAppException("Global", "It went boom!", "Exception type")), Always},
-        {"Test cut", {I(Cut1)}, {}, 0, RUN(Cut1Click()), Delete},
-        {"Test copy", {I(Copy1)}, {}, 0, RUN(Copy1Click()), Delete},
-        {"Test paste", {I(Paste1)}, {}, 0, NOTHING, CutCopyPending},
-        {"Test look at the cut/copy state", {I(Lookatstate1)}, {}, 0, RUN(ShowCutCopyState()), Always},
-        {"Test load of an improperly closed drive", {I(LoadStealth1)}, {}, 0, RUN(LoadStealth1Click()), Always},
-        {"Test load of an old drive", {I(LoadStealthOldVersion1)}, {}, 0, RUN(LoadStealthOldVersion1Click()), Always},
-        {"Test load of a corrupt drive", {I(LoadStealthCorrupt1)}, {}, 0, RUN(LoadStealthCorrupt1Click()), Always},
-        {"Test edit of a drive", {I(EditStealth1)}, {}, 0, RUN(EditStealth1Click()), Always},
+        {"Test cut", {I(menus_.Cut1)}, {}, 0, RUN(Cut1Click()), Delete},
+        {"Test copy", {I(menus_.Copy1)}, {}, 0, RUN(Copy1Click()), Delete},
+        {"Test paste", {I(menus_.Paste1)}, {}, 0, NOTHING, CutCopyPending},
+        {"Test look at the cut/copy state", {I(menus_.Lookatstate1)}, {}, 0, RUN(ShowCutCopyState()), Always},
+        {"Test load of an improperly closed drive", {I(menus_.LoadStealth1)}, {}, 0, RUN(LoadStealth1Click()), Always},
+        {"Test load of an old drive", {I(menus_.LoadStealthOldVersion1)}, {}, 0, RUN(LoadStealthOldVersion1Click()), Always},
+        {"Test load of a corrupt drive", {I(menus_.LoadStealthCorrupt1)}, {}, 0, RUN(LoadStealthCorrupt1Click()), Always},
+        {"Test edit of a drive", {I(menus_.EditStealth1)}, {}, 0, RUN(EditStealth1Click()), Always},
         // Help.
-        {"Tip of the day", {I(mnuMain_Help_TipOfTheDay), I(popHelp_TipOfTheDay)}, {}, 0, RUN_FREE(ShowTipOfTheDay()), Always},
-        {"Contents and index", {I(mnuMain_Help_Contents), I(popHelp_Contents)}, {B(btnContentsAndIndex)}, ShortCut(VK_F1),
+        {"Tip of the day", {I(menus_.mnuMain_Help_TipOfTheDay), I(menus_.popHelp_TipOfTheDay)}, {}, 0, RUN_FREE(ShowTipOfTheDay()), Always},
+        {"Contents and index", {I(menus_.mnuMain_Help_Contents), I(menus_.popHelp_Contents)}, {B(btnContentsAndIndex)}, ShortCut(VK_F1),
          RUN_FREE(HelpContentsAndIndex()), Always},
-        {"Getting started", {I(mnuMain_Help_GettingStarted), I(popHelp_GettingStarted)}, {}, 0,
+        {"Getting started", {I(menus_.mnuMain_Help_GettingStarted), I(menus_.popHelp_GettingStarted)}, {}, 0,
          RUN_FREE(HelpGettingStarted()), Always},
-        {"Keyboard shortcuts", {I(keyboardShortcuts2), I(KeyboardShortcuts1)}, {}, 0, RUN_FREE(HelpKeyboardShortcuts()),
+        {"Keyboard shortcuts", {I(menus_.keyboardShortcuts2), I(menus_.KeyboardShortcuts1)}, {}, 0, RUN_FREE(HelpKeyboardShortcuts()),
          Always},
-        {"What is", {I(mnuMain_Help_WhatIs), I(popHelp_WhatIs)}, {}, 0, RUN_FREE(HelpWhatIs()), Always},
-        {"Support", {I(mnuMain_Help_Support), I(popHelp_Support)}, {}, 0, RUN_FREE(HelpSupport()), Always},
-        {"Home page", {I(mnuMain_Help_Homepage)}, {B(btnHomepage)}, 0, RUN_FREE(OpenWebPage(kHomePage)), Always},
-        {"About", {I(mnuMain_Help_About)}, {}, 0, RUN_FREE(ShowAboutBox()), Always},
-        {"What's new", {I(mnuMain_Help_WhatsNew)}, {}, 0, RUN(ShowWhatsNew()), Always},
+        {"What is", {I(menus_.mnuMain_Help_WhatIs), I(menus_.popHelp_WhatIs)}, {}, 0, RUN_FREE(HelpWhatIs()), Always},
+        {"Support", {I(menus_.mnuMain_Help_Support), I(menus_.popHelp_Support)}, {}, 0, RUN_FREE(HelpSupport()), Always},
+        {"Home page", {I(menus_.mnuMain_Help_Homepage)}, {B(btnHomepage)}, 0, RUN_FREE(OpenWebPage(kHomePage)), Always},
+        {"About", {I(menus_.mnuMain_Help_About)}, {}, 0, RUN_FREE(ShowAboutBox()), Always},
+        {"What's new", {I(menus_.mnuMain_Help_WhatsNew)}, {}, 0, RUN(ShowWhatsNew()), Always},
     };
     return rows;
 }
@@ -348,14 +348,14 @@ const std::vector<TBrowserCommandTable::TFollower>& TBrowserCommandTable::Follow
     static const std::vector<TFollower> followers = {
         // Copy To and Move To go with Delete in both menus: every item that can be deleted can
         // be moved. Their sub-menus list the favourite folders.
-        {I(mnuMain_Image_CopyTo), Delete},
-        {I(mnuMain_Image_MoveTo), Delete},
-        {I(popBrowser_CopyTo), Delete},
-        {I(popBrowser_MoveTo), Delete},
-        {I(mnuMain_Image_CopyToSep), PreviewImage},
-        {I(popBrowser_ClipboardSep), ListSelection},
-        {I(mnuMain_View_SlideShow), SlideShow},
-        {I(mnuMain_File_UnMount), MountedDrives},
+        {I(menus_.mnuMain_Image_CopyTo), Delete},
+        {I(menus_.mnuMain_Image_MoveTo), Delete},
+        {I(menus_.popBrowser_CopyTo), Delete},
+        {I(menus_.popBrowser_MoveTo), Delete},
+        {I(menus_.mnuMain_Image_CopyToSep), PreviewImage},
+        {I(menus_.popBrowser_ClipboardSep), ListSelection},
+        {I(menus_.mnuMain_View_SlideShow), SlideShow},
+        {I(menus_.mnuMain_File_UnMount), MountedDrives},
     };
     return followers;
 }
@@ -435,7 +435,7 @@ void TfrmBrowser::UpdateCommandStates(const browse::TSelectionSummary* selection
     set(TEnableRule::GroupKeyword, GroupKeywordAllowed());
     const bool anySelected = ListView1->SelCount() > 0;
     set(TEnableRule::ListSelection, anySelected);
-    set(TEnableRule::MountedDrives, mnuMain_File_UnMount->Count() > 0);
+    set(TEnableRule::MountedDrives, menus_.mnuMain_File_UnMount->Count() > 0);
     TTreeNode* node = TreeView1->Selected();
     if (node) {
         const bool root = !node->Parent();
@@ -456,8 +456,8 @@ void TfrmBrowser::UpdateCommandStates(const browse::TSelectionSummary* selection
         if (rule == TEnableRule::Always) return;
         std::optional<bool> on = own && browse::HeldByButton(rule) ? std::optional<bool>(own->Enabled())
                                                                      : state[static_cast<size_t>(rule)];
-        if (!anySelected && within(item, popBrowser)) on = browse::FromSelection(rule) ? std::optional<bool>(false) : std::nullopt;
-        if (!node && within(item, popDirectory)) on = std::nullopt;
+        if (!anySelected && within(item, menus_.popBrowser)) on = browse::FromSelection(rule) ? std::optional<bool>(false) : std::nullopt;
+        if (!node && within(item, menus_.popDirectory)) on = std::nullopt;
         if (on) item->SetEnabled(*on);
     };
     for (const TBrowserCommandTable::TRow& row : rows) {

@@ -28,17 +28,17 @@ void TfrmBrowser::WireFrameCommands() {
         item->OnClick = [f = std::move(f)](TObject*) { f(); };
     };
     // Menus on opening.
-    on(mnuMain_File, [this] { FileMenuPopup(); });
-    on(mnuMain_Image, [this] { ImageMenuPopup(); });
-    on(mnuMain_View_SlideShow, [this] { SlideShowMenuPopup(); });
-    on(mnuMain_Show, [this] { UpdateShowTicks(); });
-    on(Testing1, [this] { UpdateCommandStates(); });
-    on(mnuMain_Help, [this] { HelpMenuPopup(); });
-    on(mnuMain_Arrange, [this] { ArrangeMenuPopup(); });
-    popToolbars->OnPopup = [this](TObject*) { UpdateShowTicks(); };
-    popBrowser->OnPopup = [this](TObject*) { BrowserPopup(); };
-    popHelp->OnPopup = [this](TObject*) { HelpPopupPopup(); };
-    popTray->OnPopup = [this](TObject*) { TrayMenuPopup(); };
+    on(menus_.mnuMain_File, [this] { FileMenuPopup(); });
+    on(menus_.mnuMain_Image, [this] { ImageMenuPopup(); });
+    on(menus_.mnuMain_View_SlideShow, [this] { SlideShowMenuPopup(); });
+    on(menus_.mnuMain_Show, [this] { UpdateShowTicks(); });
+    on(menus_.Testing1, [this] { UpdateCommandStates(); });
+    on(menus_.mnuMain_Help, [this] { HelpMenuPopup(); });
+    on(menus_.mnuMain_Arrange, [this] { ArrangeMenuPopup(); });
+    menus_.popToolbars->OnPopup = [this](TObject*) { UpdateShowTicks(); };
+    menus_.popBrowser->OnPopup = [this](TObject*) { BrowserPopup(); };
+    menus_.popHelp->OnPopup = [this](TObject*) { HelpPopupPopup(); };
+    menus_.popTray->OnPopup = [this](TObject*) { TrayMenuPopup(); };
     WireTypeFilter();
     WireShowCommands();
     // The preview pane keeps its 30-pixel floor whenever its splitter has been moved.

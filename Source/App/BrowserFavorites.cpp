@@ -52,7 +52,7 @@ void TfrmBrowser::WireFavorites() {
             if (button == TMouseButton::mbLeft) FavoriteMouseDown(b, x);
         };
     }
-    popFavorites->OnPopup = [this](TObject*) { BuildFavoritesPopup(); };
+    menus_.popFavorites->OnPopup = [this](TObject*) { BuildFavoritesPopup(); };
 }
 
 void TfrmBrowser::FillFavoriteMenu(TMenuItem* menu, const std::function<void(TObject*)>& click) {
@@ -88,7 +88,7 @@ void TfrmBrowser::BuildFavoriteMenus(TMenuItem* copyTo, TMenuItem* moveTo) {
 void TfrmBrowser::BuildFavoritesPopup() {
     try {
         if (!FavoritesStore::FileExists(FavoritesFile())) return;
-        FillFavoriteMenu(popFavorites->Items(), [this](TObject* s) { FavTo(dynamic_cast<TMenuItem*>(s)); });
+        FillFavoriteMenu(menus_.popFavorites->Items(), [this](TObject* s) { FavTo(dynamic_cast<TMenuItem*>(s)); });
     } catch (...) {
         HandleAppException("Fill FavoriteDir Popup Menus", std::current_exception());
     }
@@ -96,7 +96,7 @@ void TfrmBrowser::BuildFavoritesPopup() {
 
 TToolbarButton* TfrmBrowser::PopupFavoriteButton() const {
     for (TToolbarButton* b : btnFav)
-        if (b == popFavorites->PopupComponent()) return b;
+        if (b == menus_.popFavorites->PopupComponent()) return b;
     return nullptr;
 }
 

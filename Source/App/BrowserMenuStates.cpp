@@ -26,14 +26,14 @@
 
 void TfrmBrowser::FileMenuPopup() {
     UpdateCommandStates();
-    mnuMain_File_TextLabels->SetChecked(ToolbarCaptionsShown());
-    mnuMain_File_DisplayPreview->SetChecked(KVPreview1->Visible());
+    menus_.mnuMain_File_TextLabels->SetChecked(ToolbarCaptionsShown());
+    menus_.mnuMain_File_DisplayPreview->SetChecked(KVPreview1->Visible());
 }
 
 void TfrmBrowser::ImageMenuPopup() {
     UpdateCommandStates();
-    mnuMain_Image_Sorter->SetChecked(btnSorter->Down());
-    if (mnuMain_Image_CopyTo->Enabled()) BuildFavoriteMenus(mnuMain_Image_CopyTo, mnuMain_Image_MoveTo);
+    menus_.mnuMain_Image_Sorter->SetChecked(btnSorter->Down());
+    if (menus_.mnuMain_Image_CopyTo->Enabled()) BuildFavoriteMenus(menus_.mnuMain_Image_CopyTo, menus_.mnuMain_Image_MoveTo);
 }
 
 bool TfrmBrowser::GroupKeywordAllowed() {
@@ -49,17 +49,17 @@ bool TfrmBrowser::GroupKeywordAllowed() {
 void TfrmBrowser::SlideShowMenuPopup() {
     for (int i = 0; i < 10; ++i) {
         const std::string& title = Preferences->SlideShowSet(i + 1).Title();
-        if (!title.empty()) mnuMain_View_SlideShow_Custom_Setting[i]->SetCaption(title);
+        if (!title.empty()) menus_.mnuMain_View_SlideShow_Custom_Setting[i]->SetCaption(title);
     }
 }
 
 void TfrmBrowser::BrowserPopup() {
     UpdateCommandStates();
     if (ListView1->SelCount() > 0) {
-        popBrowser_Sorter->SetChecked(btnSorter->Down());
-        popBrowser_FileList->SetVisible(!btnSorter->Down());
-        popBrowser_NewFolderSep->SetVisible(!btnSorter->Down());
-        if (popBrowser_CopyTo->Enabled()) BuildFavoriteMenus(popBrowser_CopyTo, popBrowser_MoveTo);
+        menus_.popBrowser_Sorter->SetChecked(btnSorter->Down());
+        menus_.popBrowser_FileList->SetVisible(!btnSorter->Down());
+        menus_.popBrowser_NewFolderSep->SetVisible(!btnSorter->Down());
+        if (menus_.popBrowser_CopyTo->Enabled()) BuildFavoriteMenus(menus_.popBrowser_CopyTo, menus_.popBrowser_MoveTo);
     }
     // A drag the press may have begun in the list ends without a drop (nothing when none runs).
     EndDrag(false);
@@ -72,14 +72,14 @@ void TfrmBrowser::HelpMenuPopup() {
     } catch (...) {
         return;  // the item goes without its picture
     }
-    mnuMain_Help_About->SetBitmap(picture);
+    menus_.mnuMain_Help_About->SetBitmap(picture);
 }
 
-void TfrmBrowser::HelpPopupPopup() { popHelp_WhatIs->SetCaption("&What Is Glimmora..."); }
+void TfrmBrowser::HelpPopupPopup() { menus_.popHelp_WhatIs->SetCaption("&What Is Glimmora..."); }
 
 void TfrmBrowser::TrayMenuPopup() {
-    popTray_Restore->SetVisible(TrayHidden());
-    popTray_Sep->SetVisible(false);
+    menus_.popTray_Restore->SetVisible(TrayHidden());
+    menus_.popTray_Sep->SetVisible(false);
 }
 
 // ---- selection ---------------------------------------------------------------------------

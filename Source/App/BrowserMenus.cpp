@@ -14,7 +14,7 @@ enum : unsigned {
     mfDisabled = 8,  // disabled at start
 };
 
-using TSlot = TMenuItem** (*)(TfrmBrowser*);
+using TSlot = TMenuItem** (*)(TBrowserMenus*);
 
 struct TMenuRow {
     int level;          // 0: an item of the menu itself; n: below the last item of level n - 1
@@ -26,42 +26,42 @@ struct TMenuRow {
     int group;
 };
 
-#define ITEM(member) #member, [](TfrmBrowser* f) -> TMenuItem** { return &f->member; }
-#define ITEMAS(name, member) name, [](TfrmBrowser* f) -> TMenuItem** { return &f->member; }
+#define ITEM(member) #member, [](TBrowserMenus* f) -> TMenuItem** { return &f->member; }
+#define ITEMAS(name, member) name, [](TBrowserMenus* f) -> TMenuItem** { return &f->member; }
 #define NOITEM(name) name, nullptr
 
 // The preview's zoom, display style and quality sub-menus, carried by the Image menu, popBrowser
 // and popPreview (row = which of them).
 #define ZOOM_ITEMS(L, row, prefix)                                                        \
-    {L, prefix "_Zoom25", [](TfrmBrowser* f) -> TMenuItem** { return &f->zoomItems[row][0]; }, "25%", mfRadio, 25, 1}, \
-    {L, prefix "_Zoom50", [](TfrmBrowser* f) -> TMenuItem** { return &f->zoomItems[row][1]; }, "50%", mfRadio, 50, 1}, \
-    {L, prefix "_Zoom75", [](TfrmBrowser* f) -> TMenuItem** { return &f->zoomItems[row][2]; }, "75%", mfRadio, 75, 1}, \
-    {L, prefix "_Zoom100", [](TfrmBrowser* f) -> TMenuItem** { return &f->zoomItems[row][3]; }, "100%", mfRadio, 100, 1}, \
-    {L, prefix "_Zoom125", [](TfrmBrowser* f) -> TMenuItem** { return &f->zoomItems[row][4]; }, "125%", mfRadio, 125, 1}, \
-    {L, prefix "_Zoom150", [](TfrmBrowser* f) -> TMenuItem** { return &f->zoomItems[row][5]; }, "150%", mfRadio, 150, 1}, \
-    {L, prefix "_Zoom175", [](TfrmBrowser* f) -> TMenuItem** { return &f->zoomItems[row][6]; }, "175%", mfRadio, 175, 1}, \
-    {L, prefix "_Zoom200", [](TfrmBrowser* f) -> TMenuItem** { return &f->zoomItems[row][7]; }, "200%", mfRadio, 200, 1}
+    {L, prefix "_Zoom25", [](TBrowserMenus* f) -> TMenuItem** { return &f->zoomItems[row][0]; }, "25%", mfRadio, 25, 1}, \
+    {L, prefix "_Zoom50", [](TBrowserMenus* f) -> TMenuItem** { return &f->zoomItems[row][1]; }, "50%", mfRadio, 50, 1}, \
+    {L, prefix "_Zoom75", [](TBrowserMenus* f) -> TMenuItem** { return &f->zoomItems[row][2]; }, "75%", mfRadio, 75, 1}, \
+    {L, prefix "_Zoom100", [](TBrowserMenus* f) -> TMenuItem** { return &f->zoomItems[row][3]; }, "100%", mfRadio, 100, 1}, \
+    {L, prefix "_Zoom125", [](TBrowserMenus* f) -> TMenuItem** { return &f->zoomItems[row][4]; }, "125%", mfRadio, 125, 1}, \
+    {L, prefix "_Zoom150", [](TBrowserMenus* f) -> TMenuItem** { return &f->zoomItems[row][5]; }, "150%", mfRadio, 150, 1}, \
+    {L, prefix "_Zoom175", [](TBrowserMenus* f) -> TMenuItem** { return &f->zoomItems[row][6]; }, "175%", mfRadio, 175, 1}, \
+    {L, prefix "_Zoom200", [](TBrowserMenus* f) -> TMenuItem** { return &f->zoomItems[row][7]; }, "200%", mfRadio, 200, 1}
 
 #define STYLE_ITEMS(L, row, prefix)                                                  \
-    {L, prefix "_OriginalSize", [](TfrmBrowser* f) -> TMenuItem** { return &f->styleItems[row][0]; }, "&Original Size", mfRadio, 1, 2}, \
-    {L, prefix "_EnlargeToFit", [](TfrmBrowser* f) -> TMenuItem** { return &f->styleItems[row][1]; }, "&Enlarge To Fit", mfRadio, 2, 2}, \
-    {L, prefix "_ShrinkToFit", [](TfrmBrowser* f) -> TMenuItem** { return &f->styleItems[row][2]; }, "&Shrink To Fit", mfRadio, 3, 2}, \
-    {L, prefix "_BestFit", [](TfrmBrowser* f) -> TMenuItem** { return &f->styleItems[row][3]; }, "Best &Fit", mfRadio, 4, 2}, \
-    {L, prefix "_Fill", [](TfrmBrowser* f) -> TMenuItem** { return &f->styleItems[row][4]; }, "Fi&ll", mfRadio, 5, 2}
+    {L, prefix "_OriginalSize", [](TBrowserMenus* f) -> TMenuItem** { return &f->styleItems[row][0]; }, "&Original Size", mfRadio, 1, 2}, \
+    {L, prefix "_EnlargeToFit", [](TBrowserMenus* f) -> TMenuItem** { return &f->styleItems[row][1]; }, "&Enlarge To Fit", mfRadio, 2, 2}, \
+    {L, prefix "_ShrinkToFit", [](TBrowserMenus* f) -> TMenuItem** { return &f->styleItems[row][2]; }, "&Shrink To Fit", mfRadio, 3, 2}, \
+    {L, prefix "_BestFit", [](TBrowserMenus* f) -> TMenuItem** { return &f->styleItems[row][3]; }, "Best &Fit", mfRadio, 4, 2}, \
+    {L, prefix "_Fill", [](TBrowserMenus* f) -> TMenuItem** { return &f->styleItems[row][4]; }, "Fi&ll", mfRadio, 5, 2}
 
 #define QUALITY_ITEMS(L, row, prefix)                                                      \
-    {L, prefix "_Low", [](TfrmBrowser* f) -> TMenuItem** { return &f->qualityItems[row][0]; }, "&Low", mfRadio, 0, 3}, \
-    {L, prefix "_Medium", [](TfrmBrowser* f) -> TMenuItem** { return &f->qualityItems[row][1]; }, "&Medium", mfRadio, 1, 3}, \
-    {L, prefix "_High", [](TfrmBrowser* f) -> TMenuItem** { return &f->qualityItems[row][2]; }, "&High", mfRadio, 2, 3}
+    {L, prefix "_Low", [](TBrowserMenus* f) -> TMenuItem** { return &f->qualityItems[row][0]; }, "&Low", mfRadio, 0, 3}, \
+    {L, prefix "_Medium", [](TBrowserMenus* f) -> TMenuItem** { return &f->qualityItems[row][1]; }, "&Medium", mfRadio, 1, 3}, \
+    {L, prefix "_High", [](TBrowserMenus* f) -> TMenuItem** { return &f->qualityItems[row][2]; }, "&High", mfRadio, 2, 3}
 
 #define SETTING_ITEM(n, caption) \
-    {2, "mnuMain_View_SlideShow_Custom_Setting" #n, [](TfrmBrowser* f) -> TMenuItem** { return &f->mnuMain_View_SlideShow_Custom_Setting[n - 1]; }, caption, 0, n, 0}
+    {2, "mnuMain_View_SlideShow_Custom_Setting" #n, [](TBrowserMenus* f) -> TMenuItem** { return &f->mnuMain_View_SlideShow_Custom_Setting[n - 1]; }, caption, 0, n, 0}
 
 #define ARRANGE_ITEM(key, name, caption) \
-    {2, name, [](TfrmBrowser* f) -> TMenuItem** { return &f->mnuMain_Arrange_By[key]; }, caption, mfRadio, key, 4}
+    {2, name, [](TBrowserMenus* f) -> TMenuItem** { return &f->mnuMain_Arrange_By[key]; }, caption, mfRadio, key, 4}
 
 #define TYPE_ITEM(category, name, caption) \
-    {2, name, [](TfrmBrowser* f) -> TMenuItem** { return &f->mnuMain_ShowTypes_Category[category]; }, caption, 0, category, 0}
+    {2, name, [](TBrowserMenus* f) -> TMenuItem** { return &f->mnuMain_ShowTypes_Category[category]; }, caption, 0, category, 0}
 
 const TMenuRow kMainMenu[] = {
     {0, ITEM(mnuMain_File), "&File", 0, 0, 0},
@@ -363,7 +363,7 @@ const TMenuRow kPopFavorites[] = {
 };
 
 template <size_t N>
-void Build(TfrmBrowser* form, TMenuItem* root, const TMenuRow (&rows)[N]) {
+void Build(TComponent* form, TBrowserMenus& menus, TMenuItem* root, const TMenuRow (&rows)[N]) {
     std::vector<TMenuItem*> last{root};  // the last item made on each level, below the root
     for (const TMenuRow& row : rows) {
         auto* item = new TMenuItem(form);
@@ -380,37 +380,37 @@ void Build(TfrmBrowser* form, TMenuItem* root, const TMenuRow (&rows)[N]) {
         last.resize(static_cast<size_t>(row.level) + 1);
         last.back()->Add(item);
         last.push_back(item);
-        if (row.slot) *row.slot(form) = item;
+        if (row.slot) *row.slot(&menus) = item;
     }
 }
 
 template <size_t N>
-TPopupMenu* BuildPopup(TfrmBrowser* form, const char* name, const TMenuRow (&rows)[N]) {
+TPopupMenu* BuildPopup(TComponent* form, TBrowserMenus& menus, const char* name, const TMenuRow (&rows)[N]) {
     auto* menu = new TPopupMenu(form);
     menu->SetName(name);
-    Build(form, menu->Items(), rows);
+    Build(form, menus, menu->Items(), rows);
     return menu;
 }
 
 }  // namespace
 
 void TfrmBrowser::CreateMenus() {
-    mnuMain = new TMainMenu(this);
-    mnuMain->SetName("mnuMain");
-    Build(this, mnuMain->Items(), kMainMenu);
-    popBrowser = BuildPopup(this, "popBrowser", kPopBrowser);
-    popDirectory = BuildPopup(this, "popDirectory", kPopDirectory);
-    popPreview = BuildPopup(this, "popPreview", kPopPreview);
-    popViews = BuildPopup(this, "popViews", kPopViews);
-    popToolbars = BuildPopup(this, "popToolbars", kPopToolbars);
-    popStatusBar = BuildPopup(this, "popStatusBar", kPopStatusBar);
-    popTray = BuildPopup(this, "popTray", kPopTray);
-    popFileOp = BuildPopup(this, "popFileOp", kPopFileOp);
-    popListViewDrop = BuildPopup(this, "popListViewDrop", kPopListViewDrop);
-    popHelp = BuildPopup(this, "popHelp", kPopHelp);
-    popFind = BuildPopup(this, "popFind", kPopFind);
-    popLayout = BuildPopup(this, "popLayout", kPopLayout);
-    popFavorites = BuildPopup(this, "popFavorites", kPopFavorites);
-    popCD = new TPopupMenu(this);
-    popCD->SetName("popCD");
+    menus_.mnuMain = new TMainMenu(this);
+    menus_.mnuMain->SetName("mnuMain");
+    Build(this, menus_, menus_.mnuMain->Items(), kMainMenu);
+    menus_.popBrowser = BuildPopup(this, menus_, "popBrowser", kPopBrowser);
+    menus_.popDirectory = BuildPopup(this, menus_, "popDirectory", kPopDirectory);
+    menus_.popPreview = BuildPopup(this, menus_, "popPreview", kPopPreview);
+    menus_.popViews = BuildPopup(this, menus_, "popViews", kPopViews);
+    menus_.popToolbars = BuildPopup(this, menus_, "popToolbars", kPopToolbars);
+    menus_.popStatusBar = BuildPopup(this, menus_, "popStatusBar", kPopStatusBar);
+    menus_.popTray = BuildPopup(this, menus_, "popTray", kPopTray);
+    menus_.popFileOp = BuildPopup(this, menus_, "popFileOp", kPopFileOp);
+    menus_.popListViewDrop = BuildPopup(this, menus_, "popListViewDrop", kPopListViewDrop);
+    menus_.popHelp = BuildPopup(this, menus_, "popHelp", kPopHelp);
+    menus_.popFind = BuildPopup(this, menus_, "popFind", kPopFind);
+    menus_.popLayout = BuildPopup(this, menus_, "popLayout", kPopLayout);
+    menus_.popFavorites = BuildPopup(this, menus_, "popFavorites", kPopFavorites);
+    menus_.popCD = new TPopupMenu(this);
+    menus_.popCD->SetName("popCD");
 }

@@ -43,7 +43,7 @@ void TfrmBrowser::WndProc(TMessage& m) {
         case WM_BROWSER_LISTDROPMENU: {
             POINT p{};
             GetCursorPos(&p);
-            (m.Msg == WM_BROWSER_TREEDROPMENU ? popFileOp : popListViewDrop)->Popup(p.x, p.y);
+            (m.Msg == WM_BROWSER_TREEDROPMENU ? menus_.popFileOp : menus_.popListViewDrop)->Popup(p.x, p.y);
             return;
         }
         case WM_BROWSER_EXITFROMSLIDESHOW:
@@ -117,20 +117,20 @@ bool TfrmBrowser::ContextMenu(HWND target, LPARAM at) {
     };
     TPopupMenu* menu = nullptr;
     if (hit(ListView1))
-        menu = popBrowser;
+        menu = menus_.popBrowser;
     else if (hit(TreeView1))
-        menu = popDirectory;
+        menu = menus_.popDirectory;
     else if (hit(KVPreview1))
-        menu = previewOnly_ ? nullptr : popPreview;  // in the sorter the preview pops popBrowser itself
+        menu = previewOnly_ ? nullptr : menus_.popPreview;  // in the sorter the preview pops menus_.popBrowser itself
     else if (hit(sbBrowser))
-        menu = popStatusBar;
+        menu = menus_.popStatusBar;
     else if (hit(tbCD))
-        menu = popCD;
+        menu = menus_.popCD;
     else
         for (TWinControl* c : std::initializer_list<TWinControl*>{tbMain, tbImage, tbSorter, tbFavorites1, tbFavorites2,
                                                                   tbFavorites3, dockTop, dockBottom, dockLeft, dockRight})
             if (hit(c)) {
-                menu = popToolbars;
+                menu = menus_.popToolbars;
                 break;
             }
     if (!menu) return false;
@@ -143,7 +143,7 @@ bool TfrmBrowser::IsShortCut(const MSG& msg) {
     // window's own shortcut test (the form that holds the focused control is asked), not through
     // here. No menu key while a label is edited: the edit box gets its own Ctrl+C, Ctrl+V ...
     if (ListView1->IsEditing() || TreeView1->IsEditing()) return TForm::IsShortCut(msg);
-    if (MenuIsShortCut(mnuMain, msg)) return true;
+    if (MenuIsShortCut(menus_.mnuMain, msg)) return true;
     return TForm::IsShortCut(msg);
 }
 

@@ -68,12 +68,12 @@ void TfrmBrowser::SetPreviewQuality(int quality) {
 
 void TfrmBrowser::TickPreviewItems(int menu) {
     for (int i = 0; i < 8; ++i)
-        if (TMenuItem* item = zoomItems[menu][i])
+        if (TMenuItem* item = menus_.zoomItems[menu][i])
             item->SetChecked(browse::ZoomItemTicked(KVPreview1->Zoom(), ZoomPercentOf(item, i)));
     for (int i = 0; i < 5; ++i)
-        if (TMenuItem* item = styleItems[menu][i]) item->SetChecked(KVPreview1->Stretch() == i + 1);
+        if (TMenuItem* item = menus_.styleItems[menu][i]) item->SetChecked(KVPreview1->Stretch() == i + 1);
     for (int i = 0; i < 3; ++i)
-        if (TMenuItem* item = qualityItems[menu][i]) item->SetChecked(Preferences->Browser().PreviewQuality() == i);
+        if (TMenuItem* item = menus_.qualityItems[menu][i]) item->SetChecked(Preferences->Browser().PreviewQuality() == i);
 }
 
 // ---- mouse on the preview ------------------------------------------------------------------
@@ -84,7 +84,7 @@ void TfrmBrowser::KVPreview1MouseDown(TMouseButton button, TShiftState shift, in
         if (previewOnly_)
             PopupBrowserOverPreview(p);
         else
-            popPreview->Popup(p.x, p.y);
+            menus_.popPreview->Popup(p.x, p.y);
         return;
     }
     // In the sorter layout the picture stands for the selection and drags it.
@@ -120,7 +120,7 @@ void TfrmBrowser::KVPreview1MouseUp(TMouseButton button, TShiftState, int, int) 
 }
 
 void TfrmBrowser::PopupBrowserOverPreview(POINT screen) {
-    TMenuItem* extra[] = {popBrowser_PreviewSep, popBrowser_Zoom, popBrowser_DisplayStyle, popBrowser_Quality};
+    TMenuItem* extra[] = {menus_.popBrowser_PreviewSep, menus_.popBrowser_Zoom, menus_.popBrowser_DisplayStyle, menus_.popBrowser_Quality};
     for (TMenuItem* item : extra) item->SetVisible(true);
     struct Hide {
         TMenuItem** items;
@@ -128,5 +128,5 @@ void TfrmBrowser::PopupBrowserOverPreview(POINT screen) {
             for (int i = 0; i < 4; ++i) items[i]->SetVisible(false);
         }
     } hide{extra};
-    popBrowser->Popup(screen.x, screen.y);
+    menus_.popBrowser->Popup(screen.x, screen.y);
 }

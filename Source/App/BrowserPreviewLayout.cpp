@@ -22,9 +22,9 @@ void TfrmBrowser::ApplyPreviewLayout() {
     previewOnly_ = false;
     btnPreview->SetEnabled(true);
     tbViews->SetEnabled(true);
-    mnuMain_FileList->SetEnabled(true);
-    mnuMain_File_DisplayPreview->SetEnabled(true);
-    popViews_ShowPreview->SetVisible(true);
+    menus_.mnuMain_FileList->SetEnabled(true);
+    menus_.mnuMain_File_DisplayPreview->SetEnabled(true);
+    menus_.popViews_ShowPreview->SetVisible(true);
     if (KVPreview1->Parent() != pnlOnlyPreview) {
         KVPreview1->SetParent(pnlOnlyPreview);
         KVPreview1->SetAlign(TAlign::alClient);
@@ -52,11 +52,11 @@ void TfrmBrowser::SetListViewStyle(int value) {
 void TfrmBrowser::TickViewItems() {
     const int view = Preferences->Browser().ListviewView();
     TMenuItem* menus[3][browse::kViewStyleCount] = {
-        {mnuMain_FileList_LargeIcons, mnuMain_FileList_SmallIcons, mnuMain_FileList_List, mnuMain_FileList_Details,
-         mnuMain_FileList_Thumbnails},
-        {popBrowser_FileList_LargeIcons, popBrowser_FileList_SmallIcons, popBrowser_FileList_List,
-         popBrowser_FileList_Details, popBrowser_FileList_Thumbnails},
-        {popViews_LargeIcons, popViews_SmallIcons, popViews_List, popViews_Details, popViews_Thumbnails}};
+        {menus_.mnuMain_FileList_LargeIcons, menus_.mnuMain_FileList_SmallIcons, menus_.mnuMain_FileList_List, menus_.mnuMain_FileList_Details,
+         menus_.mnuMain_FileList_Thumbnails},
+        {menus_.popBrowser_FileList_LargeIcons, menus_.popBrowser_FileList_SmallIcons, menus_.popBrowser_FileList_List,
+         menus_.popBrowser_FileList_Details, menus_.popBrowser_FileList_Thumbnails},
+        {menus_.popViews_LargeIcons, menus_.popViews_SmallIcons, menus_.popViews_List, menus_.popViews_Details, menus_.popViews_Thumbnails}};
     for (auto& menu : menus)
         for (int i = 0; i < browse::kViewStyleCount; ++i)
             if (menu[i]) menu[i]->SetChecked(i == view);
@@ -77,9 +77,9 @@ void TfrmBrowser::SetPreviewOnlyMode(bool on) {
     Application->ProcessMessages();
     btnPreview->SetEnabled(false);
     tbViews->SetEnabled(false);
-    mnuMain_FileList->SetEnabled(false);
-    mnuMain_File_DisplayPreview->SetEnabled(false);
-    popViews_ShowPreview->SetVisible(false);
+    menus_.mnuMain_FileList->SetEnabled(false);
+    menus_.mnuMain_File_DisplayPreview->SetEnabled(false);
+    menus_.popViews_ShowPreview->SetVisible(false);
     ListView1->SetVisible(false);
     ListView1->SetKVViewStyle(TKVViewStyle::vsReport);
     KVPreview1->SetParent(pnlFileList);

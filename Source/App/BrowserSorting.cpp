@@ -103,9 +103,9 @@ void TfrmBrowser::ListView1ColumnClick(int column) {
 }
 
 void TfrmBrowser::ArrangeMenuPopup() {
-    for (int key = 0; key < browse::kSortKeyCount; ++key) mnuMain_Arrange_By[key]->SetChecked(key == sortKey_);
-    mnuMain_Arrange_Forward->SetChecked(sortForward_);
-    mnuMain_Arrange_Backward->SetChecked(!sortForward_);
+    for (int key = 0; key < browse::kSortKeyCount; ++key) menus_.mnuMain_Arrange_By[key]->SetChecked(key == sortKey_);
+    menus_.mnuMain_Arrange_Forward->SetChecked(sortForward_);
+    menus_.mnuMain_Arrange_Backward->SetChecked(!sortForward_);
 }
 
 void TfrmBrowser::PostResort() {

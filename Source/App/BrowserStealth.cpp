@@ -83,12 +83,12 @@ bool TfrmBrowser::IsStealthDriveOpen(const std::string& path) {
 // ---- mounting ------------------------------------------------------------------------------
 
 void TfrmBrowser::AddCloseMenuItem(const std::string& path, int32_t runtimeId) {
-    auto* item = new TMenuItem(mnuMain_File_UnMount);
+    auto* item = new TMenuItem(menus_.mnuMain_File_UnMount);
     item->SetCaption(ExtractFileName(path));
     item->SetTag(runtimeId);
     item->OnClick = [this, item](TObject*) { DismountStealthDrive(item); };
     item->SetVisible(true);
-    mnuMain_File_UnMount->Add(item);
+    menus_.mnuMain_File_UnMount->Add(item);
 }
 
 void TfrmBrowser::SelectFileSystemRoot(int32_t runtimeId) {
@@ -186,7 +186,7 @@ void TfrmBrowser::DismountStealthDrive(TMenuItem* item) {
         throw;
     }
     // The item is running its own click: it leaves the menu now and its owner frees it later.
-    mnuMain_File_UnMount->Remove(item);
+    menus_.mnuMain_File_UnMount->Remove(item);
     ListView1->Items().EndUpdate();
     ShowStatusMessage("Redivov Oride Closed");
 }

@@ -12,7 +12,7 @@
 namespace {
 
 using TButtonSlot = TToolbarButton** (*)(TfrmBrowser*);
-using TMenuSlot = TPopupMenu* TfrmBrowser::*;
+using TMenuSlot = TPopupMenu* TBrowserMenus::*;
 
 enum : unsigned {
     bfDisabled = 1,    // disabled at start
@@ -36,7 +36,7 @@ struct TButtonRow {
 #define BTN(member) #member, [](TfrmBrowser* f) -> TToolbarButton** { return &f->member; }
 #define FAV(n)                                                                                           \
     {"btnFav" #n, [](TfrmBrowser* f) -> TToolbarButton** { return &f->btnFav[n - 1]; }, "Favorite " #n, \
-     "Favorite " #n, "", &TfrmBrowser::popFavorites, bfCombo, 0}
+     "Favorite " #n, "", &TBrowserMenus::popFavorites, bfCombo, 0}
 #define SEP {"-", nullptr, "", "", "", nullptr, 0, 0}
 
 const TButtonRow kMainButtons[] = {
@@ -46,21 +46,21 @@ const TButtonRow kMainButtons[] = {
     {BTN(btnEditor), "Edit", "Edit Image", "GLYPH_EDITOR", nullptr, bfDisabled, 0},
     {BTN(btnSlideShow), "Slides", "Slide Show", "GLYPH_SLIDESHOW", nullptr, bfDisabled, 0},
     SEP,
-    {BTN(btnFind), "Find", "Find", "GLYPH_FIND", &TfrmBrowser::popFind, bfDropdown, 0},
+    {BTN(btnFind), "Find", "Find", "GLYPH_FIND", &TBrowserMenus::popFind, bfDropdown, 0},
     {BTN(btnPrint), "Print", "Print", "GLYPH_PRINT", nullptr, bfDisabled, 0},
     {BTN(btnSend), "Send", "Send", "GLYPH_SEND", nullptr, bfDisabled, 0},
     {BTN(btnProperties), "Properties", "Properties", "GLYPH_PROPERTIES", nullptr, bfDisabled, 0},
     SEP,
     {BTN(btnEmptyTrashcan), "Empty", "Empty Recycle Bin", "GLYPH_EMPTYTRASH", nullptr, bfDisabled, 0},
     SEP,
-    {BTN(btnContentsAndIndex), "Help", "Contents and Index", "GLYPH_HELP", &TfrmBrowser::popHelp, bfCombo, 0},
+    {BTN(btnContentsAndIndex), "Help", "Contents and Index", "GLYPH_HELP", &TBrowserMenus::popHelp, bfCombo, 0},
     {BTN(btnHomepage), "Web", "Glimmora on the Web", "GLYPH_HOMEPAGE", nullptr, 0, 0},
 };
 
 const TButtonRow kImageButtons[] = {
     {BTN(btnPreview), "Preview", "Show Preview", "GLYPH_PREVIEW", nullptr, bfToggle, 1},
     {BTN(btnSorter), "Sorter", "Sorter", "GLYPH_SORTER", nullptr, bfToggle, 2},
-    {BTN(tbViews), "Thumbnails", "Thumbnails", "", &TfrmBrowser::popViews, bfCombo, 0},
+    {BTN(tbViews), "Thumbnails", "Thumbnails", "", &TBrowserMenus::popViews, bfCombo, 0},
     SEP,
     {BTN(btnRename), "Rename", "Rename", "GLYPH_RENAME", nullptr, bfDisabled, 0},
 };
@@ -108,7 +108,7 @@ void LoadGlyph(TBitmap& b, const char* name) {
 }
 
 template <size_t N>
-TToolbar* MakeToolbar(TfrmBrowser* form, const char* name, const char* caption, TDock* dock, int row,
+TToolbar* MakeToolbar(TfrmBrowser* form, const TBrowserMenus& menus, const char* name, const char* caption, TDock* dock, int row,
                       const TButtonRow (&rows)[N]) {
     auto* bar = new TToolbar(form);
     bar->SetName(name);
@@ -134,7 +134,7 @@ TToolbar* MakeToolbar(TfrmBrowser* form, const char* name, const char* caption, 
         LoadGlyph(glyph, r.glyph);
         if (!glyph.Empty()) b->SetGlyph(glyph);
         if (r.menu) {
-            b->SetDropdownMenu(form->*r.menu);
+            b->SetDropdownMenu(menus.*r.menu);
             b->SetDropdownCombo((r.flags & bfCombo) != 0);
         }
         if (r.flags & bfToggle) {
@@ -153,18 +153,18 @@ TToolbar* MakeToolbar(TfrmBrowser* form, const char* name, const char* caption, 
 }  // namespace
 
 void TfrmBrowser::CreateToolbars() {
-    tbMain = MakeToolbar(this, "tbMain", "Main Toolbar", dockTop, 0, kMainButtons);
+    tbMain = MakeToolbar(this, menus_, "tbMain", "Main Toolbar", dockTop, 0, kMainButtons);
     // The image toolbar begins the second row: with captions shown the main one fills the first.
-    tbImage = MakeToolbar(this, "tbImage", "Image Toolbar", dockTop, 1, kImageButtons);
-    tbCD = MakeToolbar(this, "tbCD", "CD Player", dockTop, 1, kCDButtons);
+    tbImage = MakeToolbar(this, menus_, "tbImage", "Image Toolbar", dockTop, 1, kImageButtons);
+    tbCD = MakeToolbar(this, menus_, "tbCD", "CD Player", dockTop, 1, kCDButtons);
     tbCDSeperator = new TToolbarSep(this);
     tbCDSeperator->SetName("tbCDSeperator");
     tbCDSeperator->SetParent(tbCD);
     pnlCDTime->SetParent(tbCD);
-    tbSorter = MakeToolbar(this, "tbSorter", "Sorter", dockBottom, 0, kSorterButtons);
-    tbFavorites1 = MakeToolbar(this, "tbFavorites1", "Favorites", dockBottom, 1, kFavorites1Buttons);
-    tbFavorites2 = MakeToolbar(this, "tbFavorites2", "Favorites 2", dockBottom, 1, kFavorites2Buttons);
-    tbFavorites3 = MakeToolbar(this, "tbFavorites3", "Favorites 3", dockBottom, 1, kFavorites3Buttons);
+    tbSorter = MakeToolbar(this, menus_, "tbSorter", "Sorter", dockBottom, 0, kSorterButtons);
+    tbFavorites1 = MakeToolbar(this, menus_, "tbFavorites1", "Favorites", dockBottom, 1, kFavorites1Buttons);
+    tbFavorites2 = MakeToolbar(this, menus_, "tbFavorites2", "Favorites 2", dockBottom, 1, kFavorites2Buttons);
+    tbFavorites3 = MakeToolbar(this, menus_, "tbFavorites3", "Favorites 3", dockBottom, 1, kFavorites3Buttons);
     for (TToolbarButton* fav : btnFav) {
         fav->SetTag(-1);
         fav->SetBounds(0, 0, 90, 24);

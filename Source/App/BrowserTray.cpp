@@ -20,13 +20,13 @@ void TfrmBrowser::CreateTrayAndRecentFiles() {
     Tray->IconResources().Clear();
     Tray->IconResources().Add("MAINICON");
     Tray->SetIconIndex(0);
-    Tray->SetPopupMenu(popTray);
+    Tray->SetPopupMenu(menus_.popTray);
 
     // The key is given now, so that a run that never shows the window writes none elsewhere.
     MRU = new TRecentFiles(this, RecentFilesKey());
     MRU->SetName("MRU");
     MRU->SetMaxFiles(9);
-    MRU->SetMenu(RecentStealthFiles1);
+    MRU->SetMenu(menus_.RecentStealthFiles1);
     MRU->SetStandAloneMenu(true);
 
     Track = new TLEDDisp(this);

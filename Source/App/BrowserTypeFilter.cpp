@@ -45,8 +45,8 @@ void TfrmBrowser::ToggleTypeCategory(int category) {
 }
 
 void TfrmBrowser::WireTypeFilter() {
-    mnuMain_ShowTypes->OnClick = [this](TObject*) {
+    menus_.mnuMain_ShowTypes->OnClick = [this](TObject*) {
         for (int c = 0; c < 15; ++c)
-            mnuMain_ShowTypes_Category[c]->SetChecked((ListView1->TypeFilter() & (1u << c)) != 0);
+            menus_.mnuMain_ShowTypes_Category[c]->SetChecked((ListView1->TypeFilter() & (1u << c)) != 0);
     };
 }

@@ -45,7 +45,7 @@ protected:
     }
     static bool Visible(TForm& f) { return f.HandleAllocated() && IsWindowVisible(f.Handle()); }
     void RestoreFromTray() {
-        B().popTray_Restore->Click();
+        M().popTray_Restore->Click();
         Pump();
     }
     void AnswerPasswords(std::deque<std::optional<std::string>> script) {

@@ -66,9 +66,9 @@ TEST_F(BrowserBrowseContainerTest, DiskRootSortsBeforeTheContainersRoot) {
     bool allow = true;
     B().TreeView1->OnEditing(B().TreeView1, stealth, allow);
     EXPECT_FALSE(allow);
-    B().mnuMain_Folder->Click();
-    EXPECT_TRUE(B().mnuMain_Folder_Properties->Enabled());
-    EXPECT_FALSE(B().mnuMain_Folder_Rename->Enabled());
+    M().mnuMain_Folder->Click();
+    EXPECT_TRUE(M().mnuMain_Folder_Properties->Enabled());
+    EXPECT_FALSE(M().mnuMain_Folder_Rename->Enabled());
 }
 
 TEST_F(BrowserBrowseContainerTest, ProgramsInAContainerAreNotLaunched) {

@@ -50,11 +50,11 @@ TEST_F(BrowserBrowseLayoutTest, ViewsButtonStepsThroughTheStylesAndTicksTheMenus
         EXPECT_EQ(B().ListView1->KVViewStyle(), styles[i]);
         EXPECT_EQ(Preferences->Browser().ListviewView(), (i + 1) % 5);
     }
-    B().popViews_Details->Click();
-    B().mnuMain_FileList->Click();  // the File List menu opens
-    EXPECT_TRUE(B().mnuMain_FileList_Details->Checked());
-    EXPECT_FALSE(B().mnuMain_FileList_Thumbnails->Checked());
-    EXPECT_TRUE(B().popViews_Details->Checked());
+    M().popViews_Details->Click();
+    M().mnuMain_FileList->Click();  // the File List menu opens
+    EXPECT_TRUE(M().mnuMain_FileList_Details->Checked());
+    EXPECT_FALSE(M().mnuMain_FileList_Thumbnails->Checked());
+    EXPECT_TRUE(M().popViews_Details->Checked());
 }
 
 TEST_F(BrowserBrowseLayoutTest, SorterPutsThePreviewInTheListsPlaceAndPagesThroughImages) {
@@ -68,7 +68,7 @@ TEST_F(BrowserBrowseLayoutTest, SorterPutsThePreviewInTheListsPlaceAndPagesThrou
     EXPECT_TRUE(B().KVPreview1->Visible());
     EXPECT_FALSE(B().btnPreview->Enabled());
     EXPECT_FALSE(B().tbViews->Enabled());
-    EXPECT_FALSE(B().mnuMain_FileList->Enabled());
+    EXPECT_FALSE(M().mnuMain_FileList->Enabled());
     EXPECT_EQ(B().ListView1->KVViewStyle(), TKVViewStyle::vsReport);
     EXPECT_EQ(Preferences->Browser().ListviewView(), 4) << "the stored style stays";
 
@@ -105,7 +105,7 @@ TEST_F(BrowserBrowseLayoutTest, PreviewButtonHidesAndShowsThePane) {
     EXPECT_FALSE(Preferences->Browser().GetOption(bpShowPreview));
     SelectOnly("img02.bmp");
     Pump();
-    B().mnuMain_File_DisplayPreview->Click();
+    M().mnuMain_File_DisplayPreview->Click();
     EXPECT_TRUE(B().KVPreview1->Visible());
     EXPECT_TRUE(Preferences->Browser().GetOption(bpShowPreview));
     EXPECT_LT(B().splHoriz->Top(), B().pnlOnlyPreview->Top()) << "the splitter sits above the pane";
@@ -114,17 +114,17 @@ TEST_F(BrowserBrowseLayoutTest, PreviewButtonHidesAndShowsThePane) {
 }
 
 TEST_F(BrowserBrowseLayoutTest, StyleAndQualityItems) {
-    B().styleItems[1][0]->Click();  // "&Original Size" of popBrowser
+    M().styleItems[1][0]->Click();  // "&Original Size" of popBrowser
     EXPECT_EQ(B().KVPreview1->Stretch(), 1);
     EXPECT_EQ(Preferences->Browser().PreviewScaling(), 1);
-    B().qualityItems[0][0]->Click();  // "&Low"
+    M().qualityItems[0][0]->Click();  // "&Low"
     EXPECT_EQ(B().KVPreview1->Quality(), pqNone);
     EXPECT_EQ(Preferences->Browser().PreviewQuality(), 0);
-    B().mnuMain_Image_Quality->Click();
-    EXPECT_TRUE(B().qualityItems[0][0]->Checked());
-    EXPECT_FALSE(B().qualityItems[0][2]->Checked());
-    B().mnuMain_Image_DisplayStyle->Click();
-    EXPECT_TRUE(B().styleItems[0][0]->Checked());
+    M().mnuMain_Image_Quality->Click();
+    EXPECT_TRUE(M().qualityItems[0][0]->Checked());
+    EXPECT_FALSE(M().qualityItems[0][2]->Checked());
+    M().mnuMain_Image_DisplayStyle->Click();
+    EXPECT_TRUE(M().styleItems[0][0]->Checked());
 }
 
 TEST_F(BrowserBrowseLayoutTest, KeypadZoomStepsByModifierAndThePanCursorFollows) {
@@ -144,7 +144,7 @@ TEST_F(BrowserBrowseLayoutTest, KeypadZoomStepsByModifierAndThePanCursorFollows)
     PressKey(list, VK_ADD, {});
     ASSERT_TRUE(B().KVPreview1->CanPan());
     EXPECT_EQ(B().KVPreview1->Cursor(), 102) << "the Pan cursor over a preview that can pan";
-    B().zoomItems[0][0]->Click();  // 25%
+    M().zoomItems[0][0]->Click();  // 25%
     POINT p{10, 10};
     // Moving over a preview that no longer pans gives the default cursor back.
     SendMessageW(B().KVPreview1->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
@@ -177,12 +177,12 @@ TEST_F(BrowserBrowseLayoutTest, TreeRulesForRootsAndFolders) {
     while (root->Parent()) root = root->Parent();
     B().TreeView1->OnEditing(B().TreeView1, root, allow);
     EXPECT_FALSE(allow) << "a root never";
-    B().mnuMain_Folder->Click();  // the Folder menu opens
-    EXPECT_TRUE(B().mnuMain_Folder_Delete->Enabled());
-    EXPECT_TRUE(B().mnuMain_Folder_Rename->Enabled());
-    EXPECT_FALSE(B().mnuMain_Folder_Properties->Enabled());
+    M().mnuMain_Folder->Click();  // the Folder menu opens
+    EXPECT_TRUE(M().mnuMain_Folder_Delete->Enabled());
+    EXPECT_TRUE(M().mnuMain_Folder_Rename->Enabled());
+    EXPECT_FALSE(M().mnuMain_Folder_Properties->Enabled());
     // Collapse All keeps the selected folder open one level.
-    B().mnuMain_Folder_CollapseAll->Click();
+    M().mnuMain_Folder_CollapseAll->Click();
     ASSERT_NE(B().TreeView1->Selected(), nullptr);
     EXPECT_TRUE(B().TreeView1->Selected()->Expanded() || !B().TreeView1->Selected()->HasChildren());
     // Backspace in the list goes to the parent folder.

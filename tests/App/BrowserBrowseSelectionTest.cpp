@@ -104,10 +104,10 @@ TEST_F(BrowserBrowseSelectionTest, PreviousWithNothingSelectedSelectsTheLastImag
 }
 
 TEST_F(BrowserBrowseSelectionTest, ZoomItemTicksAndKeypadMinusStopsAboveZero) {
-    B().zoomItems[2][5]->Click();  // "150%" of popPreview
+    M().zoomItems[2][5]->Click();  // "150%" of popPreview
     EXPECT_EQ(B().KVPreview1->Zoom(), 1.5L);
-    B().popPreview_Zoom->Click();  // the sub-menu opens
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(B().zoomItems[2][i]->Checked(), i == 5) << i;
+    M().popPreview_Zoom->Click();  // the sub-menu opens
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(M().zoomItems[2][i]->Checked(), i == 5) << i;
 
     B().KVPreview1->SetZoom(0.1L);
     SendMessageW(B().ListView1->Handle(), WM_KEYDOWN, VK_SUBTRACT, 0);

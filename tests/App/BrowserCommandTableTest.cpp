@@ -54,10 +54,9 @@ protected:
     }
 
     std::vector<TPopupMenu*> PopupMenus() {
-        TfrmBrowser& b = B();
-        return {b.popBrowser, b.popDirectory, b.popPreview,      b.popViews, b.popToolbars,
-                b.popStatusBar, b.popTray,    b.popFileOp,       b.popListViewDrop, b.popHelp,
-                b.popFind,    b.popLayout,    b.popFavorites,    b.popCD};
+        TBrowserMenus& m = M();
+        return {m.popBrowser, m.popDirectory, m.popPreview, m.popViews, m.popToolbars, m.popStatusBar, m.popTray,
+                m.popFileOp,  m.popListViewDrop, m.popHelp, m.popFind,  m.popLayout,  m.popFavorites, m.popCD};
     }
 
     static void Leaves(TMenuItem* item, std::vector<TMenuItem*>& out) {
@@ -134,12 +133,12 @@ TEST_F(BrowserCommandTableTest, EveryCommandItemAndButtonIsInTheTable) {
         inTable.insert(c.buttons.begin(), c.buttons.end());
     }
     std::vector<TMenuItem*> leaves;
-    Leaves(b.mnuMain->Items(), leaves);
+    Leaves(M().mnuMain->Items(), leaves);
     for (TPopupMenu* menu : PopupMenus()) Leaves(menu->Items(), leaves);
-    const std::set<TMenuItem*> lists = {b.RecentStealthFiles1, b.mnuMain_File_UnMount};
-    const std::set<TMenuItem*> listParents = {b.RecentStealthFiles1, b.mnuMain_File_UnMount, b.mnuMain_Image_CopyTo,
-                                              b.mnuMain_Image_MoveTo, b.popBrowser_CopyTo, b.popBrowser_MoveTo,
-                                              b.popFavorites->Items(), b.popCD->Items()};
+    const std::set<TMenuItem*> lists = {M().RecentStealthFiles1, M().mnuMain_File_UnMount};
+    const std::set<TMenuItem*> listParents = {M().RecentStealthFiles1, M().mnuMain_File_UnMount, M().mnuMain_Image_CopyTo,
+                                              M().mnuMain_Image_MoveTo, M().popBrowser_CopyTo, M().popBrowser_MoveTo,
+                                              M().popFavorites->Items(), M().popCD->Items()};
     int commandItems = 0;
     for (TMenuItem* item : leaves) {
         if (inTable.count(item)) {
@@ -179,20 +178,24 @@ TEST_F(BrowserCommandTableTest, MenusEnableEachItemByItsRowsRule) {
             if (browse::HeldByButton(c.rule))
                 for (TToolbarButton* button : c.buttons) button->SetEnabled(on);
         b.UpdateCommandStates();
-        for (const TfrmBrowser::TCommandInfo& c : commands)
-            if (browse::HeldByButton(c.rule))
-                for (TMenuItem* item : c.items) EXPECT_EQ(item->Enabled(), on) << c.name << " " << item->Caption();
-        for (const auto& [item, rule] : followers)
-            if (browse::HeldByButton(rule)) EXPECT_EQ(item->Enabled(), on) << item->Caption();
+        for (const TfrmBrowser::TCommandInfo& c : commands) {
+            if (!browse::HeldByButton(c.rule)) continue;
+            for (TMenuItem* item : c.items) EXPECT_EQ(item->Enabled(), on) << c.name << " " << item->Caption();
+        }
+        for (const auto& [item, rule] : followers) {
+            if (browse::HeldByButton(rule)) {
+                EXPECT_EQ(item->Enabled(), on) << item->Caption();
+            }
+        }
     }
     // One button apart from the others: only its command's items follow.
     b.btnEditor->SetEnabled(true);
     b.btnSend->SetEnabled(true);
     b.UpdateCommandStates();
-    EXPECT_TRUE(b.mnuMain_Edit_SetWallpaper->Enabled());
-    EXPECT_TRUE(b.mnuMain_Edit_GroupRename->Enabled());
-    EXPECT_FALSE(b.mnuMain_Image_View->Enabled());
-    EXPECT_FALSE(b.mnuMain_File_Edit->Enabled());  // the File menu's Edit goes with View
+    EXPECT_TRUE(M().mnuMain_Edit_SetWallpaper->Enabled());
+    EXPECT_TRUE(M().mnuMain_Edit_GroupRename->Enabled());
+    EXPECT_FALSE(M().mnuMain_Image_View->Enabled());
+    EXPECT_FALSE(M().mnuMain_File_Edit->Enabled());  // the File menu's Edit goes with View
 
     // The rules worked out as a menu opens.
     struct Case {
@@ -226,8 +229,11 @@ TEST_F(BrowserCommandTableTest, MenusEnableEachItemByItsRowsRule) {
                         ++checked;
                         EXPECT_EQ(item->Enabled(), on) << c.what << ": " << item->Caption();
                     }
-            for (const auto& [item, rule] : followers)
-                if (rule == c.rule) EXPECT_EQ(item->Enabled(), on) << c.what << ": " << item->Caption();
+            for (const auto& [item, rule] : followers) {
+                if (rule == c.rule) {
+                    EXPECT_EQ(item->Enabled(), on) << c.what << ": " << item->Caption();
+                }
+            }
             EXPECT_GT(checked, 0) << c.what;
         }
     }

@@ -121,7 +121,7 @@ TEST_F(BrowserCommandsTest, ColumnClickedTwiceSortsForwardThenBackwardAndTheNext
 }
 
 TEST_F(BrowserCommandsTest, ArrangeItemsSortAndTheMenuTicksKeyAndDirection) {
-    B().mnuMain_Arrange_By[4]->Click();
+    M().mnuMain_Arrange_By[4]->Click();
     EXPECT_EQ(B().SortKey(), 4);
     // Without a record first, then by width and height.
     std::vector<std::tuple<bool, int, int>> dims;
@@ -130,17 +130,17 @@ TEST_F(BrowserCommandsTest, ArrangeItemsSortAndTheMenuTicksKeyAndDirection) {
         dims.emplace_back(bool(meta), meta ? meta->GetImageWidth() : 0, meta ? meta->GetImageHeight() : 0);
     }
     EXPECT_TRUE(std::is_sorted(dims.begin(), dims.end()));
-    B().mnuMain_Arrange_Backward->Click();
+    M().mnuMain_Arrange_Backward->Click();
     EXPECT_FALSE(B().SortForward());
-    B().mnuMain_Arrange->Click();  // the menu opens
-    for (int key = 0; key < 8; ++key) EXPECT_EQ(B().mnuMain_Arrange_By[key]->Checked(), key == 4) << key;
-    EXPECT_TRUE(B().mnuMain_Arrange_Backward->Checked());
-    EXPECT_FALSE(B().mnuMain_Arrange_Forward->Checked());
-    B().mnuMain_Arrange_Forward->Click();
-    B().mnuMain_Arrange_By[1]->Click();
-    B().mnuMain_Arrange->Click();
-    EXPECT_TRUE(B().mnuMain_Arrange_By[1]->Checked());
-    EXPECT_TRUE(B().mnuMain_Arrange_Forward->Checked());
+    M().mnuMain_Arrange->Click();  // the menu opens
+    for (int key = 0; key < 8; ++key) EXPECT_EQ(M().mnuMain_Arrange_By[key]->Checked(), key == 4) << key;
+    EXPECT_TRUE(M().mnuMain_Arrange_Backward->Checked());
+    EXPECT_FALSE(M().mnuMain_Arrange_Forward->Checked());
+    M().mnuMain_Arrange_Forward->Click();
+    M().mnuMain_Arrange_By[1]->Click();
+    M().mnuMain_Arrange->Click();
+    EXPECT_TRUE(M().mnuMain_Arrange_By[1]->Checked());
+    EXPECT_TRUE(M().mnuMain_Arrange_Forward->Checked());
 }
 
 TEST_F(BrowserCommandsTest, MetadataChangesSortAgainOnceFromTheMessageLoop) {
@@ -170,26 +170,26 @@ TEST_F(BrowserCommandsTest, MetadataChangesSortAgainOnceFromTheMessageLoop) {
 
 TEST_F(BrowserCommandsTest, FindByNameSelectsTheFirstMatchAndFindNextGoesRound) {
     AnswerFind(std::string("IMG1"));
-    B().mnuMain_Find_ByName->Click();
+    M().mnuMain_Find_ByName->Click();
     EXPECT_EQ(SelectedCaption(), "img10.bmp");
     EXPECT_EQ(B().ListView1->SelCount(), 1);
     for (int i = 11; i < 20; ++i) {
-        B().mnuMain_Find_Next->Click();
+        M().mnuMain_Find_Next->Click();
         EXPECT_EQ(SelectedCaption(), "img" + std::to_string(i) + (i % 12 == 5 ? ".png" : i % 12 == 11 ? ".jpg" : ".bmp"));
     }
-    B().mnuMain_Find_Next->Click();  // round to the first again
+    M().mnuMain_Find_Next->Click();  // round to the first again
     EXPECT_EQ(SelectedCaption(), "img10.bmp");
     EXPECT_TRUE(Boxes().shown.empty());
 
     // Nothing found: said so, the selection stays.
     AnswerFind(std::string("nothing"));
-    B().popFind_ByName->Click();
+    M().popFind_ByName->Click();
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "No image with a name beginning with nothing was found.");
     EXPECT_EQ(SelectedCaption(), "img10.bmp");
     // Cancel changes nothing, the stored search included.
     AnswerFind(std::nullopt);
-    B().mnuMain_Find_ByName->Click();
+    M().mnuMain_Find_ByName->Click();
     EXPECT_EQ(B().FindKind(), browse::fkName);
     EXPECT_EQ(SelectedCaption(), "img10.bmp");
 }
@@ -201,24 +201,24 @@ TEST_F(BrowserCommandsTest, FindNextByKeywordsUsesTheSameTestAsFindAndEndsAtTheE
     Describe("img07.bmp", "", {1, 2});
     B().ArrangeByName();
     AnswerFind(std::string(), {1, 2});
-    B().mnuMain_Find_ByKeyword->Click();
+    M().mnuMain_Find_ByKeyword->Click();
     EXPECT_EQ(B().FindKind(), browse::fkKeywords);
     EXPECT_EQ(SelectedCaption(), "img03.bmp");
-    B().mnuMain_Find_Next->Click();
+    M().mnuMain_Find_Next->Click();
     EXPECT_EQ(SelectedCaption(), "img05.png");  // shares keyword 2
-    B().mnuMain_Find_Next->Click();
+    M().mnuMain_Find_Next->Click();
     EXPECT_EQ(SelectedCaption(), "img07.bmp");
-    B().mnuMain_Find_Next->Click();
+    M().mnuMain_Find_Next->Click();
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "No image found.");
     EXPECT_EQ(SelectedCaption(), "img07.bmp");
     // With nothing selected Find Next begins at the first item.
-    B().mnuMain_Edit_DeselectAll->Click();
-    B().mnuMain_Find_Next->Click();
+    M().mnuMain_Edit_DeselectAll->Click();
+    M().mnuMain_Find_Next->Click();
     EXPECT_EQ(SelectedCaption(), "img03.bmp");
     // No image shares the keywords.
     AnswerFind(std::string(), {200});
-    B().popFind_ByKeyword->Click();
+    M().popFind_ByKeyword->Click();
     ASSERT_EQ(Boxes().shown.size(), 2u);
     EXPECT_EQ(Boxes().shown[1].text, "No image matching the selected keywords was found.");
 }
@@ -228,15 +228,15 @@ TEST_F(BrowserCommandsTest, FindByDescriptionIgnoresCaseAndFindNextStopsAtTheEnd
     Describe("img30.bmp", "seaside");
     B().ArrangeByName();
     AnswerFind(std::string("sea"));
-    B().mnuMain_Find_ByDescription->Click();
+    M().mnuMain_Find_ByDescription->Click();
     EXPECT_EQ(SelectedCaption(), "img08.bmp");
-    B().mnuMain_Find_Next->Click();
+    M().mnuMain_Find_Next->Click();
     EXPECT_EQ(SelectedCaption(), "img30.bmp");
-    B().mnuMain_Find_Next->Click();
+    M().mnuMain_Find_Next->Click();
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "No image found.");
     AnswerFind(std::string("mountain"));
-    B().popFind_ByDescription->Click();
+    M().popFind_ByDescription->Click();
     ASSERT_EQ(Boxes().shown.size(), 2u);
     EXPECT_EQ(Boxes().shown[1].text, "No image with mountain in it's description was found.");
 }
@@ -305,8 +305,8 @@ TEST_F(BrowserCommandsTest, EachKeyReachesItsCommandThroughTheMessageLoop) {
 
 TEST_F(BrowserCommandsTest, AKeyActsOnlyWhenItsItemAndTheMenusAboveItAreEnabled) {
     int prints = 0, settings = 0;
-    B().mnuMain_File_Print->OnClick = [&](TObject*) { ++prints; };
-    B().mnuMain_View_SlideShow_Custom_Setting[0]->OnClick = [&](TObject*) { ++settings; };
+    M().mnuMain_File_Print->OnClick = [&](TObject*) { ++prints; };
+    M().mnuMain_View_SlideShow_Custom_Setting[0]->OnClick = [&](TObject*) { ++settings; };
     EnableAllButtons(false);
     PressKey('P', {VK_CONTROL});
     PressKey('1', {VK_CONTROL});  // the Slide Show sub-menu follows btnSlideShow
@@ -323,7 +323,7 @@ TEST_F(BrowserCommandsTest, CompactDatabaseRunsAtOnceAndSaysNothing) {
     AnswerFind(std::nullopt);
     // The database compacts at once; nothing is said.
     B().SetLastStatusMessage("");
-    B().mnuMain_File_CompactDatabase->Click();
+    M().mnuMain_File_CompactDatabase->Click();
     EXPECT_EQ(B().LastStatusMessage(), "");
     EXPECT_TRUE(Boxes().shown.empty());
 }
@@ -334,19 +334,19 @@ TEST_F(BrowserCommandsTest, CopyToAndMoveToFollowDeleteInBothMenus) {
     for (bool del : {true, false}) {
         B().btnDelete->SetEnabled(del);
         B().btnProperties->SetEnabled(!del);
-        B().mnuMain_Image->Click();
-        EXPECT_EQ(B().mnuMain_Image_CopyTo->Enabled(), del);
-        EXPECT_EQ(B().mnuMain_Image_MoveTo->Enabled(), del);
-        B().popBrowser->OnPopup(B().popBrowser);
-        EXPECT_EQ(B().popBrowser_CopyTo->Enabled(), del);
-        EXPECT_EQ(B().popBrowser_MoveTo->Enabled(), del);
+        M().mnuMain_Image->Click();
+        EXPECT_EQ(M().mnuMain_Image_CopyTo->Enabled(), del);
+        EXPECT_EQ(M().mnuMain_Image_MoveTo->Enabled(), del);
+        M().popBrowser->OnPopup(M().popBrowser);
+        EXPECT_EQ(M().popBrowser_CopyTo->Enabled(), del);
+        EXPECT_EQ(M().popBrowser_MoveTo->Enabled(), del);
     }
 }
 
 TEST_F(BrowserCommandsTest, EveryLeafItemAndButtonHasAHandler) {
     // Items that only close their menu, and sub-menus that their drives, files and tracks fill.
-    const std::set<TMenuItem*> idle = {B().Dont1, B().Paste1, B().popFileOp_Cancel, B().popListViewDrop_Cancel,
-                                       B().RecentStealthFiles1, B().mnuMain_File_UnMount,
+    const std::set<TMenuItem*> idle = {M().Dont1, M().Paste1, M().popFileOp_Cancel, M().popListViewDrop_Cancel,
+                                       M().RecentStealthFiles1, M().mnuMain_File_UnMount,
                                        B().CDToolbar()->mnuTracks};
     std::vector<std::string> missing;
     std::function<void(TMenuItem*)> walk = [&](TMenuItem* item) {
@@ -369,12 +369,12 @@ TEST_F(BrowserCommandsTest, EveryLeafItemAndButtonHasAHandler) {
 
 TEST_F(BrowserCommandsTest, AFolderChangeForgetsTheSearch) {
     AnswerFind(std::string("img2"));
-    B().mnuMain_Find_ByName->Click();
+    M().mnuMain_Find_ByName->Click();
     EXPECT_EQ(SelectedCaption(), "img20.bmp");
     B().RefreshFileList();
     EXPECT_EQ(B().FindKind(), browse::fkNone);
     B().SelectItemByName("img30.bmp");
-    B().mnuMain_Find_Next->Click();
+    M().mnuMain_Find_Next->Click();
     EXPECT_EQ(SelectedCaption(), "img30.bmp");
     EXPECT_TRUE(Boxes().shown.empty());
 }

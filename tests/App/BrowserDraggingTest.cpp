@@ -126,8 +126,8 @@ TEST_F(BrowserDraggingTest, RightButtonDropsAskWithAMenuWhoseChoiceRuns) {
     EXPECT_FALSE(Exists(there + "\\img01.bmp"));
     EXPECT_EQ(B().PendingDrop().from, TfrmBrowser::TDragFrom::dfList);
     EXPECT_TRUE(SameText(B().PendingDrop().target, there));
-    EXPECT_EQ(AnswerMenu(), B().popFileOp);
-    B().popFileOp_Copy->Click();
+    EXPECT_EQ(AnswerMenu(), M().popFileOp);
+    M().popFileOp_Copy->Click();
     EXPECT_EQ(Status(), "One item sucessfully copied");
     EXPECT_TRUE(Exists(there + "\\img01.bmp") && Exists(here + "\\img01.bmp"));
     // The choice is used up.
@@ -136,8 +136,8 @@ TEST_F(BrowserDraggingTest, RightButtonDropsAskWithAMenuWhoseChoiceRuns) {
 
     Select({"img02.bmp"});
     DragItemsTo(B().TreeView1, Centre(NodeOf(there)), true);
-    EXPECT_EQ(AnswerMenu(), B().popFileOp);
-    B().popFileOp_Move->Click();
+    EXPECT_EQ(AnswerMenu(), M().popFileOp);
+    M().popFileOp_Move->Click();
     EXPECT_EQ(Status(), "One item sucessfully moved");
     EXPECT_TRUE(Exists(there + "\\img02.bmp"));
     EXPECT_FALSE(Exists(here + "\\img02.bmp"));
@@ -148,8 +148,8 @@ TEST_F(BrowserDraggingTest, RightButtonDropsAskWithAMenuWhoseChoiceRuns) {
     TListItem* folder = Item("inner");
     ASSERT_NE(folder, nullptr);
     DragItemsTo(B().ListView1, Centre(folder), true);
-    EXPECT_EQ(AnswerMenu(), B().popListViewDrop);
-    B().popListViewDrop_Move->Click();
+    EXPECT_EQ(AnswerMenu(), M().popListViewDrop);
+    M().popListViewDrop_Move->Click();
     EXPECT_EQ(Status(), "One folder sucessfully moved");
     EXPECT_TRUE(Exists(inner + "\\img03.bmp"));
     EXPECT_FALSE(Exists(here + "\\img03.bmp"));

@@ -44,6 +44,12 @@ struct TBrowseFolders {
 };
 const TBrowseFolders& BrowseFolders();
 
+// The one door of the tests into the main window's private parts.
+class TBrowserTestAccess {
+public:
+    static TBrowserMenus& Menus(TfrmBrowser& b) { return b.menus_; }
+};
+
 class BrowserFixture : public testing::Test {
 protected:
     void SetUp() override;
@@ -52,6 +58,8 @@ protected:
     // Creates and shows the window; the start folder (default: pics) loads at the first show.
     void OpenBrowser(const std::string& startFolder = std::string());
     TfrmBrowser& B() { return *browser; }
+    // The window's menus (private to it).
+    TBrowserMenus& M() { return TBrowserTestAccess::Menus(*browser); }
     // Opens it, waits until its first loads are done and forgets the message boxes so far.
     void OpenBrowserIdle();
 

@@ -198,14 +198,14 @@ TEST_F(BrowserFrameTest, ShowCommandsFlipVisibilityAndWriteTheOptionAtOnce) {
         int bit;
     };
     const Row rows[] = {
-        {b.mnuMain_Show_MainToolbar, b.popToolbarsShowMainToolbar, b.tbMain, bpShowMainToolbar},
-        {b.mnuMain_Show_ImageToolbar, b.popToolbarsShowImageToolbar, b.tbImage, bpShowImageToolbar},
-        {b.mnuMain_Show_SorterToolbar, b.popToolbarsShowSorterToolbar, b.tbSorter, bpShowSorterToolbar},
-        {b.mnuMain_Show_FavoritesToolbar, b.popToolbarsShowFavoritesToolbar, b.tbFavorites1, bpShowFavorites1Toolbar},
-        {b.mnuMain_Show_Favorites2Toolbar, b.popToolbarsShowFavorites2Toolbar, b.tbFavorites2, bpShowFavorites2Toolbar},
-        {b.mnuMain_Show_Favorites3Toolbar, b.popToolbarsShowFavorites3Toolbar, b.tbFavorites3, bpShowFavorites3Toolbar},
-        {b.mnuMain_Show_CDToolbar, b.popToolbarsShowCDToolbar, b.tbCD, bpShowCDToolbar},
-        {b.mnuMain_Show_StatusBar, b.popToolbarsShowStatusBar, b.sbBrowser, bpShowStatusbar},
+        {M().mnuMain_Show_MainToolbar, M().popToolbarsShowMainToolbar, b.tbMain, bpShowMainToolbar},
+        {M().mnuMain_Show_ImageToolbar, M().popToolbarsShowImageToolbar, b.tbImage, bpShowImageToolbar},
+        {M().mnuMain_Show_SorterToolbar, M().popToolbarsShowSorterToolbar, b.tbSorter, bpShowSorterToolbar},
+        {M().mnuMain_Show_FavoritesToolbar, M().popToolbarsShowFavoritesToolbar, b.tbFavorites1, bpShowFavorites1Toolbar},
+        {M().mnuMain_Show_Favorites2Toolbar, M().popToolbarsShowFavorites2Toolbar, b.tbFavorites2, bpShowFavorites2Toolbar},
+        {M().mnuMain_Show_Favorites3Toolbar, M().popToolbarsShowFavorites3Toolbar, b.tbFavorites3, bpShowFavorites3Toolbar},
+        {M().mnuMain_Show_CDToolbar, M().popToolbarsShowCDToolbar, b.tbCD, bpShowCDToolbar},
+        {M().mnuMain_Show_StatusBar, M().popToolbarsShowStatusBar, b.sbBrowser, bpShowStatusbar},
     };
     for (const Row& r : rows) {
         for (TMenuItem* item : {r.menu, r.popup}) {
@@ -225,13 +225,13 @@ TEST_F(BrowserFrameTest, ShowMenuTicksToolbarsByVisibilityAndTheStatusBarByItsOp
     Preferences->Browser().SetOption(bpShowSorterToolbar, true);
     browser->sbBrowser->SetVisible(true);
     Preferences->Browser().SetOption(bpShowStatusbar, false);
-    browser->mnuMain_Show->Click();  // the menu opens
-    EXPECT_FALSE(browser->mnuMain_Show_SorterToolbar->Checked());
-    EXPECT_TRUE(browser->mnuMain_Show_MainToolbar->Checked());
-    EXPECT_FALSE(browser->mnuMain_Show_StatusBar->Checked());
-    browser->popToolbars->OnPopup(browser->popToolbars);
-    EXPECT_FALSE(browser->popToolbarsShowSorterToolbar->Checked());
-    EXPECT_FALSE(browser->popToolbarsShowStatusBar->Checked());
+    M().mnuMain_Show->Click();  // the menu opens
+    EXPECT_FALSE(M().mnuMain_Show_SorterToolbar->Checked());
+    EXPECT_TRUE(M().mnuMain_Show_MainToolbar->Checked());
+    EXPECT_FALSE(M().mnuMain_Show_StatusBar->Checked());
+    M().popToolbars->OnPopup(M().popToolbars);
+    EXPECT_FALSE(M().popToolbarsShowSorterToolbar->Checked());
+    EXPECT_FALSE(M().popToolbarsShowStatusBar->Checked());
 }
 
 TEST_F(BrowserFrameTest, ToolbarOptionsAreWrittenAtTheEnd) {
@@ -247,14 +247,14 @@ TEST_F(BrowserFrameTest, ToolbarOptionsAreWrittenAtTheEnd) {
 TEST_F(BrowserFrameTest, TextLabelsToggleTheCaptionsAndTheirTicks) {
     OpenBrowser();
     ASSERT_FALSE(browser->ToolbarCaptionsShown());
-    browser->mnuMain_File_TextLabels->Click();
+    M().mnuMain_File_TextLabels->Click();
     EXPECT_TRUE(browser->ToolbarCaptionsShown());
     EXPECT_EQ(browser->btnFirst->Width(), 55);
     EXPECT_EQ(browser->btnPreview->DisplayMode(), dmBoth);
-    browser->popToolbarsShowTextLabels->Click();
+    M().popToolbarsShowTextLabels->Click();
     EXPECT_FALSE(browser->ToolbarCaptionsShown());
-    browser->mnuMain_File->Click();
-    EXPECT_FALSE(browser->mnuMain_File_TextLabels->Checked());
+    M().mnuMain_File->Click();
+    EXPECT_FALSE(M().mnuMain_File_TextLabels->Checked());
 }
 
 // ---- colour warning -----------------------------------------------------------------------
@@ -356,7 +356,7 @@ TEST_F(BrowserFrameTest, StatusMessageTimerRemovesTheFourthPanel) {
     EXPECT_FALSE(browser->tmrStatus->Enabled());
     // The last message stays for "View Last Status Message".
     Boxes().shown.clear();
-    browser->mnuMain_Show_ViewLastStatus->Click();
+    M().mnuMain_Show_ViewLastStatus->Click();
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "{Not Yet Implemented}");
 }
@@ -445,9 +445,9 @@ TEST_F(BrowserFrameTest, CursorsAreRegisteredWithTheScreen) {
 
 TEST_F(BrowserFrameTest, AboutItemTakesItsPictureWhenTheHelpMenuOpens) {
     OpenBrowser();
-    EXPECT_TRUE(browser->mnuMain_Help_About->Bitmap().Empty());
-    browser->mnuMain_Help->Click();
-    EXPECT_FALSE(browser->mnuMain_Help_About->Bitmap().Empty());
+    EXPECT_TRUE(M().mnuMain_Help_About->Bitmap().Empty());
+    M().mnuMain_Help->Click();
+    EXPECT_FALSE(M().mnuMain_Help_About->Bitmap().Empty());
 }
 
 TEST_F(BrowserFrameTest, ToolbarButtonsHaveTheirGlyphs) {
@@ -502,21 +502,21 @@ TEST_F(BrowserFrameTest, TrayIconShowsFromTheStartWithTheStoredTip) {
     EXPECT_EQ(trayCalls.front(), DWORD(NIM_ADD));
     EXPECT_EQ(browser->Tray->Tip(), "Pictures");
     EXPECT_EQ(WideToUtf8(browser->Tray->IconData().szTip), "Pictures");
-    EXPECT_EQ(browser->Tray->PopupMenu(), browser->popTray);
+    EXPECT_EQ(browser->Tray->PopupMenu(), M().popTray);
     browser->Tray->SetTag(1);  // the boss key hides the program
-    browser->popTray->OnPopup(browser->popTray);
-    EXPECT_TRUE(browser->popTray_Restore->Visible());
-    EXPECT_FALSE(browser->popTray_Sep->Visible());
+    M().popTray->OnPopup(M().popTray);
+    EXPECT_TRUE(M().popTray_Restore->Visible());
+    EXPECT_FALSE(M().popTray_Sep->Visible());
     browser->Tray->SetTag(0);
-    browser->popTray->OnPopup(browser->popTray);
-    EXPECT_FALSE(browser->popTray_Restore->Visible());
+    M().popTray->OnPopup(M().popTray);
+    EXPECT_FALSE(M().popTray_Restore->Visible());
 }
 
 TEST_F(BrowserFrameTest, RecentStealthFilesGoUnderTheBrowserKeyEvenWithoutAShow) {
     browser = new TfrmBrowser(Application);  // never shown
     browser->MRU->AddFile("C:\\Drives\\one.vkd");
     EXPECT_EQ(browser->MRU->MaxFiles(), 9);
-    EXPECT_EQ(browser->MRU->Menu(), browser->RecentStealthFiles1);
+    EXPECT_EQ(browser->MRU->Menu(), M().RecentStealthFiles1);
     CloseAndDestroy();
     EXPECT_EQ(ValueText(RawSection("Browser\\FileHistory"), "File1"), "C:\\Drives\\one.vkd");
     // Not under the key the list would take from the program's title.

@@ -169,13 +169,13 @@ TEST_F(BrowserLaunchersTest, ExternalEditorGetsTheQuotedPath) {
         opened.emplace_back(program, parameter);
         return opened.size() == 1 ? 42 : 2;
     });
-    B().mnuMain_View_Viewer->Click();
+    M().mnuMain_View_Viewer->Click();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].first, "C:\\Program Files\\Paint It\\paint.exe");
     EXPECT_EQ(Lower(opened[0].second), Lower("\"" + PathOf("img03.bmp") + "\""));
     EXPECT_TRUE(Boxes().shown.empty());
     // A start the shell refuses says so.
-    B().mnuMain_View_Viewer->Click();
+    M().mnuMain_View_Viewer->Click();
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "An error occurred while bringing up the Editor.");
     EXPECT_EQ(launch::EditorParameter("C:\\a b\\c.jpg"), "\"C:\\a b\\c.jpg\"");
@@ -209,7 +209,7 @@ TEST_F(BrowserLaunchersTest, PrintOpensTheDialogWithACopyAndWithoutAPrinterSaysS
     });
     std::vector<int> topics;
     THelpService oldHelp = SetHelpService([&](int topic) { topics.push_back(topic); });
-    B().mnuMain_File_Print->Click();
+    M().mnuMain_File_Print->Click();
     SetHelpService(oldHelp);
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(topics, std::vector<int>{45});
@@ -245,7 +245,7 @@ TEST_F(BrowserLaunchersTest, WithTheHiddenPreviewPrintAndEditLoadTheSelectedPict
 
 TEST_F(BrowserLaunchersTest, WallpaperGoesToTheUsersOwnFolder) {
     SelectShown("img06.bmp");
-    B().mnuMain_Edit_SetWallpaper->Click();
+    M().mnuMain_Edit_SetWallpaper->Click();
     EXPECT_TRUE(BarrierExceptions().empty());
     const std::string path = launch::WallpaperPath(launch::UserAppDataFolder());
     EXPECT_NE(path.find("\\Vandrel\\Glimmora\\Glimmora Wallpaper.BMP"), std::string::npos);
@@ -295,7 +295,7 @@ TEST_F(BrowserLaunchersTest, PropertiesOfAnImageAndOfAFolder) {
         EXPECT_EQ(dialog->tsKeywords->PageControl(), nullptr);
         return mrCancel;
     });
-    B().mnuMain_File_Properties->Click();
+    M().mnuMain_File_Properties->Click();
     EXPECT_EQ(shown, 2);
     EXPECT_TRUE(BarrierExceptions().empty());
 }
@@ -340,7 +340,7 @@ TEST_F(BrowserLaunchersTest, CopyToClipboardPutsTheSelectedPictureThereAtItsDept
     ASSERT_FALSE(B().KVPreview1->Visible());
     SelectOnly("img02.bmp");
     Pump();
-    B().popBrowser_CopyToClipboard->Click();
+    M().popBrowser_CopyToClipboard->Click();
     const TFixtureImage& img02 = BrowseFolders().images[2];
     TClipboardPicture copied = ReadClipboardPicture(img02.width / 2, img02.height / 2);
     EXPECT_EQ(copied.width, img02.width);
@@ -357,7 +357,7 @@ TEST_F(BrowserLaunchersTest, CopyToClipboardPutsTheSelectedPictureThereAtItsDept
         Boxes().shown.clear();
         SelectOnly(name);
         Pump();
-        B().mnuMain_Image_CopyToClipboard->Click();
+        M().mnuMain_Image_CopyToClipboard->Click();
         ASSERT_EQ(Boxes().shown.size(), 1u) << name;
         EXPECT_EQ(Boxes().shown[0].text, "This image cannot be read.") << name;
         EXPECT_EQ(ReadClipboardPicture(0, 0).width, img02.width) << name;
