@@ -269,7 +269,7 @@ void TfrmBrowser::KeepPreviewFloor() {
 
 void TfrmBrowser::SaveSplitters() {
     WriteSettingInt(kBrowserSection, "Vertical Splitter", pnlPreview->Width());
-    if (!btnSorter->Down()) WriteSettingInt(kBrowserSection, "Horiz Splitter", KVPreview1->Height());
+    if (!bars_.btnSorter->Down()) WriteSettingInt(kBrowserSection, "Horiz Splitter", KVPreview1->Height());
 }
 
 void TfrmBrowser::LoadCursors() {
@@ -344,14 +344,14 @@ void TfrmBrowser::ApplyShowPreferences() {
     else
         HideToolbarCaptions();
     const TBrowserPreferences& b = Preferences->Browser();
-    tbMain->SetVisible(b.GetOption(bpShowMainToolbar));
-    tbImage->SetVisible(b.GetOption(bpShowImageToolbar));
-    tbSorter->SetVisible(b.GetOption(bpShowSorterToolbar));
+    bars_.tbMain->SetVisible(b.GetOption(bpShowMainToolbar));
+    bars_.tbImage->SetVisible(b.GetOption(bpShowImageToolbar));
+    bars_.tbSorter->SetVisible(b.GetOption(bpShowSorterToolbar));
     sbBrowser->SetVisible(b.GetOption(bpShowStatusbar));
-    tbFavorites1->SetVisible(b.GetOption(bpShowFavorites1Toolbar));
-    tbFavorites2->SetVisible(b.GetOption(bpShowFavorites2Toolbar));
-    tbFavorites3->SetVisible(b.GetOption(bpShowFavorites3Toolbar));
-    btnPreview->SetDown(KVPreview1->Visible());
+    bars_.tbFavorites1->SetVisible(b.GetOption(bpShowFavorites1Toolbar));
+    bars_.tbFavorites2->SetVisible(b.GetOption(bpShowFavorites2Toolbar));
+    bars_.tbFavorites3->SetVisible(b.GetOption(bpShowFavorites3Toolbar));
+    bars_.btnPreview->SetDown(KVPreview1->Visible());
     SetPreviewQuality(b.PreviewQuality());
     if (!startedAsSlideShow_ && ReadSettingBool("General\\Tip Of The Day\\", "Show Tips", true)) ShowTipOfTheDay();
     KVPreview1->SetColor(static_cast<TColor>(b.PreviewColor()));
@@ -394,7 +394,7 @@ void TfrmBrowser::FormClose(TCloseAction& action) {
     ListView1->Items().BeginUpdate();
     Hide();
     Repaint();
-    if (g.GetOption(gpUseRecycleBin) && g.GetOption(gpEmptyRecycleBinOnExit) && btnEmptyTrashcan->Enabled()) {
+    if (g.GetOption(gpUseRecycleBin) && g.GetOption(gpEmptyRecycleBinOnExit) && bars_.btnEmptyTrashcan->Enabled()) {
         if (!g.GetOption(gpConfirmEmptyRecycleBin))
             EmptyRecycleBin();
         else if (AppMessageBox(kEmptyRecycleBinOnExitQuestion, "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
@@ -411,7 +411,7 @@ void TfrmBrowser::FormDestroy() {
     Application->OnActivate = nullptr;
     if (Application->OnMessage) Application->OnMessage = nullptr;
     // The sorter's own view is not what is saved: the normal view comes back first.
-    if (btnSorter->Down()) RestoreViewForSave();
+    if (bars_.btnSorter->Down()) RestoreViewForSave();
     // The window placement, column widths and splitters.
     SaveFormState();
     SaveColumnWidths();
@@ -420,20 +420,20 @@ void TfrmBrowser::FormDestroy() {
     WriteSettingBool(kBrowserSection, "Show Toolbar Captions", ToolbarCaptionsShown());
     // Which toolbars and the status bar show.
     TBrowserPreferences& b = Preferences->Browser();
-    b.SetOption(bpShowMainToolbar, tbMain->Visible());
-    b.SetOption(bpShowImageToolbar, tbImage->Visible());
-    b.SetOption(bpShowSorterToolbar, tbSorter->Visible());
+    b.SetOption(bpShowMainToolbar, bars_.tbMain->Visible());
+    b.SetOption(bpShowImageToolbar, bars_.tbImage->Visible());
+    b.SetOption(bpShowSorterToolbar, bars_.tbSorter->Visible());
     b.SetOption(bpShowStatusbar, sbBrowser->Visible());
-    b.SetOption(bpShowFavorites1Toolbar, tbFavorites1->Visible());
-    b.SetOption(bpShowFavorites2Toolbar, tbFavorites2->Visible());
-    b.SetOption(bpShowFavorites3Toolbar, tbFavorites3->Visible());
+    b.SetOption(bpShowFavorites1Toolbar, bars_.tbFavorites1->Visible());
+    b.SetOption(bpShowFavorites2Toolbar, bars_.tbFavorites2->Visible());
+    b.SetOption(bpShowFavorites3Toolbar, bars_.tbFavorites3->Visible());
     SaveAllFavoriteButtons();
     // The file-type filter.
     SaveTypeFilter();
     // The CD panel's look and the CD drive.
     SaveCDPlayer();
     WriteSettingBool(kGeneralSection, "CD Show Timer", pnlCDTime->Visible());
-    WriteSettingBool(kGeneralSection, "CD Show Controls", btnCDPlay->Visible());
+    WriteSettingBool(kGeneralSection, "CD Show Controls", bars_.btnCDPlay->Visible());
     WriteSettingInt(kGeneralSection, "CD Timer Display", cdTimerDisplay_);
     // The recent stealth drives; the undo record goes.
     SaveRecentStealthFiles();
@@ -468,14 +468,14 @@ void TfrmBrowser::FormDestroy() {
 
 void TfrmBrowser::ResetUndo() {
     // Only the button: the operation that follows writes the record again.
-    btnUndo->SetHint("Undo");
-    btnUndo->SetEnabled(false);
+    bars_.btnUndo->SetHint("Undo");
+    bars_.btnUndo->SetEnabled(false);
 }
 
 // ---- preferences -------------------------------------------------------------------------
 
 void TfrmBrowser::PreferencesChanged(TBrowserPreferences* prefs, uint8_t changeSet) {
-    if (btnSorter->Down()) {
+    if (bars_.btnSorter->Down()) {
         pendingFolderRefresh_ = true;
         return;
     }

@@ -318,12 +318,9 @@ struct TBrowserMenus {
     TMenuItem* qualityItems[3][3];
 };
 
-class TfrmBrowser : public TForm {
-public:
-    explicit TfrmBrowser(TComponent* owner);
-    ~TfrmBrowser() override;
-
-    // ---- layout ----
+// The main window's docks, toolbars and toolbar buttons, made by the window (BrowserToolbars.cpp)
+// and kept private to it; the buttons' commands are the command table's.
+struct TBrowserToolbars {
     TDock* dockTop;
     TDock* dockLeft;
     TDock* dockRight;
@@ -335,39 +332,6 @@ public:
     TToolbar* tbFavorites1;
     TToolbar* tbFavorites2;
     TToolbar* tbFavorites3;
-    TPanel* pnlPreview;
-    TDirTreeView* TreeView1;
-    TSplitter* splHoriz;
-    TPanel* pnlOnlyPreview;
-    TKVPreview* KVPreview1;
-    TSplitter* splVertical;
-    TPanel* pnlFileList;
-    TKVListView* ListView1;
-    TkvStatusBar* sbBrowser;
-    TProgressBar* pbFileOp;
-    TmdTray* Tray = nullptr;
-    TRecentFiles* MRU = nullptr;
-    // The CD read-outs on tbCD (track "00", time "00.00") inside pnlCDTime.
-    TPanel* pnlCDTime;
-    TLEDDisp* Track = nullptr;
-    TLEDDisp* TimeDisp = nullptr;
-    // Place of the CD device (media player, shareable, CD audio); it comes with the CD player.
-    TComponent* CDPanel = nullptr;
-    // The OLE drag sources and drop targets of the list and the tree.
-    class TDropFileSource* DropFileSource_List = nullptr;
-    class TDropFileSource* DropFileSource_Tree = nullptr;
-    class TDropFileTarget* DropFileTarget_Tree = nullptr;
-    class TDropFileTarget* DropFileTarget_List = nullptr;
-
-    // ---- timers ----
-    TTimer* tmrTreeviewChanged;  // 250 ms
-    TTimer* tmrStatus;           // 5000 ms
-    TTimer* tmrScroll;           // 100 ms
-    TTimer* tmrExpand;           // 1000 ms
-    TTimer* MoveTimer;           // 1000 ms
-    TTimer* Ticker;              // 1000 ms, running
-
-    // ---- toolbar buttons ----
     // tbMain
     TToolbarButton* btnPreferences;
     TToolbarButton* btnViewer;
@@ -407,6 +371,46 @@ public:
     TToolbarButton* btnCDNextTrack;
     TToolbarButton* btnCDEject;
     TToolbarSep* tbCDSeperator;
+};
+
+class TfrmBrowser : public TForm {
+public:
+    explicit TfrmBrowser(TComponent* owner);
+    ~TfrmBrowser() override;
+
+    // ---- layout ----
+    TPanel* pnlPreview;
+    TDirTreeView* TreeView1;
+    TSplitter* splHoriz;
+    TPanel* pnlOnlyPreview;
+    TKVPreview* KVPreview1;
+    TSplitter* splVertical;
+    TPanel* pnlFileList;
+    TKVListView* ListView1;
+    TkvStatusBar* sbBrowser;
+    TProgressBar* pbFileOp;
+    TmdTray* Tray = nullptr;
+    TRecentFiles* MRU = nullptr;
+    // The CD read-outs on tbCD (track "00", time "00.00") inside pnlCDTime.
+    TPanel* pnlCDTime;
+    TLEDDisp* Track = nullptr;
+    TLEDDisp* TimeDisp = nullptr;
+    // Place of the CD device (media player, shareable, CD audio); it comes with the CD player.
+    TComponent* CDPanel = nullptr;
+    // The OLE drag sources and drop targets of the list and the tree.
+    class TDropFileSource* DropFileSource_List = nullptr;
+    class TDropFileSource* DropFileSource_Tree = nullptr;
+    class TDropFileTarget* DropFileTarget_Tree = nullptr;
+    class TDropFileTarget* DropFileTarget_List = nullptr;
+
+    // ---- timers ----
+    TTimer* tmrTreeviewChanged;  // 250 ms
+    TTimer* tmrStatus;           // 5000 ms
+    TTimer* tmrScroll;           // 100 ms
+    TTimer* tmrExpand;           // 1000 ms
+    TTimer* MoveTimer;           // 1000 ms
+    TTimer* Ticker;              // 1000 ms, running
+
 
     // Glyph pictures of the view styles and of a bound favourite button.
     TBitmap imgLargeIcons, imgSmallIcons, imgList, imgDetails, imgThumbnails, imgFav;
@@ -419,6 +423,8 @@ public:
     void StartCDPlayer();
     void SaveCDPlayer();
     void SendSelectedByMail();
+    // The CD controls into the slide show's CD toolbar (into) or back into the window's (null).
+    void MoveCDControls(TWinControl* into);
     std::shared_ptr<class TCDToolbar> cdToolbar_;
 
     // ---- operations other windows use ----
@@ -686,6 +692,8 @@ public:
     void WireFavorites();
     // Refill the Copy To / Move To sub-menus and the buttons' drop-down from the file.
     void BuildFavoriteMenus(TMenuItem* copyTo, TMenuItem* moveTo);
+    // The favourite buttons bound to the favourite of this name go back to unbound ones.
+    void UnbindFavoriteButtons(const std::string& name);
     void BuildFavoritesPopup();
     void FavTo(TMenuItem* item);
     void popFavorites_SelectDirectoryClick();
@@ -867,6 +875,7 @@ private:
     // The tests reach the menus through this one door.
     friend class TBrowserTestAccess;
     TBrowserMenus menus_{};
+    TBrowserToolbars bars_{};
     // Every command's items and buttons run its handler; the menu keys go on the items.
     void WireCommands();
     void RunCommand(size_t row, TCommandCall& call);

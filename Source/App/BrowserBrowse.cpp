@@ -23,9 +23,9 @@ IFSItem* TfrmBrowser::SelectedFolderItem() { return NodeFolder(TreeView1->Select
 void TfrmBrowser::UpdateClipboardButtons(TTreeNode* node) {
     IFSItem* folder = NodeFolder(node);
     const bool copyable = folder && folder->GetCapabilities(fscCopy) != 0;
-    btnCut->SetEnabled(copyable);
-    btnCopy->SetEnabled(copyable);
-    btnPaste->SetEnabled(copyable && CutCopyList().Count() > 0);
+    bars_.btnCut->SetEnabled(copyable);
+    bars_.btnCopy->SetEnabled(copyable);
+    bars_.btnPaste->SetEnabled(copyable && CutCopyList().Count() > 0);
 }
 
 void TfrmBrowser::TreeView1Change(TTreeNode* node) {
@@ -61,7 +61,7 @@ void TfrmBrowser::LoadSelectedFolder() {
             LoadFolderIntoList(NodeFolder(currentNode_));
         }
         ScheduleNextTask();
-        btnSlideShow->SetEnabled(true);
+        bars_.btnSlideShow->SetEnabled(true);
         const bool images = EnsureSelection();
         if (images)
             SelectFirstImage();
@@ -69,7 +69,7 @@ void TfrmBrowser::LoadSelectedFolder() {
             // Nothing gets selected, so no selection message would come: the counts, the commands
             // and the preview would still tell of the folder before.
             ListView1SelectItem(nullptr, false);
-        for (TToolbarButton* b : {btnFirst, btnLast, btnNext, btnPrevious}) b->SetEnabled(images);
+        for (TToolbarButton* b : {bars_.btnFirst, bars_.btnLast, bars_.btnNext, bars_.btnPrevious}) b->SetEnabled(images);
     } catch (...) {
         const ExceptionInfo info = DescribeException(std::current_exception());
         HandleAppException(info.className == "EOleSysError" ? "OnTreeView1Change" : "OnTreeView1Change2",

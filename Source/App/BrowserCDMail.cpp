@@ -1,4 +1,4 @@
-// The main window's CD player (on tbCD, with the Ticker and MoveTimer timers) and the mail
+// The main window's CD player (on bars_.tbCD, with the Ticker and MoveTimer timers) and the mail
 // composer for the selected files, with the program's side of what both use.
 #include <windows.h>
 #include <dbt.h>
@@ -60,16 +60,16 @@ bool PlaySwitch() {
 void TfrmBrowser::WireCDPlayerAndMail() {
     SetShowHost(&programHost);
     TCDControls c;
-    c.toolbar = tbCD;
-    c.play = btnCDPlay;
-    c.pause = btnCDPause;
-    c.stop = btnCDStop;
-    c.previous = btnCDPreviousTrack;
-    c.rewind = btnCDRewind;
-    c.fastForward = btnCDFastForward;
-    c.next = btnCDNextTrack;
-    c.eject = btnCDEject;
-    c.separator = tbCDSeperator;
+    c.toolbar = bars_.tbCD;
+    c.play = bars_.btnCDPlay;
+    c.pause = bars_.btnCDPause;
+    c.stop = bars_.btnCDStop;
+    c.previous = bars_.btnCDPreviousTrack;
+    c.rewind = bars_.btnCDRewind;
+    c.fastForward = bars_.btnCDFastForward;
+    c.next = bars_.btnCDNextTrack;
+    c.eject = bars_.btnCDEject;
+    c.separator = bars_.tbCDSeperator;
     c.timePanel = pnlCDTime;
     c.track = Track;
     c.time = TimeDisp;
@@ -95,7 +95,7 @@ void TfrmBrowser::WireCDPlayerAndMail() {
     });
 
     // Closing the CD tool window keeps it closed at the next start.
-    tbCD->OnClose = [this](TObject*) { Preferences->Browser().SetOption(bpShowCDToolbar, tbCD->Visible()); };
+    bars_.tbCD->OnClose = [this](TObject*) { Preferences->Browser().SetOption(bpShowCDToolbar, bars_.tbCD->Visible()); };
 }
 
 // First show: the drive found or the one stored, the stored display mode, then the disc.
@@ -124,4 +124,17 @@ void TfrmBrowser::SendSelectedByMail() {
         if (fs && !ItemIsFolder(fs)) mail->AddAttachment(fs->GetFullPath());
     }
     mail->ShowModal();
+}
+
+// The CD controls go into the slide show's CD toolbar while it is open (into), and back into
+// tbCD (null), in the same order.
+void TfrmBrowser::MoveCDControls(TWinControl* into) {
+    TWinControl* target = into ? into : static_cast<TWinControl*>(bars_.tbCD);
+    TControl* const controls[] = {pnlCDTime,          bars_.tbCDSeperator, bars_.btnCDPlay,
+                                  bars_.btnCDPause,   bars_.btnCDStop,     bars_.btnCDPreviousTrack,
+                                  bars_.btnCDRewind,  bars_.btnCDFastForward, bars_.btnCDNextTrack,
+                                  bars_.btnCDEject};
+    for (TControl* c : controls)
+        if (c) c->SetParent(target);
+    if (cdToolbar_) cdToolbar_->SetSecondToolbar(into ? dynamic_cast<TToolbar*>(into) : nullptr);
 }

@@ -114,7 +114,7 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
     static const std::vector<TRow> rows = {
         // The frame.
         {"Exit", {I(menus_.mnuMain_File_Exit), I(menus_.popTray_Exit)}, {}, ShortCut('X', scAlt), RUN(Close()), Always},
-        {"Preferences", {I(menus_.mnuMain_File_Preferences)}, {B(btnPreferences)}, 0, RUN_FREE(ShowPreferencesDialog(1)), Always},
+        {"Preferences", {I(menus_.mnuMain_File_Preferences)}, {B(bars_.btnPreferences)}, 0, RUN_FREE(ShowPreferencesDialog(1)), Always},
         // Ctrl+Space always; the space bar alone when the General option asks for it and no
         // label is being edited.
         {"Boss key", {I(menus_.mnuMain_File_Boss)}, {}, ShortCut(VK_F12),
@@ -128,7 +128,7 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
          },
          Always, {ShortCut(VK_SPACE, scCtrl), ShortCut(VK_SPACE)}},
         {"Restore from the boss key", {I(menus_.popTray_Restore)}, {}, 0, RUN_FREE(RestoreAllWindows()), Always},
-        {"Empty recycle bin", {I(menus_.mnuMain_File_EmptyRecycleBin)}, {B(btnEmptyTrashcan)}, 0, RUN(EmptyRecycleBin()), Always},
+        {"Empty recycle bin", {I(menus_.mnuMain_File_EmptyRecycleBin)}, {B(bars_.btnEmptyTrashcan)}, 0, RUN(EmptyRecycleBin()), Always},
         {"Compact database", {I(menus_.mnuMain_File_CompactDatabase)}, {}, 0, RUN(CompactDatabase()), Always},
         {"View last status message", {I(menus_.mnuMain_Show_ViewLastStatus), I(menus_.popStatusBar_ViewLastStatus)}, {}, 0,
          RUN(ViewLastStatusMessage()), Always},
@@ -148,27 +148,27 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
          RUN(mnuMain_File_Mount_ExistingStealthClick()), Always},
         {"Scan stealth drive", {I(menus_.mnuMain_File_Scan)}, {}, 0, RUN(mnuMain_File_ScanClick()), Always},
         // Launchers.
-        {"View", {I(menus_.mnuMain_Image_View), I(menus_.popBrowser_ViewImage)}, {B(btnViewer)}, 0, RUN(ViewSelectedImage()), View},
-        {"Edit", {I(menus_.mnuMain_View_Viewer), I(menus_.popBrowser_Viewer)}, {B(btnEditor)}, 0, RUN(OpenImageEditor()), Edit},
+        {"View", {I(menus_.mnuMain_Image_View), I(menus_.popBrowser_ViewImage)}, {B(bars_.btnViewer)}, 0, RUN(ViewSelectedImage()), View},
+        {"Edit", {I(menus_.mnuMain_View_Viewer), I(menus_.popBrowser_Viewer)}, {B(bars_.btnEditor)}, 0, RUN(OpenImageEditor()), Edit},
         // The File menu's "Edit..." goes with the View button.
         {"Edit from the File menu", {I(menus_.mnuMain_File_Edit)}, {}, 0, RUN(OpenImageEditor()), View},
         {"Slide show", {I(menus_.mnuMain_View_SlideShow_Default)}, {}, 0, RUN(StartSlideShow(0)), SlideShow},
         SETTING(1), SETTING(2), SETTING(3), SETTING(4), SETTING(5),
         SETTING(6), SETTING(7), SETTING(8), SETTING(9), SETTING(10),
-        {"Slide show of the selection", {I(menus_.popBrowser_StartSlideshow)}, {B(btnSlideShow)}, 0,
+        {"Slide show of the selection", {I(menus_.popBrowser_StartSlideshow)}, {B(bars_.btnSlideShow)}, 0,
          RUN(StartSlideShow(0, true, false)), SlideShow},
         {"Multi-pane slide show in the stored layout", {}, {}, 0, RUN(StartSlideShowInStoredLayout(true)), Always,
          {ShortCut('M', scCtrl)}},
         {"Slide show in the stored layout", {}, {}, 0, RUN(StartSlideShowInStoredLayout(false)), Always,
          {ShortCut('S', scCtrl)}},
         LAYOUT(0), LAYOUT(1), LAYOUT(2), LAYOUT(3), LAYOUT(4),
-        {"Properties", {I(menus_.mnuMain_File_Properties), I(menus_.popBrowser_Properties)}, {B(btnProperties)}, 0,
+        {"Properties", {I(menus_.mnuMain_File_Properties), I(menus_.popBrowser_Properties)}, {B(bars_.btnProperties)}, 0,
          RUN(ShowFileProperties(f.ListView1->Selected())), Properties},
         {"Folder properties", {I(menus_.mnuMain_Folder_Properties), I(menus_.popDirectory_Properties)}, {}, 0,
          RUN(ShowFolderProperties()), FolderContainer},
-        {"Send", {I(menus_.mnuMain_Image_Send), I(menus_.popBrowser_Send)}, {B(btnSend)}, 0, RUN(SendSelectedByMail()), Send},
+        {"Send", {I(menus_.mnuMain_Image_Send), I(menus_.popBrowser_Send)}, {B(bars_.btnSend)}, 0, RUN(SendSelectedByMail()), Send},
         {"Print setup", {I(menus_.mnuMain_File_PrintSetup)}, {}, 0, RUN(PrinterSetup()), Always},
-        {"Print", {I(menus_.mnuMain_File_Print), I(menus_.popBrowser_Print)}, {B(btnPrint)}, ShortCut('P', scCtrl),
+        {"Print", {I(menus_.mnuMain_File_Print), I(menus_.popBrowser_Print)}, {B(bars_.btnPrint)}, ShortCut('P', scCtrl),
          RUN(PrintSelection()), Print},
         {"Set as wallpaper", {I(menus_.mnuMain_Edit_SetWallpaper), I(menus_.popBrowser_SetAsWallpaper)}, {}, 0, RUN(SetAsWallpaper()),
          Edit},
@@ -176,19 +176,19 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
         {"Copy to clipboard from the list", {I(menus_.popBrowser_CopyToClipboard)}, {}, 0, RUN(CopyImageToClipboard()),
          ListSelection},
         // File operations.
-        {"Undo", {I(menus_.mnuMain_Edit_Undo)}, {B(btnUndo)}, ShortCut('Z', scCtrl), RUN(UndoLastOperation()), Undo},
-        {"Cut", {I(menus_.mnuMain_Edit_Cut), I(menus_.popBrowser_Cut), I(menus_.popDirectory_Cut)}, {B(btnCut)}, ShortCut('X', scCtrl),
+        {"Undo", {I(menus_.mnuMain_Edit_Undo)}, {B(bars_.btnUndo)}, ShortCut('Z', scCtrl), RUN(UndoLastOperation()), Undo},
+        {"Cut", {I(menus_.mnuMain_Edit_Cut), I(menus_.popBrowser_Cut), I(menus_.popDirectory_Cut)}, {B(bars_.btnCut)}, ShortCut('X', scCtrl),
          RUN(CutCopyCommand(1)), CutCopy},
-        {"Copy", {I(menus_.mnuMain_Edit_Copy), I(menus_.popBrowser_Copy), I(menus_.popDirectory_Copy)}, {B(btnCopy)}, ShortCut('C', scCtrl),
+        {"Copy", {I(menus_.mnuMain_Edit_Copy), I(menus_.popBrowser_Copy), I(menus_.popDirectory_Copy)}, {B(bars_.btnCopy)}, ShortCut('C', scCtrl),
          RUN(CutCopyCommand(2)), CutCopy},
-        {"Paste", {I(menus_.mnuMain_Edit_Paste), I(menus_.popBrowser_Paste), I(menus_.popDirectory_Paste)}, {B(btnPaste)},
+        {"Paste", {I(menus_.mnuMain_Edit_Paste), I(menus_.popBrowser_Paste), I(menus_.popDirectory_Paste)}, {B(bars_.btnPaste)},
          ShortCut('V', scCtrl), RUN(Paste()), Paste},
         {"Copy to a folder", {I(menus_.mnuMain_Image_CopyTo_Select), I(menus_.popBrowser_CopyTo_Select)}, {}, 0,
          RUN(CopyToSelectedDirectory()), Always},
         {"Move to a folder", {I(menus_.mnuMain_Image_MoveTo_Select), I(menus_.popBrowser_MoveTo_Select)}, {}, 0,
          RUN(MoveToSelectedDirectory()), Always},
         // The Delete key goes by the focus: the tree's folder, or the list's selection.
-        {"Delete", {I(menus_.mnuMain_Edit_Delete), I(menus_.popBrowser_Delete)}, {B(btnDelete)}, 0,
+        {"Delete", {I(menus_.mnuMain_Edit_Delete), I(menus_.popBrowser_Delete)}, {B(bars_.btnDelete)}, 0,
          [](TfrmBrowser& f, TCall& c) {
              if (c.key) {
                  c.passKey = true;
@@ -199,7 +199,7 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
          },
          Delete, {TShortCut(kAny | VK_DELETE)}},
         // F2 too (with any modifiers, as Delete), which renames nothing in the sorter layout.
-        {"Rename", {I(menus_.mnuMain_Edit_Rename)}, {B(btnRename)}, 0,
+        {"Rename", {I(menus_.mnuMain_Edit_Rename)}, {B(bars_.btnRename)}, 0,
          [](TfrmBrowser& f, TCall& c) {
              if (c.key) {
                  c.passKey = true;
@@ -234,14 +234,14 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
         {"Deselect all", {I(menus_.mnuMain_Edit_DeselectAll)}, {}, 0, RUN(DeselectAllFiles()), Always},
         // Browsing: the preview pane, the sorter layout and its paging, the preview's zoom, style
         // and quality, the list's view styles and the folder tree.
-        {"Preview pane", {I(menus_.mnuMain_File_DisplayPreview), I(menus_.popViews_ShowPreview)}, {B(btnPreview)}, 0,
-         PRESS(btnPreview, PreviewButtonClick()), Always},
-        {"Sorter", {I(menus_.mnuMain_Image_Sorter), I(menus_.popBrowser_Sorter)}, {B(btnSorter)}, 0, PRESS(btnSorter, SorterButtonClick()),
+        {"Preview pane", {I(menus_.mnuMain_File_DisplayPreview), I(menus_.popViews_ShowPreview)}, {B(bars_.btnPreview)}, 0,
+         PRESS(bars_.btnPreview, PreviewButtonClick()), Always},
+        {"Sorter", {I(menus_.mnuMain_Image_Sorter), I(menus_.popBrowser_Sorter)}, {B(bars_.btnSorter)}, 0, PRESS(bars_.btnSorter, SorterButtonClick()),
          Always},
-        {"First image", {}, {B(btnFirst)}, 0, PAGE(btnFirst, SelectFirstImage()), Always, {TShortCut(kAny | VK_HOME)}},
-        {"Previous image", {}, {B(btnPrevious)}, 0, PAGE(btnPrevious, SelectPreviousImage()), Always, {TShortCut(kAny | VK_PRIOR)}},
-        {"Next image", {}, {B(btnNext)}, 0, PAGE(btnNext, SelectNextImage()), Always, {TShortCut(kAny | VK_NEXT)}},
-        {"Last image", {}, {B(btnLast)}, 0, PAGE(btnLast, SelectLastImage()), Always, {TShortCut(kAny | VK_END)}},
+        {"First image", {}, {B(bars_.btnFirst)}, 0, PAGE(bars_.btnFirst, SelectFirstImage()), Always, {TShortCut(kAny | VK_HOME)}},
+        {"Previous image", {}, {B(bars_.btnPrevious)}, 0, PAGE(bars_.btnPrevious, SelectPreviousImage()), Always, {TShortCut(kAny | VK_PRIOR)}},
+        {"Next image", {}, {B(bars_.btnNext)}, 0, PAGE(bars_.btnNext, SelectNextImage()), Always, {TShortCut(kAny | VK_NEXT)}},
+        {"Last image", {}, {B(bars_.btnLast)}, 0, PAGE(bars_.btnLast, SelectLastImage()), Always, {TShortCut(kAny | VK_END)}},
         ZOOM(0, 25), ZOOM(1, 50), ZOOM(2, 75), ZOOM(3, 100), ZOOM(4, 125), ZOOM(5, 150), ZOOM(6, 175), ZOOM(7, 200),
         // The keypad's plus and minus: 0.1 with no modifier, 0.01 with Ctrl, 0.002 with Shift.
         {"Zoom in", {}, {}, 0, [](TfrmBrowser& f, TCall& c) { f.ZoomKey(1, c.shift); }, Always,
@@ -280,7 +280,7 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
              f.ListView1->UpdateItemList();
          },
          Always},
-        {"Next view style", {}, {B(tbViews)}, 0,
+        {"Next view style", {}, {B(bars_.tbViews)}, 0,
          RUN(SetListViewStyle(browse::NextViewStyle(Preferences->Browser().ListviewView()))), Always},
         {"Expand folder", {I(menus_.mnuMain_Folder_Expand), I(menus_.popDirectory_Expand)}, {}, 0, RUN(ExpandSelectedFolder()), Always},
         {"Collapse folder", {I(menus_.mnuMain_Folder_Collapse), I(menus_.popDirectory_Collapse)}, {}, 0, RUN(CollapseSelectedFolder()),
@@ -328,7 +328,7 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
         {"Test edit of a drive", {I(menus_.EditStealth1)}, {}, 0, RUN(EditStealth1Click()), Always},
         // Help.
         {"Tip of the day", {I(menus_.mnuMain_Help_TipOfTheDay), I(menus_.popHelp_TipOfTheDay)}, {}, 0, RUN_FREE(ShowTipOfTheDay()), Always},
-        {"Contents and index", {I(menus_.mnuMain_Help_Contents), I(menus_.popHelp_Contents)}, {B(btnContentsAndIndex)}, ShortCut(VK_F1),
+        {"Contents and index", {I(menus_.mnuMain_Help_Contents), I(menus_.popHelp_Contents)}, {B(bars_.btnContentsAndIndex)}, ShortCut(VK_F1),
          RUN_FREE(HelpContentsAndIndex()), Always},
         {"Getting started", {I(menus_.mnuMain_Help_GettingStarted), I(menus_.popHelp_GettingStarted)}, {}, 0,
          RUN_FREE(HelpGettingStarted()), Always},
@@ -336,7 +336,7 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
          Always},
         {"What is", {I(menus_.mnuMain_Help_WhatIs), I(menus_.popHelp_WhatIs)}, {}, 0, RUN_FREE(HelpWhatIs()), Always},
         {"Support", {I(menus_.mnuMain_Help_Support), I(menus_.popHelp_Support)}, {}, 0, RUN_FREE(HelpSupport()), Always},
-        {"Home page", {I(menus_.mnuMain_Help_Homepage)}, {B(btnHomepage)}, 0, RUN_FREE(OpenWebPage(kHomePage)), Always},
+        {"Home page", {I(menus_.mnuMain_Help_Homepage)}, {B(bars_.btnHomepage)}, 0, RUN_FREE(OpenWebPage(kHomePage)), Always},
         {"About", {I(menus_.mnuMain_Help_About)}, {}, 0, RUN_FREE(ShowAboutBox()), Always},
         {"What's new", {I(menus_.mnuMain_Help_WhatsNew)}, {}, 0, RUN(ShowWhatsNew()), Always},
     };

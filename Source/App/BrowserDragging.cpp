@@ -62,7 +62,7 @@ void TfrmBrowser::WireDragging() {
         TreeView1DragOver(source, x, y, accept);
     };
     treeDrag_->OnDragDrop = [this](TObject*, TObject* source, int x, int y) { TreeView1DragDrop(source, x, y); };
-    for (TToolbarButton* b : btnFav) {
+    for (TToolbarButton* b : bars_.btnFav) {
         auto site = std::make_unique<TDragSite>(b);
         site->OnDragOver = [this, b](TObject*, TObject* source, int x, int, TDragState, bool& accept) {
             FavoriteDragOver(b, source, x, accept);

@@ -41,11 +41,11 @@ void TfrmBrowser::SaveFavoriteButtons(TToolbarButton* button) {
 }
 
 void TfrmBrowser::SaveAllFavoriteButtons() {
-    for (TToolbarButton* b : btnFav) SaveFavoriteButtons(b);
+    for (TToolbarButton* b : bars_.btnFav) SaveFavoriteButtons(b);
 }
 
 void TfrmBrowser::WireFavorites() {
-    for (TToolbarButton* b : btnFav) {
+    for (TToolbarButton* b : bars_.btnFav) {
         LoadFavoriteButtons(b);
         b->OnMouseMove = [this, b](TObject*, TShiftState, int x, int) { FavoriteMouseMove(b, x); };
         b->OnMouseDown = [this, b](TObject*, TMouseButton button, TShiftState, int x, int) {
@@ -95,7 +95,7 @@ void TfrmBrowser::BuildFavoritesPopup() {
 }
 
 TToolbarButton* TfrmBrowser::PopupFavoriteButton() const {
-    for (TToolbarButton* b : btnFav)
+    for (TToolbarButton* b : bars_.btnFav)
         if (b == menus_.popFavorites->PopupComponent()) return b;
     return nullptr;
 }
@@ -184,7 +184,7 @@ void TfrmBrowser::FavoriteMouseDown(TToolbarButton* button, int x) {
                 // A folder that went away: the tree stays where it was.
             }
             TreeView1->OnChange = std::move(change);
-            if (!btnSorter->Down() && ListView1->CanFocus()) ListView1->SetFocus();
+            if (!bars_.btnSorter->Down() && ListView1->CanFocus()) ListView1->SetFocus();
             break;
         }
         case TFavAction::faNone: break;
@@ -199,4 +199,15 @@ void TfrmBrowser::FavoriteTransfer(TObject* sender, bool move) {
         MoveToFolder(button->Hint());
     else
         CopyToFolder(button->Hint());
+}
+
+void TfrmBrowser::UnbindFavoriteButtons(const std::string& name) {
+    for (int i = 0; i < 15; ++i) {
+        TToolbarButton* b = bars_.btnFav[i];
+        if (!b || b->GetText() != name) continue;
+        b->SetText("Favorite " + std::to_string(i + 1));
+        b->SetGlyph(TBitmap());
+        b->SetHint("");
+        b->SetTag(-1);
+    }
 }

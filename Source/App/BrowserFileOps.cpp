@@ -141,7 +141,7 @@ bool TfrmBrowser::DoDeleteItems(TStringList& sources, TStringList& dests) {
             int recycled = 0;
             FileSystem()->DeleteFiles(sources, UseRecycleBin(), &recycled, &deleted);
             // Only what really went to a recycle bin gives it something to empty.
-            if (recycled > 0) btnEmptyTrashcan->SetEnabled(true);
+            if (recycled > 0) bars_.btnEmptyTrashcan->SetEnabled(true);
         } catch (const EFSysDeleteError& e) {
             ok = false;
             ShowErrorMessage(e.Message());
@@ -195,12 +195,12 @@ void TfrmBrowser::RecordUndo(int kind, const std::vector<std::string>& sources, 
         u.action = kind;
         u.sources = sources;
         u.destinations = dests;
-        btnUndo->SetHint(fileopstext::UndoHint(TFileOperation(kind), sources, dests));
-        btnUndo->SetEnabled(true);
+        bars_.btnUndo->SetHint(fileopstext::UndoHint(TFileOperation(kind), sources, dests));
+        bars_.btnUndo->SetEnabled(true);
     } else {
         u = TUndo{};
-        btnUndo->SetHint("Undo");
-        btnUndo->SetEnabled(false);
+        bars_.btnUndo->SetHint("Undo");
+        bars_.btnUndo->SetEnabled(false);
     }
 }
 

@@ -52,14 +52,14 @@ void TfrmBrowser::FillWorkLists(const std::string& destFolder) {
 void TfrmBrowser::UpdateNavigationButtons() {
     bool images = false;
     for (TKVListItem* item : ListView1->ItemList()) images = images || ItemIsImage(item->FSItem());
-    btnSlideShow->SetEnabled(true);
-    for (TToolbarButton* b : {btnFirst, btnLast, btnNext, btnPrevious}) b->SetEnabled(images);
+    bars_.btnSlideShow->SetEnabled(true);
+    for (TToolbarButton* b : {bars_.btnFirst, bars_.btnLast, bars_.btnNext, bars_.btnPrevious}) b->SetEnabled(images);
 }
 
 void TfrmBrowser::SelectAfterRemoval() {
     if (TListItem* focused = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isFocused)))
         focused->SetSelected(true);
-    if (btnSorter->Down()) {
+    if (bars_.btnSorter->Down()) {
         TListItem* selected = ListView1->Selected();
         if (!selected || !ItemIsImage(ListItemFS(selected))) SelectNextImage();
     }
@@ -69,10 +69,10 @@ void TfrmBrowser::CopySelectedItems(const std::string& destFolder) {
     ResetUndo();
     FillWorkLists(destFolder);
     if (!CopyItemsWithReport(WorkSources(), WorkDestinations())) return;
-    if (btnSorter->Down()) {
+    if (bars_.btnSorter->Down()) {
         bool images = false;
         for (TKVListItem* item : ListView1->ItemList()) images = images || ItemIsImage(item->FSItem());
-        if (images) btnNext->Click();
+        if (images) bars_.btnNext->Click();
     }
 }
 
@@ -150,7 +150,7 @@ void TfrmBrowser::RenameSelectedFile() {
     TListItem* item = ListView1->Selected();
     IFSItem* fs = ListItemFS(item);
     if (!fs) return;
-    if (!btnSorter->Down()) {
+    if (!bars_.btnSorter->Down()) {
         item->EditCaption();
         return;
     }
@@ -321,7 +321,7 @@ void TfrmBrowser::AddSelectedItemsToCutCopy(uint8_t action) {
             }
     }
     cutCopyAction_ = action;
-    btnPaste->SetEnabled(cutCopyList_->Count() > 0);
+    bars_.btnPaste->SetEnabled(cutCopyList_->Count() > 0);
 }
 
 void TfrmBrowser::AddTreeFolderToCutCopy(uint8_t action) {
@@ -332,7 +332,7 @@ void TfrmBrowser::AddTreeFolderToCutCopy(uint8_t action) {
     if (action == 1) TreeView1->Selected()->SetCut(true);
     cutCopyList_->Add(folder->GetFullPath());
     cutCopyAction_ = action;
-    btnPaste->SetEnabled(cutCopyList_->Count() > 0);
+    bars_.btnPaste->SetEnabled(cutCopyList_->Count() > 0);
 }
 
 void TfrmBrowser::Paste() {
@@ -370,7 +370,7 @@ void TfrmBrowser::Paste() {
         } else if (MoveItemsWithReport(ws, wd)) {
             cutCopyAction_ = 0;
             cutCopyList_->Clear();
-            btnPaste->SetEnabled(false);
+            bars_.btnPaste->SetEnabled(false);
             ListView1->UpdateItemList();
         }
     } catch (...) {
@@ -379,13 +379,13 @@ void TfrmBrowser::Paste() {
 }
 
 void TfrmBrowser::EnableCutCopy() {
-    btnCopy->SetEnabled(true);
-    btnCut->SetEnabled(true);
+    bars_.btnCopy->SetEnabled(true);
+    bars_.btnCut->SetEnabled(true);
 }
 
 void TfrmBrowser::DisableCutCopy() {
-    btnCopy->SetEnabled(false);
-    btnCut->SetEnabled(false);
+    bars_.btnCopy->SetEnabled(false);
+    bars_.btnCut->SetEnabled(false);
 }
 
 // ---- wiring ----------------------------------------------------------------------------------
@@ -408,7 +408,7 @@ void TfrmBrowser::InstallFileOpHost() {
         if (Preferences) Preferences->General().SetOption(bit, on);
     };
     host.mainWindow = [this] { return HandleAllocated() ? Handle() : HWND(nullptr); };
-    host.sorterMode = [this] { return btnSorter->Down(); };
+    host.sorterMode = [this] { return bars_.btnSorter->Down(); };
     host.statusProgress = [this](bool show) {
         if (show && !sbBrowser->Visible()) return false;
         pbFileOp->SetVisible(show);

@@ -76,14 +76,14 @@ void TfrmBrowser::CreateLayout() {
     pbFileOp = Make<TProgressBar>(this, sbBrowser, "pbFileOp");
     pbFileOp->SetBounds(0, 2, 200, 18);
     pbFileOp->SetVisible(false);
-    dockTop = Make<TDock>(this, this, "dockTop");
-    dockTop->SetPosition(dpTop);
-    dockBottom = Make<TDock>(this, this, "dockBottom");
-    dockBottom->SetPosition(dpBottom);
-    dockLeft = Make<TDock>(this, this, "dockLeft");
-    dockLeft->SetPosition(dpLeft);
-    dockRight = Make<TDock>(this, this, "dockRight");
-    dockRight->SetPosition(dpRight);
+    bars_.dockTop = Make<TDock>(this, this, "dockTop");
+    bars_.dockTop->SetPosition(dpTop);
+    bars_.dockBottom = Make<TDock>(this, this, "dockBottom");
+    bars_.dockBottom->SetPosition(dpBottom);
+    bars_.dockLeft = Make<TDock>(this, this, "dockLeft");
+    bars_.dockLeft->SetPosition(dpLeft);
+    bars_.dockRight = Make<TDock>(this, this, "dockRight");
+    bars_.dockRight->SetPosition(dpRight);
 
 
     pnlPreview = Make<TPanel>(this, this, "pnlPreview");

@@ -32,7 +32,7 @@ void TfrmBrowser::FileMenuPopup() {
 
 void TfrmBrowser::ImageMenuPopup() {
     UpdateCommandStates();
-    menus_.mnuMain_Image_Sorter->SetChecked(btnSorter->Down());
+    menus_.mnuMain_Image_Sorter->SetChecked(bars_.btnSorter->Down());
     if (menus_.mnuMain_Image_CopyTo->Enabled()) BuildFavoriteMenus(menus_.mnuMain_Image_CopyTo, menus_.mnuMain_Image_MoveTo);
 }
 
@@ -56,9 +56,9 @@ void TfrmBrowser::SlideShowMenuPopup() {
 void TfrmBrowser::BrowserPopup() {
     UpdateCommandStates();
     if (ListView1->SelCount() > 0) {
-        menus_.popBrowser_Sorter->SetChecked(btnSorter->Down());
-        menus_.popBrowser_FileList->SetVisible(!btnSorter->Down());
-        menus_.popBrowser_NewFolderSep->SetVisible(!btnSorter->Down());
+        menus_.popBrowser_Sorter->SetChecked(bars_.btnSorter->Down());
+        menus_.popBrowser_FileList->SetVisible(!bars_.btnSorter->Down());
+        menus_.popBrowser_NewFolderSep->SetVisible(!bars_.btnSorter->Down());
         if (menus_.popBrowser_CopyTo->Enabled()) BuildFavoriteMenus(menus_.popBrowser_CopyTo, menus_.popBrowser_MoveTo);
     }
     // A drag the press may have begun in the list ends without a drop (nothing when none runs).

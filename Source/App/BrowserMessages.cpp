@@ -124,11 +124,11 @@ bool TfrmBrowser::ContextMenu(HWND target, LPARAM at) {
         menu = previewOnly_ ? nullptr : menus_.popPreview;  // in the sorter the preview pops menus_.popBrowser itself
     else if (hit(sbBrowser))
         menu = menus_.popStatusBar;
-    else if (hit(tbCD))
+    else if (hit(bars_.tbCD))
         menu = menus_.popCD;
     else
-        for (TWinControl* c : std::initializer_list<TWinControl*>{tbMain, tbImage, tbSorter, tbFavorites1, tbFavorites2,
-                                                                  tbFavorites3, dockTop, dockBottom, dockLeft, dockRight})
+        for (TWinControl* c : std::initializer_list<TWinControl*>{bars_.tbMain, bars_.tbImage, bars_.tbSorter, bars_.tbFavorites1, bars_.tbFavorites2,
+                                                                  bars_.tbFavorites3, bars_.dockTop, bars_.dockBottom, bars_.dockLeft, bars_.dockRight})
             if (hit(c)) {
                 menu = menus_.popToolbars;
                 break;

@@ -25,15 +25,15 @@ void TfrmBrowser::ApplyPreferencesFromDialog(const std::string& trayHint, bool k
     trayHint_ = trayHint.substr(0, 255);
     Tray->SetTip(trayHint_);
     sbBrowser->SetVisible(b.GetOption(bpShowStatusbar));
-    tbCD->SetVisible(b.GetOption(bpShowCDToolbar));
-    tbMain->SetVisible(b.GetOption(bpShowMainToolbar));
-    tbImage->SetVisible(b.GetOption(bpShowImageToolbar));
-    tbFavorites1->SetVisible(b.GetOption(bpShowFavorites1Toolbar));
-    tbFavorites2->SetVisible(b.GetOption(bpShowFavorites2Toolbar));
-    tbFavorites3->SetVisible(b.GetOption(bpShowFavorites3Toolbar));
-    tbSorter->SetVisible(b.GetOption(bpShowSorterToolbar));
+    bars_.tbCD->SetVisible(b.GetOption(bpShowCDToolbar));
+    bars_.tbMain->SetVisible(b.GetOption(bpShowMainToolbar));
+    bars_.tbImage->SetVisible(b.GetOption(bpShowImageToolbar));
+    bars_.tbFavorites1->SetVisible(b.GetOption(bpShowFavorites1Toolbar));
+    bars_.tbFavorites2->SetVisible(b.GetOption(bpShowFavorites2Toolbar));
+    bars_.tbFavorites3->SetVisible(b.GetOption(bpShowFavorites3Toolbar));
+    bars_.tbSorter->SetVisible(b.GetOption(bpShowSorterToolbar));
     SetPreviewQuality(b.PreviewQuality());
-    if (!btnSorter->Down()) {
+    if (!bars_.btnSorter->Down()) {
         if (static_cast<int>(ListView1->KVViewStyle()) != b.ListviewView()) SetListViewStyle(b.ListviewView());
         if (b.GetOption(bpShowPreview))
             ShowPreviewPane();

@@ -1,4 +1,4 @@
-// The preview pane under the tree: shown or hidden by btnPreview, its zoom, display style and
+// The preview pane under the tree: shown or hidden by bars_.btnPreview, its zoom, display style and
 // quality items (with their ticks when a menu opens), panning with the left button, and its
 // pop-up menu.
 #include "App/Browser.h"
@@ -40,11 +40,11 @@ void TfrmBrowser::HidePreviewPane() {
 }
 
 void TfrmBrowser::PreviewButtonClick() {
-    if (btnPreview->Down())
+    if (bars_.btnPreview->Down())
         ShowPreviewPane();
     else
         HidePreviewPane();
-    Preferences->Browser().SetOption(bpShowPreview, btnPreview->Down());
+    Preferences->Browser().SetOption(bpShowPreview, bars_.btnPreview->Down());
     if (KVPreview1->Visible() && ListView1->SelCount() == 1) ShowSelectionInPreview();
 }
 

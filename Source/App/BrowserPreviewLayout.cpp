@@ -20,8 +20,8 @@ constexpr TKVViewStyle kStyles[browse::kViewStyleCount] = {TKVViewStyle::vsIcon,
 
 void TfrmBrowser::ApplyPreviewLayout() {
     previewOnly_ = false;
-    btnPreview->SetEnabled(true);
-    tbViews->SetEnabled(true);
+    bars_.btnPreview->SetEnabled(true);
+    bars_.tbViews->SetEnabled(true);
     menus_.mnuMain_FileList->SetEnabled(true);
     menus_.mnuMain_File_DisplayPreview->SetEnabled(true);
     menus_.popViews_ShowPreview->SetVisible(true);
@@ -44,9 +44,9 @@ void TfrmBrowser::SetListViewStyle(int value) {
     TickViewItems();
     const TBitmap* glyphs[browse::kViewStyleCount] = {&imgLargeIcons, &imgSmallIcons, &imgList, &imgDetails,
                                                        &imgThumbnails};
-    tbViews->SetCaption(browse::ViewStyleCaption(value));
-    tbViews->SetHint(browse::ViewStyleCaption(value));
-    if (!glyphs[value]->Empty()) tbViews->SetGlyph(*glyphs[value]);
+    bars_.tbViews->SetCaption(browse::ViewStyleCaption(value));
+    bars_.tbViews->SetHint(browse::ViewStyleCaption(value));
+    if (!glyphs[value]->Empty()) bars_.tbViews->SetGlyph(*glyphs[value]);
 }
 
 void TfrmBrowser::TickViewItems() {
@@ -75,8 +75,8 @@ void TfrmBrowser::SetPreviewOnlyMode(bool on) {
     previewOnly_ = true;
     HidePreviewPane();
     Application->ProcessMessages();
-    btnPreview->SetEnabled(false);
-    tbViews->SetEnabled(false);
+    bars_.btnPreview->SetEnabled(false);
+    bars_.tbViews->SetEnabled(false);
     menus_.mnuMain_FileList->SetEnabled(false);
     menus_.mnuMain_File_DisplayPreview->SetEnabled(false);
     menus_.popViews_ShowPreview->SetVisible(false);
@@ -88,4 +88,4 @@ void TfrmBrowser::SetPreviewOnlyMode(bool on) {
     KVPreview1->SetVisible(true);
 }
 
-void TfrmBrowser::SorterButtonClick() { SetPreviewOnlyMode(btnSorter->Down()); }
+void TfrmBrowser::SorterButtonClick() { SetPreviewOnlyMode(bars_.btnSorter->Down()); }

@@ -32,13 +32,13 @@ struct TfrmBrowser::TShowEntry {
 // Which control each entry shows: the toolbars, the CD toolbar and the status bar.
 TControl* TfrmBrowser::ShowTarget(int entry) const {
     switch (entry) {
-        case 0: return tbMain;
-        case 1: return tbImage;
-        case 2: return tbSorter;
-        case 3: return tbFavorites1;
-        case 4: return tbFavorites2;
-        case 5: return tbFavorites3;
-        case 6: return tbCD;
+        case 0: return bars_.tbMain;
+        case 1: return bars_.tbImage;
+        case 2: return bars_.tbSorter;
+        case 3: return bars_.tbFavorites1;
+        case 4: return bars_.tbFavorites2;
+        case 5: return bars_.tbFavorites3;
+        case 6: return bars_.tbCD;
         default: return sbBrowser;
     }
 }
@@ -92,5 +92,5 @@ void TfrmBrowser::ToggleTextLabels() {
 
 void TfrmBrowser::WireShowCommands() {
     // A toolbar closed by its own button: the tick follows, the option waits for the end.
-    for (TToolbar* bar : {tbMain, tbImage, tbSorter}) bar->OnClose = [this](TObject*) { UpdateShowTicks(); };
+    for (TToolbar* bar : {bars_.tbMain, bars_.tbImage, bars_.tbSorter}) bar->OnClose = [this](TObject*) { UpdateShowTicks(); };
 }

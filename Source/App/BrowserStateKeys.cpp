@@ -48,7 +48,7 @@ void TfrmBrowser::DeleteKey() {
     } else if (TreeView1->Focused()) {
         IFSItem* folder = SelectedFolderItem();
         if (folder && folder->GetCapabilities(fscDelete)) DeleteSelectedFolder();
-    } else if (btnDelete->Enabled() && ListView1->Focused()) {
+    } else if (bars_.btnDelete->Enabled() && ListView1->Focused()) {
         DeleteSelectedFiles();
     }
 }
@@ -59,7 +59,7 @@ void TfrmBrowser::RenameKey() {
     if (TreeIsEditing() || ListIsEditing() || previewOnly_) return;
     if (TreeView1->Focused())
         EditFolderName();
-    else if (btnRename->Enabled() && ListView1->Focused())
+    else if (bars_.btnRename->Enabled() && ListView1->Focused())
         RenameSelectedFile();
 }
 

@@ -130,7 +130,7 @@ void TfrmBrowser::ApplyCommandState(int selectedCount) {
 
     // Each command's buttons and items by its rule (the command table).
     UpdateCommandStates(&s);
-    if (c.editHint) btnEditor->SetHint("Edit Image");
+    if (c.editHint) bars_.btnEditor->SetHint("Edit Image");
 }
 
 void TfrmBrowser::BrowseStatusMessage(const std::string& text, int sound) {

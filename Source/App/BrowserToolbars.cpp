@@ -11,7 +11,7 @@
 
 namespace {
 
-using TButtonSlot = TToolbarButton** (*)(TfrmBrowser*);
+using TButtonSlot = TToolbarButton** (*)(TBrowserToolbars*);
 using TMenuSlot = TPopupMenu* TBrowserMenus::*;
 
 enum : unsigned {
@@ -33,9 +33,9 @@ struct TButtonRow {
     int group;
 };
 
-#define BTN(member) #member, [](TfrmBrowser* f) -> TToolbarButton** { return &f->member; }
+#define BTN(member) #member, [](TBrowserToolbars* f) -> TToolbarButton** { return &f->member; }
 #define FAV(n)                                                                                           \
-    {"btnFav" #n, [](TfrmBrowser* f) -> TToolbarButton** { return &f->btnFav[n - 1]; }, "Favorite " #n, \
+    {"btnFav" #n, [](TBrowserToolbars* f) -> TToolbarButton** { return &f->btnFav[n - 1]; }, "Favorite " #n, \
      "Favorite " #n, "", &TBrowserMenus::popFavorites, bfCombo, 0}
 #define SEP {"-", nullptr, "", "", "", nullptr, 0, 0}
 
@@ -108,8 +108,8 @@ void LoadGlyph(TBitmap& b, const char* name) {
 }
 
 template <size_t N>
-TToolbar* MakeToolbar(TfrmBrowser* form, const TBrowserMenus& menus, const char* name, const char* caption, TDock* dock, int row,
-                      const TButtonRow (&rows)[N]) {
+TToolbar* MakeToolbar(TComponent* form, TBrowserToolbars& bars, const TBrowserMenus& menus, const char* name,
+                      const char* caption, TDock* dock, int row, const TButtonRow (&rows)[N]) {
     auto* bar = new TToolbar(form);
     bar->SetName(name);
     bar->SetCaption(caption);
@@ -144,7 +144,7 @@ TToolbar* MakeToolbar(TfrmBrowser* form, const TBrowserMenus& menus, const char*
         if (r.flags & bfDisabled) b->SetEnabled(false);
         if (r.flags & bfHidden) b->SetVisible(false);
         b->SetParent(bar);
-        *r.slot(form) = b;
+        *r.slot(&bars) = b;
     }
     bar->SetParent(dock);
     return bar;
@@ -153,19 +153,19 @@ TToolbar* MakeToolbar(TfrmBrowser* form, const TBrowserMenus& menus, const char*
 }  // namespace
 
 void TfrmBrowser::CreateToolbars() {
-    tbMain = MakeToolbar(this, menus_, "tbMain", "Main Toolbar", dockTop, 0, kMainButtons);
+    bars_.tbMain = MakeToolbar(this, bars_, menus_, "tbMain", "Main Toolbar", bars_.dockTop, 0, kMainButtons);
     // The image toolbar begins the second row: with captions shown the main one fills the first.
-    tbImage = MakeToolbar(this, menus_, "tbImage", "Image Toolbar", dockTop, 1, kImageButtons);
-    tbCD = MakeToolbar(this, menus_, "tbCD", "CD Player", dockTop, 1, kCDButtons);
-    tbCDSeperator = new TToolbarSep(this);
-    tbCDSeperator->SetName("tbCDSeperator");
-    tbCDSeperator->SetParent(tbCD);
-    pnlCDTime->SetParent(tbCD);
-    tbSorter = MakeToolbar(this, menus_, "tbSorter", "Sorter", dockBottom, 0, kSorterButtons);
-    tbFavorites1 = MakeToolbar(this, menus_, "tbFavorites1", "Favorites", dockBottom, 1, kFavorites1Buttons);
-    tbFavorites2 = MakeToolbar(this, menus_, "tbFavorites2", "Favorites 2", dockBottom, 1, kFavorites2Buttons);
-    tbFavorites3 = MakeToolbar(this, menus_, "tbFavorites3", "Favorites 3", dockBottom, 1, kFavorites3Buttons);
-    for (TToolbarButton* fav : btnFav) {
+    bars_.tbImage = MakeToolbar(this, bars_, menus_, "tbImage", "Image Toolbar", bars_.dockTop, 1, kImageButtons);
+    bars_.tbCD = MakeToolbar(this, bars_, menus_, "tbCD", "CD Player", bars_.dockTop, 1, kCDButtons);
+    bars_.tbCDSeperator = new TToolbarSep(this);
+    bars_.tbCDSeperator->SetName("tbCDSeperator");
+    bars_.tbCDSeperator->SetParent(bars_.tbCD);
+    pnlCDTime->SetParent(bars_.tbCD);
+    bars_.tbSorter = MakeToolbar(this, bars_, menus_, "tbSorter", "Sorter", bars_.dockBottom, 0, kSorterButtons);
+    bars_.tbFavorites1 = MakeToolbar(this, bars_, menus_, "tbFavorites1", "Favorites", bars_.dockBottom, 1, kFavorites1Buttons);
+    bars_.tbFavorites2 = MakeToolbar(this, bars_, menus_, "tbFavorites2", "Favorites 2", bars_.dockBottom, 1, kFavorites2Buttons);
+    bars_.tbFavorites3 = MakeToolbar(this, bars_, menus_, "tbFavorites3", "Favorites 3", bars_.dockBottom, 1, kFavorites3Buttons);
+    for (TToolbarButton* fav : bars_.btnFav) {
         fav->SetTag(-1);
         fav->SetBounds(0, 0, 90, 24);
         fav->SetDisplayMode(dmBoth);
@@ -177,16 +177,16 @@ void TfrmBrowser::CreateToolbars() {
     LoadGlyph(imgDetails, "GLYPH_DETAILS");
     LoadGlyph(imgThumbnails, "GLYPH_THUMBNAILS");
     LoadGlyph(imgFav, "GLYPH_FAVORITE");
-    if (!imgThumbnails.Empty()) tbViews->SetGlyph(imgThumbnails);
+    if (!imgThumbnails.Empty()) bars_.tbViews->SetGlyph(imgThumbnails);
     // Bottom-aligned controls are stacked by where they lie: the status bar below the dock.
-    sbBrowser->SetTop(dockBottom->Top() + dockBottom->Height() + 1000);
+    sbBrowser->SetTop(bars_.dockBottom->Top() + bars_.dockBottom->Height() + 1000);
 }
 
 namespace {
 
 template <class F>
-void ForEachCaptionButton(TfrmBrowser* form, F f) {
-    for (TToolbar* bar : {form->tbMain, form->tbImage, form->tbSorter})
+void ForEachCaptionButton(const TBrowserToolbars& bars, F f) {
+    for (TToolbar* bar : {bars.tbMain, bars.tbImage, bars.tbSorter})
         for (int i = 0; i < bar->ControlCount(); ++i)
             if (auto* b = dynamic_cast<TToolbarButton*>(bar->Controls(i))) f(b);
 }
@@ -194,7 +194,7 @@ void ForEachCaptionButton(TfrmBrowser* form, F f) {
 }  // namespace
 
 void TfrmBrowser::ShowToolbarCaptions() {
-    ForEachCaptionButton(this, [](TToolbarButton* b) {
+    ForEachCaptionButton(bars_, [](TToolbarButton* b) {
         // A button with a separate drop-down arrow keeps the arrow beside a whole caption.
         const int arrow = b->DropdownMenu() && b->DropdownCombo() ? kComboArrowWidth : 0;
         b->SetBounds(b->Left(), b->Top(), kCaptionWidth + arrow, kCaptionHeight);
@@ -203,13 +203,13 @@ void TfrmBrowser::ShowToolbarCaptions() {
 }
 
 void TfrmBrowser::HideToolbarCaptions() {
-    ForEachCaptionButton(this, [](TToolbarButton* b) {
+    ForEachCaptionButton(bars_, [](TToolbarButton* b) {
         b->SetBounds(b->Left(), b->Top(), kGlyphSize, kGlyphSize);
         b->SetDisplayMode(dmGlyphOnly);
     });
     // The buttons with a drop-down arrow need room for it.
-    for (TToolbarButton* b : {btnFind, btnContentsAndIndex, btnSend, tbViews})
+    for (TToolbarButton* b : {bars_.btnFind, bars_.btnContentsAndIndex, bars_.btnSend, bars_.tbViews})
         b->SetBounds(b->Left(), b->Top(), kWideGlyphWidth, b->Height());
 }
 
-bool TfrmBrowser::ToolbarCaptionsShown() const { return btnPreferences->DisplayMode() == dmBoth; }
+bool TfrmBrowser::ToolbarCaptionsShown() const { return bars_.btnPreferences->DisplayMode() == dmBoth; }

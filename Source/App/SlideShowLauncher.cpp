@@ -74,16 +74,7 @@ public:
     // The main window's CD controls go into the show's CD toolbar while it is open, and back
     // into the main window's, in the same order.
     void MoveCDControls(TWinControl* into) override {
-        if (!frmBrowser) return;
-        TfrmBrowser& b = *frmBrowser;
-        TWinControl* target = into ? into : static_cast<TWinControl*>(b.tbCD);
-        TControl* const controls[] = {b.pnlCDTime,          b.tbCDSeperator, b.btnCDPlay,
-                                      b.btnCDPause,         b.btnCDStop,     b.btnCDPreviousTrack,
-                                      b.btnCDRewind,        b.btnCDFastForward, b.btnCDNextTrack,
-                                      b.btnCDEject};
-        for (TControl* c : controls)
-            if (c) c->SetParent(target);
-        if (TCDToolbar* cd = b.CDToolbar()) cd->SetSecondToolbar(into ? dynamic_cast<TToolbar*>(into) : nullptr);
+        if (frmBrowser) frmBrowser->MoveCDControls(into);
     }
     void BossKey() override {
         if (frmBrowser) frmBrowser->BossKey();

@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(BossKeyTest, HidesEverythingAndRestoresOnlyWhatShowed) {
-    B().btnCDPlay->Click();
+    Bars().btnCDPlay->Click();
     ASSERT_EQ(dev.mode, TCDMode::Playing);
     B().BossKey();
     Pump();
@@ -84,8 +84,8 @@ TEST_F(BossKeyTest, HidesEverythingAndRestoresOnlyWhatShowed) {
 }
 
 TEST_F(BossKeyTest, ACDPausedByTheUserStaysPaused) {
-    B().btnCDPlay->Click();
-    B().btnCDPause->Click();
+    Bars().btnCDPlay->Click();
+    Bars().btnCDPause->Click();
     ASSERT_EQ(dev.mode, TCDMode::Paused);
     B().BossKey();
     RestoreFromTray();

@@ -77,8 +77,8 @@ TEST_F(BrowserBrowseContainerTest, ProgramsInAContainerAreNotLaunched) {
     EXPECT_TRUE(B().CurrentFolderHasFlag20());
     SelectOnly("tool.exe");
     Pump();
-    EXPECT_FALSE(B().btnSend->Enabled()) << "nothing is sent from a container";
-    EXPECT_TRUE(B().btnProperties->Enabled());
+    EXPECT_FALSE(Bars().btnSend->Enabled()) << "nothing is sent from a container";
+    EXPECT_TRUE(Bars().btnProperties->Enabled());
     SendMessageW(B().ListView1->Handle(), WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(Panel(3), "You cannot launch programs that reside in a stealth directory.");
 }

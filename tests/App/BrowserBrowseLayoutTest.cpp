@@ -45,8 +45,8 @@ TEST_F(BrowserBrowseLayoutTest, ViewsButtonStepsThroughTheStylesAndTicksTheMenus
     const TKVViewStyle styles[] = {TKVViewStyle::vsSmallIcon, TKVViewStyle::vsList, TKVViewStyle::vsReport,
                                    TKVViewStyle::vsThumbnail, TKVViewStyle::vsIcon};
     for (int i = 0; i < 5; ++i) {
-        B().tbViews->Click();
-        EXPECT_EQ(B().tbViews->Caption(), expected[i]);
+        Bars().tbViews->Click();
+        EXPECT_EQ(Bars().tbViews->Caption(), expected[i]);
         EXPECT_EQ(B().ListView1->KVViewStyle(), styles[i]);
         EXPECT_EQ(Preferences->Browser().ListviewView(), (i + 1) % 5);
     }
@@ -61,13 +61,13 @@ TEST_F(BrowserBrowseLayoutTest, SorterPutsThePreviewInTheListsPlaceAndPagesThrou
     B().SetListViewStyle(4);
     SelectOnly("img04.bmp");
     Pump();
-    B().btnSorter->Click();
+    Bars().btnSorter->Click();
     ASSERT_TRUE(B().PreviewOnly());
     EXPECT_FALSE(B().ListView1->Visible());
     EXPECT_EQ(B().KVPreview1->Parent(), B().pnlFileList);
     EXPECT_TRUE(B().KVPreview1->Visible());
-    EXPECT_FALSE(B().btnPreview->Enabled());
-    EXPECT_FALSE(B().tbViews->Enabled());
+    EXPECT_FALSE(Bars().btnPreview->Enabled());
+    EXPECT_FALSE(Bars().tbViews->Enabled());
     EXPECT_FALSE(M().mnuMain_FileList->Enabled());
     EXPECT_EQ(B().ListView1->KVViewStyle(), TKVViewStyle::vsReport);
     EXPECT_EQ(Preferences->Browser().ListviewView(), 4) << "the stored style stays";
@@ -88,18 +88,18 @@ TEST_F(BrowserBrowseLayoutTest, SorterPutsThePreviewInTheListsPlaceAndPagesThrou
     RedrawWindow(B().Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     SaveWindowBitmap(B().Handle(), "browser-sorter.bmp");
 
-    B().btnSorter->Click();
+    Bars().btnSorter->Click();
     EXPECT_FALSE(B().PreviewOnly());
     EXPECT_TRUE(B().ListView1->Visible());
     EXPECT_EQ(B().KVPreview1->Parent(), B().pnlOnlyPreview);
     EXPECT_EQ(B().ListView1->KVViewStyle(), TKVViewStyle::vsThumbnail);
-    EXPECT_TRUE(B().btnPreview->Enabled());
+    EXPECT_TRUE(Bars().btnPreview->Enabled());
     ASSERT_TRUE(WaitChainIdle());
 }
 
 TEST_F(BrowserBrowseLayoutTest, PreviewButtonHidesAndShowsThePane) {
     ASSERT_TRUE(B().KVPreview1->Visible());
-    B().btnPreview->Click();
+    Bars().btnPreview->Click();
     EXPECT_FALSE(B().KVPreview1->Visible());
     EXPECT_FALSE(B().pnlOnlyPreview->Visible());
     EXPECT_FALSE(Preferences->Browser().GetOption(bpShowPreview));

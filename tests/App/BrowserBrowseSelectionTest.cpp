@@ -84,22 +84,22 @@ TEST_F(BrowserBrowseSelectionTest, TwoSelectedEmptyThePreviewAndALateResultStays
 
 TEST_F(BrowserBrowseSelectionTest, NextOnTheLastImageWrapsToTheFirst) {
     SelectOnly(BrowseFolders().held);  // the last item of the list
-    B().btnNext->Click();
+    Bars().btnNext->Click();
     EXPECT_EQ(SelectedName(B()), "img00.bmp");
-    B().btnNext->Click();
+    Bars().btnNext->Click();
     EXPECT_EQ(SelectedName(B()), "img01.bmp");
-    B().btnPrevious->Click();
+    Bars().btnPrevious->Click();
     EXPECT_EQ(SelectedName(B()), "img00.bmp");
-    B().btnLast->Click();
+    Bars().btnLast->Click();
     EXPECT_EQ(SelectedName(B()), BrowseFolders().held);
-    B().btnFirst->Click();
+    Bars().btnFirst->Click();
     EXPECT_EQ(SelectedName(B()), "img00.bmp");
     EXPECT_EQ(B().ListView1->SelCount(), 1);
 }
 
 TEST_F(BrowserBrowseSelectionTest, PreviousWithNothingSelectedSelectsTheLastImage) {
     for (int i = 0; i < B().ListView1->Items().Count(); ++i) B().ListView1->Items()[i]->SetSelected(false);
-    B().btnPrevious->Click();
+    Bars().btnPrevious->Click();
     EXPECT_EQ(SelectedName(B()), BrowseFolders().held);
 }
 
@@ -146,18 +146,18 @@ TEST_F(BrowserBrowseNoImagesTest, PreviousInAListWithoutImagesEnds) {
     OpenBrowser(BrowseFolders().plain);
     ASSERT_TRUE(WaitChainIdle());
     ASSERT_NE(Item("a.txt"), nullptr);
-    for (TToolbarButton* b : {B().btnFirst, B().btnLast, B().btnNext, B().btnPrevious})
+    for (TToolbarButton* b : {Bars().btnFirst, Bars().btnLast, Bars().btnNext, Bars().btnPrevious})
         EXPECT_FALSE(b->Enabled()) << "no image to step to";
-    EXPECT_TRUE(B().btnSlideShow->Enabled());
+    EXPECT_TRUE(Bars().btnSlideShow->Enabled());
     SelectOnly("b.txt");
-    B().btnPrevious->Click();  // returns: one pass over the list, no image found
+    Bars().btnPrevious->Click();  // returns: one pass over the list, no image found
     EXPECT_EQ(B().ListView1->SelCount(), 0);
-    B().btnPrevious->Click();  // nothing selected: from the last item
+    Bars().btnPrevious->Click();  // nothing selected: from the last item
     EXPECT_EQ(B().ListView1->SelCount(), 0);
     for (int style = 0; style < 5; ++style) {
         B().SetListViewStyle(style);
         SelectOnly("c.txt");
-        B().btnPrevious->Click();
+        Bars().btnPrevious->Click();
         EXPECT_EQ(B().ListView1->SelCount(), 0) << "style " << style;
     }
 }
@@ -171,7 +171,7 @@ TEST_F(BrowserBrowseSelectionTest, AFolderWithoutImagesClearsWhatTheLastOneShowe
     EXPECT_EQ(Panel(0).rfind("4 Items (", 0), 0u) << Panel(0);
     EXPECT_NE(Panel(0).find("0 Selected (0K)"), std::string::npos) << Panel(0);
     EXPECT_EQ(B().KVPreview1->Image(), nullptr);
-    EXPECT_FALSE(B().btnViewer->Enabled());
+    EXPECT_FALSE(Bars().btnViewer->Enabled());
 }
 
 TEST_F(BrowserBrowseSelectionTest, ARefusedPreviewRequestDoesNotHoldTheChain) {

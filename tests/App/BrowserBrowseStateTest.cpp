@@ -64,24 +64,24 @@ TEST_F(BrowserBrowseStateTest, CommandsFollowTheSelection) {
         B().ListView1->SetFocus();
         Select(c.selected);
         const bool focused = B().ListView1->Focused();
-        EXPECT_EQ(B().btnViewer->Enabled(), c.view) << c.name;
-        EXPECT_EQ(B().btnEditor->Enabled(), c.edit) << c.name;
-        EXPECT_EQ(B().btnRename->Enabled(), c.rename) << c.name;
-        EXPECT_EQ(B().btnDelete->Enabled(), c.del) << c.name;
+        EXPECT_EQ(Bars().btnViewer->Enabled(), c.view) << c.name;
+        EXPECT_EQ(Bars().btnEditor->Enabled(), c.edit) << c.name;
+        EXPECT_EQ(Bars().btnRename->Enabled(), c.rename) << c.name;
+        EXPECT_EQ(Bars().btnDelete->Enabled(), c.del) << c.name;
         if (focused || !c.cutCopy) {
-            EXPECT_EQ(B().btnCut->Enabled(), c.cutCopy) << c.name;
-            EXPECT_EQ(B().btnCopy->Enabled(), c.cutCopy) << c.name;
+            EXPECT_EQ(Bars().btnCut->Enabled(), c.cutCopy) << c.name;
+            EXPECT_EQ(Bars().btnCopy->Enabled(), c.cutCopy) << c.name;
         }
-        EXPECT_EQ(B().btnProperties->Enabled(), c.properties) << c.name;
-        EXPECT_EQ(B().btnPrint->Enabled(), c.print) << c.name;
-        EXPECT_EQ(B().btnSend->Enabled(), c.send) << c.name;
+        EXPECT_EQ(Bars().btnProperties->Enabled(), c.properties) << c.name;
+        EXPECT_EQ(Bars().btnPrint->Enabled(), c.print) << c.name;
+        EXPECT_EQ(Bars().btnSend->Enabled(), c.send) << c.name;
         if (c.panel1) {
             EXPECT_EQ(Panel(1), c.panel1) << c.name;
         }
         EXPECT_EQ(Lower(Panel(2)), Lower(BrowseFolders().pics)) << c.name;
     }
     Select({"img03.bmp"});
-    EXPECT_EQ(B().btnEditor->Hint(), "Edit Image");
+    EXPECT_EQ(Bars().btnEditor->Hint(), "Edit Image");
 }
 
 TEST_F(BrowserBrowseStateTest, ThumbnailsShowThePicturesColours) {

@@ -42,8 +42,8 @@ TEST_F(BrowserBrowseTest, StartFolderLoadsAtTheFirstShowWithoutWaiting) {
     EXPECT_EQ(Lower(Panel(2)), Lower(BrowseFolders().pics));
     EXPECT_NE(Item("img00.bmp"), nullptr);
     EXPECT_NE(Item("sub"), nullptr) << "sub-folders are listed too";
-    EXPECT_TRUE(B().btnSlideShow->Enabled());
-    EXPECT_TRUE(B().btnNext->Enabled());
+    EXPECT_TRUE(Bars().btnSlideShow->Enabled());
+    EXPECT_TRUE(Bars().btnNext->Enabled());
     ASSERT_TRUE(WaitChainIdle());
 }
 

@@ -150,17 +150,17 @@ TEST_F(BrowserCommandTableTest, EveryCommandItemAndButtonIsInTheTable) {
         EXPECT_TRUE(dynamic) << item->Name() << " \"" << item->Caption() << "\" is in no row";
     }
 
-    std::set<TToolbarButton*> outside(std::begin(b.btnFav), std::end(b.btnFav));
-    outside.insert(b.btnFind);
+    std::set<TToolbarButton*> outside(std::begin(Bars().btnFav), std::end(Bars().btnFav));
+    outside.insert(Bars().btnFind);
     int buttons = 0, commandButtons = 0;
-    for (TToolbar* bar : {b.tbMain, b.tbImage, b.tbSorter, b.tbFavorites1, b.tbFavorites2, b.tbFavorites3, b.tbCD})
+    for (TToolbar* bar : {Bars().tbMain, Bars().tbImage, Bars().tbSorter, Bars().tbFavorites1, Bars().tbFavorites2, Bars().tbFavorites3, Bars().tbCD})
         for (int i = 0; i < bar->ControlCount(); ++i)
             if (auto* button = dynamic_cast<TToolbarButton*>(bar->Controls(i))) {
                 ++buttons;
                 if (inTable.count(button))
                     ++commandButtons;
                 else
-                    EXPECT_TRUE(bar == b.tbCD || outside.count(button)) << button->Name() << " is in no row";
+                    EXPECT_TRUE(bar == Bars().tbCD || outside.count(button)) << button->Name() << " is in no row";
             }
     std::cout << "leaf items " << leaves.size() << ", in the table " << commandItems << "; buttons " << buttons
               << ", in the table " << commandButtons << "\n";
@@ -189,8 +189,8 @@ TEST_F(BrowserCommandTableTest, MenusEnableEachItemByItsRowsRule) {
         }
     }
     // One button apart from the others: only its command's items follow.
-    b.btnEditor->SetEnabled(true);
-    b.btnSend->SetEnabled(true);
+    Bars().btnEditor->SetEnabled(true);
+    Bars().btnSend->SetEnabled(true);
     b.UpdateCommandStates();
     EXPECT_TRUE(M().mnuMain_Edit_SetWallpaper->Enabled());
     EXPECT_TRUE(M().mnuMain_Edit_GroupRename->Enabled());

@@ -87,9 +87,9 @@ protected:
         SetKeyboardState(saved);
     }
     void EnableAllButtons(bool on) {
-        for (TToolbarButton* b : {B().btnViewer, B().btnEditor, B().btnSlideShow, B().btnPrint, B().btnSend,
-                                  B().btnProperties, B().btnUndo, B().btnDelete, B().btnPaste, B().btnCopy, B().btnCut,
-                                  B().btnRename})
+        for (TToolbarButton* b : {Bars().btnViewer, Bars().btnEditor, Bars().btnSlideShow, Bars().btnPrint, Bars().btnSend,
+                                  Bars().btnProperties, Bars().btnUndo, Bars().btnDelete, Bars().btnPaste, Bars().btnCopy, Bars().btnCut,
+                                  Bars().btnRename})
             b->SetEnabled(on);
     }
 };
@@ -332,8 +332,8 @@ TEST_F(BrowserCommandsTest, CopyToAndMoveToFollowDeleteInBothMenus) {
     SelectOnly("img01.bmp");
     Pump();
     for (bool del : {true, false}) {
-        B().btnDelete->SetEnabled(del);
-        B().btnProperties->SetEnabled(!del);
+        Bars().btnDelete->SetEnabled(del);
+        Bars().btnProperties->SetEnabled(!del);
         M().mnuMain_Image->Click();
         EXPECT_EQ(M().mnuMain_Image_CopyTo->Enabled(), del);
         EXPECT_EQ(M().mnuMain_Image_MoveTo->Enabled(), del);

@@ -156,8 +156,8 @@ TEST_F(BrowserDraggingTest, RightButtonDropsAskWithAMenuWhoseChoiceRuns) {
 }
 
 TEST_F(BrowserDraggingTest, FavouriteButtonsTakeDropsByZone) {
-    B().tbFavorites1->SetVisible(true);
-    TToolbarButton* fav = B().btnFav[0];
+    Bars().tbFavorites1->SetVisible(true);
+    TToolbarButton* fav = Bars().btnFav[0];
     fav->SetHint(there);
     fav->SetTag(1);
     Pump();
@@ -186,8 +186,8 @@ TEST_F(BrowserDraggingTest, FavouriteButtonsTakeDropsByZone) {
 
 TEST_F(BrowserDraggingTest, TheSortersPictureDragsTheSelection) {
     Select({"img01.bmp"});
-    B().btnSorter->Click();
-    ASSERT_TRUE(B().btnSorter->Down());
+    Bars().btnSorter->Click();
+    ASSERT_TRUE(Bars().btnSorter->Down());
     ASSERT_TRUE(PumpUntil([&] { return B().KVPreview1->Image() != nullptr; }));
     TKVPreview* picture = B().KVPreview1;
     Drag(picture, POINT{picture->ClientWidth() / 2, picture->ClientHeight() / 2}, B().TreeView1,

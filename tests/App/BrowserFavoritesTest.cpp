@@ -79,7 +79,7 @@ TEST_F(BrowserFavoritesTest, MenusComeFromTheFile) {
 
 TEST_F(BrowserFavoritesTest, ChoosingAFavoriteBindsAndSavesTheButton) {
     WriteFavorites("Holidays\tC:\\Pictures\\Holidays\r\nFamily\tD:\\Family\r\n");
-    TToolbarButton* fav3 = B().btnFav[2];
+    TToolbarButton* fav3 = Bars().btnFav[2];
     EXPECT_EQ(fav3->Caption(), "Favorite 3");
     EXPECT_EQ(fav3->Tag(), -1);
     M().popFavorites->SetPopupComponent(fav3);
@@ -93,7 +93,7 @@ TEST_F(BrowserFavoritesTest, ChoosingAFavoriteBindsAndSavesTheButton) {
     EXPECT_EQ(ReadSettingInt(FavoritesStore::Section, "btnFav3 Tag", 0), 1);
     EXPECT_EQ(ReadSettingString(FavoritesStore::Section, "btnFav3 Caption", ""), "Family");
     // An unbound button's values keep it unbound after a restart.
-    TToolbarButton* fav1 = B().btnFav[0];
+    TToolbarButton* fav1 = Bars().btnFav[0];
     B().LoadFavoriteButtons(fav1);
     EXPECT_EQ(fav1->Caption(), "Favorite 1");
     EXPECT_EQ(fav1->Tag(), -1);
@@ -105,7 +105,7 @@ TEST_F(BrowserFavoritesTest, ClickZones) {
         shown.push_back(form.Caption());
         return mrOk;
     });
-    TToolbarButton* fav = B().btnFav[0];
+    TToolbarButton* fav = Bars().btnFav[0];
     B().FavoriteMouseDown(fav, 5);
     EXPECT_EQ(shown, (std::vector<std::string>{"Favorites Buttons"}));
     B().FavoriteMouseDown(fav, fav->ClientWidth() - 5);  // the drop-down arrow binds instead
@@ -148,7 +148,7 @@ TEST_F(BrowserFavoritesTest, AddingFavoritesThroughTheDialog) {
         d->txtDirectory->SetText("");
         return mrOk;
     });
-    TToolbarButton* fav = B().btnFav[4];
+    TToolbarButton* fav = Bars().btnFav[4];
     M().popFavorites->SetPopupComponent(fav);
     B().popFavorites_SelectDirectoryClick();
     EXPECT_EQ(fav->Tag(), -1);

@@ -48,6 +48,7 @@ const TBrowseFolders& BrowseFolders();
 class TBrowserTestAccess {
 public:
     static TBrowserMenus& Menus(TfrmBrowser& b) { return b.menus_; }
+    static TBrowserToolbars& Toolbars(TfrmBrowser& b) { return b.bars_; }
 };
 
 class BrowserFixture : public testing::Test {
@@ -60,6 +61,8 @@ protected:
     TfrmBrowser& B() { return *browser; }
     // The window's menus (private to it).
     TBrowserMenus& M() { return TBrowserTestAccess::Menus(*browser); }
+    // Its docks, toolbars and buttons.
+    TBrowserToolbars& Bars() { return TBrowserTestAccess::Toolbars(*browser); }
     // Opens it, waits until its first loads are done and forgets the message boxes so far.
     void OpenBrowserIdle();
 

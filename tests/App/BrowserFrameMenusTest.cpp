@@ -79,8 +79,8 @@ TEST_F(BrowserFrameMenusTest, TestMenuPasteFollowsTheCutCopyActionAndCutCopyFoll
     for (uint8_t action : {0, 1, 2}) {
         browser->SetCutCopyAction(action);
         for (bool deletable : {false, true}) {
-            browser->btnDelete->SetEnabled(deletable);
-            browser->btnCut->SetEnabled(!deletable);
+            Bars().btnDelete->SetEnabled(deletable);
+            Bars().btnCut->SetEnabled(!deletable);
             M().Testing1->Click();  // the menu opens
             EXPECT_EQ(M().Paste1->Enabled(), action != 0);
             EXPECT_EQ(M().Cut1->Enabled(), deletable);
@@ -121,38 +121,37 @@ TEST(BrowserColumnOrder, StoredTextGivesTheOrder) {
 }
 
 TEST_F(BrowserFrameMenusTest, ImageMenuTakesItsStatesFromTheButtonsWhenItOpens) {
-    TfrmBrowser& b = *browser;
     struct Row {
         TToolbarButton* button;
         TMenuItem* item;
     };
     const Row rows[] = {
-        {b.btnPrint, M().mnuMain_File_Print},        {b.btnSend, M().mnuMain_Image_Send},
-        {b.btnProperties, M().mnuMain_File_Properties}, {b.btnProperties, M().mnuMain_Image_CopyTo},
-        {b.btnProperties, M().mnuMain_Image_MoveTo}, {b.btnDelete, M().mnuMain_Edit_Delete},
-        {b.btnRename, M().mnuMain_Edit_Rename},      {b.btnSend, M().mnuMain_Edit_GroupRename},
-        {b.btnEditor, M().mnuMain_View_Viewer},      {b.btnViewer, M().mnuMain_Image_View},
-        {b.btnUndo, M().mnuMain_Edit_Undo},          {b.btnCut, M().mnuMain_Edit_Cut},
-        {b.btnCopy, M().mnuMain_Edit_Copy},          {b.btnPaste, M().mnuMain_Edit_Paste},
-        {b.btnSlideShow, M().mnuMain_View_SlideShow_Default}, {b.btnEditor, M().mnuMain_Edit_SetWallpaper},
+        {Bars().btnPrint, M().mnuMain_File_Print},        {Bars().btnSend, M().mnuMain_Image_Send},
+        {Bars().btnProperties, M().mnuMain_File_Properties}, {Bars().btnProperties, M().mnuMain_Image_CopyTo},
+        {Bars().btnProperties, M().mnuMain_Image_MoveTo}, {Bars().btnDelete, M().mnuMain_Edit_Delete},
+        {Bars().btnRename, M().mnuMain_Edit_Rename},      {Bars().btnSend, M().mnuMain_Edit_GroupRename},
+        {Bars().btnEditor, M().mnuMain_View_Viewer},      {Bars().btnViewer, M().mnuMain_Image_View},
+        {Bars().btnUndo, M().mnuMain_Edit_Undo},          {Bars().btnCut, M().mnuMain_Edit_Cut},
+        {Bars().btnCopy, M().mnuMain_Edit_Copy},          {Bars().btnPaste, M().mnuMain_Edit_Paste},
+        {Bars().btnSlideShow, M().mnuMain_View_SlideShow_Default}, {Bars().btnEditor, M().mnuMain_Edit_SetWallpaper},
     };
     for (bool on : {true, false}) {
         for (const Row& r : rows) r.button->SetEnabled(on);
         M().mnuMain_Image->Click();
         for (const Row& r : rows) EXPECT_EQ(r.item->Enabled(), on) << r.item->Caption();
     }
-    b.btnSorter->SetDown(true);
+    Bars().btnSorter->SetDown(true);
     M().mnuMain_Image->Click();
     EXPECT_TRUE(M().mnuMain_Image_Sorter->Checked());
-    b.btnSorter->SetDown(false);
+    Bars().btnSorter->SetDown(false);
     M().mnuMain_Image->Click();
     EXPECT_FALSE(M().mnuMain_Image_Sorter->Checked());
 }
 
 TEST_F(BrowserFrameMenusTest, FileMenuOnOpening) {
     TfrmBrowser& b = *browser;
-    b.btnViewer->SetEnabled(false);
-    b.btnSlideShow->SetEnabled(true);
+    Bars().btnViewer->SetEnabled(false);
+    Bars().btnSlideShow->SetEnabled(true);
     M().mnuMain_File->Click();
     EXPECT_FALSE(M().mnuMain_File_Edit->Enabled());
     EXPECT_TRUE(M().mnuMain_View_SlideShow->Enabled());
@@ -163,9 +162,9 @@ TEST_F(BrowserFrameMenusTest, FileMenuOnOpening) {
 TEST_F(BrowserFrameMenusTest, ListPopupWithNothingSelectedDisablesItemCommandsOnly) {
     TfrmBrowser& b = *browser;
     for (TListItem* item = b.ListView1->Selected(); item; item = b.ListView1->Selected()) item->SetSelected(false);
-    b.btnCut->SetEnabled(true);
-    b.btnCopy->SetEnabled(true);
-    b.btnPaste->SetEnabled(true);
+    Bars().btnCut->SetEnabled(true);
+    Bars().btnCopy->SetEnabled(true);
+    Bars().btnPaste->SetEnabled(true);
     M().popBrowser_Cut->SetEnabled(true);
     M().popBrowser_Copy->SetEnabled(false);
     M().popBrowser->OnPopup(M().popBrowser);
@@ -183,10 +182,10 @@ TEST_F(BrowserFrameMenusTest, ListPopupWithASelectionFollowsTheButtons) {
     WaitChainIdle();
     ASSERT_GT(b.ListView1->Items().Count(), 0);
     b.ListView1->Items()[0]->SetSelected(true);
-    b.btnDelete->SetEnabled(true);
-    b.btnProperties->SetEnabled(false);
-    b.btnCopy->SetEnabled(false);
-    b.btnSorter->SetDown(false);
+    Bars().btnDelete->SetEnabled(true);
+    Bars().btnProperties->SetEnabled(false);
+    Bars().btnCopy->SetEnabled(false);
+    Bars().btnSorter->SetDown(false);
     M().popBrowser->OnPopup(M().popBrowser);
     EXPECT_TRUE(M().popBrowser_Delete->Enabled());
     EXPECT_TRUE(M().popBrowser_CopyTo->Enabled());  // by Delete, not Properties

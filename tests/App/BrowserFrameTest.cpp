@@ -103,7 +103,7 @@ TEST_F(BrowserFrameTest, LayoutSurvivesARestart) {
     Pump();
     const int previewHeight = browser->KVPreview1->Height();
     browser->ShowToolbarCaptions();
-    browser->tbImage->SetDockedTo(browser->dockLeft);
+    Bars().tbImage->SetDockedTo(Bars().dockLeft);
     CloseAndDestroy();
     OpenAsSaved();
 
@@ -117,17 +117,17 @@ TEST_F(BrowserFrameTest, LayoutSurvivesARestart) {
     EXPECT_EQ(ReadSettingInt("Browser\\", "Horiz Splitter", -1), previewHeight);
     EXPECT_EQ(browser->pnlOnlyPreview->Height(), previewHeight + 2);
     EXPECT_TRUE(browser->ToolbarCaptionsShown());
-    EXPECT_EQ(browser->btnPreferences->Width(), 55);
-    EXPECT_EQ(browser->btnPreferences->Height(), 40);
-    EXPECT_EQ(browser->tbImage->DockedTo(), browser->dockLeft);
-    EXPECT_EQ(browser->tbMain->DockedTo(), browser->dockTop);
+    EXPECT_EQ(Bars().btnPreferences->Width(), 55);
+    EXPECT_EQ(Bars().btnPreferences->Height(), 40);
+    EXPECT_EQ(Bars().tbImage->DockedTo(), Bars().dockLeft);
+    EXPECT_EQ(Bars().tbMain->DockedTo(), Bars().dockTop);
 
     browser->HideToolbarCaptions();
     Restart();
     EXPECT_FALSE(browser->ToolbarCaptionsShown());
-    EXPECT_EQ(browser->btnPreferences->Width(), 30);
-    EXPECT_EQ(browser->btnFind->Width(), 40);
-    EXPECT_EQ(browser->tbViews->Width(), 40);
+    EXPECT_EQ(Bars().btnPreferences->Width(), 30);
+    EXPECT_EQ(Bars().btnFind->Width(), 40);
+    EXPECT_EQ(Bars().tbViews->Width(), 40);
 }
 
 TEST_F(BrowserFrameTest, ColumnWidthsHaveTheirDefaultsWithoutSettings) {
@@ -181,7 +181,7 @@ TEST_F(BrowserFrameTest, PreviewPaneFollowsShowPreviewAtStart) {
         EXPECT_EQ(browser->splHoriz->Visible(), show);
         EXPECT_EQ(browser->pnlOnlyPreview->Visible(), show);
         EXPECT_EQ(browser->KVPreview1->Visible(), show);
-        EXPECT_EQ(browser->btnPreview->Down(), show);
+        EXPECT_EQ(Bars().btnPreview->Down(), show);
         CloseAndDestroy();
     }
 }
@@ -198,13 +198,13 @@ TEST_F(BrowserFrameTest, ShowCommandsFlipVisibilityAndWriteTheOptionAtOnce) {
         int bit;
     };
     const Row rows[] = {
-        {M().mnuMain_Show_MainToolbar, M().popToolbarsShowMainToolbar, b.tbMain, bpShowMainToolbar},
-        {M().mnuMain_Show_ImageToolbar, M().popToolbarsShowImageToolbar, b.tbImage, bpShowImageToolbar},
-        {M().mnuMain_Show_SorterToolbar, M().popToolbarsShowSorterToolbar, b.tbSorter, bpShowSorterToolbar},
-        {M().mnuMain_Show_FavoritesToolbar, M().popToolbarsShowFavoritesToolbar, b.tbFavorites1, bpShowFavorites1Toolbar},
-        {M().mnuMain_Show_Favorites2Toolbar, M().popToolbarsShowFavorites2Toolbar, b.tbFavorites2, bpShowFavorites2Toolbar},
-        {M().mnuMain_Show_Favorites3Toolbar, M().popToolbarsShowFavorites3Toolbar, b.tbFavorites3, bpShowFavorites3Toolbar},
-        {M().mnuMain_Show_CDToolbar, M().popToolbarsShowCDToolbar, b.tbCD, bpShowCDToolbar},
+        {M().mnuMain_Show_MainToolbar, M().popToolbarsShowMainToolbar, Bars().tbMain, bpShowMainToolbar},
+        {M().mnuMain_Show_ImageToolbar, M().popToolbarsShowImageToolbar, Bars().tbImage, bpShowImageToolbar},
+        {M().mnuMain_Show_SorterToolbar, M().popToolbarsShowSorterToolbar, Bars().tbSorter, bpShowSorterToolbar},
+        {M().mnuMain_Show_FavoritesToolbar, M().popToolbarsShowFavoritesToolbar, Bars().tbFavorites1, bpShowFavorites1Toolbar},
+        {M().mnuMain_Show_Favorites2Toolbar, M().popToolbarsShowFavorites2Toolbar, Bars().tbFavorites2, bpShowFavorites2Toolbar},
+        {M().mnuMain_Show_Favorites3Toolbar, M().popToolbarsShowFavorites3Toolbar, Bars().tbFavorites3, bpShowFavorites3Toolbar},
+        {M().mnuMain_Show_CDToolbar, M().popToolbarsShowCDToolbar, Bars().tbCD, bpShowCDToolbar},
         {M().mnuMain_Show_StatusBar, M().popToolbarsShowStatusBar, b.sbBrowser, bpShowStatusbar},
     };
     for (const Row& r : rows) {
@@ -221,7 +221,7 @@ TEST_F(BrowserFrameTest, ShowCommandsFlipVisibilityAndWriteTheOptionAtOnce) {
 
 TEST_F(BrowserFrameTest, ShowMenuTicksToolbarsByVisibilityAndTheStatusBarByItsOption) {
     OpenBrowser();
-    browser->tbSorter->SetVisible(false);
+    Bars().tbSorter->SetVisible(false);
     Preferences->Browser().SetOption(bpShowSorterToolbar, true);
     browser->sbBrowser->SetVisible(true);
     Preferences->Browser().SetOption(bpShowStatusbar, false);
@@ -236,8 +236,8 @@ TEST_F(BrowserFrameTest, ShowMenuTicksToolbarsByVisibilityAndTheStatusBarByItsOp
 
 TEST_F(BrowserFrameTest, ToolbarOptionsAreWrittenAtTheEnd) {
     OpenBrowser();
-    browser->tbImage->SetVisible(false);   // as its own close button does
-    browser->tbFavorites2->SetVisible(true);
+    Bars().tbImage->SetVisible(false);   // as its own close button does
+    Bars().tbFavorites2->SetVisible(true);
     EXPECT_TRUE(Preferences->Browser().GetOption(bpShowImageToolbar));
     CloseAndDestroy();
     EXPECT_FALSE(Preferences->Browser().GetOption(bpShowImageToolbar));
@@ -249,8 +249,8 @@ TEST_F(BrowserFrameTest, TextLabelsToggleTheCaptionsAndTheirTicks) {
     ASSERT_FALSE(browser->ToolbarCaptionsShown());
     M().mnuMain_File_TextLabels->Click();
     EXPECT_TRUE(browser->ToolbarCaptionsShown());
-    EXPECT_EQ(browser->btnFirst->Width(), 55);
-    EXPECT_EQ(browser->btnPreview->DisplayMode(), dmBoth);
+    EXPECT_EQ(Bars().btnFirst->Width(), 55);
+    EXPECT_EQ(Bars().btnPreview->DisplayMode(), dmBoth);
     M().popToolbarsShowTextLabels->Click();
     EXPECT_FALSE(browser->ToolbarCaptionsShown());
     M().mnuMain_File->Click();
@@ -452,8 +452,8 @@ TEST_F(BrowserFrameTest, AboutItemTakesItsPictureWhenTheHelpMenuOpens) {
 
 TEST_F(BrowserFrameTest, ToolbarButtonsHaveTheirGlyphs) {
     OpenBrowser();
-    for (TToolbarButton* b : {browser->btnPreferences, browser->btnViewer, browser->btnFirst, browser->btnCut,
-                              browser->btnPreview, browser->btnSorter, browser->tbViews, browser->btnCDPlay})
+    for (TToolbarButton* b : {Bars().btnPreferences, Bars().btnViewer, Bars().btnFirst, Bars().btnCut,
+                              Bars().btnPreview, Bars().btnSorter, Bars().tbViews, Bars().btnCDPlay})
         EXPECT_FALSE(b->Glyph().Empty()) << b->Name();
     EXPECT_FALSE(browser->imgLargeIcons.Empty());
     EXPECT_FALSE(browser->imgThumbnails.Empty());
@@ -468,7 +468,7 @@ TEST_F(BrowserFrameTest, ClosingAsksAboutTheRecycleBinOnlyAfterADeletion) {
     TCloseAction action = TCloseAction::caHide;
     browser->OnClose(browser, action);
     EXPECT_TRUE(Boxes().shown.empty());  // nothing deleted in this run: the button is off
-    browser->btnEmptyTrashcan->SetEnabled(true);
+    Bars().btnEmptyTrashcan->SetEnabled(true);
     Boxes().answers.push_back(IDNO);
     browser->OnClose(browser, action);
     ASSERT_EQ(Boxes().shown.size(), 1u);
@@ -484,13 +484,13 @@ TEST_F(BrowserFrameTest, ClosingAsksAboutTheRecycleBinOnlyAfterADeletion) {
 
 TEST_F(BrowserFrameTest, ToggleButtonsMayAllBeUp) {
     OpenBrowser();
-    for (TToolbarButton* toggle : {browser->btnPreview, browser->btnSorter}) {
+    for (TToolbarButton* toggle : {Bars().btnPreview, Bars().btnSorter}) {
         EXPECT_TRUE(toggle->AllowAllUp());
         EXPECT_NE(toggle->GroupIndex(), 0);
     }
-    EXPECT_NE(browser->btnPreview->GroupIndex(), browser->btnSorter->GroupIndex());
-    browser->btnSorter->SetDown(false);
-    EXPECT_FALSE(browser->btnSorter->Down());
+    EXPECT_NE(Bars().btnPreview->GroupIndex(), Bars().btnSorter->GroupIndex());
+    Bars().btnSorter->SetDown(false);
+    EXPECT_FALSE(Bars().btnSorter->Down());
 }
 
 TEST_F(BrowserFrameTest, TrayIconShowsFromTheStartWithTheStoredTip) {
@@ -559,10 +559,10 @@ TEST_F(BrowserFramePreferencesTest, NewThumbnailSizeRebindsTheListWithIt) {
 }
 
 TEST_F(BrowserFramePreferencesTest, WhileTheSorterIsOnTheListWaits) {
-    browser->btnSorter->SetDown(true);
+    Bars().btnSorter->SetDown(true);
     ChangeThumbnails(64, 48);
     EXPECT_NE(browser->ListView1->ThumbnailWidth(), 64);
-    browser->btnSorter->SetDown(false);
+    Bars().btnSorter->SetDown(false);
 }
 
 }  // namespace

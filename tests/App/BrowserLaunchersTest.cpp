@@ -104,7 +104,7 @@ TEST_F(BrowserLaunchersTest, BuiltInEditorGetsTheSelectedPicture) {
         EXPECT_EQ(editor->ReferenceImage->Image()->Height(), source->Height());
         return mrCancel;
     });
-    B().btnEditor->Click();
+    Bars().btnEditor->Click();
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(BarrierExceptions().empty());
 
@@ -116,7 +116,7 @@ TEST_F(BrowserLaunchersTest, BuiltInEditorGetsTheSelectedPicture) {
         editor->SetPageNumber(3);
         return mrCancel;
     });
-    B().btnEditor->Click();
+    Bars().btnEditor->Click();
     SetModalService([&](TForm& f) -> std::optional<int> {
         auto* editor = dynamic_cast<TfrmPreview*>(&f);
         if (!editor) return mrCancel;
@@ -127,7 +127,7 @@ TEST_F(BrowserLaunchersTest, BuiltInEditorGetsTheSelectedPicture) {
         EXPECT_EQ(editor->PageNumber(), 3);
         return mrCancel;
     });
-    B().btnEditor->Click();
+    Bars().btnEditor->Click();
     EXPECT_EQ(shown, 2);
 }
 
@@ -150,7 +150,7 @@ TEST_F(BrowserLaunchersTest, BuiltInEditorSavesAsIntoAnotherFolder) {
         editor->btnSaveAs->Click();
         return editor->ModalResult();
     });
-    B().btnEditor->Click();
+    Bars().btnEditor->Click();
     TKVImage written;
     written.LoadFromFile(folder + "\\edited.png");
     EXPECT_EQ(written.Width(), B().KVPreview1->Image()->Width());
@@ -189,7 +189,7 @@ TEST_F(BrowserLaunchersTest, PrintOpensTheDialogWithACopyAndWithoutAPrinterSaysS
         ++dialogs;
         return mrCancel;
     });
-    B().btnPrint->Click();
+    Bars().btnPrint->Click();
     EXPECT_EQ(dialogs, 0);
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, PrintJob::kNoPrinterMessage);
@@ -216,7 +216,7 @@ TEST_F(BrowserLaunchersTest, PrintOpensTheDialogWithACopyAndWithoutAPrinterSaysS
 }
 
 TEST_F(BrowserLaunchersTest, WithTheHiddenPreviewPrintAndEditLoadTheSelectedPictureFirst) {
-    B().btnPreview->Click();
+    Bars().btnPreview->Click();
     ASSERT_FALSE(B().KVPreview1->Visible());
     SelectOnly("img02.bmp");
     Pump();
@@ -227,7 +227,7 @@ TEST_F(BrowserLaunchersTest, WithTheHiddenPreviewPrintAndEditLoadTheSelectedPict
             width = dialog->PrintImage()->Width();
         return mrCancel;
     });
-    B().btnPrint->Click();
+    Bars().btnPrint->Click();
     EXPECT_EQ(width, 40 + (2 * 37) % 180);  // img02's width
 
     Preferences->General().SetOption(gpUseTollwindEditor, true);
@@ -238,9 +238,9 @@ TEST_F(BrowserLaunchersTest, WithTheHiddenPreviewPrintAndEditLoadTheSelectedPict
         if (auto* editor = dynamic_cast<TfrmPreview*>(&f)) width = editor->ApplyAllEdits()->Width();
         return mrCancel;
     });
-    B().btnEditor->Click();
+    Bars().btnEditor->Click();
     EXPECT_EQ(width, 40 + (3 * 37) % 180);  // img03's width, not the picture shown before
-    B().btnPreview->Click();
+    Bars().btnPreview->Click();
 }
 
 TEST_F(BrowserLaunchersTest, WallpaperGoesToTheUsersOwnFolder) {
@@ -281,7 +281,7 @@ TEST_F(BrowserLaunchersTest, PropertiesOfAnImageAndOfAFolder) {
         EXPECT_FALSE(dialog->chkDirectory->Checked());
         return mrCancel;
     });
-    B().btnProperties->Click();
+    Bars().btnProperties->Click();
     EXPECT_EQ(shown, 1);
 
     SelectOnly("sub");
@@ -314,7 +314,7 @@ TEST_F(BrowserLaunchersTest, PropertiesOkKeepsTheDescriptionAndKeywords) {
         dialog->btnOk->Click();
         return dialog->ModalResult();
     });
-    B().btnProperties->Click();
+    Bars().btnProperties->Click();
     TRef<IKVMeta> meta = item->GetMeta();
     ASSERT_TRUE(meta);
     EXPECT_EQ(meta->GetDescription(), "Harbour at dusk");
@@ -336,7 +336,7 @@ TEST(PropertiesAccessTime, TheFilesOwnAccessTime) {
 
 TEST_F(BrowserLaunchersTest, CopyToClipboardPutsTheSelectedPictureThereAtItsDepth) {
     // With the preview pane hidden the selected picture is loaded first, as for printing.
-    B().btnPreview->Click();
+    Bars().btnPreview->Click();
     ASSERT_FALSE(B().KVPreview1->Visible());
     SelectOnly("img02.bmp");
     Pump();
@@ -350,7 +350,7 @@ TEST_F(BrowserLaunchersTest, CopyToClipboardPutsTheSelectedPictureThereAtItsDept
     EXPECT_EQ(copied.bitmapWidth, img02.width);
     EXPECT_TRUE(ColorNear(copied.bitmapPixel, img02.color, 8));
     EXPECT_TRUE(Boxes().shown.empty());
-    B().btnPreview->Click();
+    Bars().btnPreview->Click();
 
     // A picture that can not be read, and a folder, are said so; the clipboard keeps what it had.
     for (const std::string& name : {BrowseFolders().corrupt, std::string("sub")}) {

@@ -77,7 +77,7 @@ TEST_F(BrowserSlideShowTest, ViewingOneImageShowsItsFolderFromThatImagePaused) {
     EXPECT_TRUE(B().Enabled());
     EXPECT_EQ(Screen->Cursor(), crDefault);
     // The CD controls play from the show's CD toolbar while it is open.
-    EXPECT_EQ(B().btnCDPlay->Parent(), frmSlideShow->tbCD);
+    EXPECT_EQ(Bars().btnCDPlay->Parent(), frmSlideShow->tbCD);
     EXPECT_EQ(B().pnlCDTime->Parent(), frmSlideShow->tbCD);
 
     // Back in the main window, the image last shown is selected.
@@ -85,8 +85,8 @@ TEST_F(BrowserSlideShowTest, ViewingOneImageShowsItsFolderFromThatImagePaused) {
     frmSlideShow->Close();
     ASSERT_TRUE(PumpUntil([&] { return frmSlideShow == nullptr; }));
     EXPECT_EQ(B().ListView1->GetItemText(B().ListView1->Selected(), 0), "img07.bmp");
-    EXPECT_EQ(B().btnCDPlay->Parent(), B().tbCD);
-    EXPECT_EQ(B().btnCDEject->Parent(), B().tbCD);
+    EXPECT_EQ(Bars().btnCDPlay->Parent(), Bars().tbCD);
+    EXPECT_EQ(Bars().btnCDEject->Parent(), Bars().tbCD);
 }
 
 TEST_F(BrowserSlideShowTest, TwoSelectedImagesShowOnlyThoseTwo) {

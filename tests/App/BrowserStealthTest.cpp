@@ -367,7 +367,7 @@ TEST_F(BrowserStealthTest, TestMenuCutAndCopyTakeTheListsSelectionWhateverHasThe
     ASSERT_EQ(B().CutCopyList().Count(), 1);
     EXPECT_EQ(B().CutCopyList()[0], BrowseFolders().pics + "\\" + name);
     EXPECT_TRUE(Item(name)->Cut());
-    EXPECT_TRUE(B().btnPaste->Enabled());
+    EXPECT_TRUE(Bars().btnPaste->Enabled());
     M().Lookatstate1->Click();
     EXPECT_EQ(BoxTexts().back(), "Cut \r" + BrowseFolders().pics + "\\" + name + "\r\n");
     M().Copy1->Click();

@@ -116,7 +116,7 @@ TEST_F(PropertiesDialogTest, OkWritesWhatChangedAndCancelNothing) {
             dialog->btnOk->Click();
             return dialog->ModalResult();
         });
-        B().btnProperties->Click();
+        Bars().btnProperties->Click();
         EXPECT_EQ(shown, 1) << c.name;
         EXPECT_EQ(writes.count, c.writes) << c.name;
         const bool typed = c.ok && c.typeDescription, toggled = c.ok && c.toggleKeyword;
@@ -217,7 +217,7 @@ TEST_F(PropertiesDialogTest, GeneralPageShowsTheFilesOwnTimes) {
         EXPECT_EQ(dialog->tsKeywords->PageControl(), nullptr);
         return mrCancel;
     });
-    B().btnProperties->Click();
+    Bars().btnProperties->Click();
     EXPECT_EQ(shown, 1);
 }
 
@@ -262,7 +262,7 @@ TEST_F(PropertiesDialogTest, HelpEscapeFocusAndNamePressesInTheOpenDialog) {
         });
         return std::nullopt;
     });
-    B().btnProperties->Click();
+    Bars().btnProperties->Click();
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(topics, std::vector<int>{46});
     EXPECT_TRUE(listFocused);
@@ -287,7 +287,7 @@ TEST_F(PropertiesDialogTest, OkInTheDetailsViewShowsTheNewValuesInTheList) {
         dialog->btnOkClick();
         return dialog->ModalResult();
     });
-    B().btnProperties->Click();
+    Bars().btnProperties->Click();
     ASSERT_TRUE(WaitChainIdle());
     TListItem* row = Item("img12.bmp");
     ASSERT_NE(row, nullptr);
