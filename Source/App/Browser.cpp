@@ -101,7 +101,7 @@ TfrmBrowser::TfrmBrowser(TComponent* owner) : TForm(owner) {
     menus_.mnuMain->SetForm(this);
     // Everything of the window is in place: the tray icon shows from now on, so that a program
     // the boss key has hidden (every window and the task-bar button) can be brought back from it.
-    Tray->Loaded();
+    panes_.Tray->Loaded();
 }
 
 TfrmBrowser::~TfrmBrowser() {
@@ -138,7 +138,7 @@ void TfrmBrowser::FormCreate() {
     AcquireCompoundFileSystem();
     fileSystemsAcquired_ = true;
     // The tree follows the mount chain from now on.
-    TreeView1->Loaded();
+    panes_.TreeView1->Loaded();
     // The browsing state starts afresh.
     InitState();
     // The file-type filter and the keyword list from the settings.
@@ -165,7 +165,7 @@ void TfrmBrowser::FormCreate() {
     sortForward_ = true;
     ApplyListLook();
     // The metadata list exists since construction; it takes the list's thumbnail size.
-    metaList_->SetThumbnailSize(ListView1->ThumbnailWidth(), ListView1->ThumbnailHeight());
+    metaList_->SetThumbnailSize(panes_.ListView1->ThumbnailWidth(), panes_.ListView1->ThumbnailHeight());
     // The CD panel as it was left.
     LoadCDPanelState();
 }
@@ -176,7 +176,7 @@ void TfrmBrowser::InitState() {
     leavingFromSlideShow_ = false;
     startedAsSlideShow_ = false;
     firstShow_ = true;
-    previewTarget_ = KVPreview1;
+    previewTarget_ = panes_.KVPreview1;
     Application->SetTitle(kApplicationTitle);
     Application->SetHelpFile(ApplicationFolder() + "Glimmora.hlp");
     Application->OnException = [](TObject*, std::exception_ptr e) { HandleAppException("Global", e); };
@@ -185,9 +185,9 @@ void TfrmBrowser::InitState() {
     // The preview pane at start follows "Show Preview": the splitter, the pane's panel and the
     // preview itself.
     const bool showPreview = Preferences->Browser().GetOption(bpShowPreview);
-    splHoriz->SetVisible(showPreview);
-    pnlOnlyPreview->SetVisible(showPreview);
-    KVPreview1->SetVisible(splHoriz->Visible());
+    panes_.splHoriz->SetVisible(showPreview);
+    panes_.pnlOnlyPreview->SetVisible(showPreview);
+    panes_.KVPreview1->SetVisible(panes_.splHoriz->Visible());
     previewOnly_ = false;
     findKind_ = 0;
     findText_.clear();
@@ -208,7 +208,7 @@ void TfrmBrowser::ApplyFontPreferences() {
     Font().SetName(g.FontName());
     Font().SetSize(g.FontSize());
     Font().SetColor(static_cast<TColor>(g.FontColor()));
-    sbBrowser->Font().Assign(Font());
+    panes_.sbBrowser->Font().Assign(Font());
 }
 
 void TfrmBrowser::LoadFormState() {
@@ -246,30 +246,30 @@ void TfrmBrowser::SaveFormState() {
 
 void TfrmBrowser::LoadColumnWidths() {
     for (int i = 0; i < BrowserColumnCount(); ++i)
-        ListView1->Columns()[i]->SetWidth(ReadSettingInt(kColumnSection, "Column " + std::to_string(i) + " Width",
+        panes_.ListView1->Columns()[i]->SetWidth(ReadSettingInt(kColumnSection, "Column " + std::to_string(i) + " Width",
                                                          BrowserColumnDesignWidth(i)));
 }
 
 void TfrmBrowser::SaveColumnWidths() {
     for (int i = 0; i < BrowserColumnCount(); ++i)
-        WriteSettingInt(kColumnSection, "Column " + std::to_string(i) + " Width", BrowserColumnWidth(ListView1, i));
+        WriteSettingInt(kColumnSection, "Column " + std::to_string(i) + " Width", BrowserColumnWidth(panes_.ListView1, i));
 }
 
 void TfrmBrowser::LoadSplitters() {
     const int vertical = ReadSettingInt(kBrowserSection, "Vertical Splitter", kAbsent);
-    if (vertical != kAbsent) pnlPreview->SetWidth(vertical);
+    if (vertical != kAbsent) panes_.pnlPreview->SetWidth(vertical);
     const int horiz = ReadSettingInt(kBrowserSection, "Horiz Splitter", kAbsent);
-    if (horiz != kAbsent) pnlOnlyPreview->SetHeight(horiz + 2);
+    if (horiz != kAbsent) panes_.pnlOnlyPreview->SetHeight(horiz + 2);
     KeepPreviewFloor();
 }
 
 void TfrmBrowser::KeepPreviewFloor() {
-    if (pnlOnlyPreview->Height() < kPreviewFloor) pnlOnlyPreview->SetHeight(kPreviewFloor);
+    if (panes_.pnlOnlyPreview->Height() < kPreviewFloor) panes_.pnlOnlyPreview->SetHeight(kPreviewFloor);
 }
 
 void TfrmBrowser::SaveSplitters() {
-    WriteSettingInt(kBrowserSection, "Vertical Splitter", pnlPreview->Width());
-    if (!bars_.btnSorter->Down()) WriteSettingInt(kBrowserSection, "Horiz Splitter", KVPreview1->Height());
+    WriteSettingInt(kBrowserSection, "Vertical Splitter", panes_.pnlPreview->Width());
+    if (!bars_.btnSorter->Down()) WriteSettingInt(kBrowserSection, "Horiz Splitter", panes_.KVPreview1->Height());
 }
 
 void TfrmBrowser::LoadCursors() {
@@ -289,9 +289,9 @@ void TfrmBrowser::LoadCursors() {
 
 void TfrmBrowser::ApplyListLook() {
     const TBrowserPreferences& b = Preferences->Browser();
-    ListView1->SetThumbnailSize(b.ThumbnailWidth(), b.ThumbnailHeight());
-    ListView1->SetBorderSize(b.BorderSize());
-    ListView1->SetBorderColor(static_cast<TColor>(b.BorderColor()));
+    panes_.ListView1->SetThumbnailSize(b.ThumbnailWidth(), b.ThumbnailHeight());
+    panes_.ListView1->SetBorderSize(b.BorderSize());
+    panes_.ListView1->SetBorderColor(static_cast<TColor>(b.BorderColor()));
 }
 
 void TfrmBrowser::LoadCDPanelState() {
@@ -311,7 +311,7 @@ std::string TfrmBrowser::GetStartFolder() const {
     return FolderExists(wanted) ? wanted : std::string("C:\\");
 }
 
-std::string TfrmBrowser::CurrentFolderPath() const { return NodeFolderPath(TreeView1->Selected()); }
+std::string TfrmBrowser::CurrentFolderPath() const { return NodeFolderPath(panes_.TreeView1->Selected()); }
 
 void TfrmBrowser::GotoStartFolder() {
     SelectTreePath(GetStartFolder());
@@ -347,20 +347,20 @@ void TfrmBrowser::ApplyShowPreferences() {
     bars_.tbMain->SetVisible(b.GetOption(bpShowMainToolbar));
     bars_.tbImage->SetVisible(b.GetOption(bpShowImageToolbar));
     bars_.tbSorter->SetVisible(b.GetOption(bpShowSorterToolbar));
-    sbBrowser->SetVisible(b.GetOption(bpShowStatusbar));
+    panes_.sbBrowser->SetVisible(b.GetOption(bpShowStatusbar));
     bars_.tbFavorites1->SetVisible(b.GetOption(bpShowFavorites1Toolbar));
     bars_.tbFavorites2->SetVisible(b.GetOption(bpShowFavorites2Toolbar));
     bars_.tbFavorites3->SetVisible(b.GetOption(bpShowFavorites3Toolbar));
-    bars_.btnPreview->SetDown(KVPreview1->Visible());
+    bars_.btnPreview->SetDown(panes_.KVPreview1->Visible());
     SetPreviewQuality(b.PreviewQuality());
     if (!startedAsSlideShow_ && ReadSettingBool("General\\Tip Of The Day\\", "Show Tips", true)) ShowTipOfTheDay();
-    KVPreview1->SetColor(static_cast<TColor>(b.PreviewColor()));
-    KVPreview1->SetStretch(b.PreviewScaling());
+    panes_.KVPreview1->SetColor(static_cast<TColor>(b.PreviewColor()));
+    panes_.KVPreview1->SetStretch(b.PreviewScaling());
     cdTimerDisplay_ = ReadSettingInt(kGeneralSection, "CD Timer Display", 0);
     if (cdTimerDisplay_ < 0 || cdTimerDisplay_ > 3) cdTimerDisplay_ = 0;
     const bool autoSelect = b.GetOption(bpAutoSelect);
-    TreeView1->SetHotTrack(autoSelect);
-    ListView1->SetHotTrack(autoSelect);
+    panes_.TreeView1->SetHotTrack(autoSelect);
+    panes_.ListView1->SetHotTrack(autoSelect);
 }
 
 void TfrmBrowser::LoadCDDrive() {
@@ -391,7 +391,7 @@ void TfrmBrowser::FormClose(TCloseAction& action) {
     }
     const std::string folder = CurrentFolderPath();
     if (!folder.empty()) Preferences->General().SetStartFolder(folder);
-    ListView1->Items().BeginUpdate();
+    panes_.ListView1->Items().BeginUpdate();
     Hide();
     Repaint();
     if (g.GetOption(gpUseRecycleBin) && g.GetOption(gpEmptyRecycleBinOnExit) && bars_.btnEmptyTrashcan->Enabled()) {
@@ -423,7 +423,7 @@ void TfrmBrowser::FormDestroy() {
     b.SetOption(bpShowMainToolbar, bars_.tbMain->Visible());
     b.SetOption(bpShowImageToolbar, bars_.tbImage->Visible());
     b.SetOption(bpShowSorterToolbar, bars_.tbSorter->Visible());
-    b.SetOption(bpShowStatusbar, sbBrowser->Visible());
+    b.SetOption(bpShowStatusbar, panes_.sbBrowser->Visible());
     b.SetOption(bpShowFavorites1Toolbar, bars_.tbFavorites1->Visible());
     b.SetOption(bpShowFavorites2Toolbar, bars_.tbFavorites2->Visible());
     b.SetOption(bpShowFavorites3Toolbar, bars_.tbFavorites3->Visible());
@@ -432,7 +432,7 @@ void TfrmBrowser::FormDestroy() {
     SaveTypeFilter();
     // The CD panel's look and the CD drive.
     SaveCDPlayer();
-    WriteSettingBool(kGeneralSection, "CD Show Timer", pnlCDTime->Visible());
+    WriteSettingBool(kGeneralSection, "CD Show Timer", panes_.pnlCDTime->Visible());
     WriteSettingBool(kGeneralSection, "CD Show Controls", bars_.btnCDPlay->Visible());
     WriteSettingInt(kGeneralSection, "CD Timer Display", cdTimerDisplay_);
     // The recent stealth drives; the undo record goes.
@@ -480,23 +480,23 @@ void TfrmBrowser::PreferencesChanged(TBrowserPreferences* prefs, uint8_t changeS
         return;
     }
     if (changeSet & (pcThumbnailWidth | pcThumbnailHeight | pcBorderSize)) {
-        ListView1->Items().BeginUpdate();
+        panes_.ListView1->Items().BeginUpdate();
         try {
-            ListView1->SetFolder(nullptr);
+            panes_.ListView1->SetFolder(nullptr);
             metaList_->SetThumbnailSize(prefs->ThumbnailWidth(), prefs->ThumbnailHeight());
-            ListView1->SetThumbnailSize(prefs->ThumbnailWidth(), prefs->ThumbnailHeight());
-            ListView1->SetBorderSize(prefs->BorderSize());
-            ListView1->SetBorderColor(static_cast<TColor>(prefs->BorderColor()));
-            if (IFSItem* folder = NodeFolder(TreeView1->Selected())) ListView1->SetFolder(folder);
+            panes_.ListView1->SetThumbnailSize(prefs->ThumbnailWidth(), prefs->ThumbnailHeight());
+            panes_.ListView1->SetBorderSize(prefs->BorderSize());
+            panes_.ListView1->SetBorderColor(static_cast<TColor>(prefs->BorderColor()));
+            if (IFSItem* folder = NodeFolder(panes_.TreeView1->Selected())) panes_.ListView1->SetFolder(folder);
         } catch (...) {
-            ListView1->Items().EndUpdate();
+            panes_.ListView1->Items().EndUpdate();
             throw;
         }
-        ListView1->Items().EndUpdate();
+        panes_.ListView1->Items().EndUpdate();
         return;
     }
-    ListView1->SetBorderColor(static_cast<TColor>(prefs->BorderColor()));
-    ListView1->Invalidate();
+    panes_.ListView1->SetBorderColor(static_cast<TColor>(prefs->BorderColor()));
+    panes_.ListView1->Invalidate();
 }
 
 void TfrmBrowser::RefreshAfterPreferences() { PreferencesChanged(&Preferences->Browser(), pcThumbnailWidth); }

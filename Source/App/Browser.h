@@ -373,12 +373,10 @@ struct TBrowserToolbars {
     TToolbarSep* tbCDSeperator;
 };
 
-class TfrmBrowser : public TForm {
-public:
-    explicit TfrmBrowser(TComponent* owner);
-    ~TfrmBrowser() override;
-
-    // ---- layout ----
+// The main window's panes (the folder tree, the preview, the file list, the status bar and the
+// panels and splitters around them), the tray icon, the recent files, the CD read-outs, the drag
+// and drop ends and the timers: made by the window and kept private to it.
+struct TBrowserPanes {
     TPanel* pnlPreview;
     TDirTreeView* TreeView1;
     TSplitter* splHoriz;
@@ -403,13 +401,20 @@ public:
     class TDropFileTarget* DropFileTarget_Tree = nullptr;
     class TDropFileTarget* DropFileTarget_List = nullptr;
 
-    // ---- timers ----
+    // Timers.
     TTimer* tmrTreeviewChanged;  // 250 ms
     TTimer* tmrStatus;           // 5000 ms
     TTimer* tmrScroll;           // 100 ms
     TTimer* tmrExpand;           // 1000 ms
     TTimer* MoveTimer;           // 1000 ms
     TTimer* Ticker;              // 1000 ms, running
+};
+
+class TfrmBrowser : public TForm {
+public:
+    explicit TfrmBrowser(TComponent* owner);
+    ~TfrmBrowser() override;
+
 
 
     // Glyph pictures of the view styles and of a bound favourite button.
@@ -423,6 +428,12 @@ public:
     void StartCDPlayer();
     void SaveCDPlayer();
     void SendSelectedByMail();
+    // For the other windows: the list's update left open by an operation that failed half-way
+    // ended; the boss key's mark on the tray icon (1 hidden, 0 shown); the folder tree's window,
+    // null until the tree has one.
+    void EndPendingListUpdate();
+    void SetHiddenMarker(int marker);
+    HWND FolderTreeWindow() const;
     // The CD controls into the slide show's CD toolbar (into) or back into the window's (null).
     void MoveCDControls(TWinControl* into);
     std::shared_ptr<class TCDToolbar> cdToolbar_;
@@ -876,6 +887,7 @@ private:
     friend class TBrowserTestAccess;
     TBrowserMenus menus_{};
     TBrowserToolbars bars_{};
+    TBrowserPanes panes_{};
     // Every command's items and buttons run its handler; the menu keys go on the items.
     void WireCommands();
     void RunCommand(size_t row, TCommandCall& call);

@@ -43,7 +43,7 @@ void TfrmBrowser::TreeView1Editing(TTreeNode* node, bool& allow) {
 
 void TfrmBrowser::TreeView1KeyPress(wchar_t& key) {
     // The space bar is the boss key then, not a letter for the tree's incremental search.
-    if (key == L' ' && Preferences->General().GetOption(gpBossKeySpaceBar) && !TreeView1->IsEditing()) key = 0;
+    if (key == L' ' && Preferences->General().GetOption(gpBossKeySpaceBar) && !panes_.TreeView1->IsEditing()) key = 0;
 }
 
 int TfrmBrowser::TreeView1Compare(TTreeNode* a, TTreeNode* b) {
@@ -58,32 +58,32 @@ int TfrmBrowser::TreeView1Compare(TTreeNode* a, TTreeNode* b) {
     return ia->Compare(*ib);
 }
 
-bool TfrmBrowser::TreeIsEditing() { return TreeView1->IsEditing(); }
+bool TfrmBrowser::TreeIsEditing() { return panes_.TreeView1->IsEditing(); }
 
 void TfrmBrowser::EditFolderName() {
-    if (TTreeNode* node = TreeView1->Selected()) node->EditText();
+    if (TTreeNode* node = panes_.TreeView1->Selected()) node->EditText();
 }
 
 void TfrmBrowser::ExpandSelectedFolder() {
-    if (TTreeNode* node = TreeView1->Selected()) node->Expand(false);
+    if (TTreeNode* node = panes_.TreeView1->Selected()) node->Expand(false);
 }
 
 void TfrmBrowser::CollapseSelectedFolder() {
-    TTreeNode* node = TreeView1->Selected();
+    TTreeNode* node = panes_.TreeView1->Selected();
     if (!node) return;
-    TQuietTree quiet(*TreeView1);
+    TQuietTree quiet(*panes_.TreeView1);
     node->Collapse(true);
 }
 
 void TfrmBrowser::CollapseAllFolders() {
-    TQuietTree quiet(*TreeView1);
-    TreeView1->FullCollapse();
-    if (TTreeNode* node = TreeView1->Selected()) node->Expand(false);
+    TQuietTree quiet(*panes_.TreeView1);
+    panes_.TreeView1->FullCollapse();
+    if (TTreeNode* node = panes_.TreeView1->Selected()) node->Expand(false);
 }
 
 // The tree's pop-up acts on the folder it was opened over.
 void TfrmBrowser::DirectoryPopup() {
     if (treeMouseUp_.x >= 0)
-        if (TTreeNode* hit = TreeView1->GetNodeAt(treeMouseUp_.x, treeMouseUp_.y)) TreeView1->SetSelected(hit);
+        if (TTreeNode* hit = panes_.TreeView1->GetNodeAt(treeMouseUp_.x, treeMouseUp_.y)) panes_.TreeView1->SetSelected(hit);
     UpdateCommandStates();
 }

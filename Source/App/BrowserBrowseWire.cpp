@@ -9,34 +9,34 @@
 #include "Engine/Preferences.h"
 
 void TfrmBrowser::WireBrowsing() {
-    previewTarget_ = KVPreview1;
+    previewTarget_ = panes_.KVPreview1;
 
-    TreeView1->OnChange = [this](TObject*, TTreeNode* node) { TreeView1Change(node); };
-    TreeView1->OnDeletion = [this](TObject*, TTreeNode* node) { TreeView1Deletion(node); };
-    TreeView1->OnEditing = [this](TObject*, TTreeNode* node, bool& allow) { TreeView1Editing(node, allow); };
-    TreeView1->OnKeyPress = [this](TObject*, wchar_t& key) { TreeView1KeyPress(key); };
-    TreeView1->OnEnter = [this](TObject*) { UpdateClipboardButtons(TreeView1->Selected()); };
-    TreeView1->OnCompare = [this](TTreeNode* a, TTreeNode* b, LPARAM) { return TreeView1Compare(a, b); };
-    TreeView1->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int x, int y) { treeMouseUp_ = POINT{x, y}; };
+    panes_.TreeView1->OnChange = [this](TObject*, TTreeNode* node) { TreeView1Change(node); };
+    panes_.TreeView1->OnDeletion = [this](TObject*, TTreeNode* node) { TreeView1Deletion(node); };
+    panes_.TreeView1->OnEditing = [this](TObject*, TTreeNode* node, bool& allow) { TreeView1Editing(node, allow); };
+    panes_.TreeView1->OnKeyPress = [this](TObject*, wchar_t& key) { TreeView1KeyPress(key); };
+    panes_.TreeView1->OnEnter = [this](TObject*) { UpdateClipboardButtons(panes_.TreeView1->Selected()); };
+    panes_.TreeView1->OnCompare = [this](TTreeNode* a, TTreeNode* b, LPARAM) { return TreeView1Compare(a, b); };
+    panes_.TreeView1->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int x, int y) { treeMouseUp_ = POINT{x, y}; };
 
-    ListView1->OnSelectItem = [this](TObject*, TListItem* item, bool selected) { ListView1SelectItem(item, selected); };
-    ListView1->OnDblClick = [this](TObject*) { ListView1DblClick(); };
-    ListView1->OnKeyDown = [this](TObject*, WORD& key, TShiftState shift) { ListView1KeyDown(key, shift); };
-    ListView1->OnEditing = [this](TObject*, TListItem* item, bool& allow) { ListView1Editing(item, allow); };
-    ListView1->OnItemsChange = [this](TObject*) { PostScheduleRequest(); };
-    ListView1->OnCompare = [this](TListItem* a, TListItem* b, LPARAM) { return ListView1Compare(a, b); };
-    ListView1->OnColumnClick = [this](TObject*, TListColumn* column) { ListView1ColumnClick(column->Index()); };
-    ListView1->OnMetaChange = [this](TObject*, TKVListItem*) { ListView1MetaChange(); };
+    panes_.ListView1->OnSelectItem = [this](TObject*, TListItem* item, bool selected) { ListView1SelectItem(item, selected); };
+    panes_.ListView1->OnDblClick = [this](TObject*) { ListView1DblClick(); };
+    panes_.ListView1->OnKeyDown = [this](TObject*, WORD& key, TShiftState shift) { ListView1KeyDown(key, shift); };
+    panes_.ListView1->OnEditing = [this](TObject*, TListItem* item, bool& allow) { ListView1Editing(item, allow); };
+    panes_.ListView1->OnItemsChange = [this](TObject*) { PostScheduleRequest(); };
+    panes_.ListView1->OnCompare = [this](TListItem* a, TListItem* b, LPARAM) { return ListView1Compare(a, b); };
+    panes_.ListView1->OnColumnClick = [this](TObject*, TListColumn* column) { ListView1ColumnClick(column->Index()); };
+    panes_.ListView1->OnMetaChange = [this](TObject*, TKVListItem*) { ListView1MetaChange(); };
 
-    KVPreview1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+    panes_.KVPreview1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
         KVPreview1MouseDown(b, s, x, y);
     };
-    KVPreview1->OnMouseMove = [this](TObject*, TShiftState s, int x, int y) { KVPreview1MouseMove(s, x, y); };
-    KVPreview1->OnMouseUp = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+    panes_.KVPreview1->OnMouseMove = [this](TObject*, TShiftState s, int x, int y) { KVPreview1MouseMove(s, x, y); };
+    panes_.KVPreview1->OnMouseUp = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
         KVPreview1MouseUp(b, s, x, y);
     };
 
-    tmrTreeviewChanged->OnTimer = [this](TObject*) { TmrTreeviewChangedTimer(); };
+    panes_.tmrTreeviewChanged->OnTimer = [this](TObject*) { TmrTreeviewChangedTimer(); };
     OnKeyDown = [this](TObject*, WORD& key, TShiftState shift) { FormKeyDown(key, shift); };
 
     WireBrowsingMenus();
@@ -54,7 +54,7 @@ void TfrmBrowser::WireBrowsingMenus() {
     menus_.popBrowser_FileList->OnClick = [this](TObject*) { TickViewItems(); };
     menus_.popViews->OnPopup = [this](TObject*) {
         TickViewItems();
-        menus_.popViews_ShowPreview->SetChecked(KVPreview1->Visible());
+        menus_.popViews_ShowPreview->SetChecked(panes_.KVPreview1->Visible());
     };
     menus_.mnuMain_Folder->OnClick = [this](TObject*) { UpdateCommandStates(); };
     menus_.popDirectory->OnPopup = [this](TObject*) { DirectoryPopup(); };

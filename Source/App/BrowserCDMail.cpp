@@ -1,4 +1,4 @@
-// The main window's CD player (on bars_.tbCD, with the Ticker and MoveTimer timers) and the mail
+// The main window's CD player (on tbCD, with the Ticker and MoveTimer timers) and the mail
 // composer for the selected files, with the program's side of what both use.
 #include <windows.h>
 #include <dbt.h>
@@ -70,12 +70,12 @@ void TfrmBrowser::WireCDPlayerAndMail() {
     c.next = bars_.btnCDNextTrack;
     c.eject = bars_.btnCDEject;
     c.separator = bars_.tbCDSeperator;
-    c.timePanel = pnlCDTime;
-    c.track = Track;
-    c.time = TimeDisp;
+    c.timePanel = panes_.pnlCDTime;
+    c.track = panes_.Track;
+    c.time = panes_.TimeDisp;
     c.popup = menus_.popCD;
-    c.ticker = Ticker;
-    c.moveTimer = MoveTimer;
+    c.ticker = panes_.Ticker;
+    c.moveTimer = panes_.MoveTimer;
     c.notifyWindow = this;
     cdToolbar_ = std::make_shared<TCDToolbar>(c, MakeCDDevice());
     cdToolbar_->Player().SetPlayOnOpen(PlaySwitch());
@@ -104,7 +104,7 @@ void TfrmBrowser::StartCDPlayer() {
     player.FindDrive();
     if (!cdDevice_.empty()) player.SetDrive(cdDevice_);
     player.SetDisplayMode(cdTimerDisplay_);
-    TimeDisp->SetTag(cdTimerDisplay_);
+    panes_.TimeDisp->SetTag(cdTimerDisplay_);
     player.Open();
 }
 
@@ -118,8 +118,8 @@ void TfrmBrowser::SaveCDPlayer() {
 
 void TfrmBrowser::SendSelectedByMail() {
     std::unique_ptr<TfrmMail> mail(new TfrmMail(nullptr));
-    for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
-         item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected))) {
+    for (TListItem* item = panes_.ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
+         item = panes_.ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected))) {
         IFSItem* fs = ListItemFS(item);
         if (fs && !ItemIsFolder(fs)) mail->AddAttachment(fs->GetFullPath());
     }
@@ -130,7 +130,7 @@ void TfrmBrowser::SendSelectedByMail() {
 // tbCD (null), in the same order.
 void TfrmBrowser::MoveCDControls(TWinControl* into) {
     TWinControl* target = into ? into : static_cast<TWinControl*>(bars_.tbCD);
-    TControl* const controls[] = {pnlCDTime,          bars_.tbCDSeperator, bars_.btnCDPlay,
+    TControl* const controls[] = {panes_.pnlCDTime,          bars_.tbCDSeperator, bars_.btnCDPlay,
                                   bars_.btnCDPause,   bars_.btnCDStop,     bars_.btnCDPreviousTrack,
                                   bars_.btnCDRewind,  bars_.btnCDFastForward, bars_.btnCDNextTrack,
                                   bars_.btnCDEject};

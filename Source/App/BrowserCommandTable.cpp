@@ -163,7 +163,7 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
          {ShortCut('S', scCtrl)}},
         LAYOUT(0), LAYOUT(1), LAYOUT(2), LAYOUT(3), LAYOUT(4),
         {"Properties", {I(menus_.mnuMain_File_Properties), I(menus_.popBrowser_Properties)}, {B(bars_.btnProperties)}, 0,
-         RUN(ShowFileProperties(f.ListView1->Selected())), Properties},
+         RUN(ShowFileProperties(f.panes_.ListView1->Selected())), Properties},
         {"Folder properties", {I(menus_.mnuMain_Folder_Properties), I(menus_.popDirectory_Properties)}, {}, 0,
          RUN(ShowFolderProperties()), FolderContainer},
         {"Send", {I(menus_.mnuMain_Image_Send), I(menus_.popBrowser_Send)}, {B(bars_.btnSend)}, 0, RUN(SendSelectedByMail()), Send},
@@ -277,7 +277,7 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
         {"Thumbnails", {I(menus_.mnuMain_FileList_Thumbnails), I(menus_.popBrowser_FileList_Thumbnails), I(menus_.popViews_Thumbnails)}, {}, 0,
          [](TfrmBrowser& f, TCall&) {
              f.SetListViewStyle(4);
-             f.ListView1->UpdateItemList();
+             f.panes_.ListView1->UpdateItemList();
          },
          Always},
         {"Next view style", {}, {B(bars_.tbViews)}, 0,
@@ -431,12 +431,12 @@ void TfrmBrowser::UpdateCommandStates(const browse::TSelectionSummary* selection
     for (const TBrowserCommandTable::TRow& row : rows)
         if (browse::HeldByButton(row.rule) && !row.buttons.empty() && !state[static_cast<size_t>(row.rule)])
             set(row.rule, row.buttons.front()(*this)->Enabled());
-    set(TEnableRule::PreviewImage, KVPreview1->Image() != nullptr);
+    set(TEnableRule::PreviewImage, panes_.KVPreview1->Image() != nullptr);
     set(TEnableRule::GroupKeyword, GroupKeywordAllowed());
-    const bool anySelected = ListView1->SelCount() > 0;
+    const bool anySelected = panes_.ListView1->SelCount() > 0;
     set(TEnableRule::ListSelection, anySelected);
     set(TEnableRule::MountedDrives, menus_.mnuMain_File_UnMount->Count() > 0);
-    TTreeNode* node = TreeView1->Selected();
+    TTreeNode* node = panes_.TreeView1->Selected();
     if (node) {
         const bool root = !node->Parent();
         set(TEnableRule::FolderDelete, FolderHas(node, fscDelete));
@@ -495,14 +495,14 @@ std::vector<std::pair<TMenuItem*, browse::TEnableRule>> TfrmBrowser::CommandFoll
 void TfrmBrowser::BossKey() { HideAllWindows(); }
 
 void TfrmBrowser::CutCopyCommand(uint8_t action) {
-    if (TreeView1->Focused())
+    if (panes_.TreeView1->Focused())
         AddTreeFolderToCutCopy(action);
     else
         AddSelectedItemsToCutCopy(action);
 }
 
 void TfrmBrowser::RenameCommand() {
-    if (TreeView1->Focused())
+    if (panes_.TreeView1->Focused())
         EditFolderName();
     else
         RenameSelectedFile();
@@ -514,16 +514,16 @@ void TfrmBrowser::CompactDatabase() {
 }
 
 void TfrmBrowser::DeselectAllFiles() {
-    TListUpdateGuard guard(ListView1->Items());
-    for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
-         item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected)))
+    TListUpdateGuard guard(panes_.ListView1->Items());
+    for (TListItem* item = panes_.ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
+         item = panes_.ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected)))
         item->SetSelected(false);
 }
 
 void TfrmBrowser::PopupSelectAll() {
     Application->ProcessMessages();
-    PostMessageW(ListView1->Handle(), WM_LBUTTONDOWN, 0, 0);
-    PostMessageW(ListView1->Handle(), WM_LBUTTONUP, 0, 0);
+    PostMessageW(panes_.ListView1->Handle(), WM_LBUTTONDOWN, 0, 0);
+    PostMessageW(panes_.ListView1->Handle(), WM_LBUTTONUP, 0, 0);
     Application->ProcessMessages();
     SelectAllFiles();
 }

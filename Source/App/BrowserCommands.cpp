@@ -42,9 +42,9 @@ void TfrmBrowser::WireFrameCommands() {
     WireTypeFilter();
     WireShowCommands();
     // The preview pane keeps its 30-pixel floor whenever its splitter has been moved.
-    splHoriz->OnMoved = [this](TObject*) { KeepPreviewFloor(); };
+    panes_.splHoriz->OnMoved = [this](TObject*) { KeepPreviewFloor(); };
     // Status messages.
-    tmrStatus->OnTimer = [this](TObject*) { TmrStatusTimer(); };
+    panes_.tmrStatus->OnTimer = [this](TObject*) { TmrStatusTimer(); };
     // The commands, their keys and what enables them (BrowserCommandTable.cpp).
     WireCommands();
     WireStealthCommands();

@@ -175,16 +175,16 @@ void TfrmBrowser::FavoriteMouseDown(TToolbarButton* button, int x) {
         case TFavAction::faCopy: FavoriteTransfer(button, false); break;
         case TFavAction::faMove: FavoriteTransfer(button, true); break;
         case TFavAction::faGoto: {
-            auto change = std::move(TreeView1->OnChange);
-            TreeView1->OnChange = nullptr;
+            auto change = std::move(panes_.TreeView1->OnChange);
+            panes_.TreeView1->OnChange = nullptr;
             try {
                 SelectTreePath(button->Hint());
                 ScheduleNextTask();
             } catch (...) {
                 // A folder that went away: the tree stays where it was.
             }
-            TreeView1->OnChange = std::move(change);
-            if (!bars_.btnSorter->Down() && ListView1->CanFocus()) ListView1->SetFocus();
+            panes_.TreeView1->OnChange = std::move(change);
+            if (!bars_.btnSorter->Down() && panes_.ListView1->CanFocus()) panes_.ListView1->SetFocus();
             break;
         }
         case TFavAction::faNone: break;

@@ -81,7 +81,7 @@ bool TfrmBrowser::DoTransfer(TStringList& sources, TStringList& dests, bool isMo
     };
     try {
         try {
-            std::unique_ptr<TListUpdateGuard> update(isMove ? new TListUpdateGuard(ListView1->Items()) : nullptr);
+            std::unique_ptr<TListUpdateGuard> update(isMove ? new TListUpdateGuard(panes_.ListView1->Items()) : nullptr);
             TBatchScope scope(*this);
             if (isMove)
                 FileSystem()->MoveFiles(sources, dests, &replaced);
@@ -136,7 +136,7 @@ bool TfrmBrowser::DoDeleteItems(TStringList& sources, TStringList& dests) {
     };
     try {
         try {
-            TListUpdateGuard update(ListView1->Items());
+            TListUpdateGuard update(panes_.ListView1->Items());
             TBatchScope scope(*this);
             int recycled = 0;
             FileSystem()->DeleteFiles(sources, UseRecycleBin(), &recycled, &deleted);
@@ -170,8 +170,8 @@ bool TfrmBrowser::DoRenameItems(TStringList& oldPaths, TStringList& newPaths) {
                 TBatchScope scope(*this);
                 FileSystem()->RenameFiles(oldPaths, newPaths);
             }
-            ListView1->UpdateItemList();
-            TreeView1->AlphaSortFolders();
+            panes_.ListView1->UpdateItemList();
+            panes_.TreeView1->AlphaSortFolders();
         } catch (const EFSysRenameError& e) {
             ok = false;
             ShowErrorMessage(e.Message());
@@ -238,7 +238,7 @@ void TfrmBrowser::UndoLastOperation() {
             DoRenameItems(a, b);
             break;
         case foDelete: {
-            TListUpdateGuard update(ListView1->Items());
+            TListUpdateGuard update(panes_.ListView1->Items());
             ShowInfoMessage("Feature Not Implemented");
             ScheduleNextTask();
             RecordUndo(foDelete, Vec(a), Vec(b));
@@ -286,9 +286,9 @@ bool TfrmBrowser::RenameItems(const std::string& oldPath, const std::string& new
     d.Add(newPath);
     bool ok = ReportTransfer(DoRenameItems(s, d), "renamed");
     if (ok)
-        if (TListItem* item = ListView1->Selected()) {
-            sbBrowser->Panels()[1]->SetText(item->Caption());
-            sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
+        if (TListItem* item = panes_.ListView1->Selected()) {
+            panes_.sbBrowser->Panels()[1]->SetText(item->Caption());
+            panes_.sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
         }
     return ok;
 }

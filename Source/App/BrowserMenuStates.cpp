@@ -27,7 +27,7 @@
 void TfrmBrowser::FileMenuPopup() {
     UpdateCommandStates();
     menus_.mnuMain_File_TextLabels->SetChecked(ToolbarCaptionsShown());
-    menus_.mnuMain_File_DisplayPreview->SetChecked(KVPreview1->Visible());
+    menus_.mnuMain_File_DisplayPreview->SetChecked(panes_.KVPreview1->Visible());
 }
 
 void TfrmBrowser::ImageMenuPopup() {
@@ -37,9 +37,9 @@ void TfrmBrowser::ImageMenuPopup() {
 }
 
 bool TfrmBrowser::GroupKeywordAllowed() {
-    if (metadataRequestIssued_ || ListView1->SelCount() < 1) return false;
-    for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
-         item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected))) {
+    if (metadataRequestIssued_ || panes_.ListView1->SelCount() < 1) return false;
+    for (TListItem* item = panes_.ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
+         item = panes_.ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected))) {
         IFSItem* fs = ListItemFS(item);
         if (!fs || !(fs->GetCapabilities(0x200) & 0x200)) return false;
     }
@@ -55,7 +55,7 @@ void TfrmBrowser::SlideShowMenuPopup() {
 
 void TfrmBrowser::BrowserPopup() {
     UpdateCommandStates();
-    if (ListView1->SelCount() > 0) {
+    if (panes_.ListView1->SelCount() > 0) {
         menus_.popBrowser_Sorter->SetChecked(bars_.btnSorter->Down());
         menus_.popBrowser_FileList->SetVisible(!bars_.btnSorter->Down());
         menus_.popBrowser_NewFolderSep->SetVisible(!bars_.btnSorter->Down());
@@ -85,7 +85,7 @@ void TfrmBrowser::TrayMenuPopup() {
 // ---- selection ---------------------------------------------------------------------------
 
 void TfrmBrowser::SelectAllFiles() {
-    TListUpdateGuard guard(ListView1->Items());
-    for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, 0); item; item = ListView1->GetNextItem(item, TSearchDirection::sdAll, 0))
+    TListUpdateGuard guard(panes_.ListView1->Items());
+    for (TListItem* item = panes_.ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, 0); item; item = panes_.ListView1->GetNextItem(item, TSearchDirection::sdAll, 0))
         item->SetSelected(true);
 }

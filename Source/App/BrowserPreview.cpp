@@ -1,4 +1,4 @@
-// The preview pane under the tree: shown or hidden by bars_.btnPreview, its zoom, display style and
+// The preview pane under the tree: shown or hidden by btnPreview, its zoom, display style and
 // quality items (with their ticks when a menu opens), panning with the left button, and its
 // pop-up menu.
 #include "App/Browser.h"
@@ -25,18 +25,18 @@ POINT CursorNow() {
 }  // namespace
 
 void TfrmBrowser::ShowPreviewPane() {
-    pnlOnlyPreview->SetVisible(true);
-    splHoriz->SetVisible(true);
+    panes_.pnlOnlyPreview->SetVisible(true);
+    panes_.splHoriz->SetVisible(true);
     // The splitter belongs above the pane it sizes.
-    splHoriz->SetTop(pnlOnlyPreview->Top() - splHoriz->Height());
-    KVPreview1->SetVisible(true);
+    panes_.splHoriz->SetTop(panes_.pnlOnlyPreview->Top() - panes_.splHoriz->Height());
+    panes_.KVPreview1->SetVisible(true);
     Preferences->Browser().SetOption(bpShowPreview, true);
 }
 
 void TfrmBrowser::HidePreviewPane() {
-    KVPreview1->SetVisible(false);
-    splHoriz->SetVisible(false);
-    pnlOnlyPreview->SetVisible(false);
+    panes_.KVPreview1->SetVisible(false);
+    panes_.splHoriz->SetVisible(false);
+    panes_.pnlOnlyPreview->SetVisible(false);
 }
 
 void TfrmBrowser::PreviewButtonClick() {
@@ -45,16 +45,16 @@ void TfrmBrowser::PreviewButtonClick() {
     else
         HidePreviewPane();
     Preferences->Browser().SetOption(bpShowPreview, bars_.btnPreview->Down());
-    if (KVPreview1->Visible() && ListView1->SelCount() == 1) ShowSelectionInPreview();
+    if (panes_.KVPreview1->Visible() && panes_.ListView1->SelCount() == 1) ShowSelectionInPreview();
 }
 
 void TfrmBrowser::SetPreviewZoom(int percent) {
-    KVPreview1->SetZoom(browse::RoundZoom(percent / 100.0L));
+    panes_.KVPreview1->SetZoom(browse::RoundZoom(percent / 100.0L));
     UpdatePreviewCursor();
 }
 
 void TfrmBrowser::SetPreviewStyle(int style) {
-    KVPreview1->SetStretch(uint8_t(style));
+    panes_.KVPreview1->SetStretch(uint8_t(style));
     Preferences->Browser().SetPreviewScaling(uint8_t(style));
     UpdatePreviewCursor();
 }
@@ -62,16 +62,16 @@ void TfrmBrowser::SetPreviewStyle(int style) {
 void TfrmBrowser::SetPreviewQuality(int quality) {
     if (quality < 0 || quality > 2) return;
     // Low, Medium and High are the control's none, low and high.
-    KVPreview1->SetQuality(TPreviewQuality(quality));
+    panes_.KVPreview1->SetQuality(TPreviewQuality(quality));
     Preferences->Browser().SetPreviewQuality(uint8_t(quality));
 }
 
 void TfrmBrowser::TickPreviewItems(int menu) {
     for (int i = 0; i < 8; ++i)
         if (TMenuItem* item = menus_.zoomItems[menu][i])
-            item->SetChecked(browse::ZoomItemTicked(KVPreview1->Zoom(), ZoomPercentOf(item, i)));
+            item->SetChecked(browse::ZoomItemTicked(panes_.KVPreview1->Zoom(), ZoomPercentOf(item, i)));
     for (int i = 0; i < 5; ++i)
-        if (TMenuItem* item = menus_.styleItems[menu][i]) item->SetChecked(KVPreview1->Stretch() == i + 1);
+        if (TMenuItem* item = menus_.styleItems[menu][i]) item->SetChecked(panes_.KVPreview1->Stretch() == i + 1);
     for (int i = 0; i < 3; ++i)
         if (TMenuItem* item = menus_.qualityItems[menu][i]) item->SetChecked(Preferences->Browser().PreviewQuality() == i);
 }
@@ -88,25 +88,25 @@ void TfrmBrowser::KVPreview1MouseDown(TMouseButton button, TShiftState shift, in
         return;
     }
     // In the sorter layout the picture stands for the selection and drags it.
-    if (button == TMouseButton::mbLeft && previewOnly_ && !(shift & (ssMiddle | ssRight)) && KVPreview1->Image()) {
+    if (button == TMouseButton::mbLeft && previewOnly_ && !(shift & (ssMiddle | ssRight)) && panes_.KVPreview1->Image()) {
         BeginPreviewDrag(x, y);
         return;
     }
     // The control takes the capture itself for its click; another holder means a drag elsewhere.
     const HWND holder = GetCapture();
-    if (button != TMouseButton::mbLeft || (shift & (ssMiddle | ssRight)) || (holder && holder != KVPreview1->Handle()) ||
+    if (button != TMouseButton::mbLeft || (shift & (ssMiddle | ssRight)) || (holder && holder != panes_.KVPreview1->Handle()) ||
         previewOnly_)
         return;
     // The preview holds the capture and stays put while it pans: its own coordinates serve.
     panFrom_ = POINT{x, y};
     panning_ = true;
-    SetCapture(KVPreview1->Handle());
+    SetCapture(panes_.KVPreview1->Handle());
 }
 
 void TfrmBrowser::KVPreview1MouseMove(TShiftState shift, int x, int y) {
-    if (panning_ && GetCapture() == KVPreview1->Handle()) {
+    if (panning_ && GetCapture() == panes_.KVPreview1->Handle()) {
         if ((shift & (ssLeft | ssMiddle | ssRight)) != ssLeft) return;
-        KVPreview1->Pan(x - panFrom_.x, y - panFrom_.y);
+        panes_.KVPreview1->Pan(x - panFrom_.x, y - panFrom_.y);
         panFrom_ = POINT{x, y};
         return;
     }
@@ -116,7 +116,7 @@ void TfrmBrowser::KVPreview1MouseMove(TShiftState shift, int x, int y) {
 void TfrmBrowser::KVPreview1MouseUp(TMouseButton button, TShiftState, int, int) {
     if (button != TMouseButton::mbLeft || !panning_) return;
     panning_ = false;
-    if (GetCapture() == KVPreview1->Handle()) ReleaseCapture();
+    if (GetCapture() == panes_.KVPreview1->Handle()) ReleaseCapture();
 }
 
 void TfrmBrowser::PopupBrowserOverPreview(POINT screen) {

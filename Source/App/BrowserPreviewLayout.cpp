@@ -25,22 +25,22 @@ void TfrmBrowser::ApplyPreviewLayout() {
     menus_.mnuMain_FileList->SetEnabled(true);
     menus_.mnuMain_File_DisplayPreview->SetEnabled(true);
     menus_.popViews_ShowPreview->SetVisible(true);
-    if (KVPreview1->Parent() != pnlOnlyPreview) {
-        KVPreview1->SetParent(pnlOnlyPreview);
-        KVPreview1->SetAlign(TAlign::alClient);
+    if (panes_.KVPreview1->Parent() != panes_.pnlOnlyPreview) {
+        panes_.KVPreview1->SetParent(panes_.pnlOnlyPreview);
+        panes_.KVPreview1->SetAlign(TAlign::alClient);
     }
     if (Preferences->Browser().GetOption(bpShowPreview))
         ShowPreviewPane();
     else
         HidePreviewPane();
-    ListView1->SetVisible(true);
+    panes_.ListView1->SetVisible(true);
 }
 
 void TfrmBrowser::SetListViewStyle(int value) {
     if (!browse::ValidViewStyle(value)) return;
     ApplyPreviewLayout();
     Preferences->Browser().SetListviewView(uint8_t(value));
-    ListView1->SetKVViewStyle(kStyles[value]);
+    panes_.ListView1->SetKVViewStyle(kStyles[value]);
     TickViewItems();
     const TBitmap* glyphs[browse::kViewStyleCount] = {&imgLargeIcons, &imgSmallIcons, &imgList, &imgDetails,
                                                        &imgThumbnails};
@@ -71,7 +71,7 @@ void TfrmBrowser::SetPreviewOnlyMode(bool on) {
         }
         return;
     }
-    if (!KVPreview1->Visible()) ShowSelectionInPreview();
+    if (!panes_.KVPreview1->Visible()) ShowSelectionInPreview();
     previewOnly_ = true;
     HidePreviewPane();
     Application->ProcessMessages();
@@ -80,12 +80,12 @@ void TfrmBrowser::SetPreviewOnlyMode(bool on) {
     menus_.mnuMain_FileList->SetEnabled(false);
     menus_.mnuMain_File_DisplayPreview->SetEnabled(false);
     menus_.popViews_ShowPreview->SetVisible(false);
-    ListView1->SetVisible(false);
-    ListView1->SetKVViewStyle(TKVViewStyle::vsReport);
-    KVPreview1->SetParent(pnlFileList);
-    KVPreview1->SetAlign(TAlign::alClient);
-    if (!ItemIsImage(ListItemFS(ListView1->Selected()))) SelectFirstImage();
-    KVPreview1->SetVisible(true);
+    panes_.ListView1->SetVisible(false);
+    panes_.ListView1->SetKVViewStyle(TKVViewStyle::vsReport);
+    panes_.KVPreview1->SetParent(panes_.pnlFileList);
+    panes_.KVPreview1->SetAlign(TAlign::alClient);
+    if (!ItemIsImage(ListItemFS(panes_.ListView1->Selected()))) SelectFirstImage();
+    panes_.KVPreview1->SetVisible(true);
 }
 
 void TfrmBrowser::SorterButtonClick() { SetPreviewOnlyMode(bars_.btnSorter->Down()); }

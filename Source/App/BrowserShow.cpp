@@ -39,7 +39,7 @@ TControl* TfrmBrowser::ShowTarget(int entry) const {
         case 4: return bars_.tbFavorites2;
         case 5: return bars_.tbFavorites3;
         case 6: return bars_.tbCD;
-        default: return sbBrowser;
+        default: return panes_.sbBrowser;
     }
 }
 

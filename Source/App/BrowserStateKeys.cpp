@@ -20,22 +20,22 @@ constexpr TCursor kPanCursor = 102;  // "Pan", registered by the window
 
 }  // namespace
 
-bool TfrmBrowser::ListIsEditing() { return ListView1->IsEditing(); }
+bool TfrmBrowser::ListIsEditing() { return panes_.ListView1->IsEditing(); }
 
 void TfrmBrowser::UpdatePreviewCursor() {
-    if (KVPreview1->CanPan() && KVPreview1->Cursor() == crDefault && !previewOnly_)
-        KVPreview1->SetCursor(kPanCursor);
-    else if (!KVPreview1->CanPan() && KVPreview1->Cursor() == kPanCursor)
-        KVPreview1->SetCursor(crDefault);
+    if (panes_.KVPreview1->CanPan() && panes_.KVPreview1->Cursor() == crDefault && !previewOnly_)
+        panes_.KVPreview1->SetCursor(kPanCursor);
+    else if (!panes_.KVPreview1->CanPan() && panes_.KVPreview1->Cursor() == kPanCursor)
+        panes_.KVPreview1->SetCursor(crDefault);
 }
 
 void TfrmBrowser::ZoomKey(int direction, TShiftState shift) {
     const std::optional<long double> step =
         browse::ZoomKeyStep((shift & ssShift) != 0, (shift & ssCtrl) != 0, (shift & ssAlt) != 0);
     if (!step) return;
-    const long double zoom = KVPreview1->Zoom();
+    const long double zoom = panes_.KVPreview1->Zoom();
     const long double next = browse::SteppedZoom(zoom, direction, *step);
-    if (next != zoom) KVPreview1->SetZoom(next);
+    if (next != zoom) panes_.KVPreview1->SetZoom(next);
     UpdatePreviewCursor();
 }
 
@@ -45,10 +45,10 @@ void TfrmBrowser::DeleteKey() {
     if (TreeIsEditing() || ListIsEditing()) return;
     if (previewOnly_) {
         DeleteSelectedFiles();
-    } else if (TreeView1->Focused()) {
+    } else if (panes_.TreeView1->Focused()) {
         IFSItem* folder = SelectedFolderItem();
         if (folder && folder->GetCapabilities(fscDelete)) DeleteSelectedFolder();
-    } else if (bars_.btnDelete->Enabled() && ListView1->Focused()) {
+    } else if (bars_.btnDelete->Enabled() && panes_.ListView1->Focused()) {
         DeleteSelectedFiles();
     }
 }
@@ -57,9 +57,9 @@ void TfrmBrowser::DeleteKey() {
 // list has it and Rename is on; nothing in the sorter layout.
 void TfrmBrowser::RenameKey() {
     if (TreeIsEditing() || ListIsEditing() || previewOnly_) return;
-    if (TreeView1->Focused())
+    if (panes_.TreeView1->Focused())
         EditFolderName();
-    else if (bars_.btnRename->Enabled() && ListView1->Focused())
+    else if (bars_.btnRename->Enabled() && panes_.ListView1->Focused())
         RenameSelectedFile();
 }
 

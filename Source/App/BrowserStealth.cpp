@@ -92,10 +92,10 @@ void TfrmBrowser::AddCloseMenuItem(const std::string& path, int32_t runtimeId) {
 }
 
 void TfrmBrowser::SelectFileSystemRoot(int32_t runtimeId) {
-    for (TTreeNode* n = TreeView1->Items().GetFirstNode(); n; n = n->GetNextSibling()) {
+    for (TTreeNode* n = panes_.TreeView1->Items().GetFirstNode(); n; n = n->GetNextSibling()) {
         IFSItem* folder = NodeFolder(n);
         if (folder && folder->GetFileSystemId() == runtimeId) {
-            TreeView1->SetSelected(n);
+            panes_.TreeView1->SetSelected(n);
             n->MakeVisible();
             return;
         }
@@ -108,13 +108,13 @@ bool TfrmBrowser::MountStealthDrive(const std::string& path, const std::string& 
         if (c == '|') c = '?';
     int32_t id = 0;
     TCFileSystem::Create(file, password, Compound::kBrowserFileId, true, true, &id);
-    MRU->AddFile(file);
+    panes_.MRU->AddFile(file);
     AddCloseMenuItem(file, id);
     if (!firstShow_ && !remountingStealthDrives_) {
         ShowStatusMessage("Redivov oride opened");
         SelectFileSystemRoot(id);
     }
-    TreeView1->AlphaSortFolders();
+    panes_.TreeView1->AlphaSortFolders();
     return true;
 }
 
@@ -163,16 +163,16 @@ bool TfrmBrowser::CreateStealthDrive(const std::string& path) {
     }
     int32_t id = 0;
     TCFileSystem::Create(path, *password, Compound::kBrowserFileId, false, true, &id);
-    MRU->AddFile(path);
+    panes_.MRU->AddFile(path);
     AddCloseMenuItem(path, id);
-    TreeView1->AlphaSortFolders();
+    panes_.TreeView1->AlphaSortFolders();
     ShowStatusMessage("Redivov oride created");
     SelectFileSystemRoot(id);
     return true;
 }
 
 void TfrmBrowser::DismountStealthDrive(TMenuItem* item) {
-    ListView1->Items().BeginUpdate();
+    panes_.ListView1->Items().BeginUpdate();
     try {
         if (TFileSystem* chain = FileSystem()) {
             for (TRef<IFileSystem> fs = chain->GetFirst(); fs; fs = fs->GetNext())
@@ -182,12 +182,12 @@ void TfrmBrowser::DismountStealthDrive(TMenuItem* item) {
                 }
         }
     } catch (...) {
-        ListView1->Items().EndUpdate();
+        panes_.ListView1->Items().EndUpdate();
         throw;
     }
     // The item is running its own click: it leaves the menu now and its owner frees it later.
     menus_.mnuMain_File_UnMount->Remove(item);
-    ListView1->Items().EndUpdate();
+    panes_.ListView1->Items().EndUpdate();
     ShowStatusMessage("Redivov Oride Closed");
 }
 
@@ -270,7 +270,7 @@ TRef<TCFileSystem> SelectedContainer(TDirTreeView& tree) {
 }  // namespace
 
 void TfrmBrowser::ChangeStealthDrivePassword() {
-    TRef<TCFileSystem> container = SelectedContainer(*TreeView1);
+    TRef<TCFileSystem> container = SelectedContainer(*panes_.TreeView1);
     if (!container) return;
     bool matched = false;
     std::optional<std::string> password = AskNewPassword("Password", matched, false);
@@ -284,15 +284,15 @@ void TfrmBrowser::ChangeStealthDrivePassword() {
 }
 
 void TfrmBrowser::ShowFolderProperties() {
-    TTreeNode* node = TreeView1->Selected();
+    TTreeNode* node = panes_.TreeView1->Selected();
     IFSItem* folder = NodeFolder(node);
     if (!folder) return;
     std::unique_ptr<TfrmProperties_Drives> dialog(new TfrmProperties_Drives(nullptr));
-    const std::string name = TreeView1->GetNodeText(node);
+    const std::string name = panes_.TreeView1->GetNodeText(node);
     dialog->SetCaption(name + " Properties");
     // A folder inside a drive shows the drive's container file.
     dialog->SetDrive(name, ContainerPathOf(folder->GetFullPath()));
-    dialog->Button1->SetEnabled(SelectedContainer(*TreeView1) != nullptr);
+    dialog->Button1->SetEnabled(SelectedContainer(*panes_.TreeView1) != nullptr);
     dialog->Button1->OnClick = [this](TObject*) {
         try {
             ChangeStealthDrivePassword();
@@ -327,5 +327,5 @@ void TfrmBrowser::WireStealthCommands() {
     dlgOpenStealth->SetName("dlgOpenStealth");
     dlgNewStealth = new TSaveDialog(this);
     dlgNewStealth->SetName("dlgNewStealth");
-    MRU->OnClick = [this](TObject*, const std::string& file) { MRUClick(file); };
+    panes_.MRU->OnClick = [this](TObject*, const std::string& file) { MRUClick(file); };
 }

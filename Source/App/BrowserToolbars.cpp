@@ -160,7 +160,7 @@ void TfrmBrowser::CreateToolbars() {
     bars_.tbCDSeperator = new TToolbarSep(this);
     bars_.tbCDSeperator->SetName("tbCDSeperator");
     bars_.tbCDSeperator->SetParent(bars_.tbCD);
-    pnlCDTime->SetParent(bars_.tbCD);
+    panes_.pnlCDTime->SetParent(bars_.tbCD);
     bars_.tbSorter = MakeToolbar(this, bars_, menus_, "tbSorter", "Sorter", bars_.dockBottom, 0, kSorterButtons);
     bars_.tbFavorites1 = MakeToolbar(this, bars_, menus_, "tbFavorites1", "Favorites", bars_.dockBottom, 1, kFavorites1Buttons);
     bars_.tbFavorites2 = MakeToolbar(this, bars_, menus_, "tbFavorites2", "Favorites 2", bars_.dockBottom, 1, kFavorites2Buttons);
@@ -179,7 +179,7 @@ void TfrmBrowser::CreateToolbars() {
     LoadGlyph(imgFav, "GLYPH_FAVORITE");
     if (!imgThumbnails.Empty()) bars_.tbViews->SetGlyph(imgThumbnails);
     // Bottom-aligned controls are stacked by where they lie: the status bar below the dock.
-    sbBrowser->SetTop(bars_.dockBottom->Top() + bars_.dockBottom->Height() + 1000);
+    panes_.sbBrowser->SetTop(bars_.dockBottom->Top() + bars_.dockBottom->Height() + 1000);
 }
 
 namespace {

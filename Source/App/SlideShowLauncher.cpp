@@ -165,9 +165,9 @@ void TfrmBrowser::StartSlideShow(int settingsSet, bool selectionOnly, bool singl
 
     // The selected items when two or more are selected or the one selected is a folder;
     // otherwise the whole folder (so viewing one image shows its folder).
-    TListItems& items = ListView1->Items();
-    const int selected = ListView1->SelCount();
-    TListItem* first = ListView1->Selected();
+    TListItems& items = panes_.ListView1->Items();
+    const int selected = panes_.ListView1->SelCount();
+    TListItem* first = panes_.ListView1->Selected();
     const bool useSelection = selectionOnly && (selected >= 2 || (selected == 1 && ItemIsFolder(ListItemFS(first))));
     std::vector<std::string> folders;
     for (int i = 0; i < items.Count(); ++i) {

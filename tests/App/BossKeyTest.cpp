@@ -64,7 +64,7 @@ TEST_F(BossKeyTest, HidesEverythingAndRestoresOnlyWhatShowed) {
     B().BossKey();
     Pump();
     EXPECT_TRUE(AllWindowsHidden());
-    EXPECT_EQ(B().Tray->Tag(), 1);
+    EXPECT_EQ(Panes().Tray->Tag(), 1);
     EXPECT_FALSE(Visible(B()));
     EXPECT_FALSE(Visible(shown));
     EXPECT_FALSE(IsWindowVisible(Application->Handle()));
@@ -75,7 +75,7 @@ TEST_F(BossKeyTest, HidesEverythingAndRestoresOnlyWhatShowed) {
 
     RestoreFromTray();
     EXPECT_FALSE(AllWindowsHidden());
-    EXPECT_EQ(B().Tray->Tag(), 0);
+    EXPECT_EQ(Panes().Tray->Tag(), 0);
     EXPECT_TRUE(Visible(B()));
     EXPECT_TRUE(Visible(shown));
     EXPECT_FALSE(Visible(hidden));

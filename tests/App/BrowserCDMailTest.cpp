@@ -53,14 +53,14 @@ TEST_F(BrowserCDMailTest, WithoutADriveOnlyEjectIsEnabled) {
                               Bars().btnCDFastForward, Bars().btnCDNextTrack})
         EXPECT_FALSE(b->Enabled()) << b->Name();
     EXPECT_EQ(Bars().tbCD->Caption(), "Compact Disk Player");
-    EXPECT_FALSE(B().Track->Enabled());
+    EXPECT_FALSE(Panes().Track->Enabled());
     EXPECT_FALSE(cd->mnuTracks->Enabled());
     EXPECT_FALSE(cd->mnuTimerDisplay->Enabled());
     EXPECT_FALSE(cd->mnuRepeatTrack->Enabled());
     EXPECT_EQ(cd->mnuPointToDrive->Count(), 24);
     // The ticker keeps the state as it is.
-    ASSERT_NE(B().Ticker->TimerId(), 0u);
-    timers.Fire(B().Ticker->TimerId());
+    ASSERT_NE(Panes().Ticker->TimerId(), 0u);
+    timers.Fire(Panes().Ticker->TimerId());
     EXPECT_EQ(player.State(), cdsNoDisc);
     // Ejecting finds no player to close the door of and says so; the state stays.
     Boxes().shown.clear();
@@ -77,7 +77,7 @@ TEST_F(BrowserCDMailTest, ShowItemsSetTheButtonHeightsAndTheSeparator) {
     EXPECT_TRUE(Bars().tbCDSeperator->Visible());
     EXPECT_EQ(Bars().btnCDPlay->Height(), 39);
     cd->mnuShowTimer->Click();
-    EXPECT_FALSE(B().pnlCDTime->Visible());
+    EXPECT_FALSE(Panes().pnlCDTime->Visible());
     EXPECT_FALSE(Bars().tbCDSeperator->Visible());
     EXPECT_EQ(Bars().btnCDEject->Height(), 22);
     cd->mnuShowControls->Click();
@@ -148,9 +148,9 @@ TEST_F(BrowserCDDiscTest, TheToolbarPlaysTheDisc) {
     EXPECT_EQ(player.State(), cdsStopped);
     EXPECT_TRUE(Bars().btnCDPlay->Enabled());
     EXPECT_FALSE(Bars().btnCDPause->Enabled());
-    EXPECT_TRUE(B().Track->Enabled());
-    EXPECT_EQ(B().Track->Display(), "03");
-    EXPECT_EQ(B().TimeDisp->Display(), "04.32");
+    EXPECT_TRUE(Panes().Track->Enabled());
+    EXPECT_EQ(Panes().Track->Display(), "03");
+    EXPECT_EQ(Panes().TimeDisp->Display(), "04.32");
     ASSERT_EQ(cd->mnuTracks->Count(), 3);
     EXPECT_EQ(cd->mnuTracks->Items(1)->Caption(), "2: 01:30");
     EXPECT_TRUE(cd->mnuTracks->Enabled());
@@ -161,15 +161,15 @@ TEST_F(BrowserCDDiscTest, TheToolbarPlaysTheDisc) {
     EXPECT_TRUE(Bars().btnCDPause->Enabled());
     EXPECT_TRUE(Bars().btnCDNextTrack->Enabled());
     dev.position = 65500;
-    timers.Fire(B().Ticker->TimerId());
-    EXPECT_EQ(B().Ticker->Interval(), 200u);
-    EXPECT_EQ(B().Track->Display(), "02");
-    EXPECT_EQ(B().TimeDisp->Display(), "00.03");
+    timers.Fire(Panes().Ticker->TimerId());
+    EXPECT_EQ(Panes().Ticker->Interval(), 200u);
+    EXPECT_EQ(Panes().Track->Display(), "02");
+    EXPECT_EQ(Panes().TimeDisp->Display(), "00.03");
     EXPECT_EQ(Bars().tbCD->Caption(), "Track:02  Track Elapsed: 00.03");
-    EXPECT_EQ(B().pnlCDTime->Hint(), Bars().tbCD->Caption());
+    EXPECT_EQ(Panes().pnlCDTime->Hint(), Bars().tbCD->Caption());
     cd->mnuDisplayModes[3]->Click();
-    EXPECT_EQ(B().TimeDisp->Display(), "03.26");
-    EXPECT_EQ(B().TimeDisp->Tag(), 3);
+    EXPECT_EQ(Panes().TimeDisp->Display(), "03.26");
+    EXPECT_EQ(Panes().TimeDisp->Tag(), 3);
     cd->mnuTimerDisplay->Click();
     EXPECT_TRUE(cd->mnuDisplayModes[3]->Checked());
 
@@ -188,17 +188,17 @@ TEST_F(BrowserCDDiscTest, TheToolbarPlaysTheDisc) {
     // Held Fast Forward: the move timer runs, faster at each tick, the ticker rests meanwhile.
     Bars().btnCDPlay->Click();
     Bars().btnCDFastForward->OnMouseDown(Bars().btnCDFastForward, TMouseButton::mbLeft, 0, 1, 1);
-    EXPECT_TRUE(B().MoveTimer->Enabled());
-    EXPECT_EQ(B().MoveTimer->Interval(), 500u);
-    EXPECT_FALSE(B().Ticker->Enabled());
+    EXPECT_TRUE(Panes().MoveTimer->Enabled());
+    EXPECT_EQ(Panes().MoveTimer->Interval(), 500u);
+    EXPECT_FALSE(Panes().Ticker->Enabled());
     EXPECT_EQ(dev.mode, TCDMode::Paused);
     const int before = dev.position;
-    timers.Fire(B().MoveTimer->TimerId());
-    EXPECT_EQ(B().MoveTimer->Interval(), 280u);
+    timers.Fire(Panes().MoveTimer->TimerId());
+    EXPECT_EQ(Panes().MoveTimer->Interval(), 280u);
     EXPECT_EQ(dev.position, before + 1000);
     Bars().btnCDFastForward->OnMouseUp(Bars().btnCDFastForward, TMouseButton::mbLeft, 0, 1, 1);
-    EXPECT_FALSE(B().MoveTimer->Enabled());
-    EXPECT_TRUE(B().Ticker->Enabled());
+    EXPECT_FALSE(Panes().MoveTimer->Enabled());
+    EXPECT_TRUE(Panes().Ticker->Enabled());
     EXPECT_EQ(dev.mode, TCDMode::Playing);
 
     // Eject: no disc, only Eject on; the read-outs go dark.
@@ -206,7 +206,7 @@ TEST_F(BrowserCDDiscTest, TheToolbarPlaysTheDisc) {
     EXPECT_EQ(dev.mode, TCDMode::Open);
     EXPECT_FALSE(Bars().btnCDPlay->Enabled());
     EXPECT_TRUE(Bars().btnCDEject->Enabled());
-    EXPECT_FALSE(B().Track->Enabled());
+    EXPECT_FALSE(Panes().Track->Enabled());
     EXPECT_EQ(cd->mnuTracks->Count(), 0);
     EXPECT_EQ(Bars().tbCD->Caption(), "Compact Disk Player");
 }

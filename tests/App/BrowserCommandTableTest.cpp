@@ -48,7 +48,7 @@ protected:
         const bool alt = (modifiers & scAlt) != 0;
         if (alt) state[VK_MENU] = 0x80;
         SetKeyboardState(state);
-        PostMessageW(B().ListView1->Handle(), alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, alt ? (1 << 29) : 0);
+        PostMessageW(Panes().ListView1->Handle(), alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, alt ? (1 << 29) : 0);
         Pump();
         SetKeyboardState(saved);
     }
@@ -207,18 +207,18 @@ TEST_F(BrowserCommandTableTest, MenusEnableEachItemByItsRowsRule) {
         {"the cut/copy list has an action", [&](bool on) { b.SetCutCopyAction(on ? 1 : 0); }, TRule::CutCopyPending},
         {"the preview holds an image",
          [&](bool on) {
-             if (!on) b.KVPreview1->SetImage(nullptr);
+             if (!on) Panes().KVPreview1->SetImage(nullptr);
          },
          TRule::PreviewImage},
     };
     for (const Case& c : cases) {
         for (bool on : {true, false}) {
             if (on && c.rule == TRule::PreviewImage) {
-                b.KVPreview1->SetVisible(true);
-                b.KVPreview1->SetImage(nullptr);
+                Panes().KVPreview1->SetVisible(true);
+                Panes().KVPreview1->SetImage(nullptr);
                 SelectOnly("img02.bmp");
                 Pump();
-                ASSERT_TRUE(PumpUntil([&] { return b.KVPreview1->Image() != nullptr; }));
+                ASSERT_TRUE(PumpUntil([&] { return Panes().KVPreview1->Image() != nullptr; }));
             }
             c.make(on);
             b.UpdateCommandStates();

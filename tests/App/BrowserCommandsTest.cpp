@@ -33,7 +33,7 @@ protected:
 
     std::vector<std::string> Order() {
         std::vector<std::string> names;
-        for (TKVListItem* item : B().ListView1->ItemList()) names.push_back(item->FSItem()->GetName());
+        for (TKVListItem* item : Panes().ListView1->ItemList()) names.push_back(item->FSItem()->GetName());
         return names;
     }
     IFSItem* FS(const std::string& caption) {
@@ -49,10 +49,10 @@ protected:
         ASSERT_TRUE(meta) << caption;
         meta->SetInfo(set, description, "", "");
     }
-    void ClickColumn(int column) { B().ListView1->OnColumnClick(B().ListView1, B().ListView1->Columns()[column]); }
+    void ClickColumn(int column) { Panes().ListView1->OnColumnClick(Panes().ListView1, Panes().ListView1->Columns()[column]); }
     std::string SelectedCaption() {
-        TListItem* item = B().ListView1->Selected();
-        return item ? B().ListView1->GetItemText(item, 0) : std::string();
+        TListItem* item = Panes().ListView1->Selected();
+        return item ? Panes().ListView1->GetItemText(item, 0) : std::string();
     }
     // The find dialogs answer with this text or these keyword lines; nothing: Cancel.
     void AnswerFind(std::optional<std::string> text, std::vector<int> keywords = {}) {
@@ -82,7 +82,7 @@ protected:
             alt = alt || vk == VK_MENU;
         }
         SetKeyboardState(state);
-        PostMessageW(B().ListView1->Handle(), alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, alt ? (1 << 29) : 0);
+        PostMessageW(Panes().ListView1->Handle(), alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, alt ? (1 << 29) : 0);
         Pump();
         SetKeyboardState(saved);
     }
@@ -105,7 +105,7 @@ TEST_F(BrowserCommandsTest, ColumnClickedTwiceSortsForwardThenBackwardAndTheNext
     EXPECT_TRUE(B().SortForward());
     auto sizes = [&] {
         std::vector<uint32_t> v;
-        for (TKVListItem* item : B().ListView1->ItemList()) v.push_back(item->FSItem()->GetSize());
+        for (TKVListItem* item : Panes().ListView1->ItemList()) v.push_back(item->FSItem()->GetSize());
         return v;
     };
     std::vector<uint32_t> s = sizes();
@@ -125,7 +125,7 @@ TEST_F(BrowserCommandsTest, ArrangeItemsSortAndTheMenuTicksKeyAndDirection) {
     EXPECT_EQ(B().SortKey(), 4);
     // Without a record first, then by width and height.
     std::vector<std::tuple<bool, int, int>> dims;
-    for (TKVListItem* item : B().ListView1->ItemList()) {
+    for (TKVListItem* item : Panes().ListView1->ItemList()) {
         TRef<IKVMeta> meta = item->FSItem()->GetMeta();
         dims.emplace_back(bool(meta), meta ? meta->GetImageWidth() : 0, meta ? meta->GetImageHeight() : 0);
     }
@@ -172,7 +172,7 @@ TEST_F(BrowserCommandsTest, FindByNameSelectsTheFirstMatchAndFindNextGoesRound) 
     AnswerFind(std::string("IMG1"));
     M().mnuMain_Find_ByName->Click();
     EXPECT_EQ(SelectedCaption(), "img10.bmp");
-    EXPECT_EQ(B().ListView1->SelCount(), 1);
+    EXPECT_EQ(Panes().ListView1->SelCount(), 1);
     for (int i = 11; i < 20; ++i) {
         M().mnuMain_Find_Next->Click();
         EXPECT_EQ(SelectedCaption(), "img" + std::to_string(i) + (i % 12 == 5 ? ".png" : i % 12 == 11 ? ".jpg" : ".bmp"));

@@ -263,7 +263,7 @@ TEST_F(BrowserFileOpsTest, TheDeleteQuestionSaysWhenNothingCanBringTheFilesBack)
 TEST_F(BrowserFileOpsTest, CuttingATreeFolderMarksItsNodeUntilTheNextCutOrCopy) {
     TTreeNode* node = NodeOf(there);
     ASSERT_NE(node, nullptr);
-    B().TreeView1->SetSelected(node);
+    Panes().TreeView1->SetSelected(node);
     B().AddTreeFolderToCutCopy(2);
     EXPECT_FALSE(node->Cut());
     B().AddTreeFolderToCutCopy(1);
@@ -358,15 +358,15 @@ TEST_F(BrowserFileOpsTest, InPlaceRenameRules) {
 TEST_F(BrowserFileOpsTest, NewFolderTakesTheNextFreeName) {
     CreateDirectoryW(Utf8ToWide(here + "\\New Folder").c_str(), nullptr);
     CreateDirectoryW(Utf8ToWide(here + "\\New Folder1").c_str(), nullptr);
-    B().ListView1->SetFocus();
+    Panes().ListView1->SetFocus();
     // The virtual display may give no window the focus: then nothing is created.
-    if (PumpUntil([&] { return B().ListView1->Focused(); }, 3000)) {
+    if (PumpUntil([&] { return Panes().ListView1->Focused(); }, 3000)) {
         B().NewFolder();
         EXPECT_TRUE(DirectoryExists(here + "\\New Folder2"))
             << B().CurrentFolderPath() << " | " << (Boxes().shown.empty() ? std::string() : Boxes().shown[0].text);
     }
     // The tree's root is never deleted.
-    B().TreeView1->SetSelected(B().TreeView1->Items().GetFirstNode());
+    Panes().TreeView1->SetSelected(Panes().TreeView1->Items().GetFirstNode());
     B().DeleteSelectedFolder();
     EXPECT_TRUE(DirectoryExists(here));
 }

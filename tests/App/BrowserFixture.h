@@ -49,6 +49,7 @@ class TBrowserTestAccess {
 public:
     static TBrowserMenus& Menus(TfrmBrowser& b) { return b.menus_; }
     static TBrowserToolbars& Toolbars(TfrmBrowser& b) { return b.bars_; }
+    static TBrowserPanes& Panes(TfrmBrowser& b) { return b.panes_; }
 };
 
 class BrowserFixture : public testing::Test {
@@ -63,6 +64,8 @@ protected:
     TBrowserMenus& M() { return TBrowserTestAccess::Menus(*browser); }
     // Its docks, toolbars and buttons.
     TBrowserToolbars& Bars() { return TBrowserTestAccess::Toolbars(*browser); }
+    // Its panes, tray, recent files and timers.
+    TBrowserPanes& Panes() { return TBrowserTestAccess::Panes(*browser); }
     // Opens it, waits until its first loads are done and forgets the message boxes so far.
     void OpenBrowserIdle();
 

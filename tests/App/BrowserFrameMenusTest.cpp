@@ -156,12 +156,12 @@ TEST_F(BrowserFrameMenusTest, FileMenuOnOpening) {
     EXPECT_FALSE(M().mnuMain_File_Edit->Enabled());
     EXPECT_TRUE(M().mnuMain_View_SlideShow->Enabled());
     EXPECT_FALSE(M().mnuMain_File_UnMount->Enabled());  // no stealth drive open
-    EXPECT_EQ(M().mnuMain_File_DisplayPreview->Checked(), b.KVPreview1->Visible());
+    EXPECT_EQ(M().mnuMain_File_DisplayPreview->Checked(), Panes().KVPreview1->Visible());
 }
 
 TEST_F(BrowserFrameMenusTest, ListPopupWithNothingSelectedDisablesItemCommandsOnly) {
     TfrmBrowser& b = *browser;
-    for (TListItem* item = b.ListView1->Selected(); item; item = b.ListView1->Selected()) item->SetSelected(false);
+    for (TListItem* item = Panes().ListView1->Selected(); item; item = Panes().ListView1->Selected()) item->SetSelected(false);
     Bars().btnCut->SetEnabled(true);
     Bars().btnCopy->SetEnabled(true);
     Bars().btnPaste->SetEnabled(true);
@@ -180,8 +180,8 @@ TEST_F(BrowserFrameMenusTest, ListPopupWithNothingSelectedDisablesItemCommandsOn
 TEST_F(BrowserFrameMenusTest, ListPopupWithASelectionFollowsTheButtons) {
     TfrmBrowser& b = *browser;
     WaitChainIdle();
-    ASSERT_GT(b.ListView1->Items().Count(), 0);
-    b.ListView1->Items()[0]->SetSelected(true);
+    ASSERT_GT(Panes().ListView1->Items().Count(), 0);
+    Panes().ListView1->Items()[0]->SetSelected(true);
     Bars().btnDelete->SetEnabled(true);
     Bars().btnProperties->SetEnabled(false);
     Bars().btnCopy->SetEnabled(false);
@@ -235,16 +235,16 @@ TEST_F(BrowserFrameMenusTest, ShowItemFlipsItsCategoryAndWritesItsOptionAtOnce) 
     TfrmBrowser& b = *browser;
     M().mnuMain_ShowTypes->Click();
     EXPECT_TRUE(M().mnuMain_ShowTypes_Category[10]->Checked());
-    const int before = b.ListView1->Items().Count();
+    const int before = Panes().ListView1->Items().Count();
     M().mnuMain_ShowTypes_Category[10]->Click();  // JPG off
     EXPECT_FALSE(Preferences->Browser().GetOption(bpShowJpg));
-    EXPECT_FALSE(b.ListView1->TypeFilter() & (1u << 10));
+    EXPECT_FALSE(Panes().ListView1->TypeFilter() & (1u << 10));
     M().mnuMain_ShowTypes->Click();
     EXPECT_FALSE(M().mnuMain_ShowTypes_Category[10]->Checked());
-    EXPECT_LT(b.ListView1->Items().Count(), before);
+    EXPECT_LT(Panes().ListView1->Items().Count(), before);
     M().mnuMain_ShowTypes_Category[10]->Click();
     EXPECT_TRUE(Preferences->Browser().GetOption(bpShowJpg));
-    EXPECT_EQ(b.ListView1->Items().Count(), before);
+    EXPECT_EQ(Panes().ListView1->Items().Count(), before);
 }
 
 }  // namespace
@@ -253,12 +253,12 @@ namespace {
 
 TEST_F(BrowserFrameMenusTest, RightClickedControlsPopTheirMenus) {
     TfrmBrowser& b = *browser;
-    b.sbBrowser->SetVisible(true);
+    Panes().sbBrowser->SetVisible(true);
     struct Row {
         TWinControl* control;
         TPopupMenu* menu;
     };
-    const Row rows[] = {{b.ListView1, M().popBrowser}, {b.TreeView1, M().popDirectory}, {b.sbBrowser, M().popStatusBar}};
+    const Row rows[] = {{Panes().ListView1, M().popBrowser}, {Panes().TreeView1, M().popDirectory}, {Panes().sbBrowser, M().popStatusBar}};
     for (const Row& r : rows) {
         RECT rc{};
         GetWindowRect(r.control->Handle(), &rc);

@@ -76,7 +76,7 @@ protected:
     int ColumnWidth(int index) {
         LVCOLUMNW column{};
         column.mask = LVCF_WIDTH;
-        SendMessageW(browser->ListView1->Handle(), LVM_GETCOLUMNW, static_cast<WPARAM>(index),
+        SendMessageW(Panes().ListView1->Handle(), LVM_GETCOLUMNW, static_cast<WPARAM>(index),
                      reinterpret_cast<LPARAM>(&column));
         return column.cx;
     }
@@ -97,11 +97,11 @@ private:
 TEST_F(BrowserFrameTest, LayoutSurvivesARestart) {
     OpenAsSaved();
     browser->SetBounds(40, 30, 800, 560);
-    browser->ListView1->Columns()[2]->SetWidth(123);
-    browser->pnlPreview->SetWidth(311);
-    browser->pnlOnlyPreview->SetHeight(170);
+    Panes().ListView1->Columns()[2]->SetWidth(123);
+    Panes().pnlPreview->SetWidth(311);
+    Panes().pnlOnlyPreview->SetHeight(170);
     Pump();
-    const int previewHeight = browser->KVPreview1->Height();
+    const int previewHeight = Panes().KVPreview1->Height();
     browser->ShowToolbarCaptions();
     Bars().tbImage->SetDockedTo(Bars().dockLeft);
     CloseAndDestroy();
@@ -112,10 +112,10 @@ TEST_F(BrowserFrameTest, LayoutSurvivesARestart) {
     EXPECT_EQ(browser->Width(), 800);
     EXPECT_EQ(browser->Height(), 560);
     EXPECT_EQ(ColumnWidth(2), 123);
-    EXPECT_EQ(browser->pnlPreview->Width(), 311);
+    EXPECT_EQ(Panes().pnlPreview->Width(), 311);
     // The preview's own height is stored; the pane around it is two pixels higher.
     EXPECT_EQ(ReadSettingInt("Browser\\", "Horiz Splitter", -1), previewHeight);
-    EXPECT_EQ(browser->pnlOnlyPreview->Height(), previewHeight + 2);
+    EXPECT_EQ(Panes().pnlOnlyPreview->Height(), previewHeight + 2);
     EXPECT_TRUE(browser->ToolbarCaptionsShown());
     EXPECT_EQ(Bars().btnPreferences->Width(), 55);
     EXPECT_EQ(Bars().btnPreferences->Height(), 40);
@@ -132,9 +132,9 @@ TEST_F(BrowserFrameTest, LayoutSurvivesARestart) {
 
 TEST_F(BrowserFrameTest, ColumnWidthsHaveTheirDefaultsWithoutSettings) {
     OpenBrowser();
-    EXPECT_EQ(browser->ListView1->Columns().Count(), 8);
+    EXPECT_EQ(Panes().ListView1->Columns().Count(), 8);
     const char* captions[] = {"Name", "Size", "Type", "Modified", "Dimensions", "Depth", "Description", "Keywords"};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(browser->ListView1->Columns()[i]->Caption(), captions[i]);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(Panes().ListView1->Columns()[i]->Caption(), captions[i]);
     EXPECT_EQ(ColumnWidth(0), 200);
     EXPECT_EQ(ColumnWidth(1), 50);
     EXPECT_EQ(ColumnWidth(2), 100);
@@ -149,14 +149,14 @@ TEST_F(BrowserFrameTest, ColumnWidthsHaveTheirDefaultsWithoutSettings) {
 TEST_F(BrowserFrameTest, LowHorizSplitterGivesAPaneOfThirtyPixels) {
     WriteSettingInt("Browser\\", "Horiz Splitter", 10);
     OpenBrowser();
-    EXPECT_EQ(browser->pnlOnlyPreview->Height(), 30);
+    EXPECT_EQ(Panes().pnlOnlyPreview->Height(), 30);
 }
 
 TEST_F(BrowserFrameTest, MovedSplitterKeepsTheThirtyPixelFloor) {
     OpenBrowser();
-    browser->pnlOnlyPreview->SetHeight(12);
-    browser->splHoriz->OnMoved(browser->splHoriz);
-    EXPECT_EQ(browser->pnlOnlyPreview->Height(), 30);
+    Panes().pnlOnlyPreview->SetHeight(12);
+    Panes().splHoriz->OnMoved(Panes().splHoriz);
+    EXPECT_EQ(Panes().pnlOnlyPreview->Height(), 30);
 }
 
 TEST_F(BrowserFrameTest, MaximizedSaveWritesOnlyTheFlag) {
@@ -178,9 +178,9 @@ TEST_F(BrowserFrameTest, PreviewPaneFollowsShowPreviewAtStart) {
     for (bool show : {false, true}) {
         Preferences->Browser().SetOption(bpShowPreview, show);
         OpenBrowser();
-        EXPECT_EQ(browser->splHoriz->Visible(), show);
-        EXPECT_EQ(browser->pnlOnlyPreview->Visible(), show);
-        EXPECT_EQ(browser->KVPreview1->Visible(), show);
+        EXPECT_EQ(Panes().splHoriz->Visible(), show);
+        EXPECT_EQ(Panes().pnlOnlyPreview->Visible(), show);
+        EXPECT_EQ(Panes().KVPreview1->Visible(), show);
         EXPECT_EQ(Bars().btnPreview->Down(), show);
         CloseAndDestroy();
     }
@@ -205,7 +205,7 @@ TEST_F(BrowserFrameTest, ShowCommandsFlipVisibilityAndWriteTheOptionAtOnce) {
         {M().mnuMain_Show_Favorites2Toolbar, M().popToolbarsShowFavorites2Toolbar, Bars().tbFavorites2, bpShowFavorites2Toolbar},
         {M().mnuMain_Show_Favorites3Toolbar, M().popToolbarsShowFavorites3Toolbar, Bars().tbFavorites3, bpShowFavorites3Toolbar},
         {M().mnuMain_Show_CDToolbar, M().popToolbarsShowCDToolbar, Bars().tbCD, bpShowCDToolbar},
-        {M().mnuMain_Show_StatusBar, M().popToolbarsShowStatusBar, b.sbBrowser, bpShowStatusbar},
+        {M().mnuMain_Show_StatusBar, M().popToolbarsShowStatusBar, Panes().sbBrowser, bpShowStatusbar},
     };
     for (const Row& r : rows) {
         for (TMenuItem* item : {r.menu, r.popup}) {
@@ -223,7 +223,7 @@ TEST_F(BrowserFrameTest, ShowMenuTicksToolbarsByVisibilityAndTheStatusBarByItsOp
     OpenBrowser();
     Bars().tbSorter->SetVisible(false);
     Preferences->Browser().SetOption(bpShowSorterToolbar, true);
-    browser->sbBrowser->SetVisible(true);
+    Panes().sbBrowser->SetVisible(true);
     Preferences->Browser().SetOption(bpShowStatusbar, false);
     M().mnuMain_Show->Click();  // the menu opens
     EXPECT_FALSE(M().mnuMain_Show_SorterToolbar->Checked());
@@ -332,10 +332,10 @@ TEST_F(BrowserFrameTest, ListClickMessagePostsAPressAndARelease) {
     OpenBrowser();
     browser->Perform(WM_USER + 107, 0, 0);
     MSG m;
-    ASSERT_TRUE(PeekMessageW(&m, browser->ListView1->Handle(), WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageW(&m, Panes().ListView1->Handle(), WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE));
     EXPECT_EQ(m.message, static_cast<UINT>(WM_LBUTTONDOWN));
     EXPECT_EQ(m.lParam, 0);
-    ASSERT_TRUE(PeekMessageW(&m, browser->ListView1->Handle(), WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageW(&m, Panes().ListView1->Handle(), WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE));
     EXPECT_EQ(m.message, static_cast<UINT>(WM_LBUTTONUP));
 }
 
@@ -345,15 +345,15 @@ TEST_F(BrowserFrameTest, StatusMessageTimerRemovesTheFourthPanel) {
     OpenBrowser();
     EXPECT_EQ(browser->LastStatusMessage(), "No Message");
     browser->ShowStatusMessage("{Not Yet Implemented}");
-    ASSERT_EQ(browser->sbBrowser->Panels().Count(), 4);
+    ASSERT_EQ(Panes().sbBrowser->Panels().Count(), 4);
     EXPECT_EQ(Panel(3), "{Not Yet Implemented}");
     EXPECT_EQ(browser->LastStatusMessage(), "{Not Yet Implemented}");
-    const std::uintptr_t id = browser->tmrStatus->TimerId();
+    const std::uintptr_t id = Panes().tmrStatus->TimerId();
     ASSERT_NE(id, 0u);
     EXPECT_EQ(timers.Interval(id), 5000u);
     timers.Fire(id);
-    EXPECT_EQ(browser->sbBrowser->Panels().Count(), 3);
-    EXPECT_FALSE(browser->tmrStatus->Enabled());
+    EXPECT_EQ(Panes().sbBrowser->Panels().Count(), 3);
+    EXPECT_FALSE(Panes().tmrStatus->Enabled());
     // The last message stays for "View Last Status Message".
     Boxes().shown.clear();
     M().mnuMain_Show_ViewLastStatus->Click();
@@ -364,16 +364,16 @@ TEST_F(BrowserFrameTest, StatusMessageTimerRemovesTheFourthPanel) {
 TEST_F(BrowserFrameTest, EmptyStatusMessageRemovesTheMessagePanelAndNothingElse) {
     OpenBrowser();
     browser->ShowStatusMessage("");
-    EXPECT_EQ(browser->sbBrowser->Panels().Count(), 3);
+    EXPECT_EQ(Panes().sbBrowser->Panels().Count(), 3);
     EXPECT_EQ(browser->LastStatusMessage(), "No Message");
-    EXPECT_FALSE(browser->tmrStatus->Enabled());
+    EXPECT_FALSE(Panes().tmrStatus->Enabled());
 
     browser->ShowStatusMessage("first");
     browser->ShowStatusMessage("second");
-    ASSERT_EQ(browser->sbBrowser->Panels().Count(), 4);
+    ASSERT_EQ(Panes().sbBrowser->Panels().Count(), 4);
     EXPECT_EQ(Panel(3), "second");
     browser->ShowStatusMessage("");
-    EXPECT_EQ(browser->sbBrowser->Panels().Count(), 3);
+    EXPECT_EQ(Panes().sbBrowser->Panels().Count(), 3);
     EXPECT_EQ(browser->LastStatusMessage(), "second");
 }
 
@@ -497,33 +497,33 @@ TEST_F(BrowserFrameTest, TrayIconShowsFromTheStartWithTheStoredTip) {
     WriteSettingString("Browser\\", "Tray Icon Hint", "Pictures");
     OpenBrowser();
     // The boss key hides every window and the task-bar button: the icon must already be there.
-    EXPECT_TRUE(browser->Tray->Shown());
+    EXPECT_TRUE(Panes().Tray->Shown());
     ASSERT_FALSE(trayCalls.empty());
     EXPECT_EQ(trayCalls.front(), DWORD(NIM_ADD));
-    EXPECT_EQ(browser->Tray->Tip(), "Pictures");
-    EXPECT_EQ(WideToUtf8(browser->Tray->IconData().szTip), "Pictures");
-    EXPECT_EQ(browser->Tray->PopupMenu(), M().popTray);
-    browser->Tray->SetTag(1);  // the boss key hides the program
+    EXPECT_EQ(Panes().Tray->Tip(), "Pictures");
+    EXPECT_EQ(WideToUtf8(Panes().Tray->IconData().szTip), "Pictures");
+    EXPECT_EQ(Panes().Tray->PopupMenu(), M().popTray);
+    Panes().Tray->SetTag(1);  // the boss key hides the program
     M().popTray->OnPopup(M().popTray);
     EXPECT_TRUE(M().popTray_Restore->Visible());
     EXPECT_FALSE(M().popTray_Sep->Visible());
-    browser->Tray->SetTag(0);
+    Panes().Tray->SetTag(0);
     M().popTray->OnPopup(M().popTray);
     EXPECT_FALSE(M().popTray_Restore->Visible());
 }
 
 TEST_F(BrowserFrameTest, RecentStealthFilesGoUnderTheBrowserKeyEvenWithoutAShow) {
     browser = new TfrmBrowser(Application);  // never shown
-    browser->MRU->AddFile("C:\\Drives\\one.vkd");
-    EXPECT_EQ(browser->MRU->MaxFiles(), 9);
-    EXPECT_EQ(browser->MRU->Menu(), M().RecentStealthFiles1);
+    Panes().MRU->AddFile("C:\\Drives\\one.vkd");
+    EXPECT_EQ(Panes().MRU->MaxFiles(), 9);
+    EXPECT_EQ(Panes().MRU->Menu(), M().RecentStealthFiles1);
     CloseAndDestroy();
     EXPECT_EQ(ValueText(RawSection("Browser\\FileHistory"), "File1"), "C:\\Drives\\one.vkd");
     // Not under the key the list would take from the program's title.
     EXPECT_FALSE(KeyPresent("Software\\Glimmora\\FileHistory"));
     OpenBrowser();
-    ASSERT_EQ(browser->MRU->EntryCount(), 1);
-    EXPECT_EQ(browser->MRU->Files()[0], "C:\\Drives\\one.vkd");
+    ASSERT_EQ(Panes().MRU->EntryCount(), 1);
+    EXPECT_EQ(Panes().MRU->Files()[0], "C:\\Drives\\one.vkd");
 }
 
 }  // namespace
@@ -549,19 +549,19 @@ protected:
 };
 
 TEST_F(BrowserFramePreferencesTest, NewThumbnailSizeRebindsTheListWithIt) {
-    const int items = browser->ListView1->Items().Count();
+    const int items = Panes().ListView1->Items().Count();
     ASSERT_GT(items, 0);
     ChangeThumbnails(64, 48);
-    EXPECT_EQ(browser->ListView1->ThumbnailWidth(), 64);
-    EXPECT_EQ(browser->ListView1->ThumbnailHeight(), 48);
-    EXPECT_EQ(browser->ListView1->Items().Count(), items);
-    EXPECT_NE(browser->ListView1->Folder(), nullptr);
+    EXPECT_EQ(Panes().ListView1->ThumbnailWidth(), 64);
+    EXPECT_EQ(Panes().ListView1->ThumbnailHeight(), 48);
+    EXPECT_EQ(Panes().ListView1->Items().Count(), items);
+    EXPECT_NE(Panes().ListView1->Folder(), nullptr);
 }
 
 TEST_F(BrowserFramePreferencesTest, WhileTheSorterIsOnTheListWaits) {
     Bars().btnSorter->SetDown(true);
     ChangeThumbnails(64, 48);
-    EXPECT_NE(browser->ListView1->ThumbnailWidth(), 64);
+    EXPECT_NE(Panes().ListView1->ThumbnailWidth(), 64);
     Bars().btnSorter->SetDown(false);
 }
 

@@ -82,7 +82,7 @@ protected:
     void SelectShown(const std::string& name) {
         SelectOnly(name);
         ASSERT_TRUE(PumpUntil([&] {
-            TKVImage* shown = B().KVPreview1->Image();
+            TKVImage* shown = Panes().KVPreview1->Image();
             return shown && Lower(shown->FileName()).find(Lower(name)) != std::string::npos;
         }, 20000));
     }
@@ -99,7 +99,7 @@ TEST_F(BrowserLaunchersTest, BuiltInEditorGetsTheSelectedPicture) {
         if (!editor) return mrCancel;
         ++shown;
         EXPECT_EQ(Lower(editor->Caption()), Lower("Edit " + PathOf("img03.bmp")));
-        const TKVImage* source = B().KVPreview1->Image();
+        const TKVImage* source = Panes().KVPreview1->Image();
         EXPECT_EQ(editor->ApplyAllEdits()->Width(), source->Width());
         EXPECT_EQ(editor->ReferenceImage->Image()->Height(), source->Height());
         return mrCancel;
@@ -153,8 +153,8 @@ TEST_F(BrowserLaunchersTest, BuiltInEditorSavesAsIntoAnotherFolder) {
     Bars().btnEditor->Click();
     TKVImage written;
     written.LoadFromFile(folder + "\\edited.png");
-    EXPECT_EQ(written.Width(), B().KVPreview1->Image()->Width());
-    EXPECT_EQ(written.Height(), B().KVPreview1->Image()->Height());
+    EXPECT_EQ(written.Width(), Panes().KVPreview1->Image()->Width());
+    EXPECT_EQ(written.Height(), Panes().KVPreview1->Image()->Height());
     EXPECT_EQ(Lower(ReadSettingString("Editor", "Editor Save As Location", "")), Lower(folder));
     EXPECT_TRUE(BarrierExceptions().empty());
     RemoveTree(folder + "\\");
@@ -202,8 +202,8 @@ TEST_F(BrowserLaunchersTest, PrintOpensTheDialogWithACopyAndWithoutAPrinterSaysS
         ++dialogs;
         EXPECT_EQ(dialog->Caption(), "Print img04.bmp");
         EXPECT_EQ(dialog->PrintName, "img04.bmp");
-        EXPECT_NE(dialog->PrintImage(), B().KVPreview1->Image()) << "its own copy";
-        EXPECT_EQ(dialog->PrintImage()->Width(), B().KVPreview1->Image()->Width());
+        EXPECT_NE(dialog->PrintImage(), Panes().KVPreview1->Image()) << "its own copy";
+        EXPECT_EQ(dialog->PrintImage()->Width(), Panes().KVPreview1->Image()->Width());
         dialog->btnHelp->Click();
         return mrCancel;
     });
@@ -217,7 +217,7 @@ TEST_F(BrowserLaunchersTest, PrintOpensTheDialogWithACopyAndWithoutAPrinterSaysS
 
 TEST_F(BrowserLaunchersTest, WithTheHiddenPreviewPrintAndEditLoadTheSelectedPictureFirst) {
     Bars().btnPreview->Click();
-    ASSERT_FALSE(B().KVPreview1->Visible());
+    ASSERT_FALSE(Panes().KVPreview1->Visible());
     SelectOnly("img02.bmp");
     Pump();
     PrintJob::SetPrinterSource([] { return CreateCompatibleDC(nullptr); });
@@ -251,7 +251,7 @@ TEST_F(BrowserLaunchersTest, WallpaperGoesToTheUsersOwnFolder) {
     EXPECT_NE(path.find("\\Vandrel\\Glimmora\\Glimmora Wallpaper.BMP"), std::string::npos);
     TKVImage written;
     written.LoadFromFile(path);
-    EXPECT_EQ(written.Width(), B().KVPreview1->Image()->Width());
+    EXPECT_EQ(written.Width(), Panes().KVPreview1->Image()->Width());
     wchar_t current[MAX_PATH] = {};
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0));
     EXPECT_EQ(Lower(WideToUtf8(current)), Lower(path));
@@ -274,7 +274,7 @@ TEST_F(BrowserLaunchersTest, PropertiesOfAnImageAndOfAFolder) {
                   FitPathToWidth(path.substr(0, path.rfind('\\')), location->Font(), location->Width()));
         EXPECT_FALSE(dialog->lblAccessed->Caption().empty());
         EXPECT_FALSE(dialog->lblModified->Caption().empty());
-        const TKVImage* image = B().KVPreview1->Image();
+        const TKVImage* image = Panes().KVPreview1->Image();
         EXPECT_EQ(dialog->lblDimensions->Caption(),
                   std::to_string(image->Width()) + "x" + std::to_string(image->Height()) + " pixels");
         EXPECT_EQ(dialog->tsImage->PageControl(), dialog->pcProperties);
@@ -302,7 +302,7 @@ TEST_F(BrowserLaunchersTest, PropertiesOfAnImageAndOfAFolder) {
 
 TEST_F(BrowserLaunchersTest, PropertiesOkKeepsTheDescriptionAndKeywords) {
     SelectShown("img08.bmp");
-    IFSItem* item = static_cast<TKVListItem*>(B().ListView1->Selected())->FSItem();
+    IFSItem* item = static_cast<TKVListItem*>(Panes().ListView1->Selected())->FSItem();
     ASSERT_TRUE(PumpUntil([&] { return item->GetMeta() != nullptr; }, 20000));
     SetModalService([&](TForm& f) -> std::optional<int> {
         auto* dialog = dynamic_cast<TfrmProperties*>(&f);
@@ -337,7 +337,7 @@ TEST(PropertiesAccessTime, TheFilesOwnAccessTime) {
 TEST_F(BrowserLaunchersTest, CopyToClipboardPutsTheSelectedPictureThereAtItsDepth) {
     // With the preview pane hidden the selected picture is loaded first, as for printing.
     Bars().btnPreview->Click();
-    ASSERT_FALSE(B().KVPreview1->Visible());
+    ASSERT_FALSE(Panes().KVPreview1->Visible());
     SelectOnly("img02.bmp");
     Pump();
     M().popBrowser_CopyToClipboard->Click();

@@ -232,7 +232,7 @@ TEST_F(BrowserStealthTest, FolderPropertiesShowTheContainerFileAndChangeItsPassw
     chosen = path;
     M().mnuMain_File_Mount_ExistingStealth->Click();
     ASSERT_TRUE(B().IsStealthDriveOpen(path));  // mounting selected its root
-    const std::string rootText = B().TreeView1->GetNodeText(B().TreeView1->Selected());
+    const std::string rootText = Panes().TreeView1->GetNodeText(Panes().TreeView1->Selected());
     ASSERT_FALSE(rootText.empty());
     std::vector<int> topics;
     SetHelpService([&](int topic) { topics.push_back(topic); });
@@ -277,7 +277,7 @@ TEST_F(BrowserStealthTest, FolderPropertiesShowTheContainerFileAndChangeItsPassw
 
     // A folder inside the drive shows the drive's file; a disk folder has no password to change.
     B().SelectTreePath(path + "?\\Trips");
-    ASSERT_EQ(B().TreeView1->GetNodeText(B().TreeView1->Selected()), "Trips");
+    ASSERT_EQ(Panes().TreeView1->GetNodeText(Panes().TreeView1->Selected()), "Trips");
     B().ShowFolderProperties();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].caption, "Trips Properties");
@@ -362,7 +362,7 @@ TEST_F(BrowserStealthTest, TestMenuCutAndCopyTakeTheListsSelectionWhateverHasThe
     ASSERT_TRUE(WaitChainIdle());
     const std::string name = BrowseFolders().images.front().name;
     SelectOnly(name);
-    B().TreeView1->SetFocus();
+    Panes().TreeView1->SetFocus();
     M().Cut1->Click();
     ASSERT_EQ(B().CutCopyList().Count(), 1);
     EXPECT_EQ(B().CutCopyList()[0], BrowseFolders().pics + "\\" + name);
@@ -375,7 +375,7 @@ TEST_F(BrowserStealthTest, TestMenuCutAndCopyTakeTheListsSelectionWhateverHasThe
     M().Lookatstate1->Click();
     EXPECT_EQ(BoxTexts().back().substr(0, 6), "Copy \r");
     // Nothing selected: nothing changes.
-    for (TListItem* item = B().ListView1->Selected(); item; item = B().ListView1->Selected()) item->SetSelected(false);
+    for (TListItem* item = Panes().ListView1->Selected(); item; item = Panes().ListView1->Selected()) item->SetSelected(false);
     M().Cut1->Click();
     EXPECT_EQ(B().CutCopyList().Count(), 1);
     B().SetCutCopyAction(0);
@@ -384,8 +384,8 @@ TEST_F(BrowserStealthTest, TestMenuCutAndCopyTakeTheListsSelectionWhateverHasThe
 TEST_F(BrowserStealthTest, TestMenuReadAppliesOnlyAWholeColumnOrder) {
     OpenBrowser();
     auto order = [&] {
-        std::vector<int> o(size_t(B().ListView1->Columns().Count()));
-        SendMessageW(B().ListView1->Handle(), LVM_GETCOLUMNORDERARRAY, o.size(), reinterpret_cast<LPARAM>(o.data()));
+        std::vector<int> o(size_t(Panes().ListView1->Columns().Count()));
+        SendMessageW(Panes().ListView1->Handle(), LVM_GETCOLUMNORDERARRAY, o.size(), reinterpret_cast<LPARAM>(o.data()));
         return o;
     };
     auto store = [](const std::wstring& text) {
