@@ -371,6 +371,9 @@ struct TBrowserToolbars {
     TToolbarButton* btnCDNextTrack;
     TToolbarButton* btnCDEject;
     TToolbarSep* tbCDSeperator;
+
+    // Glyph pictures of the view styles and of a bound favourite button.
+    TBitmap imgLargeIcons, imgSmallIcons, imgList, imgDetails, imgThumbnails, imgFav;
 };
 
 // The main window's panes (the folder tree, the preview, the file list, the status bar and the
@@ -417,8 +420,6 @@ public:
 
 
 
-    // Glyph pictures of the view styles and of a bound favourite button.
-    TBitmap imgLargeIcons, imgSmallIcons, imgList, imgDetails, imgThumbnails, imgFav;
 
 
     // ---- CD player and mail (BrowserCDMail.cpp) ----

@@ -33,7 +33,7 @@ void TfrmBrowser::LoadFavoriteButtons(TToolbarButton* button) {
     button->SetCaption(state.caption);
     button->SetHint(state.hint);
     button->SetTag(state.tag);
-    if (state.Bound() && !imgFav.Empty()) button->SetGlyph(imgFav);
+    if (state.Bound() && !bars_.imgFav.Empty()) button->SetGlyph(bars_.imgFav);
 }
 
 void TfrmBrowser::SaveFavoriteButtons(TToolbarButton* button) {
@@ -104,7 +104,7 @@ void TfrmBrowser::BindFavoriteButton(TToolbarButton* button, const std::string& 
     button->SetCaption(FitPathToWidth(caption, Font(), button->ClientWidth()));
     button->SetHint(path);
     button->SetTag(1);
-    if (!imgFav.Empty()) button->SetGlyph(imgFav);
+    if (!bars_.imgFav.Empty()) button->SetGlyph(bars_.imgFav);
 }
 
 void TfrmBrowser::FavTo(TMenuItem* item) {

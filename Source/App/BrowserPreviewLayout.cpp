@@ -42,8 +42,8 @@ void TfrmBrowser::SetListViewStyle(int value) {
     Preferences->Browser().SetListviewView(uint8_t(value));
     panes_.ListView1->SetKVViewStyle(kStyles[value]);
     TickViewItems();
-    const TBitmap* glyphs[browse::kViewStyleCount] = {&imgLargeIcons, &imgSmallIcons, &imgList, &imgDetails,
-                                                       &imgThumbnails};
+    const TBitmap* glyphs[browse::kViewStyleCount] = {&bars_.imgLargeIcons, &bars_.imgSmallIcons, &bars_.imgList, &bars_.imgDetails,
+                                                       &bars_.imgThumbnails};
     bars_.tbViews->SetCaption(browse::ViewStyleCaption(value));
     bars_.tbViews->SetHint(browse::ViewStyleCaption(value));
     if (!glyphs[value]->Empty()) bars_.tbViews->SetGlyph(*glyphs[value]);

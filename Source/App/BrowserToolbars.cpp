@@ -171,13 +171,13 @@ void TfrmBrowser::CreateToolbars() {
         fav->SetDisplayMode(dmBoth);
         fav->SetLayout(blGlyphLeft);
     }
-    LoadGlyph(imgLargeIcons, "GLYPH_LARGEICONS");
-    LoadGlyph(imgSmallIcons, "GLYPH_SMALLICONS");
-    LoadGlyph(imgList, "GLYPH_LIST");
-    LoadGlyph(imgDetails, "GLYPH_DETAILS");
-    LoadGlyph(imgThumbnails, "GLYPH_THUMBNAILS");
-    LoadGlyph(imgFav, "GLYPH_FAVORITE");
-    if (!imgThumbnails.Empty()) bars_.tbViews->SetGlyph(imgThumbnails);
+    LoadGlyph(bars_.imgLargeIcons, "GLYPH_LARGEICONS");
+    LoadGlyph(bars_.imgSmallIcons, "GLYPH_SMALLICONS");
+    LoadGlyph(bars_.imgList, "GLYPH_LIST");
+    LoadGlyph(bars_.imgDetails, "GLYPH_DETAILS");
+    LoadGlyph(bars_.imgThumbnails, "GLYPH_THUMBNAILS");
+    LoadGlyph(bars_.imgFav, "GLYPH_FAVORITE");
+    if (!bars_.imgThumbnails.Empty()) bars_.tbViews->SetGlyph(bars_.imgThumbnails);
     // Bottom-aligned controls are stacked by where they lie: the status bar below the dock.
     panes_.sbBrowser->SetTop(bars_.dockBottom->Top() + bars_.dockBottom->Height() + 1000);
 }

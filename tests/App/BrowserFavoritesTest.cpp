@@ -88,7 +88,7 @@ TEST_F(BrowserFavoritesTest, ChoosingAFavoriteBindsAndSavesTheButton) {
     EXPECT_EQ(fav3->Caption(), "Family");
     EXPECT_EQ(fav3->Hint(), "D:\\Family");
     EXPECT_EQ(fav3->Tag(), 1);
-    EXPECT_EQ(fav3->Glyph().Empty(), B().imgFav.Empty());
+    EXPECT_EQ(fav3->Glyph().Empty(), Bars().imgFav.Empty());
     EXPECT_EQ(ReadSettingString(FavoritesStore::Section, "btnFav3 Hint", ""), "D:\\Family");
     EXPECT_EQ(ReadSettingInt(FavoritesStore::Section, "btnFav3 Tag", 0), 1);
     EXPECT_EQ(ReadSettingString(FavoritesStore::Section, "btnFav3 Caption", ""), "Family");

@@ -149,7 +149,6 @@ TEST_F(BrowserFrameMenusTest, ImageMenuTakesItsStatesFromTheButtonsWhenItOpens) 
 }
 
 TEST_F(BrowserFrameMenusTest, FileMenuOnOpening) {
-    TfrmBrowser& b = *browser;
     Bars().btnViewer->SetEnabled(false);
     Bars().btnSlideShow->SetEnabled(true);
     M().mnuMain_File->Click();
@@ -160,7 +159,6 @@ TEST_F(BrowserFrameMenusTest, FileMenuOnOpening) {
 }
 
 TEST_F(BrowserFrameMenusTest, ListPopupWithNothingSelectedDisablesItemCommandsOnly) {
-    TfrmBrowser& b = *browser;
     for (TListItem* item = Panes().ListView1->Selected(); item; item = Panes().ListView1->Selected()) item->SetSelected(false);
     Bars().btnCut->SetEnabled(true);
     Bars().btnCopy->SetEnabled(true);
@@ -178,7 +176,6 @@ TEST_F(BrowserFrameMenusTest, ListPopupWithNothingSelectedDisablesItemCommandsOn
 }
 
 TEST_F(BrowserFrameMenusTest, ListPopupWithASelectionFollowsTheButtons) {
-    TfrmBrowser& b = *browser;
     WaitChainIdle();
     ASSERT_GT(Panes().ListView1->Items().Count(), 0);
     Panes().ListView1->Items()[0]->SetSelected(true);
@@ -232,7 +229,6 @@ TEST(BrowserTypeFilter, WritingBackLeavesTheNonImageBitAndTheUnusedOnes) {
 }
 
 TEST_F(BrowserFrameMenusTest, ShowItemFlipsItsCategoryAndWritesItsOptionAtOnce) {
-    TfrmBrowser& b = *browser;
     M().mnuMain_ShowTypes->Click();
     EXPECT_TRUE(M().mnuMain_ShowTypes_Category[10]->Checked());
     const int before = Panes().ListView1->Items().Count();
@@ -252,7 +248,6 @@ TEST_F(BrowserFrameMenusTest, ShowItemFlipsItsCategoryAndWritesItsOptionAtOnce) 
 namespace {
 
 TEST_F(BrowserFrameMenusTest, RightClickedControlsPopTheirMenus) {
-    TfrmBrowser& b = *browser;
     Panes().sbBrowser->SetVisible(true);
     struct Row {
         TWinControl* control;

@@ -190,7 +190,6 @@ TEST_F(BrowserFrameTest, PreviewPaneFollowsShowPreviewAtStart) {
 
 TEST_F(BrowserFrameTest, ShowCommandsFlipVisibilityAndWriteTheOptionAtOnce) {
     OpenBrowser();
-    TfrmBrowser& b = *browser;
     struct Row {
         TMenuItem* menu;
         TMenuItem* popup;
@@ -455,8 +454,8 @@ TEST_F(BrowserFrameTest, ToolbarButtonsHaveTheirGlyphs) {
     for (TToolbarButton* b : {Bars().btnPreferences, Bars().btnViewer, Bars().btnFirst, Bars().btnCut,
                               Bars().btnPreview, Bars().btnSorter, Bars().tbViews, Bars().btnCDPlay})
         EXPECT_FALSE(b->Glyph().Empty()) << b->Name();
-    EXPECT_FALSE(browser->imgLargeIcons.Empty());
-    EXPECT_FALSE(browser->imgThumbnails.Empty());
+    EXPECT_FALSE(Bars().imgLargeIcons.Empty());
+    EXPECT_FALSE(Bars().imgThumbnails.Empty());
 }
 
 TEST_F(BrowserFrameTest, ClosingAsksAboutTheRecycleBinOnlyAfterADeletion) {
