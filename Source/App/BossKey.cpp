@@ -23,7 +23,7 @@ TCDPlayer* Player() {
 }
 
 void SetHiddenMarker(int v) {
-    if (frmBrowser && frmBrowser->Tray) frmBrowser->Tray->SetTag(v);
+    if (frmBrowser) frmBrowser->SetHiddenMarker(v);
 }
 
 bool StillAForm(TForm* f) {

@@ -94,10 +94,10 @@ TfrmBrowser::TfrmBrowser(TComponent* owner) : TForm(owner) {
     // A failing step goes to the program's exception handler and the window stays, as an
     // OnCreate handler's failure would: what it owns is there for FormDestroy in any case.
     Guarded([this] { FormCreate(); });
-    mnuMain->SetForm(this);
+    menus_.mnuMain->SetForm(this);
     // Everything of the window is in place: the tray icon shows from now on, so that a program
     // the boss key has hidden (every window and the task-bar button) can be brought back from it.
-    Tray->Loaded();
+    panes_.Tray->Loaded();
 }
 
 TfrmBrowser::~TfrmBrowser() {
@@ -134,7 +134,7 @@ void TfrmBrowser::FormCreate() {
     AcquireCompoundFileSystem();
     fileSystemsAcquired_ = true;
     // The tree follows the mount chain from now on.
-    TreeView1->Loaded();
+    panes_.TreeView1->Loaded();
     // The browsing state starts afresh.
     InitState();
     // The file-type filter and the keyword list from the settings.
@@ -161,7 +161,7 @@ void TfrmBrowser::FormCreate() {
     sortForward_ = true;
     ApplyListLook();
     // The metadata list exists since construction; it takes the list's thumbnail size.
-    metaList_->SetThumbnailSize(ListView1->ThumbnailWidth(), ListView1->ThumbnailHeight());
+    metaList_->SetThumbnailSize(panes_.ListView1->ThumbnailWidth(), panes_.ListView1->ThumbnailHeight());
     // The CD panel as it was left.
     LoadCDPanelState();
 }
@@ -172,7 +172,7 @@ void TfrmBrowser::InitState() {
     leavingFromSlideShow_ = false;
     startedAsSlideShow_ = false;
     firstShow_ = true;
-    previewTarget_ = KVPreview1;
+    previewTarget_ = panes_.KVPreview1;
     Application->SetTitle(kApplicationTitle);
     Application->SetHelpFile(ApplicationFolder() + "Glimmora.hlp");
     Application->OnException = [](TObject*, std::exception_ptr e) { HandleAppException("Global", e); };
@@ -181,9 +181,9 @@ void TfrmBrowser::InitState() {
     // The preview pane at start follows "Show Preview": the splitter, the pane's panel and the
     // preview itself.
     const bool showPreview = Preferences->Browser().GetOption(bpShowPreview);
-    splHoriz->SetVisible(showPreview);
-    pnlOnlyPreview->SetVisible(showPreview);
-    KVPreview1->SetVisible(splHoriz->Visible());
+    panes_.splHoriz->SetVisible(showPreview);
+    panes_.pnlOnlyPreview->SetVisible(showPreview);
+    panes_.KVPreview1->SetVisible(panes_.splHoriz->Visible());
     previewOnly_ = false;
     findKind_ = 0;
     findText_.clear();
@@ -204,7 +204,7 @@ void TfrmBrowser::ApplyFontPreferences() {
     Font().SetName(g.FontName());
     Font().SetSize(g.FontSize());
     Font().SetColor(static_cast<TColor>(g.FontColor()));
-    sbBrowser->Font().Assign(Font());
+    panes_.sbBrowser->Font().Assign(Font());
 }
 
 void TfrmBrowser::LoadFormState() {
@@ -242,30 +242,30 @@ void TfrmBrowser::SaveFormState() {
 
 void TfrmBrowser::LoadColumnWidths() {
     for (int i = 0; i < BrowserColumnCount(); ++i)
-        ListView1->Columns()[i]->SetWidth(
+        panes_.ListView1->Columns()[i]->SetWidth(
             ReadSettingOr(Setting::ColumnWidth, std::to_string(i), BrowserColumnDesignWidth(i)));
 }
 
 void TfrmBrowser::SaveColumnWidths() {
     for (int i = 0; i < BrowserColumnCount(); ++i)
-        WriteSetting(Setting::ColumnWidth, std::to_string(i), BrowserColumnWidth(ListView1, i));
+        WriteSetting(Setting::ColumnWidth, std::to_string(i), BrowserColumnWidth(panes_.ListView1, i));
 }
 
 void TfrmBrowser::LoadSplitters() {
     const int vertical = ReadSetting(Setting::VerticalSplitter);
-    if (vertical != kAbsent) pnlPreview->SetWidth(vertical);
+    if (vertical != kAbsent) panes_.pnlPreview->SetWidth(vertical);
     const int horiz = ReadSetting(Setting::HorizSplitter);
-    if (horiz != kAbsent) pnlOnlyPreview->SetHeight(horiz + 2);
+    if (horiz != kAbsent) panes_.pnlOnlyPreview->SetHeight(horiz + 2);
     KeepPreviewFloor();
 }
 
 void TfrmBrowser::KeepPreviewFloor() {
-    if (pnlOnlyPreview->Height() < kPreviewFloor) pnlOnlyPreview->SetHeight(kPreviewFloor);
+    if (panes_.pnlOnlyPreview->Height() < kPreviewFloor) panes_.pnlOnlyPreview->SetHeight(kPreviewFloor);
 }
 
 void TfrmBrowser::SaveSplitters() {
-    WriteSetting(Setting::VerticalSplitter, pnlPreview->Width());
-    if (!btnSorter->Down()) WriteSetting(Setting::HorizSplitter, KVPreview1->Height());
+    WriteSetting(Setting::VerticalSplitter, panes_.pnlPreview->Width());
+    if (!bars_.btnSorter->Down()) WriteSetting(Setting::HorizSplitter, panes_.KVPreview1->Height());
 }
 
 void TfrmBrowser::LoadCursors() {
@@ -285,9 +285,9 @@ void TfrmBrowser::LoadCursors() {
 
 void TfrmBrowser::ApplyListLook() {
     const TBrowserPreferences& b = Preferences->Browser();
-    ListView1->SetThumbnailSize(b.ThumbnailWidth(), b.ThumbnailHeight());
-    ListView1->SetBorderSize(b.BorderSize());
-    ListView1->SetBorderColor(static_cast<TColor>(b.BorderColor()));
+    panes_.ListView1->SetThumbnailSize(b.ThumbnailWidth(), b.ThumbnailHeight());
+    panes_.ListView1->SetBorderSize(b.BorderSize());
+    panes_.ListView1->SetBorderColor(static_cast<TColor>(b.BorderColor()));
 }
 
 void TfrmBrowser::LoadCDPanelState() {
@@ -307,7 +307,7 @@ std::string TfrmBrowser::GetStartFolder() const {
     return FolderExists(wanted) ? wanted : std::string("C:\\");
 }
 
-std::string TfrmBrowser::CurrentFolderPath() const { return NodeFolderPath(TreeView1->Selected()); }
+std::string TfrmBrowser::CurrentFolderPath() const { return NodeFolderPath(panes_.TreeView1->Selected()); }
 
 void TfrmBrowser::GotoStartFolder() {
     SelectTreePath(GetStartFolder());
@@ -340,22 +340,22 @@ void TfrmBrowser::ApplyShowPreferences() {
     else
         HideToolbarCaptions();
     const TBrowserPreferences& b = Preferences->Browser();
-    tbMain->SetVisible(b.GetOption(bpShowMainToolbar));
-    tbImage->SetVisible(b.GetOption(bpShowImageToolbar));
-    tbSorter->SetVisible(b.GetOption(bpShowSorterToolbar));
-    sbBrowser->SetVisible(b.GetOption(bpShowStatusbar));
-    tbFavorites1->SetVisible(b.GetOption(bpShowFavorites1Toolbar));
-    tbFavorites2->SetVisible(b.GetOption(bpShowFavorites2Toolbar));
-    tbFavorites3->SetVisible(b.GetOption(bpShowFavorites3Toolbar));
-    btnPreview->SetDown(KVPreview1->Visible());
+    bars_.tbMain->SetVisible(b.GetOption(bpShowMainToolbar));
+    bars_.tbImage->SetVisible(b.GetOption(bpShowImageToolbar));
+    bars_.tbSorter->SetVisible(b.GetOption(bpShowSorterToolbar));
+    panes_.sbBrowser->SetVisible(b.GetOption(bpShowStatusbar));
+    bars_.tbFavorites1->SetVisible(b.GetOption(bpShowFavorites1Toolbar));
+    bars_.tbFavorites2->SetVisible(b.GetOption(bpShowFavorites2Toolbar));
+    bars_.tbFavorites3->SetVisible(b.GetOption(bpShowFavorites3Toolbar));
+    bars_.btnPreview->SetDown(panes_.KVPreview1->Visible());
     SetPreviewQuality(b.PreviewQuality());
     if (!startedAsSlideShow_ && ReadSetting(Setting::ShowTips)) ShowTipOfTheDay();
-    KVPreview1->SetColor(static_cast<TColor>(b.PreviewColor()));
-    KVPreview1->SetStretch(b.PreviewScaling());
+    panes_.KVPreview1->SetColor(static_cast<TColor>(b.PreviewColor()));
+    panes_.KVPreview1->SetStretch(b.PreviewScaling());
     cdTimerDisplay_ = ReadSetting(Setting::CDTimerDisplay);
     const bool autoSelect = b.GetOption(bpAutoSelect);
-    TreeView1->SetHotTrack(autoSelect);
-    ListView1->SetHotTrack(autoSelect);
+    panes_.TreeView1->SetHotTrack(autoSelect);
+    panes_.ListView1->SetHotTrack(autoSelect);
 }
 
 void TfrmBrowser::LoadCDDrive() {
@@ -386,10 +386,10 @@ void TfrmBrowser::FormClose(TCloseAction& action) {
     }
     const std::string folder = CurrentFolderPath();
     if (!folder.empty()) Preferences->General().SetStartFolder(folder);
-    ListView1->Items().BeginUpdate();
+    panes_.ListView1->Items().BeginUpdate();
     Hide();
     Repaint();
-    if (g.GetOption(gpUseRecycleBin) && g.GetOption(gpEmptyRecycleBinOnExit) && btnEmptyTrashcan->Enabled()) {
+    if (g.GetOption(gpUseRecycleBin) && g.GetOption(gpEmptyRecycleBinOnExit) && bars_.btnEmptyTrashcan->Enabled()) {
         if (!g.GetOption(gpConfirmEmptyRecycleBin))
             EmptyRecycleBin();
         else if (AppMessageBox(kEmptyRecycleBinOnExitQuestion, "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
@@ -406,7 +406,7 @@ void TfrmBrowser::FormDestroy() {
     Application->OnActivate = nullptr;
     if (Application->OnMessage) Application->OnMessage = nullptr;
     // The sorter's own view is not what is saved: the normal view comes back first.
-    if (btnSorter->Down()) RestoreViewForSave();
+    if (bars_.btnSorter->Down()) RestoreViewForSave();
     // The window placement, column widths and splitters.
     SaveFormState();
     SaveColumnWidths();
@@ -415,20 +415,20 @@ void TfrmBrowser::FormDestroy() {
     WriteSetting(Setting::ShowToolbarCaptions, ToolbarCaptionsShown());
     // Which toolbars and the status bar show.
     TBrowserPreferences& b = Preferences->Browser();
-    b.SetOption(bpShowMainToolbar, tbMain->Visible());
-    b.SetOption(bpShowImageToolbar, tbImage->Visible());
-    b.SetOption(bpShowSorterToolbar, tbSorter->Visible());
-    b.SetOption(bpShowStatusbar, sbBrowser->Visible());
-    b.SetOption(bpShowFavorites1Toolbar, tbFavorites1->Visible());
-    b.SetOption(bpShowFavorites2Toolbar, tbFavorites2->Visible());
-    b.SetOption(bpShowFavorites3Toolbar, tbFavorites3->Visible());
+    b.SetOption(bpShowMainToolbar, bars_.tbMain->Visible());
+    b.SetOption(bpShowImageToolbar, bars_.tbImage->Visible());
+    b.SetOption(bpShowSorterToolbar, bars_.tbSorter->Visible());
+    b.SetOption(bpShowStatusbar, panes_.sbBrowser->Visible());
+    b.SetOption(bpShowFavorites1Toolbar, bars_.tbFavorites1->Visible());
+    b.SetOption(bpShowFavorites2Toolbar, bars_.tbFavorites2->Visible());
+    b.SetOption(bpShowFavorites3Toolbar, bars_.tbFavorites3->Visible());
     SaveAllFavoriteButtons();
     // The file-type filter.
     SaveTypeFilter();
     // The CD panel's look and the CD drive.
     SaveCDPlayer();
-    WriteSetting(Setting::CDShowTimer, pnlCDTime->Visible());
-    WriteSetting(Setting::CDShowControls, btnCDPlay->Visible());
+    WriteSetting(Setting::CDShowTimer, panes_.pnlCDTime->Visible());
+    WriteSetting(Setting::CDShowControls, bars_.btnCDPlay->Visible());
     WriteSetting(Setting::CDTimerDisplay, cdTimerDisplay_);
     // The recent stealth drives; the undo record goes.
     SaveRecentStealthFiles();
@@ -463,35 +463,35 @@ void TfrmBrowser::FormDestroy() {
 
 void TfrmBrowser::ResetUndo() {
     // Only the button: the operation that follows writes the record again.
-    btnUndo->SetHint("Undo");
-    btnUndo->SetEnabled(false);
+    bars_.btnUndo->SetHint("Undo");
+    bars_.btnUndo->SetEnabled(false);
 }
 
 // ---- preferences -------------------------------------------------------------------------
 
 void TfrmBrowser::PreferencesChanged(TBrowserPreferences* prefs, uint8_t changeSet) {
-    if (btnSorter->Down()) {
+    if (bars_.btnSorter->Down()) {
         pendingFolderRefresh_ = true;
         return;
     }
     if (changeSet & (pcThumbnailWidth | pcThumbnailHeight | pcBorderSize)) {
-        ListView1->Items().BeginUpdate();
+        panes_.ListView1->Items().BeginUpdate();
         try {
-            ListView1->SetFolder(nullptr);
+            panes_.ListView1->SetFolder(nullptr);
             metaList_->SetThumbnailSize(prefs->ThumbnailWidth(), prefs->ThumbnailHeight());
-            ListView1->SetThumbnailSize(prefs->ThumbnailWidth(), prefs->ThumbnailHeight());
-            ListView1->SetBorderSize(prefs->BorderSize());
-            ListView1->SetBorderColor(static_cast<TColor>(prefs->BorderColor()));
-            if (IFSItem* folder = NodeFolder(TreeView1->Selected())) ListView1->SetFolder(folder);
+            panes_.ListView1->SetThumbnailSize(prefs->ThumbnailWidth(), prefs->ThumbnailHeight());
+            panes_.ListView1->SetBorderSize(prefs->BorderSize());
+            panes_.ListView1->SetBorderColor(static_cast<TColor>(prefs->BorderColor()));
+            if (IFSItem* folder = NodeFolder(panes_.TreeView1->Selected())) panes_.ListView1->SetFolder(folder);
         } catch (...) {
-            ListView1->Items().EndUpdate();
+            panes_.ListView1->Items().EndUpdate();
             throw;
         }
-        ListView1->Items().EndUpdate();
+        panes_.ListView1->Items().EndUpdate();
         return;
     }
-    ListView1->SetBorderColor(static_cast<TColor>(prefs->BorderColor()));
-    ListView1->Invalidate();
+    panes_.ListView1->SetBorderColor(static_cast<TColor>(prefs->BorderColor()));
+    panes_.ListView1->Invalidate();
 }
 
 void TfrmBrowser::RefreshAfterPreferences() { PreferencesChanged(&Preferences->Browser(), pcThumbnailWidth); }

@@ -86,100 +86,9 @@ uint16_t TypeFilterFromOptions(uint32_t options);
 uint32_t OptionsWithTypeFilter(uint32_t options, uint16_t filter);
 void SetBrowserResourceModule(HMODULE module);
 
-class TfrmBrowser : public TForm {
-public:
-    explicit TfrmBrowser(TComponent* owner);
-    ~TfrmBrowser() override;
-
-    // ---- layout ----
-    TDock* dockTop;
-    TDock* dockLeft;
-    TDock* dockRight;
-    TDock* dockBottom;
-    TToolbar* tbMain;
-    TToolbar* tbImage;
-    TToolbar* tbCD;
-    TToolbar* tbSorter;
-    TToolbar* tbFavorites1;
-    TToolbar* tbFavorites2;
-    TToolbar* tbFavorites3;
-    TPanel* pnlPreview;
-    TDirTreeView* TreeView1;
-    TSplitter* splHoriz;
-    TPanel* pnlOnlyPreview;
-    TKVPreview* KVPreview1;
-    TSplitter* splVertical;
-    TPanel* pnlFileList;
-    TKVListView* ListView1;
-    TkvStatusBar* sbBrowser;
-    TProgressBar* pbFileOp;
-    TmdTray* Tray = nullptr;
-    TRecentFiles* MRU = nullptr;
-    // The CD read-outs on tbCD (track "00", time "00.00") inside pnlCDTime.
-    TPanel* pnlCDTime;
-    TLEDDisp* Track = nullptr;
-    TLEDDisp* TimeDisp = nullptr;
-    // Place of the CD device (media player, shareable, CD audio); it comes with the CD player.
-    TComponent* CDPanel = nullptr;
-    // The OLE drag sources and drop targets of the list and the tree.
-    class TDropFileSource* DropFileSource_List = nullptr;
-    class TDropFileSource* DropFileSource_Tree = nullptr;
-    class TDropFileTarget* DropFileTarget_Tree = nullptr;
-    class TDropFileTarget* DropFileTarget_List = nullptr;
-
-    // ---- timers ----
-    TTimer* tmrTreeviewChanged;  // 250 ms
-    TTimer* tmrStatus;           // 5000 ms
-    TTimer* tmrScroll;           // 100 ms
-    TTimer* tmrExpand;           // 1000 ms
-    TTimer* MoveTimer;           // 1000 ms
-    TTimer* Ticker;              // 1000 ms, running
-
-    // ---- toolbar buttons ----
-    // tbMain
-    TToolbarButton* btnPreferences;
-    TToolbarButton* btnViewer;
-    TToolbarButton* btnEditor;
-    TToolbarButton* btnSlideShow;
-    TToolbarButton* btnFind;
-    TToolbarButton* btnPrint;
-    TToolbarButton* btnSend;
-    TToolbarButton* btnProperties;
-    TToolbarButton* btnEmptyTrashcan;
-    TToolbarButton* btnContentsAndIndex;
-    TToolbarButton* btnHomepage;
-    // tbImage
-    TToolbarButton* btnPreview;
-    TToolbarButton* btnSorter;
-    TToolbarButton* tbViews;
-    TToolbarButton* btnRename;
-    // tbSorter
-    TToolbarButton* btnFirst;
-    TToolbarButton* btnPrevious;
-    TToolbarButton* btnNext;
-    TToolbarButton* btnLast;
-    TToolbarButton* btnUndo;
-    TToolbarButton* btnDelete;
-    TToolbarButton* btnPaste;
-    TToolbarButton* btnCopy;
-    TToolbarButton* btnCut;
-    // tbFavorites1..3: btnFav1..btnFav15 (index 0..14)
-    TToolbarButton* btnFav[15];
-    // tbCD
-    TToolbarButton* btnCDPlay;
-    TToolbarButton* btnCDPause;
-    TToolbarButton* btnCDStop;
-    TToolbarButton* btnCDPreviousTrack;
-    TToolbarButton* btnCDRewind;
-    TToolbarButton* btnCDFastForward;
-    TToolbarButton* btnCDNextTrack;
-    TToolbarButton* btnCDEject;
-    TToolbarSep* tbCDSeperator;
-
-    // Glyph pictures of the view styles and of a bound favourite button.
-    TBitmap imgLargeIcons, imgSmallIcons, imgList, imgDetails, imgThumbnails, imgFav;
-
-    // ---- menus ----
+// The main window's menus: the menu bar and the pop-ups, with the items the window keeps, made
+// by the window (BrowserMenus.cpp) and kept private to it; their commands are the command table's.
+struct TBrowserMenus {
     TMainMenu* mnuMain;
     // &File
     TMenuItem* mnuMain_File;
@@ -407,6 +316,111 @@ public:
     TMenuItem* zoomItems[3][8];
     TMenuItem* styleItems[3][5];
     TMenuItem* qualityItems[3][3];
+};
+
+// The main window's docks, toolbars and toolbar buttons, made by the window (BrowserToolbars.cpp)
+// and kept private to it; the buttons' commands are the command table's.
+struct TBrowserToolbars {
+    TDock* dockTop;
+    TDock* dockLeft;
+    TDock* dockRight;
+    TDock* dockBottom;
+    TToolbar* tbMain;
+    TToolbar* tbImage;
+    TToolbar* tbCD;
+    TToolbar* tbSorter;
+    TToolbar* tbFavorites1;
+    TToolbar* tbFavorites2;
+    TToolbar* tbFavorites3;
+    // tbMain
+    TToolbarButton* btnPreferences;
+    TToolbarButton* btnViewer;
+    TToolbarButton* btnEditor;
+    TToolbarButton* btnSlideShow;
+    TToolbarButton* btnFind;
+    TToolbarButton* btnPrint;
+    TToolbarButton* btnSend;
+    TToolbarButton* btnProperties;
+    TToolbarButton* btnEmptyTrashcan;
+    TToolbarButton* btnContentsAndIndex;
+    TToolbarButton* btnHomepage;
+    // tbImage
+    TToolbarButton* btnPreview;
+    TToolbarButton* btnSorter;
+    TToolbarButton* tbViews;
+    TToolbarButton* btnRename;
+    // tbSorter
+    TToolbarButton* btnFirst;
+    TToolbarButton* btnPrevious;
+    TToolbarButton* btnNext;
+    TToolbarButton* btnLast;
+    TToolbarButton* btnUndo;
+    TToolbarButton* btnDelete;
+    TToolbarButton* btnPaste;
+    TToolbarButton* btnCopy;
+    TToolbarButton* btnCut;
+    // tbFavorites1..3: btnFav1..btnFav15 (index 0..14)
+    TToolbarButton* btnFav[15];
+    // tbCD
+    TToolbarButton* btnCDPlay;
+    TToolbarButton* btnCDPause;
+    TToolbarButton* btnCDStop;
+    TToolbarButton* btnCDPreviousTrack;
+    TToolbarButton* btnCDRewind;
+    TToolbarButton* btnCDFastForward;
+    TToolbarButton* btnCDNextTrack;
+    TToolbarButton* btnCDEject;
+    TToolbarSep* tbCDSeperator;
+
+    // Glyph pictures of the view styles and of a bound favourite button.
+    TBitmap imgLargeIcons, imgSmallIcons, imgList, imgDetails, imgThumbnails, imgFav;
+};
+
+// The main window's panes (the folder tree, the preview, the file list, the status bar and the
+// panels and splitters around them), the tray icon, the recent files, the CD read-outs, the drag
+// and drop ends and the timers: made by the window and kept private to it.
+struct TBrowserPanes {
+    TPanel* pnlPreview;
+    TDirTreeView* TreeView1;
+    TSplitter* splHoriz;
+    TPanel* pnlOnlyPreview;
+    TKVPreview* KVPreview1;
+    TSplitter* splVertical;
+    TPanel* pnlFileList;
+    TKVListView* ListView1;
+    TkvStatusBar* sbBrowser;
+    TProgressBar* pbFileOp;
+    TmdTray* Tray = nullptr;
+    TRecentFiles* MRU = nullptr;
+    // The CD read-outs on tbCD (track "00", time "00.00") inside pnlCDTime.
+    TPanel* pnlCDTime;
+    TLEDDisp* Track = nullptr;
+    TLEDDisp* TimeDisp = nullptr;
+    // Place of the CD device (media player, shareable, CD audio); it comes with the CD player.
+    TComponent* CDPanel = nullptr;
+    // The OLE drag sources and drop targets of the list and the tree.
+    class TDropFileSource* DropFileSource_List = nullptr;
+    class TDropFileSource* DropFileSource_Tree = nullptr;
+    class TDropFileTarget* DropFileTarget_Tree = nullptr;
+    class TDropFileTarget* DropFileTarget_List = nullptr;
+
+    // Timers.
+    TTimer* tmrTreeviewChanged;  // 250 ms
+    TTimer* tmrStatus;           // 5000 ms
+    TTimer* tmrScroll;           // 100 ms
+    TTimer* tmrExpand;           // 1000 ms
+    TTimer* MoveTimer;           // 1000 ms
+    TTimer* Ticker;              // 1000 ms, running
+};
+
+class TfrmBrowser : public TForm {
+public:
+    explicit TfrmBrowser(TComponent* owner);
+    ~TfrmBrowser() override;
+
+
+
+
 
     // ---- CD player and mail (BrowserCDMail.cpp) ----
     // The CD player on tbCD, made with the window; the mail composer for the selected files.
@@ -415,6 +429,14 @@ public:
     void StartCDPlayer();
     void SaveCDPlayer();
     void SendSelectedByMail();
+    // For the other windows: the list's update left open by an operation that failed half-way
+    // ended; the boss key's mark on the tray icon (1 hidden, 0 shown); the folder tree's window,
+    // null until the tree has one.
+    void EndPendingListUpdate();
+    void SetHiddenMarker(int marker);
+    HWND FolderTreeWindow() const;
+    // The CD controls into the slide show's CD toolbar (into) or back into the window's (null).
+    void MoveCDControls(TWinControl* into);
     std::shared_ptr<class TCDToolbar> cdToolbar_;
 
     // ---- operations other windows use ----
@@ -551,16 +573,34 @@ public:
     // ---- end browsing (public) ----
 
     // ---- the command table ----
-    // One command of the window: the menu items and buttons that run it, its key (on its first
-    // item), and the rule by which a change of the selection enables its buttons.
+    // One command of the window: the menu items and buttons that run it, its menu key (on its
+    // first item), the keys the window reads before its controls, and the rule that enables it.
     struct TCommandInfo {
         std::string name;
         std::vector<TMenuItem*> items;
         std::vector<TToolbarButton*> buttons;
         uint16_t shortCut = 0;
+        std::vector<uint16_t> keys;  // kAnyModifiers: the key with any modifiers held
         browse::TEnableRule rule = browse::TEnableRule::Always;
     };
+    static constexpr uint16_t kAnyModifiers = 0x1000;
     std::vector<TCommandInfo> Commands();
+    // The sub-menus and separators that are no command but go with a rule.
+    std::vector<std::pair<TMenuItem*, browse::TEnableRule>> CommandFollowers();
+    // How a command was reached: the item or button clicked, or the key pressed with its
+    // modifiers; a key handler that leaves the key to the focused control sets passKey.
+    struct TCommandCall {
+        TObject* sender = nullptr;
+        WORD key = 0;
+        TShiftState shift = 0;
+        bool passKey = false;
+    };
+    // Asked with a command's name before it runs; false keeps it from running (tests record).
+    using TCommandFilter = std::function<bool(const std::string& name)>;
+    void SetCommandFilter(TCommandFilter filter) { commandFilter_ = std::move(filter); }
+    // Every command enabled by its rule: with a selection summary, the buttons that the
+    // selection enables; without, as a menu opens, the items of every menu.
+    void UpdateCommandStates(const browse::TSelectionSummary* selection = nullptr);
     // Cut (1) or copy (2): the tree's folder while the tree has the focus, else the list's selection.
     void CutCopyCommand(uint8_t action);
     // The Rename command: the folder's name while the tree has the focus, else the selected file.
@@ -664,6 +704,8 @@ public:
     void WireFavorites();
     // Refill the Copy To / Move To sub-menus and the buttons' drop-down from the file.
     void BuildFavoriteMenus(TMenuItem* copyTo, TMenuItem* moveTo);
+    // The favourite buttons bound to the favourite of this name go back to unbound ones.
+    void UnbindFavoriteButtons(const std::string& name);
     void BuildFavoritesPopup();
     void FavTo(TMenuItem* item);
     void popFavorites_SelectDirectoryClick();
@@ -784,7 +826,6 @@ private:
     void ExpandSelectedFolder();
     void CollapseSelectedFolder();
     void CollapseAllFolders();
-    void FolderMenuPopup();
     void DirectoryPopup();
     IFSItem* SelectedFolderItem();
 
@@ -843,8 +884,21 @@ private:
     // ---- end browsing (private) ----
 
     friend struct TBrowserCommandTable;
-    // Every command's items and buttons run its handler; the keys go on the items.
+    // The tests reach the menus through this one door.
+    friend class TBrowserTestAccess;
+    TBrowserMenus menus_{};
+    TBrowserToolbars bars_{};
+    TBrowserPanes panes_{};
+    // Every command's items and buttons run its handler; the menu keys go on the items.
     void WireCommands();
+    void RunCommand(size_t row, TCommandCall& call);
+    TCommandFilter commandFilter_;
+    void ToggleTypeCategory(int category);
+    void ShowCutCopyState();
+    void DeleteKey();
+    void RenameKey();
+    // Ctrl+M (multi-pane) and Ctrl+S: the Default set in the stored layout, then the slide show.
+    void StartSlideShowInStoredLayout(bool multiPane);
 
     // Sorting and finding (BrowserSorting.cpp, BrowserFinding.cpp).
     void SortBy(int key);
@@ -919,7 +973,6 @@ private:
     void HelpPopupPopup();
     void SlideShowMenuPopup();
     void BrowserPopup();
-    void TestingMenuPopup();
     bool GroupKeywordAllowed();
     bool ContextMenu(HWND target, LPARAM at);
 

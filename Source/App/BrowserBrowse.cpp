@@ -16,22 +16,22 @@
 #include "Platform/Barrier.h"
 #include "Platform/SysUtils.h"
 
-IFSItem* TfrmBrowser::SelectedFolderItem() { return NodeFolder(TreeView1->Selected()); }
+IFSItem* TfrmBrowser::SelectedFolderItem() { return NodeFolder(panes_.TreeView1->Selected()); }
 
 // ---- folder change ---------------------------------------------------------------------
 
 void TfrmBrowser::UpdateClipboardButtons(TTreeNode* node) {
     IFSItem* folder = NodeFolder(node);
     const bool copyable = folder && folder->GetCapabilities(fscCopy) != 0;
-    btnCut->SetEnabled(copyable);
-    btnCopy->SetEnabled(copyable);
-    btnPaste->SetEnabled(copyable && CutCopyList().Count() > 0);
+    bars_.btnCut->SetEnabled(copyable);
+    bars_.btnCopy->SetEnabled(copyable);
+    bars_.btnPaste->SetEnabled(copyable && CutCopyList().Count() > 0);
 }
 
 void TfrmBrowser::TreeView1Change(TTreeNode* node) {
     UpdateClipboardButtons(node);
-    tmrTreeviewChanged->SetEnabled(false);
-    tmrTreeviewChanged->SetEnabled(true);
+    panes_.tmrTreeviewChanged->SetEnabled(false);
+    panes_.tmrTreeviewChanged->SetEnabled(true);
     ScheduleNextTask();
 }
 
@@ -43,8 +43,8 @@ void TfrmBrowser::TreeView1Deletion(TTreeNode* node) {
 void TfrmBrowser::TmrTreeviewChangedTimer() {
     // The error report is open: try again on the next tick.
     if (ErrorReportShowing()) return;
-    tmrTreeviewChanged->SetEnabled(false);
-    if (!Visible() || TreeView1->Selected() == currentNode_) return;
+    panes_.tmrTreeviewChanged->SetEnabled(false);
+    if (!Visible() || panes_.TreeView1->Selected() == currentNode_) return;
     LoadSelectedFolder();
 }
 
@@ -53,15 +53,15 @@ void TfrmBrowser::LoadSelectedFolder() {
         findKind_ = 0;
         findText_.clear();
         findKeywords_ = TKeywordSet{};
-        currentNode_ = TreeView1->Selected();
-        sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
-        sbBrowser->Panels()[1]->SetText(std::string());
+        currentNode_ = panes_.TreeView1->Selected();
+        panes_.sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
+        panes_.sbBrowser->Panels()[1]->SetText(std::string());
         {
-            TListUpdateGuard update(ListView1->Items());
+            TListUpdateGuard update(panes_.ListView1->Items());
             LoadFolderIntoList(NodeFolder(currentNode_));
         }
         ScheduleNextTask();
-        btnSlideShow->SetEnabled(true);
+        bars_.btnSlideShow->SetEnabled(true);
         const bool images = EnsureSelection();
         if (images)
             SelectFirstImage();
@@ -69,7 +69,7 @@ void TfrmBrowser::LoadSelectedFolder() {
             // Nothing gets selected, so no selection message would come: the counts, the commands
             // and the preview would still tell of the folder before.
             ListView1SelectItem(nullptr, false);
-        for (TToolbarButton* b : {btnFirst, btnLast, btnNext, btnPrevious}) b->SetEnabled(images);
+        for (TToolbarButton* b : {bars_.btnFirst, bars_.btnLast, bars_.btnNext, bars_.btnPrevious}) b->SetEnabled(images);
     } catch (...) {
         const ExceptionInfo info = DescribeException(std::current_exception());
         HandleAppException(info.className == "EOleSysError" ? "OnTreeView1Change" : "OnTreeView1Change2",
@@ -79,7 +79,7 @@ void TfrmBrowser::LoadSelectedFolder() {
 
 void TfrmBrowser::RefreshFileList() {
     if (!Visible()) return;
-    tmrTreeviewChanged->SetEnabled(false);
+    panes_.tmrTreeviewChanged->SetEnabled(false);
     LoadSelectedFolder();
 }
 
@@ -99,16 +99,16 @@ void TfrmBrowser::LoadFolderIntoList(IFSItem* folder) {
         folder->RefreshFiles();
         ++folderLoads_;
     }
-    ListView1->SetFolder(folder);
+    panes_.ListView1->SetFolder(folder);
 }
 
-void TfrmBrowser::SelectTreePath(const std::string& path) { TreeView1->SetPath(path); }
+void TfrmBrowser::SelectTreePath(const std::string& path) { panes_.TreeView1->SetPath(path); }
 
 void TfrmBrowser::GotoFolder(const std::string& path) {
     SelectTreePath(path);
     // Loaded here and known as loaded: the tree's change timer, started by the selection, must
     // not load the same folder again (its rows, and the thumbnails they hold, built twice).
-    tmrTreeviewChanged->SetEnabled(false);
+    panes_.tmrTreeviewChanged->SetEnabled(false);
     LoadSelectedFolder();
 }
 
@@ -120,21 +120,21 @@ bool TfrmBrowser::CheckPathMounted(const std::string& path) {
 }
 
 void TfrmBrowser::ShowStartFolder() {
-    if (TTreeNode* node = TreeView1->Selected()) node->MakeVisible();
+    if (TTreeNode* node = panes_.TreeView1->Selected()) node->MakeVisible();
     TmrTreeviewChangedTimer();
 }
 
 void TfrmBrowser::ApplySavedView() {
-    if (TTreeNode* node = TreeView1->Selected()) node->Expand(false);
+    if (TTreeNode* node = panes_.TreeView1->Selected()) node->Expand(false);
     const int view = Preferences->Browser().ListviewView();
     if (browse::ValidViewStyle(view)) SetListViewStyle(view);
 }
 
 void TfrmBrowser::SelectItemByName(const std::string& name) {
-    TListItems& items = ListView1->Items();
+    TListItems& items = panes_.ListView1->Items();
     for (int i = 0; i < items.Count(); ++i) {
         TListItem* item = items[i];
-        if (CompareText(ListView1->GetItemText(item, 0), name) != 0) continue;
+        if (CompareText(panes_.ListView1->GetItemText(item, 0), name) != 0) continue;
         ClearSelection();
         SelectAndShow(item);
         return;

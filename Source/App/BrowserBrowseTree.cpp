@@ -1,5 +1,5 @@
 // The folder tree's own commands: label editing rules, expanding and collapsing, the sort order
-// of its nodes, and what the Folder menu and the tree's pop-up enable when they open.
+// of its nodes, and the folder the tree's pop-up acts on.
 #include "App/Browser.h"
 
 #include "Components/TBButton.h"
@@ -43,7 +43,7 @@ void TfrmBrowser::TreeView1Editing(TTreeNode* node, bool& allow) {
 
 void TfrmBrowser::TreeView1KeyPress(wchar_t& key) {
     // The space bar is the boss key then, not a letter for the tree's incremental search.
-    if (key == L' ' && Preferences->General().GetOption(gpBossKeySpaceBar) && !TreeView1->IsEditing()) key = 0;
+    if (key == L' ' && Preferences->General().GetOption(gpBossKeySpaceBar) && !panes_.TreeView1->IsEditing()) key = 0;
 }
 
 int TfrmBrowser::TreeView1Compare(TTreeNode* a, TTreeNode* b) {
@@ -58,47 +58,32 @@ int TfrmBrowser::TreeView1Compare(TTreeNode* a, TTreeNode* b) {
     return ia->Compare(*ib);
 }
 
-bool TfrmBrowser::TreeIsEditing() { return TreeView1->IsEditing(); }
+bool TfrmBrowser::TreeIsEditing() { return panes_.TreeView1->IsEditing(); }
 
 void TfrmBrowser::EditFolderName() {
-    if (TTreeNode* node = TreeView1->Selected()) node->EditText();
+    if (TTreeNode* node = panes_.TreeView1->Selected()) node->EditText();
 }
 
 void TfrmBrowser::ExpandSelectedFolder() {
-    if (TTreeNode* node = TreeView1->Selected()) node->Expand(false);
+    if (TTreeNode* node = panes_.TreeView1->Selected()) node->Expand(false);
 }
 
 void TfrmBrowser::CollapseSelectedFolder() {
-    TTreeNode* node = TreeView1->Selected();
+    TTreeNode* node = panes_.TreeView1->Selected();
     if (!node) return;
-    TQuietTree quiet(*TreeView1);
+    TQuietTree quiet(*panes_.TreeView1);
     node->Collapse(true);
 }
 
 void TfrmBrowser::CollapseAllFolders() {
-    TQuietTree quiet(*TreeView1);
-    TreeView1->FullCollapse();
-    if (TTreeNode* node = TreeView1->Selected()) node->Expand(false);
+    TQuietTree quiet(*panes_.TreeView1);
+    panes_.TreeView1->FullCollapse();
+    if (TTreeNode* node = panes_.TreeView1->Selected()) node->Expand(false);
 }
 
-void TfrmBrowser::FolderMenuPopup() {
-    TTreeNode* node = TreeView1->Selected();
-    if (!node) return;
-    mnuMain_Folder_Delete->SetEnabled(Has(node, fscDelete));
-    mnuMain_Folder_Rename->SetEnabled(!IsRoot(node) && Has(node, fscRename));
-    mnuMain_Folder_Properties->SetEnabled(IsRoot(node) && Has(node, fscContainer));
-}
-
+// The tree's pop-up acts on the folder it was opened over.
 void TfrmBrowser::DirectoryPopup() {
     if (treeMouseUp_.x >= 0)
-        if (TTreeNode* hit = TreeView1->GetNodeAt(treeMouseUp_.x, treeMouseUp_.y)) TreeView1->SetSelected(hit);
-    TTreeNode* node = TreeView1->Selected();
-    if (!node) return;
-    popDirectory_Cut->SetEnabled(btnCut->Enabled());
-    popDirectory_Copy->SetEnabled(btnCopy->Enabled());
-    popDirectory_Paste->SetEnabled(btnPaste->Enabled());
-    popDirectory_DeleteFolder->SetEnabled(Has(node, fscDelete));
-    popDirectory_RenameFolder->SetEnabled(!IsRoot(node) && Has(node, fscRename));
-    popDirectory_AddToFavorites->SetEnabled(Has(node, fscDelete));
-    popDirectory_Properties->SetEnabled(IsRoot(node) && Has(node, fscContainer));
+        if (TTreeNode* hit = panes_.TreeView1->GetNodeAt(treeMouseUp_.x, treeMouseUp_.y)) panes_.TreeView1->SetSelected(hit);
+    UpdateCommandStates();
 }

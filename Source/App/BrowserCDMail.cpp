@@ -55,22 +55,22 @@ bool PlaySwitch() {
 void TfrmBrowser::WireCDPlayerAndMail() {
     SetShowHost(&programHost);
     TCDControls c;
-    c.toolbar = tbCD;
-    c.play = btnCDPlay;
-    c.pause = btnCDPause;
-    c.stop = btnCDStop;
-    c.previous = btnCDPreviousTrack;
-    c.rewind = btnCDRewind;
-    c.fastForward = btnCDFastForward;
-    c.next = btnCDNextTrack;
-    c.eject = btnCDEject;
-    c.separator = tbCDSeperator;
-    c.timePanel = pnlCDTime;
-    c.track = Track;
-    c.time = TimeDisp;
-    c.popup = popCD;
-    c.ticker = Ticker;
-    c.moveTimer = MoveTimer;
+    c.toolbar = bars_.tbCD;
+    c.play = bars_.btnCDPlay;
+    c.pause = bars_.btnCDPause;
+    c.stop = bars_.btnCDStop;
+    c.previous = bars_.btnCDPreviousTrack;
+    c.rewind = bars_.btnCDRewind;
+    c.fastForward = bars_.btnCDFastForward;
+    c.next = bars_.btnCDNextTrack;
+    c.eject = bars_.btnCDEject;
+    c.separator = bars_.tbCDSeperator;
+    c.timePanel = panes_.pnlCDTime;
+    c.track = panes_.Track;
+    c.time = panes_.TimeDisp;
+    c.popup = menus_.popCD;
+    c.ticker = panes_.Ticker;
+    c.moveTimer = panes_.MoveTimer;
     c.notifyWindow = this;
     cdToolbar_ = std::make_shared<TCDToolbar>(c, MakeCDDevice());
     cdToolbar_->Player().SetPlayOnOpen(PlaySwitch());
@@ -90,11 +90,7 @@ void TfrmBrowser::WireCDPlayerAndMail() {
     });
 
     // Closing the CD tool window keeps it closed at the next start.
-    tbCD->OnClose = [this](TObject*) { Preferences->Browser().SetOption(bpShowCDToolbar, tbCD->Visible()); };
-
-    for (TMenuItem* item : {mnuMain_Image_Send, popBrowser_Send})
-        item->OnClick = [this](TObject*) { SendSelectedByMail(); };
-    btnSend->OnClick = [this](TObject*) { SendSelectedByMail(); };
+    bars_.tbCD->OnClose = [this](TObject*) { Preferences->Browser().SetOption(bpShowCDToolbar, bars_.tbCD->Visible()); };
 }
 
 // First show: the drive found or the one stored, the stored display mode, then the disc.
@@ -103,7 +99,7 @@ void TfrmBrowser::StartCDPlayer() {
     player.FindDrive();
     if (!cdDevice_.empty()) player.SetDrive(cdDevice_);
     player.SetDisplayMode(cdTimerDisplay_);
-    TimeDisp->SetTag(cdTimerDisplay_);
+    panes_.TimeDisp->SetTag(cdTimerDisplay_);
     player.Open();
 }
 
@@ -117,10 +113,23 @@ void TfrmBrowser::SaveCDPlayer() {
 
 void TfrmBrowser::SendSelectedByMail() {
     std::unique_ptr<TfrmMail> mail(new TfrmMail(nullptr));
-    for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
-         item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected))) {
+    for (TListItem* item = panes_.ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
+         item = panes_.ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected))) {
         IFSItem* fs = ListItemFS(item);
         if (fs && !ItemIsFolder(fs)) mail->AddAttachment(fs->GetFullPath());
     }
     mail->ShowModal();
+}
+
+// The CD controls go into the slide show's CD toolbar while it is open (into), and back into
+// tbCD (null), in the same order.
+void TfrmBrowser::MoveCDControls(TWinControl* into) {
+    TWinControl* target = into ? into : static_cast<TWinControl*>(bars_.tbCD);
+    TControl* const controls[] = {panes_.pnlCDTime,          bars_.tbCDSeperator, bars_.btnCDPlay,
+                                  bars_.btnCDPause,   bars_.btnCDStop,     bars_.btnCDPreviousTrack,
+                                  bars_.btnCDRewind,  bars_.btnCDFastForward, bars_.btnCDNextTrack,
+                                  bars_.btnCDEject};
+    for (TControl* c : controls)
+        if (c) c->SetParent(target);
+    if (cdToolbar_) cdToolbar_->SetSecondToolbar(into ? dynamic_cast<TToolbar*>(into) : nullptr);
 }

@@ -68,12 +68,12 @@ std::vector<int> ParseColumnOrder(const std::string& stored, int count) {
 }
 
 void TfrmBrowser::WriteColumnOrder() {
-    const int n = ListView1->Columns().Count();
+    const int n = panes_.ListView1->Columns().Count();
     if (n < 1) return;
     std::vector<int> order(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
     // When the list does not tell its order, nothing is stored.
-    if (!SendMessageW(ListView1->Handle(), LVM_GETCOLUMNORDERARRAY, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(order.data())))
+    if (!SendMessageW(panes_.ListView1->Handle(), LVM_GETCOLUMNORDERARRAY, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(order.data())))
         return;
     std::string text;
     for (int v : order) text += std::to_string(v) + ",";
@@ -82,7 +82,7 @@ void TfrmBrowser::WriteColumnOrder() {
 }
 
 void TfrmBrowser::ReadColumnOrder() {
-    const int n = ListView1->Columns().Count();
+    const int n = panes_.ListView1->Columns().Count();
     if (n < 1) return;
     std::vector<int> order = ParseColumnOrder(ReadOrderText(), n);
     // Only an order that names every column once is applied; anything else leaves the list as it is.
@@ -91,6 +91,6 @@ void TfrmBrowser::ReadColumnOrder() {
         if (v < 0 || v >= n || seen[static_cast<size_t>(v)]) return;
         seen[static_cast<size_t>(v)] = true;
     }
-    SendMessageW(ListView1->Handle(), LVM_SETCOLUMNORDERARRAY, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(order.data()));
-    ListView1->Repaint();
+    SendMessageW(panes_.ListView1->Handle(), LVM_SETCOLUMNORDERARRAY, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(order.data()));
+    panes_.ListView1->Repaint();
 }

@@ -1,5 +1,5 @@
-// The main window's menus on opening, the frame's own events and the hidden test menu's
-// commands; the commands of the menus and buttons are wired from the command table.
+// The main window's menus on opening and the frame's own events; the commands of the menus,
+// buttons and keys are wired from the command table.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -28,34 +28,24 @@ void TfrmBrowser::WireFrameCommands() {
         item->OnClick = [f = std::move(f)](TObject*) { f(); };
     };
     // Menus on opening.
-    on(mnuMain_File, [this] { FileMenuPopup(); });
-    on(mnuMain_Image, [this] { ImageMenuPopup(); });
-    on(mnuMain_View_SlideShow, [this] { SlideShowMenuPopup(); });
-    on(mnuMain_Show, [this] { UpdateShowTicks(); });
-    on(Testing1, [this] { TestingMenuPopup(); });
-    on(mnuMain_Help, [this] { HelpMenuPopup(); });
-    popToolbars->OnPopup = [this](TObject*) { UpdateShowTicks(); };
-    popBrowser->OnPopup = [this](TObject*) { BrowserPopup(); };
-    popHelp->OnPopup = [this](TObject*) { HelpPopupPopup(); };
-    popTray->OnPopup = [this](TObject*) { TrayMenuPopup(); };
+    on(menus_.mnuMain_File, [this] { FileMenuPopup(); });
+    on(menus_.mnuMain_Image, [this] { ImageMenuPopup(); });
+    on(menus_.mnuMain_View_SlideShow, [this] { SlideShowMenuPopup(); });
+    on(menus_.mnuMain_Show, [this] { UpdateShowTicks(); });
+    on(menus_.Testing1, [this] { UpdateCommandStates(); });
+    on(menus_.mnuMain_Help, [this] { HelpMenuPopup(); });
+    on(menus_.mnuMain_Arrange, [this] { ArrangeMenuPopup(); });
+    menus_.popToolbars->OnPopup = [this](TObject*) { UpdateShowTicks(); };
+    menus_.popBrowser->OnPopup = [this](TObject*) { BrowserPopup(); };
+    menus_.popHelp->OnPopup = [this](TObject*) { HelpPopupPopup(); };
+    menus_.popTray->OnPopup = [this](TObject*) { TrayMenuPopup(); };
     WireTypeFilter();
     WireShowCommands();
     // The preview pane keeps its 30-pixel floor whenever its splitter has been moved.
-    splHoriz->OnMoved = [this](TObject*) { KeepPreviewFloor(); };
+    panes_.splHoriz->OnMoved = [this](TObject*) { KeepPreviewFloor(); };
     // Status messages.
-    tmrStatus->OnTimer = [this](TObject*) { TmrStatusTimer(); };
-    // The commands.
+    panes_.tmrStatus->OnTimer = [this](TObject*) { TmrStatusTimer(); };
+    // The commands, their keys and what enables them (BrowserCommandTable.cpp).
     WireCommands();
-    // The hidden test menu's commands, which the command table does not hold: the exception test,
-    // the stealth commands, the column order and the cut/copy state.
-    on(TestException1, [] { HandleAppException("Global", "It went boom!", "Exception type"); });
     WireStealthCommands();
-    on(Read1, [this] { ReadColumnOrder(); });
-    on(Write1, [this] { WriteColumnOrder(); });
-    on(Lookatstate1, [this] {
-        static const char* const kActions[] = {"None \r", "Cut \r", "Copy \r"};
-        std::string text = kActions[cutCopyAction_ <= 2 ? cutCopyAction_ : 0];
-        for (int i = 0; i < cutCopyList_->Count(); ++i) text += (*cutCopyList_)[i] + "\r\n";
-        ShowMessageBeep(text);
-    });
 }

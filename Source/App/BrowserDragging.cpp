@@ -24,31 +24,31 @@ bool IsFavoriteBound(TToolbarButton* button) { return button->Tag() >= 1 && !but
 }  // namespace
 
 void TfrmBrowser::WireDragging() {
-    listDrag_ = std::make_unique<TDragSite>(ListView1);
-    treeDrag_ = std::make_unique<TDragSite>(TreeView1);
-    previewDrag_ = std::make_unique<TDragSite>(KVPreview1);
+    listDrag_ = std::make_unique<TDragSite>(panes_.ListView1);
+    treeDrag_ = std::make_unique<TDragSite>(panes_.TreeView1);
+    previewDrag_ = std::make_unique<TDragSite>(panes_.KVPreview1);
     listDrag_->OnStartDrag = previewDrag_->OnStartDrag = [this](TObject*, TDragObject& drag) {
         dragFrom_ = TDragFrom::dfList;
         pendingDrop_ = TPendingDrop{};
-        ListView1->SetTag(drag.button == TMouseButton::mbRight ? 1 : 0);
-        tmrScroll->SetEnabled(true);
+        panes_.ListView1->SetTag(drag.button == TMouseButton::mbRight ? 1 : 0);
+        panes_.tmrScroll->SetEnabled(true);
     };
     treeDrag_->OnStartDrag = [this](TObject*, TDragObject& drag) {
         dragFrom_ = TDragFrom::dfTree;
         pendingDrop_ = TPendingDrop{};
         // The folder pressed on, whichever the tree shows as selected.
         draggedFolder_ = pressedFolder_;
-        ListView1->SetTag(drag.button == TMouseButton::mbRight ? 1 : 0);
-        tmrScroll->SetEnabled(true);
+        panes_.ListView1->SetTag(drag.button == TMouseButton::mbRight ? 1 : 0);
+        panes_.tmrScroll->SetEnabled(true);
     };
     for (TDragSite* site : {listDrag_.get(), treeDrag_.get(), previewDrag_.get()})
         site->OnEndDrag = [this](TObject*, TObject*, int, int) {
             dragFrom_ = TDragFrom::dfNone;
             draggedFolder_.clear();
-            ListView1->SetTag(0);
-            tmrScroll->SetEnabled(false);
-            tmrExpand->SetEnabled(false);
-            if (TreeView1->DropTarget()) TreeView1->SetDropTarget(nullptr);
+            panes_.ListView1->SetTag(0);
+            panes_.tmrScroll->SetEnabled(false);
+            panes_.tmrExpand->SetEnabled(false);
+            if (panes_.TreeView1->DropTarget()) panes_.TreeView1->SetDropTarget(nullptr);
         };
     listDrag_->OnDragOver = [this](TObject*, TObject* source, int x, int y, TDragState, bool& accept) {
         ListView1DragOver(source, x, y, accept);
@@ -56,13 +56,13 @@ void TfrmBrowser::WireDragging() {
     listDrag_->OnDragDrop = [this](TObject*, TObject* source, int x, int y) { ListView1DragDrop(source, x, y); };
     treeDrag_->OnDragOver = [this](TObject*, TObject* source, int x, int y, TDragState state, bool& accept) {
         if (state == TDragState::dsDragLeave) {
-            TreeView1->SetDropTarget(nullptr);
+            panes_.TreeView1->SetDropTarget(nullptr);
             return;
         }
         TreeView1DragOver(source, x, y, accept);
     };
     treeDrag_->OnDragDrop = [this](TObject*, TObject* source, int x, int y) { TreeView1DragDrop(source, x, y); };
-    for (TToolbarButton* b : btnFav) {
+    for (TToolbarButton* b : bars_.btnFav) {
         auto site = std::make_unique<TDragSite>(b);
         site->OnDragOver = [this, b](TObject*, TObject* source, int x, int, TDragState, bool& accept) {
             FavoriteDragOver(b, source, x, accept);
@@ -80,7 +80,7 @@ bool TfrmBrowser::DragWithCtrl() const {
 }
 
 TCursor TfrmBrowser::TransferCursor(bool askable) const {
-    if (askable && ListView1->Tag() == 1) return crDrag;
+    if (askable && panes_.ListView1->Tag() == 1) return crDrag;
     return DragWithCtrl() ? crBrowserCopy : crBrowserMove;
 }
 
@@ -91,7 +91,7 @@ void TfrmBrowser::SetDragCursors(TCursor cursor) {
 }
 
 bool TfrmBrowser::DragsSelection(TObject* source) const {
-    return source != nullptr && (source == ListView1 || source == KVPreview1);
+    return source != nullptr && (source == panes_.ListView1 || source == panes_.KVPreview1);
 }
 
 bool TfrmBrowser::SelectionDraggable() {
@@ -115,7 +115,7 @@ void TfrmBrowser::BeginListDrag(TMouseButton button, int x, int y) {
 void TfrmBrowser::BeginPreviewDrag(int x, int y) {
     if (!SelectionDraggable()) return;
     try {
-        ListView1->SetTag(0);
+        panes_.ListView1->SetTag(0);
         SetDragCursors(TransferCursor());
         BeginDrag(*previewDrag_, TMouseButton::mbLeft, POINT{x, y}, false, 10);
     } catch (...) {
@@ -126,7 +126,7 @@ void TfrmBrowser::BeginPreviewDrag(int x, int y) {
 void TfrmBrowser::BeginTreeDrag(int x, int y) {
     try {
         // The folder pressed on is the one dragged; it must be movable.
-        IFSItem* folder = NodeFolder(TreeView1->GetNodeAt(x, y));
+        IFSItem* folder = NodeFolder(panes_.TreeView1->GetNodeAt(x, y));
         if (folder == nullptr || !folder->GetCapabilities(fscMove)) return;
         pressedFolder_ = folder->GetFullPath();
         SetDragCursors(TransferCursor());
@@ -150,17 +150,17 @@ bool TfrmBrowser::ListDropCheck(const std::string& target) {
 void TfrmBrowser::TreeView1DragOver(TObject* source, int x, int y, bool& accept) {
     accept = false;
     try {
-        if (!tmrScroll->Enabled()) tmrScroll->SetEnabled(true);
-        TTreeNode* node = TreeView1->GetNodeAt(x, y);
+        if (!panes_.tmrScroll->Enabled()) panes_.tmrScroll->SetEnabled(true);
+        TTreeNode* node = panes_.TreeView1->GetNodeAt(x, y);
         std::string target = NodeFolderPath(node);
         if (DragsSelection(source)) {
             accept = ListDropCheck(target);
             SetDragCursors(TransferCursor(true));
-        } else if (source == TreeView1) {
+        } else if (source == panes_.TreeView1) {
             accept = DropRules::TreeDropAllowed(target, draggedFolder_);
             SetDragCursors(TransferCursor());
         }
-        TreeView1->SetDropTarget(accept ? node : nullptr);
+        panes_.TreeView1->SetDropTarget(accept ? node : nullptr);
     } catch (...) {
         accept = false;
         HandleAppException("TreeView1 DragOver", std::current_exception());
@@ -174,14 +174,14 @@ void TfrmBrowser::KeepDropForMenu(TDragFrom from, const std::string& target, POI
 }
 
 void TfrmBrowser::TreeView1DragDrop(TObject* source, int x, int y) {
-    tmrScroll->SetEnabled(false);
-    tmrExpand->SetEnabled(false);
-    TreeView1->SetDropTarget(nullptr);
+    panes_.tmrScroll->SetEnabled(false);
+    panes_.tmrExpand->SetEnabled(false);
+    panes_.TreeView1->SetDropTarget(nullptr);
     try {
-        std::string target = NodeFolderPath(TreeView1->GetNodeAt(x, y));
-        TDragFrom from = DragsSelection(source) ? TDragFrom::dfList : source == TreeView1 ? TDragFrom::dfTree
+        std::string target = NodeFolderPath(panes_.TreeView1->GetNodeAt(x, y));
+        TDragFrom from = DragsSelection(source) ? TDragFrom::dfList : source == panes_.TreeView1 ? TDragFrom::dfTree
                                                                                        : TDragFrom::dfNone;
-        if (ListView1->Tag() == 1)
+        if (panes_.ListView1->Tag() == 1)
             KeepDropForMenu(from, target, POINT{x, y}, WM_BROWSER_TREEDROPMENU);
         else if (from == TDragFrom::dfList && ListDropCheck(target))
             DragWithCtrl() ? CopySelectedItems(target) : MoveSelectedItems(target);
@@ -190,7 +190,7 @@ void TfrmBrowser::TreeView1DragDrop(TObject* source, int x, int y) {
     } catch (...) {
         HandleAppException("TreeView1 DragDrop", std::current_exception());
     }
-    ListView1->SetTag(0);
+    panes_.ListView1->SetTag(0);
 }
 
 bool TfrmBrowser::FolderTransferWithReport(TStringList& sources, TStringList& dests, bool move) {
@@ -221,8 +221,8 @@ void TfrmBrowser::TreeFolderTransfer(const std::string& target, const std::strin
 void TfrmBrowser::ListView1DragOver(TObject* source, int x, int y, bool& accept) {
     accept = false;
     try {
-        if (source != ListView1) return;
-        TListItem* item = ListView1->GetItemAt(x, y);
+        if (source != panes_.ListView1) return;
+        TListItem* item = panes_.ListView1->GetItemAt(x, y);
         if (item == nullptr || item->Selected() || !ItemIsFolder(ListItemFS(item))) return;
         accept = ListDropCheck(ListItemFS(item)->GetFullPath());
         SetDragCursors(TransferCursor(true));
@@ -234,17 +234,17 @@ void TfrmBrowser::ListView1DragOver(TObject* source, int x, int y, bool& accept)
 
 void TfrmBrowser::ListView1DragDrop(TObject* source, int x, int y) {
     try {
-        TListItem* item = ListView1->GetItemAt(x, y);
+        TListItem* item = panes_.ListView1->GetItemAt(x, y);
         IFSItem* folder = ListItemFS(item);
         std::string target = folder && ItemIsFolder(folder) ? folder->GetFullPath() : std::string();
-        if (ListView1->Tag() == 1)
+        if (panes_.ListView1->Tag() == 1)
             KeepDropForMenu(TDragFrom::dfList, target, POINT{x, y}, WM_BROWSER_LISTDROPMENU);
         else if (DragsSelection(source))
             ListDropTransfer(target, !DragWithCtrl());
     } catch (...) {
         HandleAppException("ListView1 DragDrop", std::current_exception());
     }
-    ListView1->SetTag(0);
+    panes_.ListView1->SetTag(0);
 }
 
 void TfrmBrowser::ListDropTransfer(const std::string& target, bool move) {
@@ -308,7 +308,7 @@ void TfrmBrowser::FavoriteDragOver(TToolbarButton* button, TObject* source, int 
 }
 
 void TfrmBrowser::FavoriteDragDrop(TToolbarButton* button, TObject* source, int x) {
-    tmrScroll->SetEnabled(false);
+    panes_.tmrScroll->SetEnabled(false);
     try {
         FavoriteRules::TFavZone zone = FavoriteRules::ZoneAt(x);
         if (!DragsSelection(source) ||

@@ -33,7 +33,7 @@ void TfrmBrowser::LoadFavoriteButtons(TToolbarButton* button) {
     button->SetCaption(state.caption);
     button->SetHint(state.hint);
     button->SetTag(state.tag);
-    if (state.Bound() && !imgFav.Empty()) button->SetGlyph(imgFav);
+    if (state.Bound() && !bars_.imgFav.Empty()) button->SetGlyph(bars_.imgFav);
 }
 
 void TfrmBrowser::SaveFavoriteButtons(TToolbarButton* button) {
@@ -41,20 +41,18 @@ void TfrmBrowser::SaveFavoriteButtons(TToolbarButton* button) {
 }
 
 void TfrmBrowser::SaveAllFavoriteButtons() {
-    for (TToolbarButton* b : btnFav) SaveFavoriteButtons(b);
+    for (TToolbarButton* b : bars_.btnFav) SaveFavoriteButtons(b);
 }
 
 void TfrmBrowser::WireFavorites() {
-    for (TToolbarButton* b : btnFav) {
+    for (TToolbarButton* b : bars_.btnFav) {
         LoadFavoriteButtons(b);
         b->OnMouseMove = [this, b](TObject*, TShiftState, int x, int) { FavoriteMouseMove(b, x); };
         b->OnMouseDown = [this, b](TObject*, TMouseButton button, TShiftState, int x, int) {
             if (button == TMouseButton::mbLeft) FavoriteMouseDown(b, x);
         };
     }
-    popFavorites->OnPopup = [this](TObject*) { BuildFavoritesPopup(); };
-    popFavorites_SelectDirectory->OnClick = [this](TObject*) { popFavorites_SelectDirectoryClick(); };
-    popDirectory_AddToFavorites->OnClick = [this](TObject*) { AddToFavoritesClick(); };
+    menus_.popFavorites->OnPopup = [this](TObject*) { BuildFavoritesPopup(); };
 }
 
 void TfrmBrowser::FillFavoriteMenu(TMenuItem* menu, const std::function<void(TObject*)>& click) {
@@ -90,15 +88,15 @@ void TfrmBrowser::BuildFavoriteMenus(TMenuItem* copyTo, TMenuItem* moveTo) {
 void TfrmBrowser::BuildFavoritesPopup() {
     try {
         if (!FavoritesStore::FileExists(FavoritesFile())) return;
-        FillFavoriteMenu(popFavorites->Items(), [this](TObject* s) { FavTo(dynamic_cast<TMenuItem*>(s)); });
+        FillFavoriteMenu(menus_.popFavorites->Items(), [this](TObject* s) { FavTo(dynamic_cast<TMenuItem*>(s)); });
     } catch (...) {
         HandleAppException("Fill FavoriteDir Popup Menus", std::current_exception());
     }
 }
 
 TToolbarButton* TfrmBrowser::PopupFavoriteButton() const {
-    for (TToolbarButton* b : btnFav)
-        if (b == popFavorites->PopupComponent()) return b;
+    for (TToolbarButton* b : bars_.btnFav)
+        if (b == menus_.popFavorites->PopupComponent()) return b;
     return nullptr;
 }
 
@@ -106,7 +104,7 @@ void TfrmBrowser::BindFavoriteButton(TToolbarButton* button, const std::string& 
     button->SetCaption(FitPathToWidth(caption, Font(), button->ClientWidth()));
     button->SetHint(path);
     button->SetTag(1);
-    if (!imgFav.Empty()) button->SetGlyph(imgFav);
+    if (!bars_.imgFav.Empty()) button->SetGlyph(bars_.imgFav);
 }
 
 void TfrmBrowser::FavTo(TMenuItem* item) {
@@ -177,16 +175,16 @@ void TfrmBrowser::FavoriteMouseDown(TToolbarButton* button, int x) {
         case TFavAction::faCopy: FavoriteTransfer(button, false); break;
         case TFavAction::faMove: FavoriteTransfer(button, true); break;
         case TFavAction::faGoto: {
-            auto change = std::move(TreeView1->OnChange);
-            TreeView1->OnChange = nullptr;
+            auto change = std::move(panes_.TreeView1->OnChange);
+            panes_.TreeView1->OnChange = nullptr;
             try {
                 SelectTreePath(button->Hint());
                 ScheduleNextTask();
             } catch (...) {
                 // A folder that went away: the tree stays where it was.
             }
-            TreeView1->OnChange = std::move(change);
-            if (!btnSorter->Down() && ListView1->CanFocus()) ListView1->SetFocus();
+            panes_.TreeView1->OnChange = std::move(change);
+            if (!bars_.btnSorter->Down() && panes_.ListView1->CanFocus()) panes_.ListView1->SetFocus();
             break;
         }
         case TFavAction::faNone: break;
@@ -201,4 +199,15 @@ void TfrmBrowser::FavoriteTransfer(TObject* sender, bool move) {
         MoveToFolder(button->Hint());
     else
         CopyToFolder(button->Hint());
+}
+
+void TfrmBrowser::UnbindFavoriteButtons(const std::string& name) {
+    for (int i = 0; i < 15; ++i) {
+        TToolbarButton* b = bars_.btnFav[i];
+        if (!b || b->GetText() != name) continue;
+        b->SetText("Favorite " + std::to_string(i + 1));
+        b->SetGlyph(TBitmap());
+        b->SetHint("");
+        b->SetTag(-1);
+    }
 }

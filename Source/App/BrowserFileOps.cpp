@@ -96,7 +96,7 @@ bool TfrmBrowser::DoTransfer(TStringList& sources, TStringList& dests, bool isMo
     };
     return Recorded(record, [&] {
         try {
-            std::unique_ptr<TListUpdateGuard> update(isMove ? new TListUpdateGuard(ListView1->Items()) : nullptr);
+            std::unique_ptr<TListUpdateGuard> update(isMove ? new TListUpdateGuard(panes_.ListView1->Items()) : nullptr);
             TBatchScope scope(*this);
             if (isMove)
                 FileSystem()->MoveFiles(sources, dests, &replaced);
@@ -147,12 +147,12 @@ bool TfrmBrowser::DoDeleteItems(TStringList& sources, TStringList& dests) {
     };
     return Recorded(record, [&] {
         try {
-            TListUpdateGuard update(ListView1->Items());
+            TListUpdateGuard update(panes_.ListView1->Items());
             TBatchScope scope(*this);
             int recycled = 0;
             FileSystem()->DeleteFiles(sources, UseRecycleBin(), &recycled, &deleted);
             // Only what really went to a recycle bin gives it something to empty.
-            if (recycled > 0) btnEmptyTrashcan->SetEnabled(true);
+            if (recycled > 0) bars_.btnEmptyTrashcan->SetEnabled(true);
         } catch (const EFSysDeleteError& e) {
             ok = false;
             ShowErrorMessage(e.Message());
@@ -177,8 +177,8 @@ bool TfrmBrowser::DoRenameItems(TStringList& oldPaths, TStringList& newPaths) {
                 TBatchScope scope(*this);
                 FileSystem()->RenameFiles(oldPaths, newPaths);
             }
-            ListView1->UpdateItemList();
-            TreeView1->AlphaSortFolders();
+            panes_.ListView1->UpdateItemList();
+            panes_.TreeView1->AlphaSortFolders();
         } catch (const EFSysRenameError& e) {
             ok = false;
             ShowErrorMessage(e.Message());
@@ -198,12 +198,12 @@ void TfrmBrowser::RecordUndo(int kind, const std::vector<std::string>& sources, 
         u.action = kind;
         u.sources = sources;
         u.destinations = dests;
-        btnUndo->SetHint(fileopstext::UndoHint(TFileOperation(kind), sources, dests));
-        btnUndo->SetEnabled(true);
+        bars_.btnUndo->SetHint(fileopstext::UndoHint(TFileOperation(kind), sources, dests));
+        bars_.btnUndo->SetEnabled(true);
     } else {
         u = TUndo{};
-        btnUndo->SetHint("Undo");
-        btnUndo->SetEnabled(false);
+        bars_.btnUndo->SetHint("Undo");
+        bars_.btnUndo->SetEnabled(false);
     }
 }
 
@@ -241,7 +241,7 @@ void TfrmBrowser::UndoLastOperation() {
             DoRenameItems(a, b);
             break;
         case foDelete: {
-            TListUpdateGuard update(ListView1->Items());
+            TListUpdateGuard update(panes_.ListView1->Items());
             ShowInfoMessage("Feature Not Implemented");
             ScheduleNextTask();
             RecordUndo(foDelete, Vec(a), Vec(b));
@@ -289,9 +289,9 @@ bool TfrmBrowser::RenameItems(const std::string& oldPath, const std::string& new
     d.Add(newPath);
     bool ok = ReportTransfer(DoRenameItems(s, d), "renamed");
     if (ok)
-        if (TListItem* item = ListView1->Selected()) {
-            sbBrowser->Panels()[1]->SetText(item->Caption());
-            sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
+        if (TListItem* item = panes_.ListView1->Selected()) {
+            panes_.sbBrowser->Panels()[1]->SetText(item->Caption());
+            panes_.sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
         }
     return ok;
 }

@@ -28,8 +28,8 @@
 
 std::vector<TListItem*> TfrmBrowser::SelectedListItems() {
     std::vector<TListItem*> out;
-    for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
-         item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected)))
+    for (TListItem* item = panes_.ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
+         item = panes_.ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected)))
         out.push_back(item);
     return out;
 }
@@ -51,16 +51,16 @@ void TfrmBrowser::FillWorkLists(const std::string& destFolder) {
 
 void TfrmBrowser::UpdateNavigationButtons() {
     bool images = false;
-    for (TKVListItem* item : ListView1->ItemList()) images = images || ItemIsImage(item->FSItem());
-    btnSlideShow->SetEnabled(true);
-    for (TToolbarButton* b : {btnFirst, btnLast, btnNext, btnPrevious}) b->SetEnabled(images);
+    for (TKVListItem* item : panes_.ListView1->ItemList()) images = images || ItemIsImage(item->FSItem());
+    bars_.btnSlideShow->SetEnabled(true);
+    for (TToolbarButton* b : {bars_.btnFirst, bars_.btnLast, bars_.btnNext, bars_.btnPrevious}) b->SetEnabled(images);
 }
 
 void TfrmBrowser::SelectAfterRemoval() {
-    if (TListItem* focused = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isFocused)))
+    if (TListItem* focused = panes_.ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isFocused)))
         focused->SetSelected(true);
-    if (btnSorter->Down()) {
-        TListItem* selected = ListView1->Selected();
+    if (bars_.btnSorter->Down()) {
+        TListItem* selected = panes_.ListView1->Selected();
         if (!selected || !ItemIsImage(ListItemFS(selected))) SelectNextImage();
     }
 }
@@ -69,10 +69,10 @@ void TfrmBrowser::CopySelectedItems(const std::string& destFolder) {
     ResetUndo();
     FillWorkLists(destFolder);
     if (!CopyItemsWithReport(WorkSources(), WorkDestinations())) return;
-    if (btnSorter->Down()) {
+    if (bars_.btnSorter->Down()) {
         bool images = false;
-        for (TKVListItem* item : ListView1->ItemList()) images = images || ItemIsImage(item->FSItem());
-        if (images) btnNext->Click();
+        for (TKVListItem* item : panes_.ListView1->ItemList()) images = images || ItemIsImage(item->FSItem());
+        if (images) bars_.btnNext->Click();
     }
 }
 
@@ -84,7 +84,7 @@ void TfrmBrowser::MoveSelectedItems(const std::string& destFolder) {
 }
 
 void TfrmBrowser::CopyToFolder(const std::string& destFolder) {
-    if (!ListView1->Selected()) {
+    if (!panes_.ListView1->Selected()) {
         BrowseStatusMessage("Cannot copy: no files selected", MB_ICONEXCLAMATION);
         return;
     }
@@ -92,7 +92,7 @@ void TfrmBrowser::CopyToFolder(const std::string& destFolder) {
 }
 
 void TfrmBrowser::MoveToFolder(const std::string& destFolder) {
-    if (!ListView1->Selected()) {
+    if (!panes_.ListView1->Selected()) {
         BrowseStatusMessage("Cannot move: no files selected", MB_ICONEXCLAMATION);
         return;
     }
@@ -113,13 +113,13 @@ void TfrmBrowser::MoveToSelectedDirectory() {
 // ---- delete ----------------------------------------------------------------------------------
 
 void TfrmBrowser::DeleteSelectedFiles() {
-    if (!ListView1->Selected()) return;
+    if (!panes_.ListView1->Selected()) return;
     try {
         ResetUndo();
         FillWorkLists(std::string());
         if (DeleteItemsWithReport(WorkSources(), WorkDestinations())) SelectAfterRemoval();
         UpdateNavigationButtons();
-        sbBrowser->Panels()[1]->SetText(std::string());
+        panes_.sbBrowser->Panels()[1]->SetText(std::string());
         PostSelectionMessage();
     } catch (...) {
         HandleAppException("DeleteSelectedFiles", std::current_exception());
@@ -128,7 +128,7 @@ void TfrmBrowser::DeleteSelectedFiles() {
 
 void TfrmBrowser::DeleteSelectedFolder() {
     // Only a folder of a file system, never a root: an empty item-ID list is the desktop itself.
-    TTreeNode* node = TreeView1->Selected();
+    TTreeNode* node = panes_.TreeView1->Selected();
     IFSItem* folder = NodeFolder(node);
     if (!node || !node->Parent() || !folder || !(folder->GetCapabilities(fscDelete) & fscDelete) || !folder->GetParent())
         return;
@@ -146,11 +146,11 @@ void TfrmBrowser::DeleteSelectedFolder() {
 // ---- rename ----------------------------------------------------------------------------------
 
 void TfrmBrowser::RenameSelectedFile() {
-    if (ListView1->IsEditing()) return;
-    TListItem* item = ListView1->Selected();
+    if (panes_.ListView1->IsEditing()) return;
+    TListItem* item = panes_.ListView1->Selected();
     IFSItem* fs = ListItemFS(item);
     if (!fs) return;
-    if (!btnSorter->Down()) {
+    if (!bars_.btnSorter->Down()) {
         item->EditCaption();
         return;
     }
@@ -204,8 +204,8 @@ bool TfrmBrowser::RenameEdited(IFSItem* fs, const std::string& shown, std::strin
         return false;
     }
     RecordUndo(foRename, {oldPath}, {newPath});
-    ListView1->UpdateItemList();
-    TreeView1->AlphaSortFolders();
+    panes_.ListView1->UpdateItemList();
+    panes_.TreeView1->AlphaSortFolders();
     text = name;
     return true;
 }
@@ -225,7 +225,7 @@ void TfrmBrowser::TreeView1Edited(TTreeNode* node, std::string& text) {
 }
 
 void TfrmBrowser::GroupRename() {
-    if (!ListView1->Selected()) return;
+    if (!panes_.ListView1->Selected()) return;
     std::unique_ptr<TfrmGroupRename> form(new TfrmGroupRename(this, *this));
     form->ShowModal();
 }
@@ -245,8 +245,8 @@ void TfrmBrowser::ShowGroupKeywordAssign() {
 // ---- new folder ------------------------------------------------------------------------------
 
 void TfrmBrowser::NewFolder() {
-    const bool treeFocused = TreeView1->Focused();
-    const bool listFocused = ListView1->Focused();
+    const bool treeFocused = panes_.TreeView1->Focused();
+    const bool listFocused = panes_.ListView1->Focused();
     IFSItem* parent = SelectedFolderItem();
     if ((!treeFocused && !listFocused) || !parent) return;
     std::string base = CurrentFolderPath();
@@ -256,11 +256,11 @@ void TfrmBrowser::NewFolder() {
         return FolderExists(p) || DirectoryExists(p) || FileExists(p);
     };
     std::string name = fileops::FreeFolderName(taken);
-    auto change = TreeView1->OnChange;
-    TreeView1->OnChange = nullptr;
+    auto change = panes_.TreeView1->OnChange;
+    panes_.TreeView1->OnChange = nullptr;
     bool made = false;
     {
-        TListUpdateGuard update(ListView1->Items());
+        TListUpdateGuard update(panes_.ListView1->Items());
         // Only a name taken meanwhile is tried again, a bounded number of times.
         for (int counter = 1; counter <= 100 && !made; ++counter) {
             try {
@@ -281,23 +281,23 @@ void TfrmBrowser::NewFolder() {
         if (!made && taken(name))
             ShowInfoMessage("A directory with that name already exists. Please choose another name.");
     }
-    TreeView1->OnChange = change;
+    panes_.TreeView1->OnChange = change;
     if (!made) return;
     if (treeFocused) {
         EditFolderName();
     } else {
         for (TListItem* item : SelectedListItems()) item->SetSelected(false);
         SelectItemByName(name);
-        if (TListItem* item = ListView1->Selected()) item->EditCaption();
+        if (TListItem* item = panes_.ListView1->Selected()) item->EditCaption();
     }
 }
 
 // ---- cut, copy and paste ---------------------------------------------------------------------
 
 void TfrmBrowser::ClearGhosted() {
-    for (TKVListItem* item : ListView1->ItemList()) item->SetCut(false);
+    for (TKVListItem* item : panes_.ListView1->ItemList()) item->SetCut(false);
     // A folder cut from the tree before is no longer in the cut/copy list either.
-    std::vector<TTreeNode*> todo = {TreeView1->Items().GetFirstNode()};
+    std::vector<TTreeNode*> todo = {panes_.TreeView1->Items().GetFirstNode()};
     while (!todo.empty()) {
         TTreeNode* n = todo.back();
         todo.pop_back();
@@ -309,11 +309,11 @@ void TfrmBrowser::ClearGhosted() {
 }
 
 void TfrmBrowser::AddSelectedItemsToCutCopy(uint8_t action) {
-    if (!ListView1->Selected()) return;
+    if (!panes_.ListView1->Selected()) return;
     ClearGhosted();
     cutCopyList_->Clear();
     {
-        TListUpdateGuard update(ListView1->Items());
+        TListUpdateGuard update(panes_.ListView1->Items());
         for (TListItem* item : SelectedListItems())
             if (IFSItem* fs = ListItemFS(item)) {
                 if (action == 1) item->SetCut(true);
@@ -321,18 +321,18 @@ void TfrmBrowser::AddSelectedItemsToCutCopy(uint8_t action) {
             }
     }
     cutCopyAction_ = action;
-    btnPaste->SetEnabled(cutCopyList_->Count() > 0);
+    bars_.btnPaste->SetEnabled(cutCopyList_->Count() > 0);
 }
 
 void TfrmBrowser::AddTreeFolderToCutCopy(uint8_t action) {
-    IFSItem* folder = NodeFolder(TreeView1->Selected());
+    IFSItem* folder = NodeFolder(panes_.TreeView1->Selected());
     if (!folder) return;
     ClearGhosted();
     cutCopyList_->Clear();
-    if (action == 1) TreeView1->Selected()->SetCut(true);
+    if (action == 1) panes_.TreeView1->Selected()->SetCut(true);
     cutCopyList_->Add(folder->GetFullPath());
     cutCopyAction_ = action;
-    btnPaste->SetEnabled(cutCopyList_->Count() > 0);
+    bars_.btnPaste->SetEnabled(cutCopyList_->Count() > 0);
 }
 
 void TfrmBrowser::Paste() {
@@ -366,12 +366,12 @@ void TfrmBrowser::Paste() {
         }
         if (cutCopyAction_ == 2) {
             CopyItemsWithReport(ws, wd);
-            ListView1->UpdateItemList();
+            panes_.ListView1->UpdateItemList();
         } else if (MoveItemsWithReport(ws, wd)) {
             cutCopyAction_ = 0;
             cutCopyList_->Clear();
-            btnPaste->SetEnabled(false);
-            ListView1->UpdateItemList();
+            bars_.btnPaste->SetEnabled(false);
+            panes_.ListView1->UpdateItemList();
         }
     } catch (...) {
         HandleAppException("Error in paste", std::current_exception());
@@ -379,23 +379,23 @@ void TfrmBrowser::Paste() {
 }
 
 void TfrmBrowser::EnableCutCopy() {
-    btnCopy->SetEnabled(true);
-    btnCut->SetEnabled(true);
+    bars_.btnCopy->SetEnabled(true);
+    bars_.btnCut->SetEnabled(true);
 }
 
 void TfrmBrowser::DisableCutCopy() {
-    btnCopy->SetEnabled(false);
-    btnCut->SetEnabled(false);
+    bars_.btnCopy->SetEnabled(false);
+    bars_.btnCut->SetEnabled(false);
 }
 
 // ---- wiring ----------------------------------------------------------------------------------
 
 void TfrmBrowser::WireFileOps() {
     // The menu items, buttons and keys run these operations through the command table.
-    ListView1->OnEdited = [this](TObject*, TListItem* item, std::string& text) {
+    panes_.ListView1->OnEdited = [this](TObject*, TListItem* item, std::string& text) {
         Guarded([&] { ListView1Edited(item, text); });
     };
-    TreeView1->OnEdited = [this](TObject*, TTreeNode* node, std::string& text) {
+    panes_.TreeView1->OnEdited = [this](TObject*, TTreeNode* node, std::string& text) {
         Guarded([&] { TreeView1Edited(node, text); });
     };
     InstallFileOpHost();
@@ -408,10 +408,10 @@ void TfrmBrowser::InstallFileOpHost() {
         if (Preferences) Preferences->General().SetOption(bit, on);
     };
     host.mainWindow = [this] { return HandleAllocated() ? Handle() : HWND(nullptr); };
-    host.sorterMode = [this] { return btnSorter->Down(); };
+    host.sorterMode = [this] { return bars_.btnSorter->Down(); };
     host.statusProgress = [this](bool show) {
-        if (show && !sbBrowser->Visible()) return false;
-        pbFileOp->SetVisible(show);
+        if (show && !panes_.sbBrowser->Visible()) return false;
+        panes_.pbFileOp->SetVisible(show);
         return true;
     };
     host.formatSize = [](int64_t size) { return FormatFileSize(size); };

@@ -33,10 +33,10 @@ std::optional<std::string> AskFindText(const char* caption, const char* label) {
 // Whether item i matches the stored search: its caption begins with the text (name), its
 // description holds it, or its keywords share one with the chosen set.
 std::function<bool(int)> TfrmBrowser::FindMatcher() {
-    TListItems& items = ListView1->Items();
+    TListItems& items = panes_.ListView1->Items();
     switch (findKind_) {
         case browse::fkName:
-            return [this, &items](int i) { return browse::CaptionBegins(ListView1->GetItemText(items[i], 0), findText_); };
+            return [this, &items](int i) { return browse::CaptionBegins(panes_.ListView1->GetItemText(items[i], 0), findText_); };
         case browse::fkDescription:
             return [this, &items](int i) {
                 TRef<IKVMeta> meta = MetaOf(items[i]);
@@ -53,7 +53,7 @@ std::function<bool(int)> TfrmBrowser::FindMatcher() {
 }
 
 bool TfrmBrowser::SelectFound(int start, bool wrap) {
-    TListItems& items = ListView1->Items();
+    TListItems& items = panes_.ListView1->Items();
     const int found = browse::FindFrom(start, items.Count(), wrap, FindMatcher());
     if (found < 0) return false;
     ClearSelection();
@@ -88,11 +88,11 @@ void TfrmBrowser::FindByKeywords() {
 void TfrmBrowser::FindNext() {
     if (findKind_ == browse::fkNone) return;
     try {
-        TListItem* selected = ListView1->Selected();
+        TListItem* selected = panes_.ListView1->Selected();
         const int start = browse::FindNextStart(selected ? selected->Index() : -1);
         // A name search goes round the list; the others end at its end. Keywords go on with the
         // images that hold exactly the chosen set (the first search took any one in common).
-        TListItems& items = ListView1->Items();
+        TListItems& items = panes_.ListView1->Items();
         std::function<bool(int)> matches = FindMatcher();
         if (findKind_ == browse::fkKeywords)
             matches = [&items, this](int i) {

@@ -110,34 +110,34 @@ void StoreEditorPlace(TForm& form) {
 }
 
 // True when the preview holds this item's picture (a hidden pane may still hold an earlier one).
-bool PreviewHolds(TfrmBrowser& b, IFSItem* item) {
-    const TKVImage* image = b.KVPreview1->Image();
+bool PreviewHolds(const TBrowserPanes& p, IFSItem* item) {
+    const TKVImage* image = p.KVPreview1->Image();
     return item && image && image->Handle() && SameText(image->FileName(), item->GetFullPath());
 }
 
 // Makes the preview hold the selected item's picture: it loads in the background, and the
 // window stays alive meanwhile. False when it can not be read or the selection moved on.
-bool LoadSelectionIntoPreview(TfrmBrowser& b) {
-    TListItem* selected = b.ListView1->Selected();
+bool LoadSelectionIntoPreview(TfrmBrowser& b, const TBrowserPanes& p) {
+    TListItem* selected = p.ListView1->Selected();
     IFSItem* item = ListItemFS(selected);
-    if (!item || PreviewHolds(b, item)) return item != nullptr;
+    if (!item || PreviewHolds(p, item)) return item != nullptr;
     if (!TfrmBrowser::ItemIsImage(item)) return false;  // a folder or another file never shows
     b.ShowSelectionInPreview();
     const DWORD start = GetTickCount();
     // A picture that can not be read leaves the chain idle without it: no use waiting longer.
-    while (!PreviewHolds(b, item) && GetTickCount() - start < 30000 && b.ListView1->Selected() == selected &&
+    while (!PreviewHolds(p, item) && GetTickCount() - start < 30000 && p.ListView1->Selected() == selected &&
            !b.LoadChainIdle()) {
         Application->ProcessMessages();
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
-    return b.ListView1->Selected() == selected && PreviewHolds(b, item);
+    return p.ListView1->Selected() == selected && PreviewHolds(p, item);
 }
 
 // The selected picture in the preview, loaded first when a hidden preview pane holds another one
 // (with nothing selected, whatever the preview shows). None, said so, when it can not be read.
-const TKVImage* SelectedPictureInPreview(TfrmBrowser& b) {
-    const bool ready = b.ListView1->Selected() ? LoadSelectionIntoPreview(b) : b.KVPreview1->Image() != nullptr;
-    const TKVImage* image = b.KVPreview1->Image();
+const TKVImage* SelectedPictureInPreview(TfrmBrowser& b, const TBrowserPanes& p) {
+    const bool ready = p.ListView1->Selected() ? LoadSelectionIntoPreview(b, p) : p.KVPreview1->Image() != nullptr;
+    const TKVImage* image = p.KVPreview1->Image();
     if (ready && image && image->Handle()) return image;
     AppMessageBox("This image cannot be read.", "", MB_OK | MB_ICONINFORMATION);
     return nullptr;
@@ -154,7 +154,7 @@ void TfrmBrowser::ShowFileProperties(TListItem* listItem) {
 }
 
 void TfrmBrowser::OpenImageEditor() {
-    IFSItem* item = ListItemFS(ListView1->Selected());
+    IFSItem* item = ListItemFS(panes_.ListView1->Selected());
     if (!item) return;
     const std::string path = item->GetFullPath();
     if (!Preferences->General().GetOption(gpUseTollwindEditor)) {
@@ -172,7 +172,7 @@ void TfrmBrowser::OpenImageEditor() {
         return;
     }
     // Edit what is selected, never an earlier picture a hidden preview pane still holds.
-    if (!LoadSelectionIntoPreview(*this)) {
+    if (!LoadSelectionIntoPreview(*this, panes_)) {
         AppMessageBox("This image cannot be read. Exiting edit.", "", MB_OK | MB_ICONINFORMATION);
         return;
     }
@@ -182,7 +182,7 @@ void TfrmBrowser::OpenImageEditor() {
         const size_t slash = path.find_last_of('\\');
         host.folder = slash == std::string::npos ? CurrentFolderPath() : path.substr(0, slash);
         host.fileName = slash == std::string::npos ? item->GetFileName() : path.substr(slash + 1);
-        host.showSaved = [this](std::unique_ptr<TKVImage> image) { KVPreview1->SetImage(std::move(image)); };
+        host.showSaved = [this](std::unique_ptr<TKVImage> image) { panes_.KVPreview1->SetImage(std::move(image)); };
         host.refreshList = [this] { RefreshSelectedFolder(); };
         host.storeSaveAsFolder = [](const std::string& folder) {
             WriteSetting(Setting::EditorSaveAsLocation, folder);
@@ -191,7 +191,7 @@ void TfrmBrowser::OpenImageEditor() {
         editor->SetCaption("Edit " + path);
         {
             THourglassScope busy;
-            editor->SetSource(*KVPreview1->Image(), Preferences->Editor().ImageQuality());
+            editor->SetSource(*panes_.KVPreview1->Image(), Preferences->Editor().ImageQuality());
             const int page = ReadSetting(Setting::EditorPage);
             if (page >= 0 && page <= 7) editor->SetPageNumber(page);
             editor->chkConfirmSave->SetChecked(ReadSetting(Setting::ConfirmSave));
@@ -211,19 +211,19 @@ void TfrmBrowser::OpenImageEditor() {
 }
 
 void TfrmBrowser::PrintSelection() {
-    IFSItem* item = ListItemFS(ListView1->Selected());
+    IFSItem* item = ListItemFS(panes_.ListView1->Selected());
     if (!item) return;
     if (!PrintJob::HasPrinter()) {
         AppMessageBox(PrintJob::kNoPrinterMessage, "", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (!LoadSelectionIntoPreview(*this)) {
+    if (!LoadSelectionIntoPreview(*this, panes_)) {
         AppMessageBox("This image cannot be read.", "", MB_OK | MB_ICONINFORMATION);
         return;
     }
     try {
         std::unique_ptr<TfrmPrintImage> dialog(new TfrmPrintImage(nullptr));
-        dialog->SetPrintImage(*KVPreview1->Image());
+        dialog->SetPrintImage(*panes_.KVPreview1->Image());
         dialog->PrintName = item->GetName();
         dialog->SetCaption("Print " + item->GetName());
         dialog->btnHelp->OnClick = [](TObject*) { ShowHelpTopic(45); };
@@ -234,7 +234,7 @@ void TfrmBrowser::PrintSelection() {
 }
 
 void TfrmBrowser::SetAsWallpaper() {
-    const TKVImage* image = SelectedPictureInPreview(*this);
+    const TKVImage* image = SelectedPictureInPreview(*this, panes_);
     if (!image) return;
     try {
         THourglassScope busy;
@@ -250,7 +250,7 @@ void TfrmBrowser::SetAsWallpaper() {
 }
 
 void TfrmBrowser::CopyImageToClipboard() {
-    const TKVImage* image = SelectedPictureInPreview(*this);
+    const TKVImage* image = SelectedPictureInPreview(*this, panes_);
     if (!image) return;
     THourglassScope busy;
     if (!launch::PutImageOnClipboard(Handle(), *image))
@@ -268,11 +268,11 @@ void TfrmBrowser::ShowFileProperties(IFSItem* item) {
         } catch (...) {
             HandleAppException("Set Item Information", std::current_exception());
         }
-        dialog->SetIcon(ListView1->LargeImages(), item->GetIconIndex());
-        dialog->Fill(item, ItemIsImage(item) && PreviewHolds(*this, item) ? KVPreview1->Image() : nullptr,
+        dialog->SetIcon(panes_.ListView1->LargeImages(), item->GetIconIndex());
+        dialog->Fill(item, ItemIsImage(item) && PreviewHolds(panes_, item) ? panes_.KVPreview1->Image() : nullptr,
                      keywordNames);
     } catch (...) {
         HandleAppException("Set Item Information", std::current_exception());
     }
-    if (dialog->ShowModal() == mrOk && ListView1->ViewStyle() == TViewStyle::vsReport) RefreshSelectedFolder();
+    if (dialog->ShowModal() == mrOk && panes_.ListView1->ViewStyle() == TViewStyle::vsReport) RefreshSelectedFolder();
 }

@@ -71,80 +71,80 @@ int BrowserColumnWidth(TListView* list, int index) {
 void TfrmBrowser::CreateLayout() {
     // The status bar takes the bottom edge first, the docks the edges inside it, the panels fill
     // what is left.
-    sbBrowser = Make<TkvStatusBar>(this, this, "sbBrowser");
-    for (int width : browse::kStatusPanelWidths) sbBrowser->Panels().Add()->SetWidth(width);
-    pbFileOp = Make<TProgressBar>(this, sbBrowser, "pbFileOp");
-    pbFileOp->SetBounds(0, 2, 200, 18);
-    pbFileOp->SetVisible(false);
-    dockTop = Make<TDock>(this, this, "dockTop");
-    dockTop->SetPosition(dpTop);
-    dockBottom = Make<TDock>(this, this, "dockBottom");
-    dockBottom->SetPosition(dpBottom);
-    dockLeft = Make<TDock>(this, this, "dockLeft");
-    dockLeft->SetPosition(dpLeft);
-    dockRight = Make<TDock>(this, this, "dockRight");
-    dockRight->SetPosition(dpRight);
+    panes_.sbBrowser = Make<TkvStatusBar>(this, this, "sbBrowser");
+    for (int width : browse::kStatusPanelWidths) panes_.sbBrowser->Panels().Add()->SetWidth(width);
+    panes_.pbFileOp = Make<TProgressBar>(this, panes_.sbBrowser, "pbFileOp");
+    panes_.pbFileOp->SetBounds(0, 2, 200, 18);
+    panes_.pbFileOp->SetVisible(false);
+    bars_.dockTop = Make<TDock>(this, this, "dockTop");
+    bars_.dockTop->SetPosition(dpTop);
+    bars_.dockBottom = Make<TDock>(this, this, "dockBottom");
+    bars_.dockBottom->SetPosition(dpBottom);
+    bars_.dockLeft = Make<TDock>(this, this, "dockLeft");
+    bars_.dockLeft->SetPosition(dpLeft);
+    bars_.dockRight = Make<TDock>(this, this, "dockRight");
+    bars_.dockRight->SetPosition(dpRight);
 
 
-    pnlPreview = Make<TPanel>(this, this, "pnlPreview");
-    pnlPreview->SetAlign(alLeft);
-    pnlPreview->SetWidth(257);
-    pnlPreview->SetBevelOuter(bvNone);
+    panes_.pnlPreview = Make<TPanel>(this, this, "pnlPreview");
+    panes_.pnlPreview->SetAlign(alLeft);
+    panes_.pnlPreview->SetWidth(257);
+    panes_.pnlPreview->SetBevelOuter(bvNone);
 
-    pnlOnlyPreview = Make<TPanel>(this, pnlPreview, "pnlOnlyPreview");
-    pnlOnlyPreview->SetAlign(alBottom);
-    pnlOnlyPreview->SetHeight(150);
-    pnlOnlyPreview->SetBevelOuter(bvLowered);
-    pnlOnlyPreview->SetColor(clBlack);
+    panes_.pnlOnlyPreview = Make<TPanel>(this, panes_.pnlPreview, "pnlOnlyPreview");
+    panes_.pnlOnlyPreview->SetAlign(alBottom);
+    panes_.pnlOnlyPreview->SetHeight(150);
+    panes_.pnlOnlyPreview->SetBevelOuter(bvLowered);
+    panes_.pnlOnlyPreview->SetColor(clBlack);
 
-    splHoriz = Make<TSplitter>(this, pnlPreview, "splHoriz");
-    splHoriz->SetAlign(alBottom);
-    splHoriz->SetHeight(3);
-    splHoriz->SetTop(pnlOnlyPreview->Top() - 3);
+    panes_.splHoriz = Make<TSplitter>(this, panes_.pnlPreview, "splHoriz");
+    panes_.splHoriz->SetAlign(alBottom);
+    panes_.splHoriz->SetHeight(3);
+    panes_.splHoriz->SetTop(panes_.pnlOnlyPreview->Top() - 3);
 
-    TreeView1 = Make<TDirTreeView>(this, pnlPreview, "TreeView1");
-    TreeView1->SetAlign(alClient);
-    TreeView1->SetHotTrack(true);
-    TreeView1->SetIndent(19);
-    TreeView1->SetChangeDelay(50);
+    panes_.TreeView1 = Make<TDirTreeView>(this, panes_.pnlPreview, "TreeView1");
+    panes_.TreeView1->SetAlign(alClient);
+    panes_.TreeView1->SetHotTrack(true);
+    panes_.TreeView1->SetIndent(19);
+    panes_.TreeView1->SetChangeDelay(50);
 
-    KVPreview1 = Make<TKVPreview>(this, pnlOnlyPreview, "KVPreview1");
-    KVPreview1->SetAlign(alClient);
+    panes_.KVPreview1 = Make<TKVPreview>(this, panes_.pnlOnlyPreview, "KVPreview1");
+    panes_.KVPreview1->SetAlign(alClient);
 
-    splVertical = Make<TSplitter>(this, this, "splVertical");
-    splVertical->SetAlign(alLeft);
-    splVertical->SetWidth(3);
-    splVertical->SetLeft(pnlPreview->Left() + pnlPreview->Width());
+    panes_.splVertical = Make<TSplitter>(this, this, "splVertical");
+    panes_.splVertical->SetAlign(alLeft);
+    panes_.splVertical->SetWidth(3);
+    panes_.splVertical->SetLeft(panes_.pnlPreview->Left() + panes_.pnlPreview->Width());
 
-    pnlFileList = Make<TPanel>(this, this, "pnlFileList");
-    pnlFileList->SetAlign(alClient);
-    pnlFileList->SetBevelOuter(bvNone);
+    panes_.pnlFileList = Make<TPanel>(this, this, "pnlFileList");
+    panes_.pnlFileList->SetAlign(alClient);
+    panes_.pnlFileList->SetBevelOuter(bvNone);
 
-    ListView1 = Make<TKVListView>(this, pnlFileList, "ListView1");
-    ListView1->SetAlign(alClient);
-    ListView1->SetBorderColor(clHighlight);
-    ListView1->SetThumbnailSize(200, 200);
-    ListView1->SetMultiSelect(true);
-    ListView1->SetHotTrack(true);
-    ListView1->SetAutoArrange(true);
+    panes_.ListView1 = Make<TKVListView>(this, panes_.pnlFileList, "ListView1");
+    panes_.ListView1->SetAlign(alClient);
+    panes_.ListView1->SetBorderColor(clHighlight);
+    panes_.ListView1->SetThumbnailSize(200, 200);
+    panes_.ListView1->SetMultiSelect(true);
+    panes_.ListView1->SetHotTrack(true);
+    panes_.ListView1->SetAutoArrange(true);
     // The list comes with its eight columns; the window gives them its design widths.
-    for (int i = 0; i < BrowserColumnCount() && i < ListView1->Columns().Count(); ++i) {
-        TListColumn* column = ListView1->Columns()[i];
+    for (int i = 0; i < BrowserColumnCount() && i < panes_.ListView1->Columns().Count(); ++i) {
+        TListColumn* column = panes_.ListView1->Columns()[i];
         column->SetCaption(kColumns[i].caption);
         column->SetWidth(kColumns[i].width);
         column->SetAlignment(kColumns[i].alignment);
     }
 
-    pnlCDTime = Make<TPanel>(this, nullptr, "pnlCDTime");
-    pnlCDTime->SetBevelOuter(bvLowered);
-    pnlCDTime->SetColor(clBlack);
+    panes_.pnlCDTime = Make<TPanel>(this, nullptr, "pnlCDTime");
+    panes_.pnlCDTime->SetBevelOuter(bvLowered);
+    panes_.pnlCDTime->SetColor(clBlack);
 }
 
 void TfrmBrowser::CreateTimers() {
-    tmrTreeviewChanged = MakeTimer(this, "tmrTreeviewChanged", 250, false);
-    tmrStatus = MakeTimer(this, "tmrStatus", 5000, false);
-    tmrScroll = MakeTimer(this, "tmrScroll", 100, false);
-    tmrExpand = MakeTimer(this, "tmrExpand", 1000, false);
-    MoveTimer = MakeTimer(this, "MoveTimer", 1000, false);
-    Ticker = MakeTimer(this, "Ticker", 1000, true);
+    panes_.tmrTreeviewChanged = MakeTimer(this, "tmrTreeviewChanged", 250, false);
+    panes_.tmrStatus = MakeTimer(this, "tmrStatus", 5000, false);
+    panes_.tmrScroll = MakeTimer(this, "tmrScroll", 100, false);
+    panes_.tmrExpand = MakeTimer(this, "tmrExpand", 1000, false);
+    panes_.MoveTimer = MakeTimer(this, "MoveTimer", 1000, false);
+    panes_.Ticker = MakeTimer(this, "Ticker", 1000, true);
 }

@@ -71,7 +71,7 @@ void TfrmBrowser::ScheduleNextTask() {
         // The image is scaled for the preview while it is decoded, so that showing it costs no
         // scaling here, where the thumbnails that arrive meanwhile wait for this thread.
         auto slot = std::make_shared<TPreparedSlot>();
-        const TPreviewFit fit = (previewTarget_ ? previewTarget_ : KVPreview1)->Fit();
+        const TPreviewFit fit = (previewTarget_ ? previewTarget_ : panes_.KVPreview1)->Fit();
         try {
             frmTask->AddImageTask(
                 this, path, 0,
@@ -95,12 +95,12 @@ void TfrmBrowser::ScheduleNextTask() {
         if (HandleAllocated() && IsWindowVisible(Handle()))
             RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
-    const std::vector<TKVListItem*>& items = ListView1->ItemList();
+    const std::vector<TKVListItem*>& items = panes_.ListView1->ItemList();
     const int capacity = frmTask->Capacity();
     // The search goes on from where the last one found an item while the view has not scrolled:
     // the items between the first visible one and there are done or out, and what was missed
     // (an item added, a thumbnail let go of) is found when the search wraps round.
-    const int top = ListView1->GetTopIndex();
+    const int top = panes_.ListView1->GetTopIndex();
     if (top != loadScanTop_ || newList) {
         loadScanTop_ = top;
         loadScanFrom_ = top;
@@ -143,12 +143,12 @@ void TfrmBrowser::ItemTaskComplete(const TRef<IRefCounted>& generation, const TR
         // The list it was for has gone: the lock taken for it is given back, and an item no
         // longer shown does not keep the record either.
         if (meta) meta->UnlockThumbnail();
-        if (!ListView1->FindRow(request.Get())) request->SetMeta(nullptr);
+        if (!panes_.ListView1->FindRow(request.Get())) request->SetMeta(nullptr);
     } else {
         IFSItem* item = request.Get();
         // The lock taken for the list goes to the item's row, which gives it back when it
         // leaves the list; a row that has gone meanwhile gives it back at once.
-        TKVListItem* row = meta ? ListView1->FindRow(item, ListView1->GetTopIndex()) : nullptr;
+        TKVListItem* row = meta ? panes_.ListView1->FindRow(item, panes_.ListView1->GetTopIndex()) : nullptr;
         if (ItemNeedsThumbnail(item)) {
             // Nothing usable came back (the load could not start, the cache file was busy, the
             // file changed under the loader): marked, so the chain does not ask for it again.
@@ -173,9 +173,9 @@ void TfrmBrowser::WMUSERTaskComplete(const std::string& fileName, TKVImage* imag
         TfrmBrowser* self;
         ~Next() { Guarded([this] { self->ScheduleNextTask(); }); }
     } next{this};
-    TKVPreview* target = previewTarget_ ? previewTarget_ : KVPreview1;
+    TKVPreview* target = previewTarget_ ? previewTarget_ : panes_.KVPreview1;
     // Only for the image still selected alone; a late result of an earlier selection goes.
-    TListItem* selected = ListView1->SelCount() == 1 ? ListView1->Selected() : nullptr;
+    TListItem* selected = panes_.ListView1->SelCount() == 1 ? panes_.ListView1->Selected() : nullptr;
     IFSItem* item = ListItemFS(selected);
     const bool current = item && ItemIsImage(item) && CompareText(item->GetFullPath(), fileName) == 0;
     if (current) {
@@ -189,8 +189,8 @@ void TfrmBrowser::WMUSERTaskComplete(const std::string& fileName, TKVImage* imag
 }
 
 void TfrmBrowser::ShowSelectionInPreview() {
-    TKVPreview* target = previewTarget_ ? previewTarget_ : KVPreview1;
-    IFSItem* item = ListItemFS(ListView1->Selected());
+    TKVPreview* target = previewTarget_ ? previewTarget_ : panes_.KVPreview1;
+    IFSItem* item = ListItemFS(panes_.ListView1->Selected());
     if (!ItemIsImage(item)) {
         target->SetImage(nullptr);
         return;

@@ -34,7 +34,7 @@ void TfrmBrowser::WndProc(TMessage& m) {
     if (HandleBrowsingMessage(m)) return;
     switch (m.Msg) {
         case WM_BROWSER_REFRESHTREE:
-            TreeView1->RefreshNodes();
+            panes_.TreeView1->RefreshNodes();
             return;
         case WM_BROWSER_REFRESHFOLDER:
             RefreshSelectedFolder();
@@ -43,7 +43,7 @@ void TfrmBrowser::WndProc(TMessage& m) {
         case WM_BROWSER_LISTDROPMENU: {
             POINT p{};
             GetCursorPos(&p);
-            (m.Msg == WM_BROWSER_TREEDROPMENU ? popFileOp : popListViewDrop)->Popup(p.x, p.y);
+            (m.Msg == WM_BROWSER_TREEDROPMENU ? menus_.popFileOp : menus_.popListViewDrop)->Popup(p.x, p.y);
             return;
         }
         case WM_BROWSER_EXITFROMSLIDESHOW:
@@ -53,8 +53,8 @@ void TfrmBrowser::WndProc(TMessage& m) {
             ScheduleNextTask();
             return;
         case WM_BROWSER_CLICKLIST:
-            PostMessageW(ListView1->Handle(), WM_LBUTTONDOWN, 0, 0);
-            PostMessageW(ListView1->Handle(), WM_LBUTTONUP, 0, 0);
+            PostMessageW(panes_.ListView1->Handle(), WM_LBUTTONDOWN, 0, 0);
+            PostMessageW(panes_.ListView1->Handle(), WM_LBUTTONUP, 0, 0);
             return;
         case WM_BROWSER_RESORT:
             ResortAfterChanges();
@@ -116,21 +116,21 @@ bool TfrmBrowser::ContextMenu(HWND target, LPARAM at) {
         return PtInRect(&r, p) != FALSE;
     };
     TPopupMenu* menu = nullptr;
-    if (hit(ListView1))
-        menu = popBrowser;
-    else if (hit(TreeView1))
-        menu = popDirectory;
-    else if (hit(KVPreview1))
-        menu = previewOnly_ ? nullptr : popPreview;  // in the sorter the preview pops popBrowser itself
-    else if (hit(sbBrowser))
-        menu = popStatusBar;
-    else if (hit(tbCD))
-        menu = popCD;
+    if (hit(panes_.ListView1))
+        menu = menus_.popBrowser;
+    else if (hit(panes_.TreeView1))
+        menu = menus_.popDirectory;
+    else if (hit(panes_.KVPreview1))
+        menu = previewOnly_ ? nullptr : menus_.popPreview;  // in the sorter the preview pops popBrowser itself
+    else if (hit(panes_.sbBrowser))
+        menu = menus_.popStatusBar;
+    else if (hit(bars_.tbCD))
+        menu = menus_.popCD;
     else
-        for (TWinControl* c : std::initializer_list<TWinControl*>{tbMain, tbImage, tbSorter, tbFavorites1, tbFavorites2,
-                                                                  tbFavorites3, dockTop, dockBottom, dockLeft, dockRight})
+        for (TWinControl* c : std::initializer_list<TWinControl*>{bars_.tbMain, bars_.tbImage, bars_.tbSorter, bars_.tbFavorites1, bars_.tbFavorites2,
+                                                                  bars_.tbFavorites3, bars_.dockTop, bars_.dockBottom, bars_.dockLeft, bars_.dockRight})
             if (hit(c)) {
-                menu = popToolbars;
+                menu = menus_.popToolbars;
                 break;
             }
     if (!menu) return false;
@@ -142,8 +142,8 @@ bool TfrmBrowser::IsShortCut(const MSG& msg) {
     // The main menu's keys of this window only: a key pressed in the slide-show window goes to that
     // window's own shortcut test (the form that holds the focused control is asked), not through
     // here. No menu key while a label is edited: the edit box gets its own Ctrl+C, Ctrl+V ...
-    if (ListView1->IsEditing() || TreeView1->IsEditing()) return TForm::IsShortCut(msg);
-    if (MenuIsShortCut(mnuMain, msg)) return true;
+    if (panes_.ListView1->IsEditing() || panes_.TreeView1->IsEditing()) return TForm::IsShortCut(msg);
+    if (MenuIsShortCut(menus_.mnuMain, msg)) return true;
     return TForm::IsShortCut(msg);
 }
 
@@ -152,20 +152,20 @@ bool TfrmBrowser::IsShortCut(const MSG& msg) {
 void TfrmBrowser::ShowStatusMessage(const std::string& text) {
     // An empty message takes the one showing away; it is not a message to remember.
     if (text.empty()) {
-        if (sbBrowser->Panels().Count() > 3) sbBrowser->Panels().Delete(3);
+        if (panes_.sbBrowser->Panels().Count() > 3) panes_.sbBrowser->Panels().Delete(3);
         return;
     }
-    if (sbBrowser->Panels().Count() <= 3) sbBrowser->Panels().Add()->SetWidth(kStatusPanelWidth);
-    sbBrowser->Panels()[3]->SetText(text);
+    if (panes_.sbBrowser->Panels().Count() <= 3) panes_.sbBrowser->Panels().Add()->SetWidth(kStatusPanelWidth);
+    panes_.sbBrowser->Panels()[3]->SetText(text);
     lastStatusMessage_ = text;
-    tmrStatus->SetEnabled(false);
-    tmrStatus->SetEnabled(true);
+    panes_.tmrStatus->SetEnabled(false);
+    panes_.tmrStatus->SetEnabled(true);
 }
 
 void TfrmBrowser::TmrStatusTimer() {
-    tmrStatus->SetEnabled(false);
-    if (sbBrowser->Panels().Count() > 3) sbBrowser->Panels().Delete(3);
-    sbBrowser->Repaint();
+    panes_.tmrStatus->SetEnabled(false);
+    if (panes_.sbBrowser->Panels().Count() > 3) panes_.sbBrowser->Panels().Delete(3);
+    panes_.sbBrowser->Repaint();
 }
 
 void TfrmBrowser::ViewLastStatusMessage() { AppMessageBox(lastStatusMessage_, "", MB_OK | MB_ICONINFORMATION); }

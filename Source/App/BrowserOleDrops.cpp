@@ -42,88 +42,88 @@ bool IsDirectory(const std::string& path) {
 }  // namespace
 
 void TfrmBrowser::WireOleDrops() {
-    DropFileSource_List = new TDropFileSource(this);
-    DropFileSource_List->SetName("DropFileSource_List");
-    DropFileSource_Tree = new TDropFileSource(this);
-    DropFileSource_Tree->SetName("DropFileSource_Tree");
-    DropFileTarget_Tree = new TDropFileTarget(this);
-    DropFileTarget_Tree->SetName("DropFileTarget_Tree");
-    DropFileTarget_List = new TDropFileTarget(this);
-    DropFileTarget_List->SetName("DropFileTarget_List");
-    for (TDropFileSource* s : {DropFileSource_List, DropFileSource_Tree}) {
+    panes_.DropFileSource_List = new TDropFileSource(this);
+    panes_.DropFileSource_List->SetName("DropFileSource_List");
+    panes_.DropFileSource_Tree = new TDropFileSource(this);
+    panes_.DropFileSource_Tree->SetName("DropFileSource_Tree");
+    panes_.DropFileTarget_Tree = new TDropFileTarget(this);
+    panes_.DropFileTarget_Tree->SetName("DropFileTarget_Tree");
+    panes_.DropFileTarget_List = new TDropFileTarget(this);
+    panes_.DropFileTarget_List->SetName("DropFileTarget_List");
+    for (TDropFileSource* s : {panes_.DropFileSource_List, panes_.DropFileSource_Tree}) {
         s->Dragtypes = DragTypeSet(dtCopy);
         s->OnDrop = [this](TObject*, TDragType, bool&) { RegisterDropTargets(); };
     }
-    for (TDropFileTarget* t : {DropFileTarget_Tree, DropFileTarget_List}) {
+    for (TDropFileTarget* t : {panes_.DropFileTarget_Tree, panes_.DropFileTarget_List}) {
         t->Dragtypes = DragTypeSet(dtCopy);
         t->GetDataOnEnter = false;
         t->OnEnter = [this](TObject*, POINT) { DropFileTarget_TreeEnter(); };
         t->OnLeave = [this](TObject*) { DropFileTarget_TreeLeave(); };
     }
-    DropFileTarget_Tree->OnDragOver = [this](TObject*, POINT pt) { DropFileTarget_TreeDragOver(pt); };
-    DropFileTarget_Tree->OnDrop = [this](TObject*, TDragType t, POINT) { DropFileTarget_TreeDrop(t); };
-    DropFileTarget_List->OnDrop = [this](TObject*, TDragType t, POINT) { DropFileTarget_ListDrop(t); };
+    panes_.DropFileTarget_Tree->OnDragOver = [this](TObject*, POINT pt) { DropFileTarget_TreeDragOver(pt); };
+    panes_.DropFileTarget_Tree->OnDrop = [this](TObject*, TDragType t, POINT) { DropFileTarget_TreeDrop(t); };
+    panes_.DropFileTarget_List->OnDrop = [this](TObject*, TDragType t, POINT) { DropFileTarget_ListDrop(t); };
     RegisterDropTargets();
-    tmrScroll->OnTimer = [this](TObject*) { Guarded([this] { tmrScrollTimer(); }); };
-    tmrExpand->OnTimer = [this](TObject*) { Guarded([this] { tmrExpandTimer(); }); };
-    ListView1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+    panes_.tmrScroll->OnTimer = [this](TObject*) { Guarded([this] { tmrScrollTimer(); }); };
+    panes_.tmrExpand->OnTimer = [this](TObject*) { Guarded([this] { tmrExpandTimer(); }); };
+    panes_.ListView1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
         if (ListView1MouseDown(b, s)) BeginListDrag(b, x, y);
     };
-    TreeView1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+    panes_.TreeView1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
         if (TreeView1MouseDown(b, s)) BeginTreeDrag(x, y);
     };
 }
 
 void TfrmBrowser::RegisterDropTargets() {
-    DropFileTarget_Tree->Register(TreeView1);
-    DropFileTarget_List->Register(ListView1);
+    panes_.DropFileTarget_Tree->Register(panes_.TreeView1);
+    panes_.DropFileTarget_List->Register(panes_.ListView1);
 }
 
 void TfrmBrowser::ParkDropTargets() {
-    DropFileTarget_Tree->Register(pbFileOp);
-    DropFileTarget_List->Register(pbFileOp);
+    panes_.DropFileTarget_Tree->Register(panes_.pbFileOp);
+    panes_.DropFileTarget_List->Register(panes_.pbFileOp);
 }
 
 void TfrmBrowser::DropFileTarget_TreeEnter() {
     // Hovering moves the tree's selection; that must not load folders on the way.
     if (!oleHovering_) {
         oleHovering_ = true;
-        oleHoverStart_ = TreeView1->Selected();
-        oleSavedTreeChange_ = std::move(TreeView1->OnChange);
-        TreeView1->OnChange = nullptr;
+        oleHoverStart_ = panes_.TreeView1->Selected();
+        oleSavedTreeChange_ = std::move(panes_.TreeView1->OnChange);
+        panes_.TreeView1->OnChange = nullptr;
     }
-    if (!tmrScroll->Enabled()) tmrScroll->SetEnabled(true);
+    if (!panes_.tmrScroll->Enabled()) panes_.tmrScroll->SetEnabled(true);
 }
 
 void TfrmBrowser::DropFileTarget_TreeLeave() {
     if (!oleHovering_) return;
     oleHovering_ = false;
     // The drag went elsewhere: the tree shows again the folder the list shows.
-    if (oleHoverStart_ != nullptr && TreeView1->Selected() != oleHoverStart_) TreeView1->SetSelected(oleHoverStart_);
+    if (oleHoverStart_ != nullptr && panes_.TreeView1->Selected() != oleHoverStart_) panes_.TreeView1->SetSelected(oleHoverStart_);
     oleHoverStart_ = nullptr;
-    TreeView1->OnChange = std::move(oleSavedTreeChange_);
-    tmrScroll->SetEnabled(false);
-    tmrExpand->SetEnabled(false);
+    panes_.TreeView1->OnChange = std::move(oleSavedTreeChange_);
+    panes_.tmrScroll->SetEnabled(false);
+    panes_.tmrExpand->SetEnabled(false);
 }
 
 void TfrmBrowser::DropFileTarget_TreeDragOver(POINT screen) {
     POINT p = screen;
-    ::ScreenToClient(TreeView1->Handle(), &p);
-    if (TTreeNode* node = TreeView1->GetNodeAt(p.x, p.y); node != nullptr && node != TreeView1->Selected())
-        TreeView1->SetSelected(node);
+    ::ScreenToClient(panes_.TreeView1->Handle(), &p);
+    if (TTreeNode* node = panes_.TreeView1->GetNodeAt(p.x, p.y); node != nullptr && node != panes_.TreeView1->Selected())
+        panes_.TreeView1->SetSelected(node);
 }
 
 void TfrmBrowser::DropFileTarget_TreeDrop(uint8_t dragType) {
-    tmrScroll->SetEnabled(false);
+    panes_.tmrScroll->SetEnabled(false);
     // The hover is over: the change event comes back and the folder dropped on loads now.
     oleHovering_ = false;
     oleHoverStart_ = nullptr;
-    TreeView1->OnChange = std::move(oleSavedTreeChange_);
-    tmrExpand->SetEnabled(false);
+    panes_.TreeView1->OnChange = std::move(oleSavedTreeChange_);
+    panes_.tmrExpand->SetEnabled(false);
     try {
         RefreshSelectedFolder();
         RefreshFileList();
-        DropFilesInto(DropFileTarget_Tree->Files(), NodeFolderPath(TreeView1->Selected()), dragType);
+        DropFilesInto(panes_.DropFileTarget_Tree->Files(), NodeFolderPath(panes_.TreeView1->Selected()), dragType);
     } catch (...) {
         HandleAppException("DropFileTarget_TreeDrop", std::current_exception());
     }
@@ -133,11 +133,11 @@ void TfrmBrowser::DropFileTarget_ListDrop(uint8_t dragType) {
     // Hovering the list never moves the tree; its folder is the one the list shows.
     DropFileTarget_TreeLeave();
     try {
-        DropFilesInto(DropFileTarget_List->Files(), CurrentFolderPath(), dragType);
+        DropFilesInto(panes_.DropFileTarget_List->Files(), CurrentFolderPath(), dragType);
     } catch (...) {
         HandleAppException("DropFileTarget_ListDrop", std::current_exception());
     }
-    tmrScroll->SetEnabled(false);
+    panes_.tmrScroll->SetEnabled(false);
 }
 
 void TfrmBrowser::DropFilesInto(const TStringList& files, const std::string& folder, uint8_t dragType) {
@@ -179,11 +179,11 @@ bool TfrmBrowser::RunOleDrag(TDropFileSource* source, const std::vector<std::str
 
 bool TfrmBrowser::ListView1MouseDown(TMouseButton button, TShiftState shift) {
     EndDrag(false);
-    tmrScroll->SetEnabled(false);
-    tmrExpand->SetEnabled(false);
+    panes_.tmrScroll->SetEnabled(false);
+    panes_.tmrExpand->SetEnabled(false);
     if (button == TMouseButton::mbMiddle) return false;
     // Every drag starts with its own mark of the button that began it.
-    ListView1->SetTag(button == TMouseButton::mbRight ? 1 : 0);
+    panes_.ListView1->SetTag(button == TMouseButton::mbRight ? 1 : 0);
     if (!(shift & ssAlt)) return SelectionDraggable();
     std::vector<std::string> files;
     for (TListItem* item : SelectedListItems()) {
@@ -195,7 +195,7 @@ bool TfrmBrowser::ListView1MouseDown(TMouseButton button, TShiftState shift) {
     }
     if (files.empty()) return false;
     try {
-        RunOleDrag(DropFileSource_List, files);
+        RunOleDrag(panes_.DropFileSource_List, files);
     } catch (...) {
         HandleAppException("ListView1MouseDown", std::current_exception());
     }
@@ -204,28 +204,28 @@ bool TfrmBrowser::ListView1MouseDown(TMouseButton button, TShiftState shift) {
 
 bool TfrmBrowser::TreeView1MouseDown(TMouseButton button, TShiftState shift) {
     if (!(shift & ssAlt)) {
-        TreeView1->SetReadOnly(false);
+        panes_.TreeView1->SetReadOnly(false);
         return button == TMouseButton::mbLeft;
     }
     if (button != TMouseButton::mbLeft && button != TMouseButton::mbRight) return false;
     IFSItem* folder = SelectedFolderItem();
     if (folder == nullptr || folder->GetCapabilities(fscMove | fscContainer) != fscMove) return false;
     // No label editing while the folder is being dragged.
-    TreeView1->SetReadOnly(true);
+    panes_.TreeView1->SetReadOnly(true);
     try {
-        RunOleDrag(DropFileSource_Tree, {folder->GetFullPath()});
+        RunOleDrag(panes_.DropFileSource_Tree, {folder->GetFullPath()});
     } catch (...) {
         HandleAppException("TreeView1MouseDown", std::current_exception());
     }
-    TreeView1->SetReadOnly(false);
+    panes_.TreeView1->SetReadOnly(false);
     return false;
 }
 
 void TfrmBrowser::tmrScrollTimer() {
-    TTreePoint p = TreeCursor(TreeView1);
+    TTreePoint p = TreeCursor(panes_.TreeView1);
     if (!p.bands.inside) return;
-    if (tmrExpand->Enabled() != p.bands.middle) tmrExpand->SetEnabled(p.bands.middle);
-    HWND wnd = TreeView1->Handle();
+    if (panes_.tmrExpand->Enabled() != p.bands.middle) panes_.tmrExpand->SetEnabled(p.bands.middle);
+    HWND wnd = panes_.TreeView1->Handle();
     if (p.bands.lineUp) SendMessageW(wnd, WM_VSCROLL, SB_LINEUP, 0);
     if (p.bands.lineDown) SendMessageW(wnd, WM_VSCROLL, SB_LINEDOWN, 0);
     if (p.bands.pageLeft) SendMessageW(wnd, WM_HSCROLL, SB_PAGELEFT, 0);
@@ -233,10 +233,10 @@ void TfrmBrowser::tmrScrollTimer() {
 }
 
 void TfrmBrowser::tmrExpandTimer() {
-    TTreePoint p = TreeCursor(TreeView1);
+    TTreePoint p = TreeCursor(panes_.TreeView1);
     if (!p.bands.inside || !p.bands.middle) return;
-    TTreeNode* node = TreeView1->GetNodeAt(p.at.x, p.at.y);
+    TTreeNode* node = panes_.TreeView1->GetNodeAt(p.at.x, p.at.y);
     if (node == nullptr || !node->HasChildren()) return;
     node->Expand(false);
-    tmrExpand->SetEnabled(false);
+    panes_.tmrExpand->SetEnabled(false);
 }

@@ -15,36 +15,36 @@
 void TfrmBrowser::ApplyPreferencesFromDialog(const std::string& trayHint, bool keywordsChanged) {
     const TBrowserPreferences& b = Preferences->Browser();
     ApplyFontPreferences();
-    KVPreview1->SetColor(static_cast<TColor>(b.PreviewColor()));
-    if (ListView1->HandleAllocated())
-        SendMessageW(ListView1->Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES,
+    panes_.KVPreview1->SetColor(static_cast<TColor>(b.PreviewColor()));
+    if (panes_.ListView1->HandleAllocated())
+        SendMessageW(panes_.ListView1->Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES,
                      b.GetOption(bpGridLines) ? LVS_EX_GRIDLINES : 0);
     const bool hot = b.GetOption(bpAutoSelect);
-    ListView1->SetHotTrack(hot);
-    TreeView1->SetHotTrack(hot);
+    panes_.ListView1->SetHotTrack(hot);
+    panes_.TreeView1->SetHotTrack(hot);
     trayHint_ = trayHint.substr(0, 255);
-    Tray->SetTip(trayHint_);
-    sbBrowser->SetVisible(b.GetOption(bpShowStatusbar));
-    tbCD->SetVisible(b.GetOption(bpShowCDToolbar));
-    tbMain->SetVisible(b.GetOption(bpShowMainToolbar));
-    tbImage->SetVisible(b.GetOption(bpShowImageToolbar));
-    tbFavorites1->SetVisible(b.GetOption(bpShowFavorites1Toolbar));
-    tbFavorites2->SetVisible(b.GetOption(bpShowFavorites2Toolbar));
-    tbFavorites3->SetVisible(b.GetOption(bpShowFavorites3Toolbar));
-    tbSorter->SetVisible(b.GetOption(bpShowSorterToolbar));
+    panes_.Tray->SetTip(trayHint_);
+    panes_.sbBrowser->SetVisible(b.GetOption(bpShowStatusbar));
+    bars_.tbCD->SetVisible(b.GetOption(bpShowCDToolbar));
+    bars_.tbMain->SetVisible(b.GetOption(bpShowMainToolbar));
+    bars_.tbImage->SetVisible(b.GetOption(bpShowImageToolbar));
+    bars_.tbFavorites1->SetVisible(b.GetOption(bpShowFavorites1Toolbar));
+    bars_.tbFavorites2->SetVisible(b.GetOption(bpShowFavorites2Toolbar));
+    bars_.tbFavorites3->SetVisible(b.GetOption(bpShowFavorites3Toolbar));
+    bars_.tbSorter->SetVisible(b.GetOption(bpShowSorterToolbar));
     SetPreviewQuality(b.PreviewQuality());
-    if (!btnSorter->Down()) {
-        if (static_cast<int>(ListView1->KVViewStyle()) != b.ListviewView()) SetListViewStyle(b.ListviewView());
+    if (!bars_.btnSorter->Down()) {
+        if (static_cast<int>(panes_.ListView1->KVViewStyle()) != b.ListviewView()) SetListViewStyle(b.ListviewView());
         if (b.GetOption(bpShowPreview))
             ShowPreviewPane();
         else
             HidePreviewPane();
     }
-    if (KVPreview1->Stretch() != b.PreviewScaling()) KVPreview1->SetStretch(b.PreviewScaling());
+    if (panes_.KVPreview1->Stretch() != b.PreviewScaling()) panes_.KVPreview1->SetStretch(b.PreviewScaling());
     if (keywordsChanged) RefreshAfterPreferences();
     const auto filter = TypeFilterFromOptions(b.Options());
-    if (ListView1->TypeFilter() != filter) {
-        ListView1->SetTypeFilter(filter);
+    if (panes_.ListView1->TypeFilter() != filter) {
+        panes_.ListView1->SetTypeFilter(filter);
         RefreshSelectedFolder();
     }
 }

@@ -25,36 +25,36 @@ POINT CursorNow() {
 }  // namespace
 
 void TfrmBrowser::ShowPreviewPane() {
-    pnlOnlyPreview->SetVisible(true);
-    splHoriz->SetVisible(true);
+    panes_.pnlOnlyPreview->SetVisible(true);
+    panes_.splHoriz->SetVisible(true);
     // The splitter belongs above the pane it sizes.
-    splHoriz->SetTop(pnlOnlyPreview->Top() - splHoriz->Height());
-    KVPreview1->SetVisible(true);
+    panes_.splHoriz->SetTop(panes_.pnlOnlyPreview->Top() - panes_.splHoriz->Height());
+    panes_.KVPreview1->SetVisible(true);
     Preferences->Browser().SetOption(bpShowPreview, true);
 }
 
 void TfrmBrowser::HidePreviewPane() {
-    KVPreview1->SetVisible(false);
-    splHoriz->SetVisible(false);
-    pnlOnlyPreview->SetVisible(false);
+    panes_.KVPreview1->SetVisible(false);
+    panes_.splHoriz->SetVisible(false);
+    panes_.pnlOnlyPreview->SetVisible(false);
 }
 
 void TfrmBrowser::PreviewButtonClick() {
-    if (btnPreview->Down())
+    if (bars_.btnPreview->Down())
         ShowPreviewPane();
     else
         HidePreviewPane();
-    Preferences->Browser().SetOption(bpShowPreview, btnPreview->Down());
-    if (KVPreview1->Visible() && ListView1->SelCount() == 1) ShowSelectionInPreview();
+    Preferences->Browser().SetOption(bpShowPreview, bars_.btnPreview->Down());
+    if (panes_.KVPreview1->Visible() && panes_.ListView1->SelCount() == 1) ShowSelectionInPreview();
 }
 
 void TfrmBrowser::SetPreviewZoom(int percent) {
-    KVPreview1->SetZoom(browse::RoundZoom(percent / 100.0L));
+    panes_.KVPreview1->SetZoom(browse::RoundZoom(percent / 100.0L));
     UpdatePreviewCursor();
 }
 
 void TfrmBrowser::SetPreviewStyle(int style) {
-    KVPreview1->SetStretch(uint8_t(style));
+    panes_.KVPreview1->SetStretch(uint8_t(style));
     Preferences->Browser().SetPreviewScaling(uint8_t(style));
     UpdatePreviewCursor();
 }
@@ -62,18 +62,18 @@ void TfrmBrowser::SetPreviewStyle(int style) {
 void TfrmBrowser::SetPreviewQuality(int quality) {
     if (quality < 0 || quality > 2) return;
     // Low, Medium and High are the control's none, low and high.
-    KVPreview1->SetQuality(TPreviewQuality(quality));
+    panes_.KVPreview1->SetQuality(TPreviewQuality(quality));
     Preferences->Browser().SetPreviewQuality(uint8_t(quality));
 }
 
 void TfrmBrowser::TickPreviewItems(int menu) {
     for (int i = 0; i < 8; ++i)
-        if (TMenuItem* item = zoomItems[menu][i])
-            item->SetChecked(browse::ZoomItemTicked(KVPreview1->Zoom(), ZoomPercentOf(item, i)));
+        if (TMenuItem* item = menus_.zoomItems[menu][i])
+            item->SetChecked(browse::ZoomItemTicked(panes_.KVPreview1->Zoom(), ZoomPercentOf(item, i)));
     for (int i = 0; i < 5; ++i)
-        if (TMenuItem* item = styleItems[menu][i]) item->SetChecked(KVPreview1->Stretch() == i + 1);
+        if (TMenuItem* item = menus_.styleItems[menu][i]) item->SetChecked(panes_.KVPreview1->Stretch() == i + 1);
     for (int i = 0; i < 3; ++i)
-        if (TMenuItem* item = qualityItems[menu][i]) item->SetChecked(Preferences->Browser().PreviewQuality() == i);
+        if (TMenuItem* item = menus_.qualityItems[menu][i]) item->SetChecked(Preferences->Browser().PreviewQuality() == i);
 }
 
 // ---- mouse on the preview ------------------------------------------------------------------
@@ -84,29 +84,29 @@ void TfrmBrowser::KVPreview1MouseDown(TMouseButton button, TShiftState shift, in
         if (previewOnly_)
             PopupBrowserOverPreview(p);
         else
-            popPreview->Popup(p.x, p.y);
+            menus_.popPreview->Popup(p.x, p.y);
         return;
     }
     // In the sorter layout the picture stands for the selection and drags it.
-    if (button == TMouseButton::mbLeft && previewOnly_ && !(shift & (ssMiddle | ssRight)) && KVPreview1->Image()) {
+    if (button == TMouseButton::mbLeft && previewOnly_ && !(shift & (ssMiddle | ssRight)) && panes_.KVPreview1->Image()) {
         BeginPreviewDrag(x, y);
         return;
     }
     // The control takes the capture itself for its click; another holder means a drag elsewhere.
     const HWND holder = GetCapture();
-    if (button != TMouseButton::mbLeft || (shift & (ssMiddle | ssRight)) || (holder && holder != KVPreview1->Handle()) ||
+    if (button != TMouseButton::mbLeft || (shift & (ssMiddle | ssRight)) || (holder && holder != panes_.KVPreview1->Handle()) ||
         previewOnly_)
         return;
     // The preview holds the capture and stays put while it pans: its own coordinates serve.
     panFrom_ = POINT{x, y};
     panning_ = true;
-    SetCapture(KVPreview1->Handle());
+    SetCapture(panes_.KVPreview1->Handle());
 }
 
 void TfrmBrowser::KVPreview1MouseMove(TShiftState shift, int x, int y) {
-    if (panning_ && GetCapture() == KVPreview1->Handle()) {
+    if (panning_ && GetCapture() == panes_.KVPreview1->Handle()) {
         if ((shift & (ssLeft | ssMiddle | ssRight)) != ssLeft) return;
-        KVPreview1->Pan(x - panFrom_.x, y - panFrom_.y);
+        panes_.KVPreview1->Pan(x - panFrom_.x, y - panFrom_.y);
         panFrom_ = POINT{x, y};
         return;
     }
@@ -116,11 +116,11 @@ void TfrmBrowser::KVPreview1MouseMove(TShiftState shift, int x, int y) {
 void TfrmBrowser::KVPreview1MouseUp(TMouseButton button, TShiftState, int, int) {
     if (button != TMouseButton::mbLeft || !panning_) return;
     panning_ = false;
-    if (GetCapture() == KVPreview1->Handle()) ReleaseCapture();
+    if (GetCapture() == panes_.KVPreview1->Handle()) ReleaseCapture();
 }
 
 void TfrmBrowser::PopupBrowserOverPreview(POINT screen) {
-    TMenuItem* extra[] = {popBrowser_PreviewSep, popBrowser_Zoom, popBrowser_DisplayStyle, popBrowser_Quality};
+    TMenuItem* extra[] = {menus_.popBrowser_PreviewSep, menus_.popBrowser_Zoom, menus_.popBrowser_DisplayStyle, menus_.popBrowser_Quality};
     for (TMenuItem* item : extra) item->SetVisible(true);
     struct Hide {
         TMenuItem** items;
@@ -128,5 +128,5 @@ void TfrmBrowser::PopupBrowserOverPreview(POINT screen) {
             for (int i = 0; i < 4; ++i) items[i]->SetVisible(false);
         }
     } hide{extra};
-    popBrowser->Popup(screen.x, screen.y);
+    menus_.popBrowser->Popup(screen.x, screen.y);
 }

@@ -20,43 +20,43 @@ constexpr TKVViewStyle kStyles[browse::kViewStyleCount] = {TKVViewStyle::vsIcon,
 
 void TfrmBrowser::ApplyPreviewLayout() {
     previewOnly_ = false;
-    btnPreview->SetEnabled(true);
-    tbViews->SetEnabled(true);
-    mnuMain_FileList->SetEnabled(true);
-    mnuMain_File_DisplayPreview->SetEnabled(true);
-    popViews_ShowPreview->SetVisible(true);
-    if (KVPreview1->Parent() != pnlOnlyPreview) {
-        KVPreview1->SetParent(pnlOnlyPreview);
-        KVPreview1->SetAlign(TAlign::alClient);
+    bars_.btnPreview->SetEnabled(true);
+    bars_.tbViews->SetEnabled(true);
+    menus_.mnuMain_FileList->SetEnabled(true);
+    menus_.mnuMain_File_DisplayPreview->SetEnabled(true);
+    menus_.popViews_ShowPreview->SetVisible(true);
+    if (panes_.KVPreview1->Parent() != panes_.pnlOnlyPreview) {
+        panes_.KVPreview1->SetParent(panes_.pnlOnlyPreview);
+        panes_.KVPreview1->SetAlign(TAlign::alClient);
     }
     if (Preferences->Browser().GetOption(bpShowPreview))
         ShowPreviewPane();
     else
         HidePreviewPane();
-    ListView1->SetVisible(true);
+    panes_.ListView1->SetVisible(true);
 }
 
 void TfrmBrowser::SetListViewStyle(int value) {
     if (!browse::ValidViewStyle(value)) return;
     ApplyPreviewLayout();
     Preferences->Browser().SetListviewView(uint8_t(value));
-    ListView1->SetKVViewStyle(kStyles[value]);
+    panes_.ListView1->SetKVViewStyle(kStyles[value]);
     TickViewItems();
-    const TBitmap* glyphs[browse::kViewStyleCount] = {&imgLargeIcons, &imgSmallIcons, &imgList, &imgDetails,
-                                                       &imgThumbnails};
-    tbViews->SetCaption(browse::ViewStyleCaption(value));
-    tbViews->SetHint(browse::ViewStyleCaption(value));
-    if (!glyphs[value]->Empty()) tbViews->SetGlyph(*glyphs[value]);
+    const TBitmap* glyphs[browse::kViewStyleCount] = {&bars_.imgLargeIcons, &bars_.imgSmallIcons, &bars_.imgList, &bars_.imgDetails,
+                                                       &bars_.imgThumbnails};
+    bars_.tbViews->SetCaption(browse::ViewStyleCaption(value));
+    bars_.tbViews->SetHint(browse::ViewStyleCaption(value));
+    if (!glyphs[value]->Empty()) bars_.tbViews->SetGlyph(*glyphs[value]);
 }
 
 void TfrmBrowser::TickViewItems() {
     const int view = Preferences->Browser().ListviewView();
     TMenuItem* menus[3][browse::kViewStyleCount] = {
-        {mnuMain_FileList_LargeIcons, mnuMain_FileList_SmallIcons, mnuMain_FileList_List, mnuMain_FileList_Details,
-         mnuMain_FileList_Thumbnails},
-        {popBrowser_FileList_LargeIcons, popBrowser_FileList_SmallIcons, popBrowser_FileList_List,
-         popBrowser_FileList_Details, popBrowser_FileList_Thumbnails},
-        {popViews_LargeIcons, popViews_SmallIcons, popViews_List, popViews_Details, popViews_Thumbnails}};
+        {menus_.mnuMain_FileList_LargeIcons, menus_.mnuMain_FileList_SmallIcons, menus_.mnuMain_FileList_List, menus_.mnuMain_FileList_Details,
+         menus_.mnuMain_FileList_Thumbnails},
+        {menus_.popBrowser_FileList_LargeIcons, menus_.popBrowser_FileList_SmallIcons, menus_.popBrowser_FileList_List,
+         menus_.popBrowser_FileList_Details, menus_.popBrowser_FileList_Thumbnails},
+        {menus_.popViews_LargeIcons, menus_.popViews_SmallIcons, menus_.popViews_List, menus_.popViews_Details, menus_.popViews_Thumbnails}};
     for (auto& menu : menus)
         for (int i = 0; i < browse::kViewStyleCount; ++i)
             if (menu[i]) menu[i]->SetChecked(i == view);
@@ -71,21 +71,21 @@ void TfrmBrowser::SetPreviewOnlyMode(bool on) {
         }
         return;
     }
-    if (!KVPreview1->Visible()) ShowSelectionInPreview();
+    if (!panes_.KVPreview1->Visible()) ShowSelectionInPreview();
     previewOnly_ = true;
     HidePreviewPane();
     Application->ProcessMessages();
-    btnPreview->SetEnabled(false);
-    tbViews->SetEnabled(false);
-    mnuMain_FileList->SetEnabled(false);
-    mnuMain_File_DisplayPreview->SetEnabled(false);
-    popViews_ShowPreview->SetVisible(false);
-    ListView1->SetVisible(false);
-    ListView1->SetKVViewStyle(TKVViewStyle::vsReport);
-    KVPreview1->SetParent(pnlFileList);
-    KVPreview1->SetAlign(TAlign::alClient);
-    if (!ItemIsImage(ListItemFS(ListView1->Selected()))) SelectFirstImage();
-    KVPreview1->SetVisible(true);
+    bars_.btnPreview->SetEnabled(false);
+    bars_.tbViews->SetEnabled(false);
+    menus_.mnuMain_FileList->SetEnabled(false);
+    menus_.mnuMain_File_DisplayPreview->SetEnabled(false);
+    menus_.popViews_ShowPreview->SetVisible(false);
+    panes_.ListView1->SetVisible(false);
+    panes_.ListView1->SetKVViewStyle(TKVViewStyle::vsReport);
+    panes_.KVPreview1->SetParent(panes_.pnlFileList);
+    panes_.KVPreview1->SetAlign(TAlign::alClient);
+    if (!ItemIsImage(ListItemFS(panes_.ListView1->Selected()))) SelectFirstImage();
+    panes_.KVPreview1->SetVisible(true);
 }
 
-void TfrmBrowser::SorterButtonClick() { SetPreviewOnlyMode(btnSorter->Down()); }
+void TfrmBrowser::SorterButtonClick() { SetPreviewOnlyMode(bars_.btnSorter->Down()); }

@@ -37,8 +37,8 @@ void TfrmBrowser::ClearSelection() {
     // The list finds its selected rows itself: a folder of many thousands of files is not asked
     // row by row.
     const TItemStates selected = ItemStateBit(isSelected);
-    for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, selected); item;
-         item = ListView1->GetNextItem(item, TSearchDirection::sdAll, selected))
+    for (TListItem* item = panes_.ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, selected); item;
+         item = panes_.ListView1->GetNextItem(item, TSearchDirection::sdAll, selected))
         item->SetSelected(false);
 }
 
@@ -49,7 +49,7 @@ void TfrmBrowser::SelectAndShow(TListItem* item) {
 }
 
 bool TfrmBrowser::EnsureSelection() {
-    TListItems& items = ListView1->Items();
+    TListItems& items = panes_.ListView1->Items();
     for (int i = 0; i < items.Count(); ++i)
         if (ItemIsImage(ListItemFS(items[i]))) return true;
     return false;
@@ -57,7 +57,7 @@ bool TfrmBrowser::EnsureSelection() {
 
 void TfrmBrowser::SelectFirstImage() {
     ClearSelection();
-    TListItems& items = ListView1->Items();
+    TListItems& items = panes_.ListView1->Items();
     for (int i = 0; i < items.Count(); ++i)
         if (ItemIsImage(ListItemFS(items[i]))) {
             SelectAndShow(items[i]);
@@ -82,11 +82,11 @@ struct TListNeighbours {
 
 void TfrmBrowser::SelectLastImage() {
     ClearSelection();
-    TListItems& items = ListView1->Items();
+    TListItems& items = panes_.ListView1->Items();
     const int count = items.Count();
     if (count == 0) return;
-    const TListNeighbours neighbours{*ListView1};
-    const browse::TViewKind kind = ViewKindOf(ListView1->KVViewStyle());
+    const TListNeighbours neighbours{*panes_.ListView1};
+    const browse::TViewKind kind = ViewKindOf(panes_.ListView1->KVViewStyle());
     int index = count - 1;
     for (int steps = 0; steps < count && index > 0 && !ItemIsImage(ListItemFS(items[index])); ++steps)
         index = browse::PreviousInView(index, count, kind, neighbours);
@@ -94,12 +94,12 @@ void TfrmBrowser::SelectLastImage() {
 }
 
 void TfrmBrowser::SelectNextImage() {
-    TListItem* selected = ListView1->Selected();
+    TListItem* selected = panes_.ListView1->Selected();
     if (!selected) {
         SelectFirstImage();
         return;
     }
-    TListItems& items = ListView1->Items();
+    TListItems& items = panes_.ListView1->Items();
     for (int i = selected->Index() + 1; i < items.Count(); ++i)
         if (ItemIsImage(ListItemFS(items[i]))) {
             ClearSelection();
@@ -110,16 +110,16 @@ void TfrmBrowser::SelectNextImage() {
 }
 
 void TfrmBrowser::SelectPreviousImage() {
-    TListItem* selected = ListView1->Selected();
+    TListItem* selected = panes_.ListView1->Selected();
     if (!selected) {
         SelectLastImage();
         return;
     }
-    TListItems& items = ListView1->Items();
+    TListItems& items = panes_.ListView1->Items();
     const int from = selected->Index();
     ClearSelection();
-    const int found = browse::FindPreviousImage(from, items.Count(), ViewKindOf(ListView1->KVViewStyle()),
-                                                TListNeighbours{*ListView1},
+    const int found = browse::FindPreviousImage(from, items.Count(), ViewKindOf(panes_.ListView1->KVViewStyle()),
+                                                TListNeighbours{*panes_.ListView1},
                                                 [&](int i) { return ItemIsImage(ListItemFS(items[i])); });
     if (found >= 0) SelectAndShow(items[found]);
 }
@@ -127,18 +127,18 @@ void TfrmBrowser::SelectPreviousImage() {
 // ---- opening items -------------------------------------------------------------------------
 
 void TfrmBrowser::ListView1DblClick() {
-    TListItem* first = ListView1->Selected();
+    TListItem* first = panes_.ListView1->Selected();
     IFSItem* item = ListItemFS(first);
     if (!item) return;
     if (ItemIsFolder(item)) {
         // The tree reports the new node after its change delay, with the event on again.
-        TTVNodeEvent change = std::move(TreeView1->OnChange);
-        TreeView1->OnChange = nullptr;
+        TTVNodeEvent change = std::move(panes_.TreeView1->OnChange);
+        panes_.TreeView1->OnChange = nullptr;
         struct Restore {
             TTreeView& tree;
             TTVNodeEvent& change;
             ~Restore() { tree.OnChange = std::move(change); }
-        } restore{*TreeView1, change};
+        } restore{*panes_.TreeView1, change};
         SelectTreePath(item->GetFullPath());
         ScheduleNextTask();
         return;
@@ -163,12 +163,12 @@ void TfrmBrowser::ListView1DblClick() {
 }
 
 void TfrmBrowser::ListView1KeyDown(WORD& key, TShiftState) {
-    if (ListView1->IsEditing()) return;
+    if (panes_.ListView1->IsEditing()) return;
     if (key == VK_RETURN) {
         ListView1DblClick();
     } else if (key == VK_BACK) {
-        TTreeNode* node = TreeView1->Selected();
-        if (node && node->Parent()) TreeView1->SetSelected(node->Parent());
+        TTreeNode* node = panes_.TreeView1->Selected();
+        if (node && node->Parent()) panes_.TreeView1->SetSelected(node->Parent());
     }
 }
 

@@ -24,36 +24,36 @@
 // ---- Show commands -----------------------------------------------------------------------
 
 struct TfrmBrowser::TShowEntry {
-    TMenuItem* TfrmBrowser::*menuItem;
-    TMenuItem* TfrmBrowser::*popupItem;
+    TMenuItem* TBrowserMenus::*menuItem;
+    TMenuItem* TBrowserMenus::*popupItem;
     int optionBit;
 };
 
 // Which control each entry shows: the toolbars, the CD toolbar and the status bar.
 TControl* TfrmBrowser::ShowTarget(int entry) const {
     switch (entry) {
-        case 0: return tbMain;
-        case 1: return tbImage;
-        case 2: return tbSorter;
-        case 3: return tbFavorites1;
-        case 4: return tbFavorites2;
-        case 5: return tbFavorites3;
-        case 6: return tbCD;
-        default: return sbBrowser;
+        case 0: return bars_.tbMain;
+        case 1: return bars_.tbImage;
+        case 2: return bars_.tbSorter;
+        case 3: return bars_.tbFavorites1;
+        case 4: return bars_.tbFavorites2;
+        case 5: return bars_.tbFavorites3;
+        case 6: return bars_.tbCD;
+        default: return panes_.sbBrowser;
     }
 }
 
 namespace {
 
 const TfrmBrowser::TShowEntry kShowEntries[] = {
-    {&TfrmBrowser::mnuMain_Show_MainToolbar, &TfrmBrowser::popToolbarsShowMainToolbar, bpShowMainToolbar},
-    {&TfrmBrowser::mnuMain_Show_ImageToolbar, &TfrmBrowser::popToolbarsShowImageToolbar, bpShowImageToolbar},
-    {&TfrmBrowser::mnuMain_Show_SorterToolbar, &TfrmBrowser::popToolbarsShowSorterToolbar, bpShowSorterToolbar},
-    {&TfrmBrowser::mnuMain_Show_FavoritesToolbar, &TfrmBrowser::popToolbarsShowFavoritesToolbar, bpShowFavorites1Toolbar},
-    {&TfrmBrowser::mnuMain_Show_Favorites2Toolbar, &TfrmBrowser::popToolbarsShowFavorites2Toolbar, bpShowFavorites2Toolbar},
-    {&TfrmBrowser::mnuMain_Show_Favorites3Toolbar, &TfrmBrowser::popToolbarsShowFavorites3Toolbar, bpShowFavorites3Toolbar},
-    {&TfrmBrowser::mnuMain_Show_CDToolbar, &TfrmBrowser::popToolbarsShowCDToolbar, bpShowCDToolbar},
-    {&TfrmBrowser::mnuMain_Show_StatusBar, &TfrmBrowser::popToolbarsShowStatusBar, bpShowStatusbar},
+    {&TBrowserMenus::mnuMain_Show_MainToolbar, &TBrowserMenus::popToolbarsShowMainToolbar, bpShowMainToolbar},
+    {&TBrowserMenus::mnuMain_Show_ImageToolbar, &TBrowserMenus::popToolbarsShowImageToolbar, bpShowImageToolbar},
+    {&TBrowserMenus::mnuMain_Show_SorterToolbar, &TBrowserMenus::popToolbarsShowSorterToolbar, bpShowSorterToolbar},
+    {&TBrowserMenus::mnuMain_Show_FavoritesToolbar, &TBrowserMenus::popToolbarsShowFavoritesToolbar, bpShowFavorites1Toolbar},
+    {&TBrowserMenus::mnuMain_Show_Favorites2Toolbar, &TBrowserMenus::popToolbarsShowFavorites2Toolbar, bpShowFavorites2Toolbar},
+    {&TBrowserMenus::mnuMain_Show_Favorites3Toolbar, &TBrowserMenus::popToolbarsShowFavorites3Toolbar, bpShowFavorites3Toolbar},
+    {&TBrowserMenus::mnuMain_Show_CDToolbar, &TBrowserMenus::popToolbarsShowCDToolbar, bpShowCDToolbar},
+    {&TBrowserMenus::mnuMain_Show_StatusBar, &TBrowserMenus::popToolbarsShowStatusBar, bpShowStatusbar},
 };
 constexpr int kShowEntryCount = static_cast<int>(sizeof(kShowEntries) / sizeof(kShowEntries[0]));
 constexpr int kStatusBarEntry = kShowEntryCount - 1;
@@ -65,8 +65,8 @@ void TfrmBrowser::ToggleShow(int entry, bool writeOption) {
     TControl* target = ShowTarget(entry);
     const bool show = !target->Visible();
     target->SetVisible(show);
-    (this->*e.menuItem)->SetChecked(show);
-    (this->*e.popupItem)->SetChecked(show);
+    (menus_.*e.menuItem)->SetChecked(show);
+    (menus_.*e.popupItem)->SetChecked(show);
     if (writeOption) Preferences->Browser().SetOption(e.optionBit, show);
 }
 
@@ -75,10 +75,10 @@ void TfrmBrowser::UpdateShowTicks() {
         const TShowEntry& e = kShowEntries[i];
         // The status bar's tick follows the stored option, the toolbars' their visibility.
         const bool on = i == kStatusBarEntry ? Preferences->Browser().GetOption(e.optionBit) : ShowTarget(i)->Visible();
-        (this->*e.menuItem)->SetChecked(on);
-        (this->*e.popupItem)->SetChecked(on);
+        (menus_.*e.menuItem)->SetChecked(on);
+        (menus_.*e.popupItem)->SetChecked(on);
     }
-    popToolbarsShowTextLabels->SetChecked(ToolbarCaptionsShown());
+    menus_.popToolbarsShowTextLabels->SetChecked(ToolbarCaptionsShown());
 }
 
 void TfrmBrowser::ToggleTextLabels() {
@@ -86,17 +86,11 @@ void TfrmBrowser::ToggleTextLabels() {
         HideToolbarCaptions();
     else
         ShowToolbarCaptions();
-    mnuMain_File_TextLabels->SetChecked(ToolbarCaptionsShown());
-    popToolbarsShowTextLabels->SetChecked(ToolbarCaptionsShown());
+    menus_.mnuMain_File_TextLabels->SetChecked(ToolbarCaptionsShown());
+    menus_.popToolbarsShowTextLabels->SetChecked(ToolbarCaptionsShown());
 }
 
 void TfrmBrowser::WireShowCommands() {
-    for (int i = 0; i < kShowEntryCount; ++i) {
-        (this->*kShowEntries[i].menuItem)->OnClick = [this, i](TObject*) { ToggleShow(i, true); };
-        (this->*kShowEntries[i].popupItem)->OnClick = [this, i](TObject*) { ToggleShow(i, true); };
-    }
-    mnuMain_File_TextLabels->OnClick = [this](TObject*) { ToggleTextLabels(); };
-    popToolbarsShowTextLabels->OnClick = [this](TObject*) { ToggleTextLabels(); };
     // A toolbar closed by its own button: the tick follows, the option waits for the end.
-    for (TToolbar* bar : {tbMain, tbImage, tbSorter}) bar->OnClose = [this](TObject*) { UpdateShowTicks(); };
+    for (TToolbar* bar : {bars_.tbMain, bars_.tbImage, bars_.tbSorter}) bar->OnClose = [this](TObject*) { UpdateShowTicks(); };
 }

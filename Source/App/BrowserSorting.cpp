@@ -77,7 +77,7 @@ int TfrmBrowser::ListView1Compare(TListItem* item1, TListItem* item2) {
 void TfrmBrowser::SortBy(int key) {
     if (!browse::ValidSortKey(key)) return;
     sortKey_ = key;
-    ListView1->UpdateItemList();
+    panes_.ListView1->UpdateItemList();
 }
 
 void TfrmBrowser::ArrangeByName() { SortBy(browse::skName); }
@@ -91,7 +91,7 @@ void TfrmBrowser::ArrangeByKeyword() { SortBy(browse::skKeyword); }
 
 void TfrmBrowser::SetSortForward(bool forward) {
     sortForward_ = forward;
-    ListView1->UpdateItemList();
+    panes_.ListView1->UpdateItemList();
 }
 
 void TfrmBrowser::ListView1ColumnClick(int column) {
@@ -99,13 +99,13 @@ void TfrmBrowser::ListView1ColumnClick(int column) {
     const browse::TSortOrder next = browse::SortAfterColumnClick({sortKey_, sortForward_}, column);
     sortKey_ = next.key;
     sortForward_ = next.forward;
-    ListView1->UpdateItemList();
+    panes_.ListView1->UpdateItemList();
 }
 
 void TfrmBrowser::ArrangeMenuPopup() {
-    for (int key = 0; key < browse::kSortKeyCount; ++key) mnuMain_Arrange_By[key]->SetChecked(key == sortKey_);
-    mnuMain_Arrange_Forward->SetChecked(sortForward_);
-    mnuMain_Arrange_Backward->SetChecked(!sortForward_);
+    for (int key = 0; key < browse::kSortKeyCount; ++key) menus_.mnuMain_Arrange_By[key]->SetChecked(key == sortKey_);
+    menus_.mnuMain_Arrange_Forward->SetChecked(sortForward_);
+    menus_.mnuMain_Arrange_Backward->SetChecked(!sortForward_);
 }
 
 void TfrmBrowser::PostResort() {
@@ -117,7 +117,7 @@ void TfrmBrowser::PostResort() {
 void TfrmBrowser::ResortAfterChanges() {
     resortPosted_ = false;
     // Most records arrive without moving their item (and the list may have been sorted since).
-    if (!browse::ListInOrder(*ListView1, sortKey_, sortForward_)) ListView1->UpdateItemList();
+    if (!browse::ListInOrder(*panes_.ListView1, sortKey_, sortForward_)) panes_.ListView1->UpdateItemList();
 }
 
 void TfrmBrowser::ListView1MetaChange() {

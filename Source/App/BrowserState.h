@@ -57,9 +57,31 @@ struct TCommandState {
 
 TCommandState CommandStateFor(const TSelectionSummary& s);
 
-// Which part of the selection state enables a command's buttons after a change of the
-// selection; Always: the selection does not touch them.
-enum class TEnableRule : uint8_t { Always, View, Edit, Rename, Delete, CutCopy, Properties, Print, Send };
+// What enables a command. Always: nothing changes it. View .. Send: the selection, which sets
+// the command's buttons after every change of it. Undo, Paste, SlideShow: the file operations
+// and the folder tree, through the command's button. Those from PreviewImage on are worked out
+// when a menu opens. A menu item takes the state of its own command's button, or, without one,
+// the state of the first button whose command has the same rule.
+enum class TEnableRule : uint8_t {
+    Always, View, Edit, Rename, Delete, CutCopy, Properties, Print, Send,
+    Undo, Paste, SlideShow,
+    PreviewImage,    // the preview pane holds an image
+    GroupKeyword,    // one or more items selected, all images, no metadata request out
+    ListSelection,   // one or more items selected
+    MountedDrives,   // a stealth drive is open
+    FolderDelete,    // the tree's folder can be deleted
+    FolderRename,    // the tree's folder is no root and can be renamed
+    FolderContainer, // the tree's folder is a root that holds a container
+    CutCopyPending,  // the window's own cut/copy list has an action
+};
+inline constexpr int kEnableRuleCount = static_cast<int>(TEnableRule::CutCopyPending) + 1;
+// The rules whose state a button holds.
+constexpr bool HeldByButton(TEnableRule rule) { return rule >= TEnableRule::View && rule <= TEnableRule::SlideShow; }
+// The rules that the selection gives, so that a list pop-up with nothing selected turns them off.
+constexpr bool FromSelection(TEnableRule rule) {
+    return (rule >= TEnableRule::View && rule <= TEnableRule::Send && rule != TEnableRule::CutCopy) ||
+           rule == TEnableRule::ListSelection;
+}
 // The enabled state a rule gives a selection; no value: left as it is.
 std::optional<bool> EnabledFor(TEnableRule rule, const TSelectionSummary& s);
 

@@ -1,6 +1,6 @@
 // After every change of the list's selection (WM_USER+100, posted once per burst of changes):
 // the item counts of status panel 0, the caption and path panels, and the enabled state of the
-// item commands, which the menus copy when they open.
+// item commands and their menu items.
 #include "App/Browser.h"
 
 #include <windows.h>
@@ -65,11 +65,11 @@ void TfrmBrowser::ListView1SelectItem(TListItem*, bool) {
 void TfrmBrowser::WMSelectionChanged() {
     selectionMessagePosted_ = false;
     UpdateStatusBar();
-    TKVPreview* target = previewTarget_ ? previewTarget_ : KVPreview1;
-    const int count = ListView1->SelCount();
+    TKVPreview* target = previewTarget_ ? previewTarget_ : panes_.KVPreview1;
+    const int count = panes_.ListView1->SelCount();
     if (count == 1) {
         UpdateSelectionState();
-        if (KVPreview1->Visible()) ShowSelectionInPreview();
+        if (panes_.KVPreview1->Visible()) ShowSelectionInPreview();
         return;
     }
     if (count == 0)
@@ -84,21 +84,21 @@ void TfrmBrowser::WMSelectionChanged() {
 void TfrmBrowser::UpdateStatusBar() {
     uint64_t selectedSize = 0;
     int selected = 0;
-    for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
-         item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected))) {
+    for (TListItem* item = panes_.ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
+         item = panes_.ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected))) {
         ++selected;
         if (IFSItem* fs = ListItemFS(item)) selectedSize += fs->GetSize();
     }
     const std::string counts =
-        browse::ItemCountsText(ListView1->Items().Count(), ListView1->TotalSize(), selected, selectedSize);
-    TStatusPanel* panel = sbBrowser->Panels()[0];
+        browse::ItemCountsText(panes_.ListView1->Items().Count(), panes_.ListView1->TotalSize(), selected, selectedSize);
+    TStatusPanel* panel = panes_.sbBrowser->Panels()[0];
     panel->SetText(counts);
-    panel->SetWidth(std::max(browse::kStatusPanelWidths[0], sbBrowser->PanelWidthFor(counts)));
+    panel->SetWidth(std::max(browse::kStatusPanelWidths[0], panes_.sbBrowser->PanelWidthFor(counts)));
 }
 
 void TfrmBrowser::UpdateNoSelectionState() { ApplyCommandState(0); }
 void TfrmBrowser::UpdateSelectionState() { ApplyCommandState(1); }
-void TfrmBrowser::UpdateMultiSelectionState() { ApplyCommandState(ListView1->SelCount()); }
+void TfrmBrowser::UpdateMultiSelectionState() { ApplyCommandState(panes_.ListView1->SelCount()); }
 
 bool TfrmBrowser::CurrentFolderHasFlag20() {
     IFSItem* folder = SelectedFolderItem();
@@ -106,8 +106,8 @@ bool TfrmBrowser::CurrentFolderHasFlag20() {
 }
 
 bool TfrmBrowser::AllSelectedAreImages() {
-    for (TListItem* item = ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
-         item = ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected)))
+    for (TListItem* item = panes_.ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
+         item = panes_.ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected)))
         if (!ItemIsImage(ListItemFS(item))) return false;
     return true;
 }
@@ -115,24 +115,22 @@ bool TfrmBrowser::AllSelectedAreImages() {
 void TfrmBrowser::ApplyCommandState(int selectedCount) {
     browse::TSelectionSummary s;
     s.count = selectedCount;
-    TListItem* first = ListView1->Selected();
+    TListItem* first = panes_.ListView1->Selected();
     IFSItem* item = ListItemFS(first);
     s.firstCapabilities = item ? item->GetCapabilities(0xFFFF) : 0;
     s.allImages = AllSelectedAreImages();
-    s.listFocused = ListView1->Focused();
+    s.listFocused = panes_.ListView1->Focused();
     s.containerFolder = CurrentFolderHasFlag20();
     s.printerInstalled = selectedCount == 1 && ItemIsImage(item) && PrinterProbe().Get()();
     const browse::TCommandState c = browse::CommandStateFor(s);
 
-    if (c.panel1 == browse::TPanelText::Caption && first) sbBrowser->Panels()[1]->SetText(ListView1->GetItemText(first, 0));
-    if (c.panel1 == browse::TPanelText::Empty) sbBrowser->Panels()[1]->SetText(std::string());
-    sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
+    if (c.panel1 == browse::TPanelText::Caption && first) panes_.sbBrowser->Panels()[1]->SetText(panes_.ListView1->GetItemText(first, 0));
+    if (c.panel1 == browse::TPanelText::Empty) panes_.sbBrowser->Panels()[1]->SetText(std::string());
+    panes_.sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
 
-    // Each command's buttons by its rule (the command table).
-    for (const TCommandInfo& command : Commands())
-        if (const std::optional<bool> on = browse::EnabledFor(command.rule, s))
-            for (TToolbarButton* button : command.buttons) button->SetEnabled(*on);
-    if (c.editHint) btnEditor->SetHint("Edit Image");
+    // Each command's buttons and items by its rule (the command table).
+    UpdateCommandStates(&s);
+    if (c.editHint) bars_.btnEditor->SetHint("Edit Image");
 }
 
 void TfrmBrowser::BrowseStatusMessage(const std::string& text, int sound) {

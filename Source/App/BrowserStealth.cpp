@@ -81,19 +81,19 @@ bool TfrmBrowser::IsStealthDriveOpen(const std::string& path) {
 // ---- mounting ------------------------------------------------------------------------------
 
 void TfrmBrowser::AddCloseMenuItem(const std::string& path, int32_t runtimeId) {
-    auto* item = new TMenuItem(mnuMain_File_UnMount);
+    auto* item = new TMenuItem(menus_.mnuMain_File_UnMount);
     item->SetCaption(ExtractFileName(path));
     item->SetTag(runtimeId);
     item->OnClick = [this, item](TObject*) { DismountStealthDrive(item); };
     item->SetVisible(true);
-    mnuMain_File_UnMount->Add(item);
+    menus_.mnuMain_File_UnMount->Add(item);
 }
 
 void TfrmBrowser::SelectFileSystemRoot(int32_t runtimeId) {
-    for (TTreeNode* n = TreeView1->Items().GetFirstNode(); n; n = n->GetNextSibling()) {
+    for (TTreeNode* n = panes_.TreeView1->Items().GetFirstNode(); n; n = n->GetNextSibling()) {
         IFSItem* folder = NodeFolder(n);
         if (folder && folder->GetFileSystemId() == runtimeId) {
-            TreeView1->SetSelected(n);
+            panes_.TreeView1->SetSelected(n);
             n->MakeVisible();
             return;
         }
@@ -106,13 +106,13 @@ bool TfrmBrowser::MountStealthDrive(const std::string& path, const std::string& 
         if (c == '|') c = '?';
     int32_t id = 0;
     TCFileSystem::Create(file, password, Compound::kBrowserFileId, true, true, &id);
-    MRU->AddFile(file);
+    panes_.MRU->AddFile(file);
     AddCloseMenuItem(file, id);
     if (!firstShow_ && !remountingStealthDrives_) {
         ShowStatusMessage("Redivov oride opened");
         SelectFileSystemRoot(id);
     }
-    TreeView1->AlphaSortFolders();
+    panes_.TreeView1->AlphaSortFolders();
     return true;
 }
 
@@ -161,16 +161,16 @@ bool TfrmBrowser::CreateStealthDrive(const std::string& path) {
     }
     int32_t id = 0;
     TCFileSystem::Create(path, *password, Compound::kBrowserFileId, false, true, &id);
-    MRU->AddFile(path);
+    panes_.MRU->AddFile(path);
     AddCloseMenuItem(path, id);
-    TreeView1->AlphaSortFolders();
+    panes_.TreeView1->AlphaSortFolders();
     ShowStatusMessage("Redivov oride created");
     SelectFileSystemRoot(id);
     return true;
 }
 
 void TfrmBrowser::DismountStealthDrive(TMenuItem* item) {
-    ListView1->Items().BeginUpdate();
+    panes_.ListView1->Items().BeginUpdate();
     try {
         if (TFileSystem* chain = FileSystem()) {
             for (TRef<IFileSystem> fs = chain->GetFirst(); fs; fs = fs->GetNext())
@@ -180,12 +180,12 @@ void TfrmBrowser::DismountStealthDrive(TMenuItem* item) {
                 }
         }
     } catch (...) {
-        ListView1->Items().EndUpdate();
+        panes_.ListView1->Items().EndUpdate();
         throw;
     }
     // The item is running its own click: it leaves the menu now and its owner frees it later.
-    mnuMain_File_UnMount->Remove(item);
-    ListView1->Items().EndUpdate();
+    menus_.mnuMain_File_UnMount->Remove(item);
+    panes_.ListView1->Items().EndUpdate();
     ShowStatusMessage("Redivov Oride Closed");
 }
 
@@ -268,7 +268,7 @@ TRef<TCFileSystem> SelectedContainer(TDirTreeView& tree) {
 }  // namespace
 
 void TfrmBrowser::ChangeStealthDrivePassword() {
-    TRef<TCFileSystem> container = SelectedContainer(*TreeView1);
+    TRef<TCFileSystem> container = SelectedContainer(*panes_.TreeView1);
     if (!container) return;
     bool matched = false;
     std::optional<std::string> password = AskNewPassword("Password", matched, false);
@@ -282,15 +282,15 @@ void TfrmBrowser::ChangeStealthDrivePassword() {
 }
 
 void TfrmBrowser::ShowFolderProperties() {
-    TTreeNode* node = TreeView1->Selected();
+    TTreeNode* node = panes_.TreeView1->Selected();
     IFSItem* folder = NodeFolder(node);
     if (!folder) return;
     std::unique_ptr<TfrmProperties_Drives> dialog(new TfrmProperties_Drives(nullptr));
-    const std::string name = TreeView1->GetNodeText(node);
+    const std::string name = panes_.TreeView1->GetNodeText(node);
     dialog->SetCaption(name + " Properties");
     // A folder inside a drive shows the drive's container file.
     dialog->SetDrive(name, ContainerPathOf(folder->GetFullPath()));
-    dialog->Button1->SetEnabled(SelectedContainer(*TreeView1) != nullptr);
+    dialog->Button1->SetEnabled(SelectedContainer(*panes_.TreeView1) != nullptr);
     dialog->Button1->OnClick = [this](TObject*) {
         try {
             ChangeStealthDrivePassword();
@@ -325,18 +325,5 @@ void TfrmBrowser::WireStealthCommands() {
     dlgOpenStealth->SetName("dlgOpenStealth");
     dlgNewStealth = new TSaveDialog(this);
     dlgNewStealth->SetName("dlgNewStealth");
-    // Each item runs its handler by pointer, so the table below is the whole wiring.
-    const std::pair<TMenuItem*, void (TfrmBrowser::*)()> items[] = {
-        {mnuMain_File_Mount_NewStealth, &TfrmBrowser::mnuMain_File_Mount_NewStealthClick},
-        {mnuMain_File_Mount_ExistingStealth, &TfrmBrowser::mnuMain_File_Mount_ExistingStealthClick},
-        {mnuMain_File_Scan, &TfrmBrowser::mnuMain_File_ScanClick},
-        {Cut1, &TfrmBrowser::Cut1Click},
-        {Copy1, &TfrmBrowser::Copy1Click},
-        {LoadStealth1, &TfrmBrowser::LoadStealth1Click},
-        {LoadStealthOldVersion1, &TfrmBrowser::LoadStealthOldVersion1Click},
-        {LoadStealthCorrupt1, &TfrmBrowser::LoadStealthCorrupt1Click},
-        {EditStealth1, &TfrmBrowser::EditStealth1Click},
-    };
-    for (const auto& [item, handler] : items) item->OnClick = [this, handler = handler](TObject*) { (this->*handler)(); };
-    MRU->OnClick = [this](TObject*, const std::string& file) { MRUClick(file); };
+    panes_.MRU->OnClick = [this](TObject*, const std::string& file) { MRUClick(file); };
 }

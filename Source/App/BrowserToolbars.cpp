@@ -11,8 +11,8 @@
 
 namespace {
 
-using TButtonSlot = TToolbarButton** (*)(TfrmBrowser*);
-using TMenuSlot = TPopupMenu* TfrmBrowser::*;
+using TButtonSlot = TToolbarButton** (*)(TBrowserToolbars*);
+using TMenuSlot = TPopupMenu* TBrowserMenus::*;
 
 enum : unsigned {
     bfDisabled = 1,    // disabled at start
@@ -33,10 +33,10 @@ struct TButtonRow {
     int group;
 };
 
-#define BTN(member) #member, [](TfrmBrowser* f) -> TToolbarButton** { return &f->member; }
+#define BTN(member) #member, [](TBrowserToolbars* f) -> TToolbarButton** { return &f->member; }
 #define FAV(n)                                                                                           \
-    {"btnFav" #n, [](TfrmBrowser* f) -> TToolbarButton** { return &f->btnFav[n - 1]; }, "Favorite " #n, \
-     "Favorite " #n, "", &TfrmBrowser::popFavorites, bfCombo, 0}
+    {"btnFav" #n, [](TBrowserToolbars* f) -> TToolbarButton** { return &f->btnFav[n - 1]; }, "Favorite " #n, \
+     "Favorite " #n, "", &TBrowserMenus::popFavorites, bfCombo, 0}
 #define SEP {"-", nullptr, "", "", "", nullptr, 0, 0}
 
 const TButtonRow kMainButtons[] = {
@@ -46,21 +46,21 @@ const TButtonRow kMainButtons[] = {
     {BTN(btnEditor), "Edit", "Edit Image", "GLYPH_EDITOR", nullptr, bfDisabled, 0},
     {BTN(btnSlideShow), "Slides", "Slide Show", "GLYPH_SLIDESHOW", nullptr, bfDisabled, 0},
     SEP,
-    {BTN(btnFind), "Find", "Find", "GLYPH_FIND", &TfrmBrowser::popFind, bfDropdown, 0},
+    {BTN(btnFind), "Find", "Find", "GLYPH_FIND", &TBrowserMenus::popFind, bfDropdown, 0},
     {BTN(btnPrint), "Print", "Print", "GLYPH_PRINT", nullptr, bfDisabled, 0},
     {BTN(btnSend), "Send", "Send", "GLYPH_SEND", nullptr, bfDisabled, 0},
     {BTN(btnProperties), "Properties", "Properties", "GLYPH_PROPERTIES", nullptr, bfDisabled, 0},
     SEP,
     {BTN(btnEmptyTrashcan), "Empty", "Empty Recycle Bin", "GLYPH_EMPTYTRASH", nullptr, bfDisabled, 0},
     SEP,
-    {BTN(btnContentsAndIndex), "Help", "Contents and Index", "GLYPH_HELP", &TfrmBrowser::popHelp, bfCombo, 0},
+    {BTN(btnContentsAndIndex), "Help", "Contents and Index", "GLYPH_HELP", &TBrowserMenus::popHelp, bfCombo, 0},
     {BTN(btnHomepage), "Web", "Glimmora on the Web", "GLYPH_HOMEPAGE", nullptr, 0, 0},
 };
 
 const TButtonRow kImageButtons[] = {
     {BTN(btnPreview), "Preview", "Show Preview", "GLYPH_PREVIEW", nullptr, bfToggle, 1},
     {BTN(btnSorter), "Sorter", "Sorter", "GLYPH_SORTER", nullptr, bfToggle, 2},
-    {BTN(tbViews), "Thumbnails", "Thumbnails", "", &TfrmBrowser::popViews, bfCombo, 0},
+    {BTN(tbViews), "Thumbnails", "Thumbnails", "", &TBrowserMenus::popViews, bfCombo, 0},
     SEP,
     {BTN(btnRename), "Rename", "Rename", "GLYPH_RENAME", nullptr, bfDisabled, 0},
 };
@@ -108,8 +108,8 @@ void LoadGlyph(TBitmap& b, const char* name) {
 }
 
 template <size_t N>
-TToolbar* MakeToolbar(TfrmBrowser* form, const char* name, const char* caption, TDock* dock, int row,
-                      const TButtonRow (&rows)[N]) {
+TToolbar* MakeToolbar(TComponent* form, TBrowserToolbars& bars, const TBrowserMenus& menus, const char* name,
+                      const char* caption, TDock* dock, int row, const TButtonRow (&rows)[N]) {
     auto* bar = new TToolbar(form);
     bar->SetName(name);
     bar->SetCaption(caption);
@@ -134,7 +134,7 @@ TToolbar* MakeToolbar(TfrmBrowser* form, const char* name, const char* caption, 
         LoadGlyph(glyph, r.glyph);
         if (!glyph.Empty()) b->SetGlyph(glyph);
         if (r.menu) {
-            b->SetDropdownMenu(form->*r.menu);
+            b->SetDropdownMenu(menus.*r.menu);
             b->SetDropdownCombo((r.flags & bfCombo) != 0);
         }
         if (r.flags & bfToggle) {
@@ -144,7 +144,7 @@ TToolbar* MakeToolbar(TfrmBrowser* form, const char* name, const char* caption, 
         if (r.flags & bfDisabled) b->SetEnabled(false);
         if (r.flags & bfHidden) b->SetVisible(false);
         b->SetParent(bar);
-        *r.slot(form) = b;
+        *r.slot(&bars) = b;
     }
     bar->SetParent(dock);
     return bar;
@@ -153,40 +153,40 @@ TToolbar* MakeToolbar(TfrmBrowser* form, const char* name, const char* caption, 
 }  // namespace
 
 void TfrmBrowser::CreateToolbars() {
-    tbMain = MakeToolbar(this, "tbMain", "Main Toolbar", dockTop, 0, kMainButtons);
+    bars_.tbMain = MakeToolbar(this, bars_, menus_, "tbMain", "Main Toolbar", bars_.dockTop, 0, kMainButtons);
     // The image toolbar begins the second row: with captions shown the main one fills the first.
-    tbImage = MakeToolbar(this, "tbImage", "Image Toolbar", dockTop, 1, kImageButtons);
-    tbCD = MakeToolbar(this, "tbCD", "CD Player", dockTop, 1, kCDButtons);
-    tbCDSeperator = new TToolbarSep(this);
-    tbCDSeperator->SetName("tbCDSeperator");
-    tbCDSeperator->SetParent(tbCD);
-    pnlCDTime->SetParent(tbCD);
-    tbSorter = MakeToolbar(this, "tbSorter", "Sorter", dockBottom, 0, kSorterButtons);
-    tbFavorites1 = MakeToolbar(this, "tbFavorites1", "Favorites", dockBottom, 1, kFavorites1Buttons);
-    tbFavorites2 = MakeToolbar(this, "tbFavorites2", "Favorites 2", dockBottom, 1, kFavorites2Buttons);
-    tbFavorites3 = MakeToolbar(this, "tbFavorites3", "Favorites 3", dockBottom, 1, kFavorites3Buttons);
-    for (TToolbarButton* fav : btnFav) {
+    bars_.tbImage = MakeToolbar(this, bars_, menus_, "tbImage", "Image Toolbar", bars_.dockTop, 1, kImageButtons);
+    bars_.tbCD = MakeToolbar(this, bars_, menus_, "tbCD", "CD Player", bars_.dockTop, 1, kCDButtons);
+    bars_.tbCDSeperator = new TToolbarSep(this);
+    bars_.tbCDSeperator->SetName("tbCDSeperator");
+    bars_.tbCDSeperator->SetParent(bars_.tbCD);
+    panes_.pnlCDTime->SetParent(bars_.tbCD);
+    bars_.tbSorter = MakeToolbar(this, bars_, menus_, "tbSorter", "Sorter", bars_.dockBottom, 0, kSorterButtons);
+    bars_.tbFavorites1 = MakeToolbar(this, bars_, menus_, "tbFavorites1", "Favorites", bars_.dockBottom, 1, kFavorites1Buttons);
+    bars_.tbFavorites2 = MakeToolbar(this, bars_, menus_, "tbFavorites2", "Favorites 2", bars_.dockBottom, 1, kFavorites2Buttons);
+    bars_.tbFavorites3 = MakeToolbar(this, bars_, menus_, "tbFavorites3", "Favorites 3", bars_.dockBottom, 1, kFavorites3Buttons);
+    for (TToolbarButton* fav : bars_.btnFav) {
         fav->SetTag(-1);
         fav->SetBounds(0, 0, 90, 24);
         fav->SetDisplayMode(dmBoth);
         fav->SetLayout(blGlyphLeft);
     }
-    LoadGlyph(imgLargeIcons, "GLYPH_LARGEICONS");
-    LoadGlyph(imgSmallIcons, "GLYPH_SMALLICONS");
-    LoadGlyph(imgList, "GLYPH_LIST");
-    LoadGlyph(imgDetails, "GLYPH_DETAILS");
-    LoadGlyph(imgThumbnails, "GLYPH_THUMBNAILS");
-    LoadGlyph(imgFav, "GLYPH_FAVORITE");
-    if (!imgThumbnails.Empty()) tbViews->SetGlyph(imgThumbnails);
+    LoadGlyph(bars_.imgLargeIcons, "GLYPH_LARGEICONS");
+    LoadGlyph(bars_.imgSmallIcons, "GLYPH_SMALLICONS");
+    LoadGlyph(bars_.imgList, "GLYPH_LIST");
+    LoadGlyph(bars_.imgDetails, "GLYPH_DETAILS");
+    LoadGlyph(bars_.imgThumbnails, "GLYPH_THUMBNAILS");
+    LoadGlyph(bars_.imgFav, "GLYPH_FAVORITE");
+    if (!bars_.imgThumbnails.Empty()) bars_.tbViews->SetGlyph(bars_.imgThumbnails);
     // Bottom-aligned controls are stacked by where they lie: the status bar below the dock.
-    sbBrowser->SetTop(dockBottom->Top() + dockBottom->Height() + 1000);
+    panes_.sbBrowser->SetTop(bars_.dockBottom->Top() + bars_.dockBottom->Height() + 1000);
 }
 
 namespace {
 
 template <class F>
-void ForEachCaptionButton(TfrmBrowser* form, F f) {
-    for (TToolbar* bar : {form->tbMain, form->tbImage, form->tbSorter})
+void ForEachCaptionButton(const TBrowserToolbars& bars, F f) {
+    for (TToolbar* bar : {bars.tbMain, bars.tbImage, bars.tbSorter})
         for (int i = 0; i < bar->ControlCount(); ++i)
             if (auto* b = dynamic_cast<TToolbarButton*>(bar->Controls(i))) f(b);
 }
@@ -194,7 +194,7 @@ void ForEachCaptionButton(TfrmBrowser* form, F f) {
 }  // namespace
 
 void TfrmBrowser::ShowToolbarCaptions() {
-    ForEachCaptionButton(this, [](TToolbarButton* b) {
+    ForEachCaptionButton(bars_, [](TToolbarButton* b) {
         // A button with a separate drop-down arrow keeps the arrow beside a whole caption.
         const int arrow = b->DropdownMenu() && b->DropdownCombo() ? kComboArrowWidth : 0;
         b->SetBounds(b->Left(), b->Top(), kCaptionWidth + arrow, kCaptionHeight);
@@ -203,13 +203,13 @@ void TfrmBrowser::ShowToolbarCaptions() {
 }
 
 void TfrmBrowser::HideToolbarCaptions() {
-    ForEachCaptionButton(this, [](TToolbarButton* b) {
+    ForEachCaptionButton(bars_, [](TToolbarButton* b) {
         b->SetBounds(b->Left(), b->Top(), kGlyphSize, kGlyphSize);
         b->SetDisplayMode(dmGlyphOnly);
     });
     // The buttons with a drop-down arrow need room for it.
-    for (TToolbarButton* b : {btnFind, btnContentsAndIndex, btnSend, tbViews})
+    for (TToolbarButton* b : {bars_.btnFind, bars_.btnContentsAndIndex, bars_.btnSend, bars_.tbViews})
         b->SetBounds(b->Left(), b->Top(), kWideGlyphWidth, b->Height());
 }
 
-bool TfrmBrowser::ToolbarCaptionsShown() const { return btnPreferences->DisplayMode() == dmBoth; }
+bool TfrmBrowser::ToolbarCaptionsShown() const { return bars_.btnPreferences->DisplayMode() == dmBoth; }

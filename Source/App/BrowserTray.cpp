@@ -5,6 +5,8 @@
 #include "Components/LEDDisp.h"
 #include "Components/MdTray.h"
 #include "Components/RecentFiles.h"
+#include "Engine/DirTreeView.h"
+#include "Engine/KVListView.h"
 
 namespace {
 
@@ -15,47 +17,58 @@ std::string RecentFilesKey() { return SettingsSectionPath("Browser"); }
 }  // namespace
 
 void TfrmBrowser::CreateTrayAndRecentFiles() {
-    Tray = new TmdTray(this);
-    Tray->SetName("Tray");
-    Tray->IconResources().Clear();
-    Tray->IconResources().Add("MAINICON");
-    Tray->SetIconIndex(0);
-    Tray->SetPopupMenu(popTray);
+    panes_.Tray = new TmdTray(this);
+    panes_.Tray->SetName("Tray");
+    panes_.Tray->IconResources().Clear();
+    panes_.Tray->IconResources().Add("MAINICON");
+    panes_.Tray->SetIconIndex(0);
+    panes_.Tray->SetPopupMenu(menus_.popTray);
     // Inactive as the window gives it; loading puts the icon up all the same.
-    Tray->LoadActive(false);
-    // The tray's Restore brings back what the boss key hid.
-    popTray_Restore->OnClick = [](TObject*) { RestoreAllWindows(); };
+    panes_.Tray->LoadActive(false);
 
     // The key is given now, so that a run that never shows the window writes none elsewhere.
-    MRU = new TRecentFiles(this, RecentFilesKey());
-    MRU->SetName("MRU");
-    MRU->SetMaxFiles(9);
-    MRU->SetMenu(RecentStealthFiles1);
-    MRU->SetStandAloneMenu(true);
+    panes_.MRU = new TRecentFiles(this, RecentFilesKey());
+    panes_.MRU->SetName("MRU");
+    panes_.MRU->SetMaxFiles(9);
+    panes_.MRU->SetMenu(menus_.RecentStealthFiles1);
+    panes_.MRU->SetStandAloneMenu(true);
 
-    Track = new TLEDDisp(this);
-    Track->SetName("Track");
-    Track->SetBounds(2, 1, 32, TLEDDisp::kCellHeight);
-    Track->SetDisplay("00");
-    Track->SetParent(pnlCDTime);
-    TimeDisp = new TLEDDisp(this);
-    TimeDisp->SetName("TimeDisp");
-    TimeDisp->SetBounds(38, 1, 68, TLEDDisp::kCellHeight);
-    TimeDisp->SetDisplay("00.00");
-    TimeDisp->SetParent(pnlCDTime);
-    pnlCDTime->SetBounds(0, 0, 108, TLEDDisp::kCellHeight + 2);
+    panes_.Track = new TLEDDisp(this);
+    panes_.Track->SetName("Track");
+    panes_.Track->SetBounds(2, 1, 32, TLEDDisp::kCellHeight);
+    panes_.Track->SetDisplay("00");
+    panes_.Track->SetParent(panes_.pnlCDTime);
+    panes_.TimeDisp = new TLEDDisp(this);
+    panes_.TimeDisp->SetName("TimeDisp");
+    panes_.TimeDisp->SetBounds(38, 1, 68, TLEDDisp::kCellHeight);
+    panes_.TimeDisp->SetDisplay("00.00");
+    panes_.TimeDisp->SetParent(panes_.pnlCDTime);
+    panes_.pnlCDTime->SetBounds(0, 0, 108, TLEDDisp::kCellHeight + 2);
 }
 
 void TfrmBrowser::ApplyTrayHint() {
     trayHint_ = ReadSetting(Setting::TrayIconHint).substr(0, 255);
-    Tray->SetTip(trayHint_);
+    panes_.Tray->SetTip(trayHint_);
 }
 
-bool TfrmBrowser::TrayHidden() const { return Tray->Tag() == 1; }
+bool TfrmBrowser::TrayHidden() const { return panes_.Tray->Tag() == 1; }
 
 void TfrmBrowser::LoadRecentStealthFiles() {
-    MRU->SetRegistryKey(RecentFilesKey());
-    MRU->LoadFromRegistry();
+    panes_.MRU->SetRegistryKey(RecentFilesKey());
+    panes_.MRU->LoadFromRegistry();
 }
 
-void TfrmBrowser::SaveRecentStealthFiles() { MRU->SaveToRegistry(); }
+void TfrmBrowser::SaveRecentStealthFiles() { panes_.MRU->SaveToRegistry(); }
+
+void TfrmBrowser::SetHiddenMarker(int marker) {
+    if (panes_.Tray) panes_.Tray->SetTag(marker);
+}
+
+void TfrmBrowser::EndPendingListUpdate() {
+    if (panes_.ListView1 && panes_.ListView1->Items().UpdateCount() > 0) panes_.ListView1->Items().EndUpdate();
+}
+
+HWND TfrmBrowser::FolderTreeWindow() const {
+    TDirTreeView* tree = panes_.TreeView1;
+    return tree && tree->HandleAllocated() ? tree->Handle() : nullptr;
+}

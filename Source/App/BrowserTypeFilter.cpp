@@ -31,22 +31,22 @@ uint32_t OptionsWithTypeFilter(uint32_t options, uint16_t filter) {
 }
 
 void TfrmBrowser::ApplyTypeFilterPreferences() {
-    ListView1->SetTypeFilter(TypeFilterFromOptions(Preferences->Browser().Options()));
+    panes_.ListView1->SetTypeFilter(TypeFilterFromOptions(Preferences->Browser().Options()));
 }
 
 void TfrmBrowser::SaveTypeFilter() {
     TBrowserPreferences& b = Preferences->Browser();
-    b.SetOptions(OptionsWithTypeFilter(b.Options(), ListView1->TypeFilter()));
+    b.SetOptions(OptionsWithTypeFilter(b.Options(), panes_.ListView1->TypeFilter()));
+}
+
+void TfrmBrowser::ToggleTypeCategory(int category) {
+    const bool shown = panes_.ListView1->ToggleTypeFilter(category);
+    Preferences->Browser().SetOption(kCategoryBits[category], shown);
 }
 
 void TfrmBrowser::WireTypeFilter() {
-    for (int c = 0; c < 15; ++c)
-        mnuMain_ShowTypes_Category[c]->OnClick = [this, c](TObject*) {
-            const bool shown = ListView1->ToggleTypeFilter(c);
-            Preferences->Browser().SetOption(kCategoryBits[c], shown);
-        };
-    mnuMain_ShowTypes->OnClick = [this](TObject*) {
+    menus_.mnuMain_ShowTypes->OnClick = [this](TObject*) {
         for (int c = 0; c < 15; ++c)
-            mnuMain_ShowTypes_Category[c]->SetChecked((ListView1->TypeFilter() & (1u << c)) != 0);
+            menus_.mnuMain_ShowTypes_Category[c]->SetChecked((panes_.ListView1->TypeFilter() & (1u << c)) != 0);
     };
 }

@@ -252,15 +252,7 @@ void TfrmPreferences::SaveFavorites() {
     WriteLines(FavoritesFile(), lstTag);
     // The toolbar buttons of favourites deleted in the dialog are given back now, on OK.
     if (!frmBrowser) return;
-    for (const std::string& name : deletedFavorites_)
-        for (int i = 0; i < 15; ++i) {
-            TToolbarButton* b = frmBrowser->btnFav[i];
-            if (!b || b->GetText() != name) continue;
-            b->SetText("Favorite " + std::to_string(i + 1));
-            b->SetGlyph(TBitmap());
-            b->SetHint("");
-            b->SetTag(-1);
-        }
+    for (const std::string& name : deletedFavorites_) frmBrowser->UnbindFavoriteButtons(name);
     deletedFavorites_.clear();
 }
 

@@ -74,16 +74,7 @@ public:
     // The main window's CD controls go into the show's CD toolbar while it is open, and back
     // into the main window's, in the same order.
     void MoveCDControls(TWinControl* into) override {
-        if (!frmBrowser) return;
-        TfrmBrowser& b = *frmBrowser;
-        TWinControl* target = into ? into : static_cast<TWinControl*>(b.tbCD);
-        TControl* const controls[] = {b.pnlCDTime,          b.tbCDSeperator, b.btnCDPlay,
-                                      b.btnCDPause,         b.btnCDStop,     b.btnCDPreviousTrack,
-                                      b.btnCDRewind,        b.btnCDFastForward, b.btnCDNextTrack,
-                                      b.btnCDEject};
-        for (TControl* c : controls)
-            if (c) c->SetParent(target);
-        if (TCDToolbar* cd = b.CDToolbar()) cd->SetSecondToolbar(into ? dynamic_cast<TToolbar*>(into) : nullptr);
+        if (frmBrowser) frmBrowser->MoveCDControls(into);
     }
     void BossKey() override {
         if (frmBrowser) frmBrowser->BossKey();
@@ -174,9 +165,9 @@ void TfrmBrowser::StartSlideShow(int settingsSet, bool selectionOnly, bool singl
 
     // The selected items when two or more are selected or the one selected is a folder;
     // otherwise the whole folder (so viewing one image shows its folder).
-    TListItems& items = ListView1->Items();
-    const int selected = ListView1->SelCount();
-    TListItem* first = ListView1->Selected();
+    TListItems& items = panes_.ListView1->Items();
+    const int selected = panes_.ListView1->SelCount();
+    TListItem* first = panes_.ListView1->Selected();
     const bool useSelection = selectionOnly && (selected >= 2 || (selected == 1 && ItemIsFolder(ListItemFS(first))));
     std::vector<std::string> folders;
     for (int i = 0; i < items.Count(); ++i) {

@@ -12,9 +12,7 @@ namespace {
 
 // The main window's folder tree, once the window has made it and its window exists.
 HWND MainWindowFolderTree() {
-    if (!frmBrowser || !frmBrowser->FindComponent("TreeView1")) return nullptr;  // not made yet
-    TDirTreeView* tree = frmBrowser->TreeView1;
-    return tree && tree->HandleAllocated() ? tree->Handle() : nullptr;
+    return frmBrowser ? frmBrowser->FolderTreeWindow() : nullptr;
 }
 
 TFolderTreeWindowSource& TreeSource() {

@@ -173,8 +173,7 @@ void TfrmException::DoShow() {
     btnPrint->SetHint("Print out the error message\rso you can fax it in");
     btnEMail->SetHint("The report is copied to the clipboard\rso you can paste it into the mail");
     // An operation that failed half-way may have left the file list inside an update.
-    if (frmBrowser && frmBrowser->ListView1 && frmBrowser->ListView1->Items().UpdateCount() > 0)
-        frmBrowser->ListView1->Items().EndUpdate();
+    if (frmBrowser) frmBrowser->EndPendingListUpdate();
     TForm::DoShow();
 }
 

@@ -45,7 +45,7 @@ protected:
     }
     static bool Visible(TForm& f) { return f.HandleAllocated() && IsWindowVisible(f.Handle()); }
     void RestoreFromTray() {
-        B().popTray_Restore->Click();
+        M().popTray_Restore->Click();
         Pump();
     }
     void AnswerPasswords(std::deque<std::optional<std::string>> script) {
@@ -61,13 +61,13 @@ protected:
 TEST_F(BossKeyTest, HidesEverythingAndRestoresOnlyWhatShowed) {
     // The window's tray starts inactive (loading puts its icon up all the same, where the
     // desktop has a notification area; the test bed's virtual display has none).
-    EXPECT_FALSE(B().Tray->Active());
-    B().btnCDPlay->Click();
+    EXPECT_FALSE(Panes().Tray->Active());
+    Bars().btnCDPlay->Click();
     ASSERT_EQ(dev.mode, TCDMode::Playing);
     B().BossKey();
     Pump();
     EXPECT_TRUE(AllWindowsHidden());
-    EXPECT_EQ(B().Tray->Tag(), 1);
+    EXPECT_EQ(Panes().Tray->Tag(), 1);
     EXPECT_FALSE(Visible(B()));
     EXPECT_FALSE(Visible(shown));
     EXPECT_FALSE(IsWindowVisible(Application->Handle()));
@@ -78,7 +78,7 @@ TEST_F(BossKeyTest, HidesEverythingAndRestoresOnlyWhatShowed) {
 
     RestoreFromTray();
     EXPECT_FALSE(AllWindowsHidden());
-    EXPECT_EQ(B().Tray->Tag(), 0);
+    EXPECT_EQ(Panes().Tray->Tag(), 0);
     EXPECT_TRUE(Visible(B()));
     EXPECT_TRUE(Visible(shown));
     EXPECT_FALSE(Visible(hidden));
@@ -87,8 +87,8 @@ TEST_F(BossKeyTest, HidesEverythingAndRestoresOnlyWhatShowed) {
 }
 
 TEST_F(BossKeyTest, ACDPausedByTheUserStaysPaused) {
-    B().btnCDPlay->Click();
-    B().btnCDPause->Click();
+    Bars().btnCDPlay->Click();
+    Bars().btnCDPause->Click();
     ASSERT_EQ(dev.mode, TCDMode::Paused);
     B().BossKey();
     RestoreFromTray();

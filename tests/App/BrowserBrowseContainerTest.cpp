@@ -46,7 +46,7 @@ protected:
         DeleteFileW(Utf8ToWide(box).c_str());
     }
     TTreeNode* ContainerRoot() {
-        for (TTreeNode* n = B().TreeView1->Items().GetFirstNode(); n; n = n->GetNextSibling())
+        for (TTreeNode* n = Panes().TreeView1->Items().GetFirstNode(); n; n = n->GetNextSibling())
             if (static_cast<TKVTreeNode*>(n)->Folder()->GetFileSystemId() != 0) return n;
         return nullptr;
     }
@@ -55,20 +55,20 @@ protected:
 };
 
 TEST_F(BrowserBrowseContainerTest, DiskRootSortsBeforeTheContainersRoot) {
-    TTreeNode* disk = B().TreeView1->Items().GetFirstNode();
+    TTreeNode* disk = Panes().TreeView1->Items().GetFirstNode();
     TTreeNode* stealth = ContainerRoot();
     ASSERT_NE(stealth, nullptr);
     ASSERT_NE(disk, stealth);
-    EXPECT_LT(B().TreeView1->OnCompare(disk, stealth, 0), 0);
-    EXPECT_GT(B().TreeView1->OnCompare(stealth, disk, 0), 0);
+    EXPECT_LT(Panes().TreeView1->OnCompare(disk, stealth, 0), 0);
+    EXPECT_GT(Panes().TreeView1->OnCompare(stealth, disk, 0), 0);
     // The container's root is a root: its label stays, its properties are the drive's.
-    B().TreeView1->SetSelected(stealth);
+    Panes().TreeView1->SetSelected(stealth);
     bool allow = true;
-    B().TreeView1->OnEditing(B().TreeView1, stealth, allow);
+    Panes().TreeView1->OnEditing(Panes().TreeView1, stealth, allow);
     EXPECT_FALSE(allow);
-    B().mnuMain_Folder->Click();
-    EXPECT_TRUE(B().mnuMain_Folder_Properties->Enabled());
-    EXPECT_FALSE(B().mnuMain_Folder_Rename->Enabled());
+    M().mnuMain_Folder->Click();
+    EXPECT_TRUE(M().mnuMain_Folder_Properties->Enabled());
+    EXPECT_FALSE(M().mnuMain_Folder_Rename->Enabled());
 }
 
 TEST_F(BrowserBrowseContainerTest, ProgramsInAContainerAreNotLaunched) {
@@ -77,9 +77,9 @@ TEST_F(BrowserBrowseContainerTest, ProgramsInAContainerAreNotLaunched) {
     EXPECT_TRUE(B().CurrentFolderHasFlag20());
     SelectOnly("tool.exe");
     Pump();
-    EXPECT_FALSE(B().btnSend->Enabled()) << "nothing is sent from a container";
-    EXPECT_TRUE(B().btnProperties->Enabled());
-    SendMessageW(B().ListView1->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_FALSE(Bars().btnSend->Enabled()) << "nothing is sent from a container";
+    EXPECT_TRUE(Bars().btnProperties->Enabled());
+    SendMessageW(Panes().ListView1->Handle(), WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(Panel(3), "You cannot launch programs that reside in a stealth directory.");
 }
 

@@ -12,8 +12,8 @@
 namespace {
 
 std::string SelectedName(TfrmBrowser& b) {
-    TListItem* item = b.ListView1->Selected();
-    return item ? b.ListView1->GetItemText(item, 0) : std::string();
+    TListItem* item = TBrowserTestAccess::Panes(b).ListView1->Selected();
+    return item ? TBrowserTestAccess::Panes(b).ListView1->GetItemText(item, 0) : std::string();
 }
 
 // A key press with modifiers held, as the window's key preview sees it.
@@ -45,31 +45,31 @@ TEST_F(BrowserBrowseLayoutTest, ViewsButtonStepsThroughTheStylesAndTicksTheMenus
     const TKVViewStyle styles[] = {TKVViewStyle::vsSmallIcon, TKVViewStyle::vsList, TKVViewStyle::vsReport,
                                    TKVViewStyle::vsThumbnail, TKVViewStyle::vsIcon};
     for (int i = 0; i < 5; ++i) {
-        B().tbViews->Click();
-        EXPECT_EQ(B().tbViews->Caption(), expected[i]);
-        EXPECT_EQ(B().ListView1->KVViewStyle(), styles[i]);
+        Bars().tbViews->Click();
+        EXPECT_EQ(Bars().tbViews->Caption(), expected[i]);
+        EXPECT_EQ(Panes().ListView1->KVViewStyle(), styles[i]);
         EXPECT_EQ(Preferences->Browser().ListviewView(), (i + 1) % 5);
     }
-    B().popViews_Details->Click();
-    B().mnuMain_FileList->Click();  // the File List menu opens
-    EXPECT_TRUE(B().mnuMain_FileList_Details->Checked());
-    EXPECT_FALSE(B().mnuMain_FileList_Thumbnails->Checked());
-    EXPECT_TRUE(B().popViews_Details->Checked());
+    M().popViews_Details->Click();
+    M().mnuMain_FileList->Click();  // the File List menu opens
+    EXPECT_TRUE(M().mnuMain_FileList_Details->Checked());
+    EXPECT_FALSE(M().mnuMain_FileList_Thumbnails->Checked());
+    EXPECT_TRUE(M().popViews_Details->Checked());
 }
 
 TEST_F(BrowserBrowseLayoutTest, SorterPutsThePreviewInTheListsPlaceAndPagesThroughImages) {
     B().SetListViewStyle(4);
     SelectOnly("img04.bmp");
     Pump();
-    B().btnSorter->Click();
+    Bars().btnSorter->Click();
     ASSERT_TRUE(B().PreviewOnly());
-    EXPECT_FALSE(B().ListView1->Visible());
-    EXPECT_EQ(B().KVPreview1->Parent(), B().pnlFileList);
-    EXPECT_TRUE(B().KVPreview1->Visible());
-    EXPECT_FALSE(B().btnPreview->Enabled());
-    EXPECT_FALSE(B().tbViews->Enabled());
-    EXPECT_FALSE(B().mnuMain_FileList->Enabled());
-    EXPECT_EQ(B().ListView1->KVViewStyle(), TKVViewStyle::vsReport);
+    EXPECT_FALSE(Panes().ListView1->Visible());
+    EXPECT_EQ(Panes().KVPreview1->Parent(), Panes().pnlFileList);
+    EXPECT_TRUE(Panes().KVPreview1->Visible());
+    EXPECT_FALSE(Bars().btnPreview->Enabled());
+    EXPECT_FALSE(Bars().tbViews->Enabled());
+    EXPECT_FALSE(M().mnuMain_FileList->Enabled());
+    EXPECT_EQ(Panes().ListView1->KVViewStyle(), TKVViewStyle::vsReport);
     EXPECT_EQ(Preferences->Browser().ListviewView(), 4) << "the stored style stays";
 
     SendMessageW(B().Handle(), WM_KEYDOWN, VK_NEXT, 0);
@@ -82,77 +82,77 @@ TEST_F(BrowserBrowseLayoutTest, SorterPutsThePreviewInTheListsPlaceAndPagesThrou
     EXPECT_EQ(SelectedName(B()), "img00.bmp");
     // The preview follows the selection there too.
     ASSERT_TRUE(PumpUntil([&] {
-        TKVImage* shown = B().KVPreview1->Image();
+        TKVImage* shown = Panes().KVPreview1->Image();
         return shown && shown->Width() == BrowseFolders().images[0].width;
     }, 20000));
     RedrawWindow(B().Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     SaveWindowBitmap(B().Handle(), "browser-sorter.bmp");
 
-    B().btnSorter->Click();
+    Bars().btnSorter->Click();
     EXPECT_FALSE(B().PreviewOnly());
-    EXPECT_TRUE(B().ListView1->Visible());
-    EXPECT_EQ(B().KVPreview1->Parent(), B().pnlOnlyPreview);
-    EXPECT_EQ(B().ListView1->KVViewStyle(), TKVViewStyle::vsThumbnail);
-    EXPECT_TRUE(B().btnPreview->Enabled());
+    EXPECT_TRUE(Panes().ListView1->Visible());
+    EXPECT_EQ(Panes().KVPreview1->Parent(), Panes().pnlOnlyPreview);
+    EXPECT_EQ(Panes().ListView1->KVViewStyle(), TKVViewStyle::vsThumbnail);
+    EXPECT_TRUE(Bars().btnPreview->Enabled());
     ASSERT_TRUE(WaitChainIdle());
 }
 
 TEST_F(BrowserBrowseLayoutTest, PreviewButtonHidesAndShowsThePane) {
-    ASSERT_TRUE(B().KVPreview1->Visible());
-    B().btnPreview->Click();
-    EXPECT_FALSE(B().KVPreview1->Visible());
-    EXPECT_FALSE(B().pnlOnlyPreview->Visible());
+    ASSERT_TRUE(Panes().KVPreview1->Visible());
+    Bars().btnPreview->Click();
+    EXPECT_FALSE(Panes().KVPreview1->Visible());
+    EXPECT_FALSE(Panes().pnlOnlyPreview->Visible());
     EXPECT_FALSE(Preferences->Browser().GetOption(bpShowPreview));
     SelectOnly("img02.bmp");
     Pump();
-    B().mnuMain_File_DisplayPreview->Click();
-    EXPECT_TRUE(B().KVPreview1->Visible());
+    M().mnuMain_File_DisplayPreview->Click();
+    EXPECT_TRUE(Panes().KVPreview1->Visible());
     EXPECT_TRUE(Preferences->Browser().GetOption(bpShowPreview));
-    EXPECT_LT(B().splHoriz->Top(), B().pnlOnlyPreview->Top()) << "the splitter sits above the pane";
-    ASSERT_TRUE(PumpUntil([&] { return B().KVPreview1->Image() != nullptr; }, 20000))
+    EXPECT_LT(Panes().splHoriz->Top(), Panes().pnlOnlyPreview->Top()) << "the splitter sits above the pane";
+    ASSERT_TRUE(PumpUntil([&] { return Panes().KVPreview1->Image() != nullptr; }, 20000))
         << "switched on with one image selected, the preview loads it";
 }
 
 TEST_F(BrowserBrowseLayoutTest, StyleAndQualityItems) {
-    B().styleItems[1][0]->Click();  // "&Original Size" of popBrowser
-    EXPECT_EQ(B().KVPreview1->Stretch(), 1);
+    M().styleItems[1][0]->Click();  // "&Original Size" of popBrowser
+    EXPECT_EQ(Panes().KVPreview1->Stretch(), 1);
     EXPECT_EQ(Preferences->Browser().PreviewScaling(), 1);
-    B().qualityItems[0][0]->Click();  // "&Low"
-    EXPECT_EQ(B().KVPreview1->Quality(), pqNone);
+    M().qualityItems[0][0]->Click();  // "&Low"
+    EXPECT_EQ(Panes().KVPreview1->Quality(), pqNone);
     EXPECT_EQ(Preferences->Browser().PreviewQuality(), 0);
-    B().mnuMain_Image_Quality->Click();
-    EXPECT_TRUE(B().qualityItems[0][0]->Checked());
-    EXPECT_FALSE(B().qualityItems[0][2]->Checked());
-    B().mnuMain_Image_DisplayStyle->Click();
-    EXPECT_TRUE(B().styleItems[0][0]->Checked());
+    M().mnuMain_Image_Quality->Click();
+    EXPECT_TRUE(M().qualityItems[0][0]->Checked());
+    EXPECT_FALSE(M().qualityItems[0][2]->Checked());
+    M().mnuMain_Image_DisplayStyle->Click();
+    EXPECT_TRUE(M().styleItems[0][0]->Checked());
 }
 
 TEST_F(BrowserBrowseLayoutTest, KeypadZoomStepsByModifierAndThePanCursorFollows) {
     SelectOnly("img01.bmp");
-    ASSERT_TRUE(PumpUntil([&] { return B().KVPreview1->Image() != nullptr; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return Panes().KVPreview1->Image() != nullptr; }, 20000));
     // Every load the selection started is over, so no later preview result resets the zoom.
     ASSERT_TRUE(WaitChainIdle());
-    B().KVPreview1->SetZoom(1.0L);
-    const HWND list = B().ListView1->Handle();
+    Panes().KVPreview1->SetZoom(1.0L);
+    const HWND list = Panes().ListView1->Handle();
     PressKey(list, VK_ADD, {VK_CONTROL});
-    EXPECT_EQ(B().KVPreview1->Zoom(), browse::RoundZoom(1.01L));
+    EXPECT_EQ(Panes().KVPreview1->Zoom(), browse::RoundZoom(1.01L));
     PressKey(list, VK_SUBTRACT, {VK_SHIFT});
-    EXPECT_EQ(B().KVPreview1->Zoom(), browse::RoundZoom(1.008L));
+    EXPECT_EQ(Panes().KVPreview1->Zoom(), browse::RoundZoom(1.008L));
     PressKey(list, VK_ADD, {VK_CONTROL, VK_SHIFT});
-    EXPECT_EQ(B().KVPreview1->Zoom(), browse::RoundZoom(1.008L)) << "no step for Ctrl+Shift";
-    B().KVPreview1->SetZoom(3.0L);
+    EXPECT_EQ(Panes().KVPreview1->Zoom(), browse::RoundZoom(1.008L)) << "no step for Ctrl+Shift";
+    Panes().KVPreview1->SetZoom(3.0L);
     PressKey(list, VK_ADD, {});
-    ASSERT_TRUE(B().KVPreview1->CanPan());
-    EXPECT_EQ(B().KVPreview1->Cursor(), 102) << "the Pan cursor over a preview that can pan";
-    B().zoomItems[0][0]->Click();  // 25%
+    ASSERT_TRUE(Panes().KVPreview1->CanPan());
+    EXPECT_EQ(Panes().KVPreview1->Cursor(), 102) << "the Pan cursor over a preview that can pan";
+    M().zoomItems[0][0]->Click();  // 25%
     POINT p{10, 10};
     // Moving over a preview that no longer pans gives the default cursor back.
-    SendMessageW(B().KVPreview1->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
-    EXPECT_EQ(B().KVPreview1->Cursor(), crDefault);
+    SendMessageW(Panes().KVPreview1->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(Panes().KVPreview1->Cursor(), crDefault);
 }
 
 TEST_F(BrowserBrowseLayoutTest, SlideShowKeysSetTheLayout) {
-    const HWND list = B().ListView1->Handle();
+    const HWND list = Panes().ListView1->Handle();
     PressKey(list, 'M', {VK_CONTROL});
     EXPECT_EQ(Preferences->SlideShowSet(0).PaneLayout(), 4);
     PressKey(list, 'S', {VK_CONTROL});
@@ -168,51 +168,51 @@ TEST_F(BrowserBrowseLayoutTest, SlideShowKeysSetTheLayout) {
 }
 
 TEST_F(BrowserBrowseLayoutTest, TreeRulesForRootsAndFolders) {
-    TTreeNode* node = B().TreeView1->Selected();
+    TTreeNode* node = Panes().TreeView1->Selected();
     ASSERT_NE(node, nullptr);
     bool allow = true;
-    B().TreeView1->OnEditing(B().TreeView1, node, allow);
+    Panes().TreeView1->OnEditing(Panes().TreeView1, node, allow);
     EXPECT_TRUE(allow) << "a disk folder can be renamed";
     TTreeNode* root = node;
     while (root->Parent()) root = root->Parent();
-    B().TreeView1->OnEditing(B().TreeView1, root, allow);
+    Panes().TreeView1->OnEditing(Panes().TreeView1, root, allow);
     EXPECT_FALSE(allow) << "a root never";
-    B().mnuMain_Folder->Click();  // the Folder menu opens
-    EXPECT_TRUE(B().mnuMain_Folder_Delete->Enabled());
-    EXPECT_TRUE(B().mnuMain_Folder_Rename->Enabled());
-    EXPECT_FALSE(B().mnuMain_Folder_Properties->Enabled());
+    M().mnuMain_Folder->Click();  // the Folder menu opens
+    EXPECT_TRUE(M().mnuMain_Folder_Delete->Enabled());
+    EXPECT_TRUE(M().mnuMain_Folder_Rename->Enabled());
+    EXPECT_FALSE(M().mnuMain_Folder_Properties->Enabled());
     // Collapse All keeps the selected folder open one level.
-    B().mnuMain_Folder_CollapseAll->Click();
-    ASSERT_NE(B().TreeView1->Selected(), nullptr);
-    EXPECT_TRUE(B().TreeView1->Selected()->Expanded() || !B().TreeView1->Selected()->HasChildren());
+    M().mnuMain_Folder_CollapseAll->Click();
+    ASSERT_NE(Panes().TreeView1->Selected(), nullptr);
+    EXPECT_TRUE(Panes().TreeView1->Selected()->Expanded() || !Panes().TreeView1->Selected()->HasChildren());
     // Backspace in the list goes to the parent folder.
     B().SelectTreePath(BrowseFolders().sub);
     Pump();
     WORD key = VK_BACK;
-    B().ListView1->OnKeyDown(B().ListView1, key, 0);
+    Panes().ListView1->OnKeyDown(Panes().ListView1, key, 0);
     EXPECT_EQ(Lower(B().CurrentFolderPath()), Lower(BrowseFolders().pics));
 }
 
 TEST_F(BrowserBrowseLayoutTest, LeftButtonPansAZoomedPreviewUnderCapture) {
     SelectOnly("img01.bmp");
-    ASSERT_TRUE(PumpUntil([&] { return B().KVPreview1->Image() != nullptr; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return Panes().KVPreview1->Image() != nullptr; }, 20000));
     // Every load the selection started is over, so no later preview result resets the zoom.
     ASSERT_TRUE(WaitChainIdle());
-    B().KVPreview1->SetZoom(12.0L);
-    ASSERT_TRUE(B().KVPreview1->CanPan());
-    const TPreviewPoint before = B().KVPreview1->Layout().pan;
+    Panes().KVPreview1->SetZoom(12.0L);
+    ASSERT_TRUE(Panes().KVPreview1->CanPan());
+    const TPreviewPoint before = Panes().KVPreview1->Layout().pan;
     ASSERT_GE(before.x, 10);
     ASSERT_GE(before.y, 5);
-    const HWND preview = B().KVPreview1->Handle();
+    const HWND preview = Panes().KVPreview1->Handle();
     SendMessageW(preview, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
     EXPECT_EQ(GetCapture(), preview);
     SendMessageW(preview, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 45));
-    const TPreviewPoint after = B().KVPreview1->Layout().pan;
+    const TPreviewPoint after = Panes().KVPreview1->Layout().pan;
     EXPECT_EQ(after.x, before.x - 10);
     EXPECT_EQ(after.y, before.y - 5);
     // Without the left button nothing pans; releasing it gives the capture back.
     SendMessageW(preview, WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
-    EXPECT_EQ(B().KVPreview1->Layout().pan.x, after.x);
+    EXPECT_EQ(Panes().KVPreview1->Layout().pan.x, after.x);
     SendMessageW(preview, WM_LBUTTONUP, 0, MAKELPARAM(0, 0));
     EXPECT_NE(GetCapture(), preview);
 }

@@ -28,8 +28,8 @@ void ClickItem(TListView& list, TListItem* item) {
 }
 
 std::string SelectedName(TfrmBrowser& b) {
-    TListItem* item = b.ListView1->Selected();
-    return item ? b.ListView1->GetItemText(item, 0) : std::string();
+    TListItem* item = TBrowserTestAccess::Panes(b).ListView1->Selected();
+    return item ? TBrowserTestAccess::Panes(b).ListView1->GetItemText(item, 0) : std::string();
 }
 
 }  // namespace
@@ -44,21 +44,21 @@ protected:
 };
 
 TEST_F(BrowserBrowseSelectionTest, ClickedImageShowsInThePreviewAndTheCounts) {
-    ASSERT_TRUE(B().KVPreview1->Visible());
+    ASSERT_TRUE(Panes().KVPreview1->Visible());
     TListItem* item = Item("img07.bmp");
     ASSERT_NE(item, nullptr);
     item->MakeVisible(false);
-    ClickItem(*B().ListView1, item);
+    ClickItem(*Panes().ListView1, item);
     const TFixtureImage& image = FixtureImage("img07.bmp");
     ASSERT_TRUE(PumpUntil([&] {
-        TKVImage* shown = B().KVPreview1->Image();
+        TKVImage* shown = Panes().KVPreview1->Image();
         return shown && shown->Width() == image.width && shown->Height() == image.height;
     }, 20000)) << "the preview shows the clicked image";
     ASSERT_TRUE(WaitChainIdle());
-    EXPECT_EQ(B().ListView1->SelCount(), 1);
-    const int count = B().ListView1->Items().Count();
+    EXPECT_EQ(Panes().ListView1->SelCount(), 1);
+    const int count = Panes().ListView1->Items().Count();
     const std::string expected =
-        browse::ItemCountsText(count, B().ListView1->TotalSize(), 1, static_cast<TKVListItem*>(item)->FSItem()->GetSize());
+        browse::ItemCountsText(count, Panes().ListView1->TotalSize(), 1, static_cast<TKVListItem*>(item)->FSItem()->GetSize());
     EXPECT_EQ(Panel(0), expected);
     EXPECT_EQ(Panel(0).rfind(IntToStr(count) + " Items (", 0), 0u) << Panel(0);
     EXPECT_NE(Panel(0).find("), 1 Selected ("), std::string::npos) << Panel(0);
@@ -72,55 +72,55 @@ TEST_F(BrowserBrowseSelectionTest, TwoSelectedEmptyThePreviewAndALateResultStays
     SendMessageW(B().Handle(), WM_BROWSER_SELECTIONCHANGED, 0, 0);
     Item(second)->SetSelected(true);
     SendMessageW(B().Handle(), WM_BROWSER_SELECTIONCHANGED, 0, 0);
-    EXPECT_EQ(B().KVPreview1->Image(), nullptr);
+    EXPECT_EQ(Panes().KVPreview1->Image(), nullptr);
     ASSERT_TRUE(WaitChainIdle());
     int asked = 0;
     for (const auto& [path, n] : imageRequests)
         if (CompareText(ExtractFileName(path), first) == 0) asked += n;
     EXPECT_EQ(asked, 1) << "the first image was loaded";
-    EXPECT_EQ(B().KVPreview1->Image(), nullptr) << "and dropped: two items are selected";
+    EXPECT_EQ(Panes().KVPreview1->Image(), nullptr) << "and dropped: two items are selected";
     EXPECT_EQ(Panel(1), "");
 }
 
 TEST_F(BrowserBrowseSelectionTest, NextOnTheLastImageWrapsToTheFirst) {
     SelectOnly(BrowseFolders().held);  // the last item of the list
-    B().btnNext->Click();
+    Bars().btnNext->Click();
     EXPECT_EQ(SelectedName(B()), "img00.bmp");
-    B().btnNext->Click();
+    Bars().btnNext->Click();
     EXPECT_EQ(SelectedName(B()), "img01.bmp");
-    B().btnPrevious->Click();
+    Bars().btnPrevious->Click();
     EXPECT_EQ(SelectedName(B()), "img00.bmp");
-    B().btnLast->Click();
+    Bars().btnLast->Click();
     EXPECT_EQ(SelectedName(B()), BrowseFolders().held);
-    B().btnFirst->Click();
+    Bars().btnFirst->Click();
     EXPECT_EQ(SelectedName(B()), "img00.bmp");
-    EXPECT_EQ(B().ListView1->SelCount(), 1);
+    EXPECT_EQ(Panes().ListView1->SelCount(), 1);
 }
 
 TEST_F(BrowserBrowseSelectionTest, PreviousWithNothingSelectedSelectsTheLastImage) {
-    for (int i = 0; i < B().ListView1->Items().Count(); ++i) B().ListView1->Items()[i]->SetSelected(false);
-    B().btnPrevious->Click();
+    for (int i = 0; i < Panes().ListView1->Items().Count(); ++i) Panes().ListView1->Items()[i]->SetSelected(false);
+    Bars().btnPrevious->Click();
     EXPECT_EQ(SelectedName(B()), BrowseFolders().held);
 }
 
 TEST_F(BrowserBrowseSelectionTest, ZoomItemTicksAndKeypadMinusStopsAboveZero) {
-    B().zoomItems[2][5]->Click();  // "150%" of popPreview
-    EXPECT_EQ(B().KVPreview1->Zoom(), 1.5L);
-    B().popPreview_Zoom->Click();  // the sub-menu opens
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(B().zoomItems[2][i]->Checked(), i == 5) << i;
+    M().zoomItems[2][5]->Click();  // "150%" of popPreview
+    EXPECT_EQ(Panes().KVPreview1->Zoom(), 1.5L);
+    M().popPreview_Zoom->Click();  // the sub-menu opens
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(M().zoomItems[2][i]->Checked(), i == 5) << i;
 
-    B().KVPreview1->SetZoom(0.1L);
-    SendMessageW(B().ListView1->Handle(), WM_KEYDOWN, VK_SUBTRACT, 0);
-    EXPECT_EQ(B().KVPreview1->Zoom(), 0.1L) << "0 is not above 0";
-    SendMessageW(B().ListView1->Handle(), WM_KEYDOWN, VK_ADD, 0);
-    EXPECT_EQ(B().KVPreview1->Zoom(), browse::RoundZoom(0.2L));
+    Panes().KVPreview1->SetZoom(0.1L);
+    SendMessageW(Panes().ListView1->Handle(), WM_KEYDOWN, VK_SUBTRACT, 0);
+    EXPECT_EQ(Panes().KVPreview1->Zoom(), 0.1L) << "0 is not above 0";
+    SendMessageW(Panes().ListView1->Handle(), WM_KEYDOWN, VK_ADD, 0);
+    EXPECT_EQ(Panes().KVPreview1->Zoom(), browse::RoundZoom(0.2L));
 }
 
 TEST_F(BrowserBrowseSelectionTest, ShortcutDoubleClickOnlySaysSo) {
     std::vector<unsigned> beeps;
     TBeepService old = SetBeepService([&](unsigned type) { beeps.push_back(type); });
     SelectOnly("shortcut.lnk");
-    SendMessageW(B().ListView1->Handle(), WM_KEYDOWN, VK_RETURN, 0);  // Enter acts as a double-click
+    SendMessageW(Panes().ListView1->Handle(), WM_KEYDOWN, VK_RETURN, 0);  // Enter acts as a double-click
     SetBeepService(old);
     EXPECT_EQ(Panel(3), "Executing Shortcuts is not supported.");
     EXPECT_EQ(beeps, std::vector<unsigned>{MB_ICONASTERISK});
@@ -130,7 +130,7 @@ TEST_F(BrowserBrowseSelectionTest, ShortcutDoubleClickOnlySaysSo) {
 TEST_F(BrowserBrowseSelectionTest, DoubleClickOnAFolderGoesThere) {
     SelectOnly("sub");
     const RECT r = Item("sub")->DisplayRect(LVIR_ICON);
-    SendMessageW(B().ListView1->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON,
+    SendMessageW(Panes().ListView1->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON,
                  MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     const int loads = FolderLoads();
     ASSERT_TRUE(PumpUntil([&] { return FolderTimerRunning(); }, 5000)) << "the tree reported the change";
@@ -146,32 +146,32 @@ TEST_F(BrowserBrowseNoImagesTest, PreviousInAListWithoutImagesEnds) {
     OpenBrowser(BrowseFolders().plain);
     ASSERT_TRUE(WaitChainIdle());
     ASSERT_NE(Item("a.txt"), nullptr);
-    for (TToolbarButton* b : {B().btnFirst, B().btnLast, B().btnNext, B().btnPrevious})
+    for (TToolbarButton* b : {Bars().btnFirst, Bars().btnLast, Bars().btnNext, Bars().btnPrevious})
         EXPECT_FALSE(b->Enabled()) << "no image to step to";
-    EXPECT_TRUE(B().btnSlideShow->Enabled());
+    EXPECT_TRUE(Bars().btnSlideShow->Enabled());
     SelectOnly("b.txt");
-    B().btnPrevious->Click();  // returns: one pass over the list, no image found
-    EXPECT_EQ(B().ListView1->SelCount(), 0);
-    B().btnPrevious->Click();  // nothing selected: from the last item
-    EXPECT_EQ(B().ListView1->SelCount(), 0);
+    Bars().btnPrevious->Click();  // returns: one pass over the list, no image found
+    EXPECT_EQ(Panes().ListView1->SelCount(), 0);
+    Bars().btnPrevious->Click();  // nothing selected: from the last item
+    EXPECT_EQ(Panes().ListView1->SelCount(), 0);
     for (int style = 0; style < 5; ++style) {
         B().SetListViewStyle(style);
         SelectOnly("c.txt");
-        B().btnPrevious->Click();
-        EXPECT_EQ(B().ListView1->SelCount(), 0) << "style " << style;
+        Bars().btnPrevious->Click();
+        EXPECT_EQ(Panes().ListView1->SelCount(), 0) << "style " << style;
     }
 }
 
 TEST_F(BrowserBrowseSelectionTest, AFolderWithoutImagesClearsWhatTheLastOneShowed) {
-    ASSERT_TRUE(PumpUntil([&] { return B().KVPreview1->Image() != nullptr; }, 20000)) << "the first image shows";
+    ASSERT_TRUE(PumpUntil([&] { return Panes().KVPreview1->Image() != nullptr; }, 20000)) << "the first image shows";
     B().SelectTreePath(BrowseFolders().plain);
     ASSERT_TRUE(PumpUntil([&] { return FolderTimerRunning(); }, 5000));
     ASSERT_TRUE(FireFolderTimer());
     Pump();
     EXPECT_EQ(Panel(0).rfind("4 Items (", 0), 0u) << Panel(0);
     EXPECT_NE(Panel(0).find("0 Selected (0K)"), std::string::npos) << Panel(0);
-    EXPECT_EQ(B().KVPreview1->Image(), nullptr);
-    EXPECT_FALSE(B().btnViewer->Enabled());
+    EXPECT_EQ(Panes().KVPreview1->Image(), nullptr);
+    EXPECT_FALSE(Bars().btnViewer->Enabled());
 }
 
 TEST_F(BrowserBrowseSelectionTest, ARefusedPreviewRequestDoesNotHoldTheChain) {
@@ -184,7 +184,7 @@ TEST_F(BrowserBrowseSelectionTest, ARefusedPreviewRequestDoesNotHoldTheChain) {
     frmTask->SetSlotKey(2, &mainWindowRequester);
     SelectOnly("img21.bmp");
     ASSERT_TRUE(PumpUntil([&] {
-        TKVImage* shown = B().KVPreview1->Image();
+        TKVImage* shown = Panes().KVPreview1->Image();
         return shown && shown->Width() == FixtureImage("img21.bmp").width &&
                shown->Height() == FixtureImage("img21.bmp").height;
     }, 20000)) << "the next request goes out";

@@ -33,7 +33,7 @@ protected:
         BrowserFixture::TearDown();
     }
     void Select(const std::vector<const char*>& names) {
-        TListItems& items = B().ListView1->Items();
+        TListItems& items = Panes().ListView1->Items();
         for (int i = 0; i < items.Count(); ++i) items[i]->SetSelected(false);
         for (const char* name : names) {
             TListItem* item = Item(name);
@@ -61,38 +61,38 @@ TEST_F(BrowserBrowseStateTest, CommandsFollowTheSelection) {
         // Other test programs share the display and may take the activation: Cut and Copy follow
         // the selection only while the list has the focus, so they are checked only then.
         SetForegroundWindow(B().Handle());
-        B().ListView1->SetFocus();
+        Panes().ListView1->SetFocus();
         Select(c.selected);
-        const bool focused = B().ListView1->Focused();
-        EXPECT_EQ(B().btnViewer->Enabled(), c.view) << c.name;
-        EXPECT_EQ(B().btnEditor->Enabled(), c.edit) << c.name;
-        EXPECT_EQ(B().btnRename->Enabled(), c.rename) << c.name;
-        EXPECT_EQ(B().btnDelete->Enabled(), c.del) << c.name;
+        const bool focused = Panes().ListView1->Focused();
+        EXPECT_EQ(Bars().btnViewer->Enabled(), c.view) << c.name;
+        EXPECT_EQ(Bars().btnEditor->Enabled(), c.edit) << c.name;
+        EXPECT_EQ(Bars().btnRename->Enabled(), c.rename) << c.name;
+        EXPECT_EQ(Bars().btnDelete->Enabled(), c.del) << c.name;
         if (focused || !c.cutCopy) {
-            EXPECT_EQ(B().btnCut->Enabled(), c.cutCopy) << c.name;
-            EXPECT_EQ(B().btnCopy->Enabled(), c.cutCopy) << c.name;
+            EXPECT_EQ(Bars().btnCut->Enabled(), c.cutCopy) << c.name;
+            EXPECT_EQ(Bars().btnCopy->Enabled(), c.cutCopy) << c.name;
         }
-        EXPECT_EQ(B().btnProperties->Enabled(), c.properties) << c.name;
-        EXPECT_EQ(B().btnPrint->Enabled(), c.print) << c.name;
-        EXPECT_EQ(B().btnSend->Enabled(), c.send) << c.name;
+        EXPECT_EQ(Bars().btnProperties->Enabled(), c.properties) << c.name;
+        EXPECT_EQ(Bars().btnPrint->Enabled(), c.print) << c.name;
+        EXPECT_EQ(Bars().btnSend->Enabled(), c.send) << c.name;
         if (c.panel1) {
             EXPECT_EQ(Panel(1), c.panel1) << c.name;
         }
         EXPECT_EQ(Lower(Panel(2)), Lower(BrowseFolders().pics)) << c.name;
     }
     Select({"img03.bmp"});
-    EXPECT_EQ(B().btnEditor->Hint(), "Edit Image");
+    EXPECT_EQ(Bars().btnEditor->Hint(), "Edit Image");
 }
 
 TEST_F(BrowserBrowseStateTest, ThumbnailsShowThePicturesColours) {
     SetForegroundWindow(B().Handle());
-    B().ListView1->SetFocus();
+    Panes().ListView1->SetFocus();
     // Nothing selected, so no highlight blends into the pictures.
     Select({});
     RedrawWindow(B().Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     Pump();
     RECT client;
-    GetClientRect(B().ListView1->Handle(), &client);
+    GetClientRect(Panes().ListView1->Handle(), &client);
     int checked = 0;
     for (const TFixtureImage& image : BrowseFolders().images) {
         if (!image.width) continue;
@@ -101,7 +101,7 @@ TEST_F(BrowserBrowseStateTest, ThumbnailsShowThePicturesColours) {
         const RECT r = item->DisplayRect(LVIR_ICON);
         const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
         if (y < client.top + 4 || y > client.bottom - 4 || x > client.right - 4) continue;  // not in view
-        const COLORREF got = ClientPixel(B().ListView1->Handle(), x, y);
+        const COLORREF got = ClientPixel(Panes().ListView1->Handle(), x, y);
         EXPECT_TRUE(ColorNear(got, image.color)) << image.name << " shows " << std::hex << got << " for "
                                                   << image.color;
         ++checked;
@@ -114,7 +114,7 @@ TEST_F(BrowserBrowseStateTest, ThumbnailsShowThePicturesColours) {
 // panel's 200 pixels in the default font: the panel widens to show them whole.
 TEST_F(BrowserBrowseStateTest, CountsPanelFitsItsText) {
     auto needed = [this](const std::string& text) {
-        HWND bar = B().sbBrowser->Handle();
+        HWND bar = Panes().sbBrowser->Handle();
         HDC dc = GetDC(bar);
         HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(bar, WM_GETFONT, 0, 0)));
         const std::wstring w = Utf8ToWide(text);
@@ -125,7 +125,7 @@ TEST_F(BrowserBrowseStateTest, CountsPanelFitsItsText) {
         return int(size.cx);
     };
     auto shown = [this] {
-        const RECT r = B().sbBrowser->PanelRect(0);
+        const RECT r = Panes().sbBrowser->PanelRect(0);
         return int(r.right - r.left);
     };
     Select({"img07.bmp"});

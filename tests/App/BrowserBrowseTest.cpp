@@ -26,7 +26,7 @@ std::map<std::string, int> ByName(const std::map<std::string, int>& requests) {
 }
 
 std::string ShownFolder(TfrmBrowser& b) {
-    IFSItem* folder = b.ListView1->Folder();
+    IFSItem* folder = TBrowserTestAccess::Panes(b).ListView1->Folder();
     return folder ? Lower(ExcludeTrailingBackslash(folder->GetFullPath())) : std::string();
 }
 
@@ -42,8 +42,8 @@ TEST_F(BrowserBrowseTest, StartFolderLoadsAtTheFirstShowWithoutWaiting) {
     EXPECT_EQ(Lower(Panel(2)), Lower(BrowseFolders().pics));
     EXPECT_NE(Item("img00.bmp"), nullptr);
     EXPECT_NE(Item("sub"), nullptr) << "sub-folders are listed too";
-    EXPECT_TRUE(B().btnSlideShow->Enabled());
-    EXPECT_TRUE(B().btnNext->Enabled());
+    EXPECT_TRUE(Bars().btnSlideShow->Enabled());
+    EXPECT_TRUE(Bars().btnNext->Enabled());
     ASSERT_TRUE(WaitChainIdle());
 }
 
@@ -53,11 +53,11 @@ TEST_F(BrowserBrowseTest, QuickFolderChangesLoadOnlyTheLast) {
     const int loads = FolderLoads();
     const TBrowseFolders& f = BrowseFolders();
     for (const std::string& path : {f.sub, f.plain, f.other}) {
-        const std::uintptr_t before = B().tmrTreeviewChanged->TimerId();
+        const std::uintptr_t before = Panes().tmrTreeviewChanged->TimerId();
         B().SelectTreePath(path);
         // The tree reports the change after its own short delay; the window restarts its timer.
-        ASSERT_TRUE(PumpUntil([&] { return B().tmrTreeviewChanged->TimerId() != before; }, 5000)) << path;
-        EXPECT_EQ(timers.Interval(B().tmrTreeviewChanged->TimerId()), 250u);
+        ASSERT_TRUE(PumpUntil([&] { return Panes().tmrTreeviewChanged->TimerId() != before; }, 5000)) << path;
+        EXPECT_EQ(timers.Interval(Panes().tmrTreeviewChanged->TimerId()), 250u);
     }
     EXPECT_EQ(FolderLoads(), loads) << "nothing loads before the timer fires";
     EXPECT_EQ(ShownFolder(B()), Lower(f.pics));
@@ -85,7 +85,7 @@ TEST_F(BrowserBrowseTest, ChainAsksForEveryImageOnceAndEnds) {
     EXPECT_FALSE(frmTask->Busy());
 
     // Every image ended with a thumbnail, or marked as failed (the corrupt file, the held one).
-    for (TKVListItem* item : B().ListView1->ItemList()) {
+    for (TKVListItem* item : Panes().ListView1->ItemList()) {
         IFSItem* fs = item->FSItem();
         if (!fs->GetCapabilities(fscImage)) continue;
         TRef<IKVMeta> meta = fs->GetMeta();
@@ -139,10 +139,10 @@ TEST_F(BrowserBrowseTest, DeletedNodeIsNoLongerTheCurrentOne) {
     // The folder goes and comes back: the tree frees its node and makes a new one, which may
     // well sit where the old one did.
     RemoveDirectoryW(Utf8ToWide(gone).c_str());
-    B().TreeView1->RefreshNodes();
+    Panes().TreeView1->RefreshNodes();
     Pump();
     CreateDirectoryW(Utf8ToWide(gone).c_str(), nullptr);
-    B().TreeView1->RefreshNodes();
+    Panes().TreeView1->RefreshNodes();
     B().SelectTreePath(gone);
     const int loads = FolderLoads();
     PumpUntil([&] { return FolderTimerRunning(); }, 5000);
@@ -161,7 +161,7 @@ TEST_F(BrowserBrowseTest, FolderChangeWaitsWhileTheErrorReportIsOpen) {
         if (form.Name() != "frmException") return std::nullopt;
         // The report is up: a folder change now waits, its timer still running.
         B().SelectTreePath(BrowseFolders().other);
-        B().tmrTreeviewChanged->SetEnabled(true);
+        Panes().tmrTreeviewChanged->SetEnabled(true);
         FireFolderTimer();
         heldOff = FolderLoads() == loads;
         keptRunning = FolderTimerRunning();
@@ -186,17 +186,17 @@ TEST_F(BrowserBrowseTest, GotoFolderShowsTheFolderAtOnceAndNamesItsItemByName) {
     EXPECT_EQ(ShownFolder(B()), Lower(BrowseFolders().sub)) << "no timer needed";
     // Loaded once: the tree's change timer does not build the same rows again (which would give
     // back the thumbnails they hold and ask for them anew).
-    const std::vector<TKVListItem*> rows = B().ListView1->ItemList();
+    const std::vector<TKVListItem*> rows = Panes().ListView1->ItemList();
     FireFolderTimer();  // if it runs at all
     EXPECT_EQ(FolderLoads(), loads + 1);
-    EXPECT_EQ(B().ListView1->ItemList(), rows);
+    EXPECT_EQ(Panes().ListView1->ItemList(), rows);
     EXPECT_EQ(Lower(Panel(2)), Lower(BrowseFolders().sub)) << "the status bar names it at once";
     B().SelectItemByName("INSIDE2.BMP");
-    ASSERT_NE(B().ListView1->Selected(), nullptr);
-    EXPECT_EQ(B().ListView1->GetItemText(B().ListView1->Selected(), 0), "inside2.bmp");
-    EXPECT_EQ(B().ListView1->SelCount(), 1);
+    ASSERT_NE(Panes().ListView1->Selected(), nullptr);
+    EXPECT_EQ(Panes().ListView1->GetItemText(Panes().ListView1->Selected(), 0), "inside2.bmp");
+    EXPECT_EQ(Panes().ListView1->SelCount(), 1);
     B().SelectItemByName("no such file");
-    EXPECT_EQ(B().ListView1->GetItemText(B().ListView1->Selected(), 0), "inside2.bmp") << "nothing changes";
+    EXPECT_EQ(Panes().ListView1->GetItemText(Panes().ListView1->Selected(), 0), "inside2.bmp") << "nothing changes";
     EXPECT_TRUE(B().CheckPathMounted(BrowseFolders().sub));
     ASSERT_TRUE(WaitChainIdle());
 }

@@ -48,23 +48,23 @@ TEST_F(BrowserCDMailTest, WithoutADriveOnlyEjectIsEnabled) {
     TCDPlayer& player = cd->Player();
     if (!player.Drive().empty()) GTEST_SKIP() << "this machine has a CD drive " << player.Drive();
     EXPECT_EQ(player.State(), cdsNoDisc);
-    EXPECT_TRUE(B().btnCDEject->Enabled());
-    for (TToolbarButton* b : {B().btnCDPlay, B().btnCDPause, B().btnCDStop, B().btnCDPreviousTrack, B().btnCDRewind,
-                              B().btnCDFastForward, B().btnCDNextTrack})
+    EXPECT_TRUE(Bars().btnCDEject->Enabled());
+    for (TToolbarButton* b : {Bars().btnCDPlay, Bars().btnCDPause, Bars().btnCDStop, Bars().btnCDPreviousTrack, Bars().btnCDRewind,
+                              Bars().btnCDFastForward, Bars().btnCDNextTrack})
         EXPECT_FALSE(b->Enabled()) << b->Name();
-    EXPECT_EQ(B().tbCD->Caption(), "Compact Disk Player");
-    EXPECT_FALSE(B().Track->Enabled());
+    EXPECT_EQ(Bars().tbCD->Caption(), "Compact Disk Player");
+    EXPECT_FALSE(Panes().Track->Enabled());
     EXPECT_FALSE(cd->mnuTracks->Enabled());
     EXPECT_FALSE(cd->mnuTimerDisplay->Enabled());
     EXPECT_FALSE(cd->mnuRepeatTrack->Enabled());
     EXPECT_EQ(cd->mnuPointToDrive->Count(), 24);
     // The ticker keeps the state as it is.
-    ASSERT_NE(B().Ticker->TimerId(), 0u);
-    timers.Fire(B().Ticker->TimerId());
+    ASSERT_NE(Panes().Ticker->TimerId(), 0u);
+    timers.Fire(Panes().Ticker->TimerId());
     EXPECT_EQ(player.State(), cdsNoDisc);
     // Ejecting finds no player to close the door of and says so; the state stays.
     Boxes().shown.clear();
-    B().btnCDEject->Click();
+    Bars().btnCDEject->Click();
     EXPECT_EQ(player.State(), cdsNoDisc);
     for (const TMessageBoxRequest& box : Boxes().shown)
         EXPECT_EQ(box.text, "Cannot access the CD player. Is there another CD player open?");
@@ -74,18 +74,18 @@ TEST_F(BrowserCDMailTest, ShowItemsSetTheButtonHeightsAndTheSeparator) {
     TCDToolbar* cd = B().CDToolbar();
     cd->ShowCDTimer(true);
     cd->ShowCDControls(true);
-    EXPECT_TRUE(B().tbCDSeperator->Visible());
-    EXPECT_EQ(B().btnCDPlay->Height(), 39);
+    EXPECT_TRUE(Bars().tbCDSeperator->Visible());
+    EXPECT_EQ(Bars().btnCDPlay->Height(), 39);
     cd->mnuShowTimer->Click();
-    EXPECT_FALSE(B().pnlCDTime->Visible());
-    EXPECT_FALSE(B().tbCDSeperator->Visible());
-    EXPECT_EQ(B().btnCDEject->Height(), 22);
+    EXPECT_FALSE(Panes().pnlCDTime->Visible());
+    EXPECT_FALSE(Bars().tbCDSeperator->Visible());
+    EXPECT_EQ(Bars().btnCDEject->Height(), 22);
     cd->mnuShowControls->Click();
-    EXPECT_FALSE(B().btnCDPlay->Visible());
+    EXPECT_FALSE(Bars().btnCDPlay->Visible());
     cd->mnuShowControls->Click();
     cd->mnuShowTimer->Click();
-    EXPECT_TRUE(B().btnCDNextTrack->Visible());
-    EXPECT_TRUE(B().tbCDSeperator->Visible());
+    EXPECT_TRUE(Bars().btnCDNextTrack->Visible());
+    EXPECT_TRUE(Bars().tbCDSeperator->Visible());
 }
 
 TEST_F(BrowserCDMailTest, SendAttachesTheSelectedFilesButNoFolder) {
@@ -108,7 +108,7 @@ TEST_F(BrowserCDMailTest, SendAttachesTheSelectedFilesButNoFolder) {
     });
     std::vector<int> topics;
     THelpService oldHelp = SetHelpService([&](int topic) { topics.push_back(topic); });
-    B().btnSend->Click();
+    Bars().btnSend->Click();
     SetHelpService(oldHelp);
     SetModalService(previous);
     ASSERT_TRUE(asked);
@@ -146,70 +146,70 @@ TEST_F(BrowserCDDiscTest, TheToolbarPlaysTheDisc) {
     TCDToolbar* cd = B().CDToolbar();
     TCDPlayer& player = cd->Player();
     EXPECT_EQ(player.State(), cdsStopped);
-    EXPECT_TRUE(B().btnCDPlay->Enabled());
-    EXPECT_FALSE(B().btnCDPause->Enabled());
-    EXPECT_TRUE(B().Track->Enabled());
-    EXPECT_EQ(B().Track->Display(), "03");
-    EXPECT_EQ(B().TimeDisp->Display(), "04.32");
+    EXPECT_TRUE(Bars().btnCDPlay->Enabled());
+    EXPECT_FALSE(Bars().btnCDPause->Enabled());
+    EXPECT_TRUE(Panes().Track->Enabled());
+    EXPECT_EQ(Panes().Track->Display(), "03");
+    EXPECT_EQ(Panes().TimeDisp->Display(), "04.32");
     ASSERT_EQ(cd->mnuTracks->Count(), 3);
     EXPECT_EQ(cd->mnuTracks->Items(1)->Caption(), "2: 01:30");
     EXPECT_TRUE(cd->mnuTracks->Enabled());
 
-    B().btnCDPlay->Click();
+    Bars().btnCDPlay->Click();
     EXPECT_EQ(dev.mode, TCDMode::Playing);
-    EXPECT_TRUE(B().btnCDPlay->Down());
-    EXPECT_TRUE(B().btnCDPause->Enabled());
-    EXPECT_TRUE(B().btnCDNextTrack->Enabled());
+    EXPECT_TRUE(Bars().btnCDPlay->Down());
+    EXPECT_TRUE(Bars().btnCDPause->Enabled());
+    EXPECT_TRUE(Bars().btnCDNextTrack->Enabled());
     dev.position = 65500;
-    timers.Fire(B().Ticker->TimerId());
-    EXPECT_EQ(B().Ticker->Interval(), 200u);
-    EXPECT_EQ(B().Track->Display(), "02");
-    EXPECT_EQ(B().TimeDisp->Display(), "00.03");
-    EXPECT_EQ(B().tbCD->Caption(), "Track:02  Track Elapsed: 00.03");
-    EXPECT_EQ(B().pnlCDTime->Hint(), B().tbCD->Caption());
+    timers.Fire(Panes().Ticker->TimerId());
+    EXPECT_EQ(Panes().Ticker->Interval(), 200u);
+    EXPECT_EQ(Panes().Track->Display(), "02");
+    EXPECT_EQ(Panes().TimeDisp->Display(), "00.03");
+    EXPECT_EQ(Bars().tbCD->Caption(), "Track:02  Track Elapsed: 00.03");
+    EXPECT_EQ(Panes().pnlCDTime->Hint(), Bars().tbCD->Caption());
     cd->mnuDisplayModes[3]->Click();
-    EXPECT_EQ(B().TimeDisp->Display(), "03.26");
-    EXPECT_EQ(B().TimeDisp->Tag(), 3);
+    EXPECT_EQ(Panes().TimeDisp->Display(), "03.26");
+    EXPECT_EQ(Panes().TimeDisp->Tag(), 3);
     cd->mnuTimerDisplay->Click();
     EXPECT_TRUE(cd->mnuDisplayModes[3]->Checked());
 
     cd->mnuTracks->Items(2)->Click();
     EXPECT_EQ(dev.position, 152000);
     EXPECT_EQ(dev.mode, TCDMode::Playing);
-    B().btnCDPause->Click();
-    EXPECT_TRUE(B().btnCDPause->Down());
-    EXPECT_FALSE(B().btnCDPlay->Down());
+    Bars().btnCDPause->Click();
+    EXPECT_TRUE(Bars().btnCDPause->Down());
+    EXPECT_FALSE(Bars().btnCDPlay->Down());
     cd->mnuControls->Click();
     for (int i = 0; i < 6; ++i) EXPECT_EQ(cd->mnuControlItems[i]->Enabled(), i != 3 && i != 4) << i;
-    B().btnCDStop->Click();  // a paused disc does not stop
+    Bars().btnCDStop->Click();  // a paused disc does not stop
     EXPECT_EQ(dev.mode, TCDMode::Paused);
-    B().btnCDPlay->Click();
-    B().btnCDStop->Click();
+    Bars().btnCDPlay->Click();
+    Bars().btnCDStop->Click();
     EXPECT_EQ(dev.mode, TCDMode::Stopped);
-    EXPECT_FALSE(B().btnCDStop->Enabled());
+    EXPECT_FALSE(Bars().btnCDStop->Enabled());
 
     // Held Fast Forward: the move timer runs, faster at each tick, the ticker rests meanwhile.
-    B().btnCDPlay->Click();
-    B().btnCDFastForward->OnMouseDown(B().btnCDFastForward, TMouseButton::mbLeft, 0, 1, 1);
-    EXPECT_TRUE(B().MoveTimer->Enabled());
-    EXPECT_EQ(B().MoveTimer->Interval(), 500u);
-    EXPECT_FALSE(B().Ticker->Enabled());
+    Bars().btnCDPlay->Click();
+    Bars().btnCDFastForward->OnMouseDown(Bars().btnCDFastForward, TMouseButton::mbLeft, 0, 1, 1);
+    EXPECT_TRUE(Panes().MoveTimer->Enabled());
+    EXPECT_EQ(Panes().MoveTimer->Interval(), 500u);
+    EXPECT_FALSE(Panes().Ticker->Enabled());
     EXPECT_EQ(dev.mode, TCDMode::Paused);
     const int before = dev.position;
-    timers.Fire(B().MoveTimer->TimerId());
-    EXPECT_EQ(B().MoveTimer->Interval(), 280u);
+    timers.Fire(Panes().MoveTimer->TimerId());
+    EXPECT_EQ(Panes().MoveTimer->Interval(), 280u);
     EXPECT_EQ(dev.position, before + 1000);
-    B().btnCDFastForward->OnMouseUp(B().btnCDFastForward, TMouseButton::mbLeft, 0, 1, 1);
-    EXPECT_FALSE(B().MoveTimer->Enabled());
-    EXPECT_TRUE(B().Ticker->Enabled());
+    Bars().btnCDFastForward->OnMouseUp(Bars().btnCDFastForward, TMouseButton::mbLeft, 0, 1, 1);
+    EXPECT_FALSE(Panes().MoveTimer->Enabled());
+    EXPECT_TRUE(Panes().Ticker->Enabled());
     EXPECT_EQ(dev.mode, TCDMode::Playing);
 
     // Eject: no disc, only Eject on; the read-outs go dark.
-    B().btnCDEject->Click();
+    Bars().btnCDEject->Click();
     EXPECT_EQ(dev.mode, TCDMode::Open);
-    EXPECT_FALSE(B().btnCDPlay->Enabled());
-    EXPECT_TRUE(B().btnCDEject->Enabled());
-    EXPECT_FALSE(B().Track->Enabled());
+    EXPECT_FALSE(Bars().btnCDPlay->Enabled());
+    EXPECT_TRUE(Bars().btnCDEject->Enabled());
+    EXPECT_FALSE(Panes().Track->Enabled());
     EXPECT_EQ(cd->mnuTracks->Count(), 0);
-    EXPECT_EQ(B().tbCD->Caption(), "Compact Disk Player");
+    EXPECT_EQ(Bars().tbCD->Caption(), "Compact Disk Player");
 }

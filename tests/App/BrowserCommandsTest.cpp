@@ -33,7 +33,7 @@ protected:
 
     std::vector<std::string> Order() {
         std::vector<std::string> names;
-        for (TKVListItem* item : B().ListView1->ItemList()) names.push_back(item->FSItem()->GetName());
+        for (TKVListItem* item : Panes().ListView1->ItemList()) names.push_back(item->FSItem()->GetName());
         return names;
     }
     IFSItem* FS(const std::string& caption) {
@@ -49,10 +49,10 @@ protected:
         ASSERT_TRUE(meta) << caption;
         meta->SetInfo(set, description, "", "");
     }
-    void ClickColumn(int column) { B().ListView1->OnColumnClick(B().ListView1, B().ListView1->Columns()[column]); }
+    void ClickColumn(int column) { Panes().ListView1->OnColumnClick(Panes().ListView1, Panes().ListView1->Columns()[column]); }
     std::string SelectedCaption() {
-        TListItem* item = B().ListView1->Selected();
-        return item ? B().ListView1->GetItemText(item, 0) : std::string();
+        TListItem* item = Panes().ListView1->Selected();
+        return item ? Panes().ListView1->GetItemText(item, 0) : std::string();
     }
     // The find dialogs answer with this text or these keyword lines; nothing: Cancel.
     void AnswerFind(std::optional<std::string> text, std::vector<int> keywords = {}) {
@@ -82,14 +82,14 @@ protected:
             alt = alt || vk == VK_MENU;
         }
         SetKeyboardState(state);
-        PostMessageW(B().ListView1->Handle(), alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, alt ? (1 << 29) : 0);
+        PostMessageW(Panes().ListView1->Handle(), alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, alt ? (1 << 29) : 0);
         Pump();
         SetKeyboardState(saved);
     }
     void EnableAllButtons(bool on) {
-        for (TToolbarButton* b : {B().btnViewer, B().btnEditor, B().btnSlideShow, B().btnPrint, B().btnSend,
-                                  B().btnProperties, B().btnUndo, B().btnDelete, B().btnPaste, B().btnCopy, B().btnCut,
-                                  B().btnRename})
+        for (TToolbarButton* b : {Bars().btnViewer, Bars().btnEditor, Bars().btnSlideShow, Bars().btnPrint, Bars().btnSend,
+                                  Bars().btnProperties, Bars().btnUndo, Bars().btnDelete, Bars().btnPaste, Bars().btnCopy, Bars().btnCut,
+                                  Bars().btnRename})
             b->SetEnabled(on);
     }
 };
@@ -105,7 +105,7 @@ TEST_F(BrowserCommandsTest, ColumnClickedTwiceSortsForwardThenBackwardAndTheNext
     EXPECT_TRUE(B().SortForward());
     auto sizes = [&] {
         std::vector<uint32_t> v;
-        for (TKVListItem* item : B().ListView1->ItemList()) v.push_back(item->FSItem()->GetSize());
+        for (TKVListItem* item : Panes().ListView1->ItemList()) v.push_back(item->FSItem()->GetSize());
         return v;
     };
     std::vector<uint32_t> s = sizes();
@@ -121,26 +121,26 @@ TEST_F(BrowserCommandsTest, ColumnClickedTwiceSortsForwardThenBackwardAndTheNext
 }
 
 TEST_F(BrowserCommandsTest, ArrangeItemsSortAndTheMenuTicksKeyAndDirection) {
-    B().mnuMain_Arrange_By[4]->Click();
+    M().mnuMain_Arrange_By[4]->Click();
     EXPECT_EQ(B().SortKey(), 4);
     // Without a record first, then by width and height.
     std::vector<std::tuple<bool, int, int>> dims;
-    for (TKVListItem* item : B().ListView1->ItemList()) {
+    for (TKVListItem* item : Panes().ListView1->ItemList()) {
         TRef<IKVMeta> meta = item->FSItem()->GetMeta();
         dims.emplace_back(bool(meta), meta ? meta->GetImageWidth() : 0, meta ? meta->GetImageHeight() : 0);
     }
     EXPECT_TRUE(std::is_sorted(dims.begin(), dims.end()));
-    B().mnuMain_Arrange_Backward->Click();
+    M().mnuMain_Arrange_Backward->Click();
     EXPECT_FALSE(B().SortForward());
-    B().mnuMain_Arrange->Click();  // the menu opens
-    for (int key = 0; key < 8; ++key) EXPECT_EQ(B().mnuMain_Arrange_By[key]->Checked(), key == 4) << key;
-    EXPECT_TRUE(B().mnuMain_Arrange_Backward->Checked());
-    EXPECT_FALSE(B().mnuMain_Arrange_Forward->Checked());
-    B().mnuMain_Arrange_Forward->Click();
-    B().mnuMain_Arrange_By[1]->Click();
-    B().mnuMain_Arrange->Click();
-    EXPECT_TRUE(B().mnuMain_Arrange_By[1]->Checked());
-    EXPECT_TRUE(B().mnuMain_Arrange_Forward->Checked());
+    M().mnuMain_Arrange->Click();  // the menu opens
+    for (int key = 0; key < 8; ++key) EXPECT_EQ(M().mnuMain_Arrange_By[key]->Checked(), key == 4) << key;
+    EXPECT_TRUE(M().mnuMain_Arrange_Backward->Checked());
+    EXPECT_FALSE(M().mnuMain_Arrange_Forward->Checked());
+    M().mnuMain_Arrange_Forward->Click();
+    M().mnuMain_Arrange_By[1]->Click();
+    M().mnuMain_Arrange->Click();
+    EXPECT_TRUE(M().mnuMain_Arrange_By[1]->Checked());
+    EXPECT_TRUE(M().mnuMain_Arrange_Forward->Checked());
 }
 
 TEST_F(BrowserCommandsTest, MetadataChangesSortAgainOnceFromTheMessageLoop) {
@@ -170,26 +170,26 @@ TEST_F(BrowserCommandsTest, MetadataChangesSortAgainOnceFromTheMessageLoop) {
 
 TEST_F(BrowserCommandsTest, FindByNameSelectsTheFirstMatchAndFindNextGoesRound) {
     AnswerFind(std::string("IMG1"));
-    B().mnuMain_Find_ByName->Click();
+    M().mnuMain_Find_ByName->Click();
     EXPECT_EQ(SelectedCaption(), "img10.bmp");
-    EXPECT_EQ(B().ListView1->SelCount(), 1);
+    EXPECT_EQ(Panes().ListView1->SelCount(), 1);
     for (int i = 11; i < 20; ++i) {
-        B().mnuMain_Find_Next->Click();
+        M().mnuMain_Find_Next->Click();
         EXPECT_EQ(SelectedCaption(), "img" + std::to_string(i) + (i % 12 == 5 ? ".png" : i % 12 == 11 ? ".jpg" : ".bmp"));
     }
-    B().mnuMain_Find_Next->Click();  // round to the first again
+    M().mnuMain_Find_Next->Click();  // round to the first again
     EXPECT_EQ(SelectedCaption(), "img10.bmp");
     EXPECT_TRUE(Boxes().shown.empty());
 
     // Nothing found: said so, the selection stays.
     AnswerFind(std::string("nothing"));
-    B().popFind_ByName->Click();
+    M().popFind_ByName->Click();
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "No image with a name beginning with nothing was found.");
     EXPECT_EQ(SelectedCaption(), "img10.bmp");
     // Cancel changes nothing, the stored search included.
     AnswerFind(std::nullopt);
-    B().mnuMain_Find_ByName->Click();
+    M().mnuMain_Find_ByName->Click();
     EXPECT_EQ(B().FindKind(), browse::fkName);
     EXPECT_EQ(SelectedCaption(), "img10.bmp");
 }
@@ -202,22 +202,22 @@ TEST_F(BrowserCommandsTest, FindByKeywordsTakesOneInCommonFindNextTheExactSet) {
     Describe("img08.bmp", "", {1, 2, 7});
     B().ArrangeByName();
     AnswerFind(std::string(), {1, 2});
-    B().mnuMain_Find_ByKeyword->Click();
+    M().mnuMain_Find_ByKeyword->Click();
     EXPECT_EQ(B().FindKind(), browse::fkKeywords);
     EXPECT_EQ(SelectedCaption(), "img03.bmp");  // shares keyword 2
-    B().mnuMain_Find_Next->Click();
+    M().mnuMain_Find_Next->Click();
     EXPECT_EQ(SelectedCaption(), "img07.bmp");  // {2} and {1, 2, 7} are not the set
-    B().mnuMain_Find_Next->Click();
+    M().mnuMain_Find_Next->Click();
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "No image found.");
     EXPECT_EQ(SelectedCaption(), "img07.bmp");
     // With nothing selected Find Next begins at the first item.
-    B().mnuMain_Edit_DeselectAll->Click();
-    B().mnuMain_Find_Next->Click();
+    M().mnuMain_Edit_DeselectAll->Click();
+    M().mnuMain_Find_Next->Click();
     EXPECT_EQ(SelectedCaption(), "img07.bmp");
     // No image shares the keywords.
     AnswerFind(std::string(), {200});
-    B().popFind_ByKeyword->Click();
+    M().popFind_ByKeyword->Click();
     ASSERT_EQ(Boxes().shown.size(), 2u);
     EXPECT_EQ(Boxes().shown[1].text, "No image matching the selected keywords was found.");
 }
@@ -227,15 +227,15 @@ TEST_F(BrowserCommandsTest, FindByDescriptionIgnoresCaseAndFindNextStopsAtTheEnd
     Describe("img30.bmp", "seaside");
     B().ArrangeByName();
     AnswerFind(std::string("sea"));
-    B().mnuMain_Find_ByDescription->Click();
+    M().mnuMain_Find_ByDescription->Click();
     EXPECT_EQ(SelectedCaption(), "img08.bmp");
-    B().mnuMain_Find_Next->Click();
+    M().mnuMain_Find_Next->Click();
     EXPECT_EQ(SelectedCaption(), "img30.bmp");
-    B().mnuMain_Find_Next->Click();
+    M().mnuMain_Find_Next->Click();
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "No image found.");
     AnswerFind(std::string("mountain"));
-    B().popFind_ByDescription->Click();
+    M().popFind_ByDescription->Click();
     ASSERT_EQ(Boxes().shown.size(), 2u);
     EXPECT_EQ(Boxes().shown[1].text, "No image with mountain in it's description was found.");
 }
@@ -262,7 +262,7 @@ TEST_F(BrowserCommandsTest, KeywordChooserListsTheNamesAndGivesTheTickedSet) {
 TEST_F(BrowserCommandsTest, EveryItemAndButtonOfTheTableRunsSomethingAndEachBelongsToOneCommand) {
     std::set<TObject*> seen;
     for (const TfrmBrowser::TCommandInfo& c : B().Commands()) {
-        EXPECT_FALSE(c.items.empty() && c.buttons.empty()) << c.name;
+        EXPECT_FALSE(c.items.empty() && c.buttons.empty() && c.keys.empty()) << c.name;  // a key alone is a way in
         for (TMenuItem* item : c.items) {
             ASSERT_NE(item, nullptr) << c.name;
             EXPECT_TRUE(bool(item->OnClick)) << c.name << " " << item->Caption();
@@ -304,8 +304,8 @@ TEST_F(BrowserCommandsTest, EachKeyReachesItsCommandThroughTheMessageLoop) {
 
 TEST_F(BrowserCommandsTest, AKeyActsOnlyWhenItsItemAndTheMenusAboveItAreEnabled) {
     int prints = 0, settings = 0;
-    B().mnuMain_File_Print->OnClick = [&](TObject*) { ++prints; };
-    B().mnuMain_View_SlideShow_Custom_Setting[0]->OnClick = [&](TObject*) { ++settings; };
+    M().mnuMain_File_Print->OnClick = [&](TObject*) { ++prints; };
+    M().mnuMain_View_SlideShow_Custom_Setting[0]->OnClick = [&](TObject*) { ++settings; };
     EnableAllButtons(false);
     PressKey('P', {VK_CONTROL});
     PressKey('1', {VK_CONTROL});  // the Slide Show sub-menu follows btnSlideShow
@@ -322,7 +322,7 @@ TEST_F(BrowserCommandsTest, CompactDatabaseRunsAtOnceAndSaysNothing) {
     AnswerFind(std::nullopt);
     // The database compacts at once; nothing is said.
     B().SetLastStatusMessage("");
-    B().mnuMain_File_CompactDatabase->Click();
+    M().mnuMain_File_CompactDatabase->Click();
     EXPECT_EQ(B().LastStatusMessage(), "");
     EXPECT_TRUE(Boxes().shown.empty());
 }
@@ -331,21 +331,21 @@ TEST_F(BrowserCommandsTest, CopyToAndMoveToFollowDeleteInBothMenus) {
     SelectOnly("img01.bmp");
     Pump();
     for (bool del : {true, false}) {
-        B().btnDelete->SetEnabled(del);
-        B().btnProperties->SetEnabled(!del);
-        B().mnuMain_Image->Click();
-        EXPECT_EQ(B().mnuMain_Image_CopyTo->Enabled(), del);
-        EXPECT_EQ(B().mnuMain_Image_MoveTo->Enabled(), del);
-        B().popBrowser->OnPopup(B().popBrowser);
-        EXPECT_EQ(B().popBrowser_CopyTo->Enabled(), del);
-        EXPECT_EQ(B().popBrowser_MoveTo->Enabled(), del);
+        Bars().btnDelete->SetEnabled(del);
+        Bars().btnProperties->SetEnabled(!del);
+        M().mnuMain_Image->Click();
+        EXPECT_EQ(M().mnuMain_Image_CopyTo->Enabled(), del);
+        EXPECT_EQ(M().mnuMain_Image_MoveTo->Enabled(), del);
+        M().popBrowser->OnPopup(M().popBrowser);
+        EXPECT_EQ(M().popBrowser_CopyTo->Enabled(), del);
+        EXPECT_EQ(M().popBrowser_MoveTo->Enabled(), del);
     }
 }
 
 TEST_F(BrowserCommandsTest, EveryLeafItemAndButtonHasAHandler) {
     // Items that only close their menu, and sub-menus that their drives, files and tracks fill.
-    const std::set<TMenuItem*> idle = {B().Dont1, B().Paste1, B().popFileOp_Cancel, B().popListViewDrop_Cancel,
-                                       B().RecentStealthFiles1, B().mnuMain_File_UnMount,
+    const std::set<TMenuItem*> idle = {M().Dont1, M().Paste1, M().popFileOp_Cancel, M().popListViewDrop_Cancel,
+                                       M().RecentStealthFiles1, M().mnuMain_File_UnMount,
                                        B().CDToolbar()->mnuTracks};
     std::vector<std::string> missing;
     std::function<void(TMenuItem*)> walk = [&](TMenuItem* item) {
@@ -368,12 +368,12 @@ TEST_F(BrowserCommandsTest, EveryLeafItemAndButtonHasAHandler) {
 
 TEST_F(BrowserCommandsTest, AFolderChangeForgetsTheSearch) {
     AnswerFind(std::string("img2"));
-    B().mnuMain_Find_ByName->Click();
+    M().mnuMain_Find_ByName->Click();
     EXPECT_EQ(SelectedCaption(), "img20.bmp");
     B().RefreshFileList();
     EXPECT_EQ(B().FindKind(), browse::fkNone);
     B().SelectItemByName("img30.bmp");
-    B().mnuMain_Find_Next->Click();
+    M().mnuMain_Find_Next->Click();
     EXPECT_EQ(SelectedCaption(), "img30.bmp");
     EXPECT_TRUE(Boxes().shown.empty());
 }

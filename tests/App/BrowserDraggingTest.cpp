@@ -30,7 +30,7 @@ protected:
     }
     void SetUp() override {
         BrowserScratchFixture::SetUp();
-        if (TTreeNode* node = B().TreeView1->Selected()) node->Expand(false);
+        if (TTreeNode* node = Panes().TreeView1->Selected()) node->Expand(false);
         Pump();
     }
     POINT Centre(TTreeNode* node) {
@@ -66,7 +66,7 @@ protected:
     }
     void DragItemsTo(TControl* over, POINT to, bool right = false, bool ctrl = false, bool escape = false) {
         TListItem* first = B().SelectedListItems().at(0);
-        Drag(B().ListView1, Centre(first), over, to, right, ctrl, escape);
+        Drag(Panes().ListView1, Centre(first), over, to, right, ctrl, escape);
     }
     // Lets the posted drop menu open and closes it; the menu that was shown.
     TPopupMenu* AnswerMenu() {
@@ -82,18 +82,18 @@ TEST_F(BrowserDraggingTest, ListItemsOntoATreeFolderMoveOrWithCtrlCopy) {
     Select({"img01.bmp", "img02.bmp"});
     TTreeNode* node = NodeOf(there);
     ASSERT_NE(node, nullptr);
-    DragItemsTo(B().TreeView1, Centre(node), false, true);
+    DragItemsTo(Panes().TreeView1, Centre(node), false, true);
     EXPECT_EQ(Status(), "2 items sucessfully copied");
     EXPECT_TRUE(Exists(there + "\\img01.bmp") && Exists(there + "\\img02.bmp"));
     EXPECT_TRUE(Exists(here + "\\img01.bmp") && Exists(here + "\\img02.bmp"));
     EXPECT_EQ(B().DraggingFrom(), TfrmBrowser::TDragFrom::dfNone);
-    EXPECT_FALSE(B().tmrScroll->Enabled());
+    EXPECT_FALSE(Panes().tmrScroll->Enabled());
     EXPECT_EQ(GetCapture(), nullptr);
 
     Pump();
     Select({"img03.bmp"});
     node = NodeOf(there);
-    DragItemsTo(B().TreeView1, Centre(node));
+    DragItemsTo(Panes().TreeView1, Centre(node));
     EXPECT_EQ(Status(), "One item sucessfully moved");
     EXPECT_TRUE(Exists(there + "\\img03.bmp"));
     EXPECT_FALSE(Exists(here + "\\img03.bmp"));
@@ -102,15 +102,15 @@ TEST_F(BrowserDraggingTest, ListItemsOntoATreeFolderMoveOrWithCtrlCopy) {
 TEST_F(BrowserDraggingTest, EscapeAndTheFilesOwnFolderLeaveEverythingInPlace) {
     Select({"img01.bmp"});
     B().SetLastStatusMessage("");
-    DragItemsTo(B().TreeView1, Centre(NodeOf(there)), false, false, true);
+    DragItemsTo(Panes().TreeView1, Centre(NodeOf(there)), false, false, true);
     EXPECT_EQ(B().DraggingFrom(), TfrmBrowser::TDragFrom::dfNone);
     Pump();
     // Onto the folder the list shows, and a folder item of the list onto itself.
-    DragItemsTo(B().TreeView1, Centre(NodeOf(here)));
+    DragItemsTo(Panes().TreeView1, Centre(NodeOf(here)));
     Pump();
     Select({"inner"});
-    ASSERT_NE(B().ListView1->Selected(), nullptr);
-    DragItemsTo(B().TreeView1, Centre(NodeOf(inner)));
+    ASSERT_NE(Panes().ListView1->Selected(), nullptr);
+    DragItemsTo(Panes().TreeView1, Centre(NodeOf(inner)));
     Pump();
     EXPECT_EQ(Status(), "");
     EXPECT_TRUE(Exists(here + "\\img01.bmp"));
@@ -121,23 +121,23 @@ TEST_F(BrowserDraggingTest, EscapeAndTheFilesOwnFolderLeaveEverythingInPlace) {
 
 TEST_F(BrowserDraggingTest, RightButtonDropsAskWithAMenuWhoseChoiceRuns) {
     Select({"img01.bmp"});
-    DragItemsTo(B().TreeView1, Centre(NodeOf(there)), true);
+    DragItemsTo(Panes().TreeView1, Centre(NodeOf(there)), true);
     // Nothing happens at the drop: the menu asks first.
     EXPECT_FALSE(Exists(there + "\\img01.bmp"));
     EXPECT_EQ(B().PendingDrop().from, TfrmBrowser::TDragFrom::dfList);
     EXPECT_TRUE(SameText(B().PendingDrop().target, there));
-    EXPECT_EQ(AnswerMenu(), B().popFileOp);
-    B().popFileOp_Copy->Click();
+    EXPECT_EQ(AnswerMenu(), M().popFileOp);
+    M().popFileOp_Copy->Click();
     EXPECT_EQ(Status(), "One item sucessfully copied");
     EXPECT_TRUE(Exists(there + "\\img01.bmp") && Exists(here + "\\img01.bmp"));
     // The choice is used up.
     EXPECT_EQ(B().PendingDrop().from, TfrmBrowser::TDragFrom::dfNone);
-    EXPECT_EQ(B().ListView1->Tag(), 0);
+    EXPECT_EQ(Panes().ListView1->Tag(), 0);
 
     Select({"img02.bmp"});
-    DragItemsTo(B().TreeView1, Centre(NodeOf(there)), true);
-    EXPECT_EQ(AnswerMenu(), B().popFileOp);
-    B().popFileOp_Move->Click();
+    DragItemsTo(Panes().TreeView1, Centre(NodeOf(there)), true);
+    EXPECT_EQ(AnswerMenu(), M().popFileOp);
+    M().popFileOp_Move->Click();
     EXPECT_EQ(Status(), "One item sucessfully moved");
     EXPECT_TRUE(Exists(there + "\\img02.bmp"));
     EXPECT_FALSE(Exists(here + "\\img02.bmp"));
@@ -147,17 +147,17 @@ TEST_F(BrowserDraggingTest, RightButtonDropsAskWithAMenuWhoseChoiceRuns) {
     Select({"img03.bmp"});
     TListItem* folder = Item("inner");
     ASSERT_NE(folder, nullptr);
-    DragItemsTo(B().ListView1, Centre(folder), true);
-    EXPECT_EQ(AnswerMenu(), B().popListViewDrop);
-    B().popListViewDrop_Move->Click();
+    DragItemsTo(Panes().ListView1, Centre(folder), true);
+    EXPECT_EQ(AnswerMenu(), M().popListViewDrop);
+    M().popListViewDrop_Move->Click();
     EXPECT_EQ(Status(), "One folder sucessfully moved");
     EXPECT_TRUE(Exists(inner + "\\img03.bmp"));
     EXPECT_FALSE(Exists(here + "\\img03.bmp"));
 }
 
 TEST_F(BrowserDraggingTest, FavouriteButtonsTakeDropsByZone) {
-    B().tbFavorites1->SetVisible(true);
-    TToolbarButton* fav = B().btnFav[0];
+    Bars().tbFavorites1->SetVisible(true);
+    TToolbarButton* fav = Bars().btnFav[0];
     fav->SetHint(there);
     fav->SetTag(1);
     Pump();
@@ -171,7 +171,7 @@ TEST_F(BrowserDraggingTest, FavouriteButtonsTakeDropsByZone) {
                 {"img02.bmp", 30, false, true}};
     for (const Row& r : rows) {
         Select({r.name});
-        ASSERT_NE(B().ListView1->Selected(), nullptr) << r.name;
+        ASSERT_NE(Panes().ListView1->Selected(), nullptr) << r.name;
         DragItemsTo(fav, POINT{r.x, y});
         Pump();
         EXPECT_EQ(Exists(there + "\\" + r.name), r.copied || r.moved) << r.x;
@@ -186,11 +186,11 @@ TEST_F(BrowserDraggingTest, FavouriteButtonsTakeDropsByZone) {
 
 TEST_F(BrowserDraggingTest, TheSortersPictureDragsTheSelection) {
     Select({"img01.bmp"});
-    B().btnSorter->Click();
-    ASSERT_TRUE(B().btnSorter->Down());
-    ASSERT_TRUE(PumpUntil([&] { return B().KVPreview1->Image() != nullptr; }));
-    TKVPreview* picture = B().KVPreview1;
-    Drag(picture, POINT{picture->ClientWidth() / 2, picture->ClientHeight() / 2}, B().TreeView1,
+    Bars().btnSorter->Click();
+    ASSERT_TRUE(Bars().btnSorter->Down());
+    ASSERT_TRUE(PumpUntil([&] { return Panes().KVPreview1->Image() != nullptr; }));
+    TKVPreview* picture = Panes().KVPreview1;
+    Drag(picture, POINT{picture->ClientWidth() / 2, picture->ClientHeight() / 2}, Panes().TreeView1,
          Centre(NodeOf(there)), false, true);
     EXPECT_EQ(Status(), "One item sucessfully copied");
     EXPECT_TRUE(Exists(there + "\\img01.bmp") && Exists(here + "\\img01.bmp"));
@@ -201,14 +201,14 @@ TEST_F(BrowserDraggingTest, TreeFoldersOntoOtherFolders) {
     ASSERT_NE(node, nullptr);
     // Onto the folder it already sits in: refused.
     B().SetLastStatusMessage("");
-    Drag(B().TreeView1, Centre(node), B().TreeView1, Centre(NodeOf(here)));
+    Drag(Panes().TreeView1, Centre(node), Panes().TreeView1, Centre(NodeOf(here)));
     EXPECT_EQ(Status(), "");
     EXPECT_TRUE(Exists(inner));
     // A folder below the one dragged: refused.
-    Drag(B().TreeView1, Centre(NodeOf(here)), B().TreeView1, Centre(NodeOf(inner)));
+    Drag(Panes().TreeView1, Centre(NodeOf(here)), Panes().TreeView1, Centre(NodeOf(inner)));
     EXPECT_EQ(Status(), "");
     // Elsewhere it moves, under its own name.
-    Drag(B().TreeView1, Centre(NodeOf(inner)), B().TreeView1, Centre(NodeOf(there)));
+    Drag(Panes().TreeView1, Centre(NodeOf(inner)), Panes().TreeView1, Centre(NodeOf(there)));
     EXPECT_EQ(Status(), "One folder sucessfully moved");
     EXPECT_TRUE(Exists(there + "\\inner"));
     EXPECT_FALSE(Exists(inner));

@@ -56,44 +56,44 @@ protected:
 };
 
 TEST_F(BrowserFavoritesTest, MenusComeFromTheFile) {
-    TMenuItem* copyTo = B().mnuMain_Image_CopyTo;
-    B().BuildFavoriteMenus(copyTo, B().mnuMain_Image_MoveTo);  // no file: the fixed item only
+    TMenuItem* copyTo = M().mnuMain_Image_CopyTo;
+    B().BuildFavoriteMenus(copyTo, M().mnuMain_Image_MoveTo);  // no file: the fixed item only
     EXPECT_EQ(Captions(copyTo), (std::vector<std::string>{"Select &Directory..."}));
 
     WriteFavorites("Holidays\tC:\\Pictures\\Holidays\r\nno tab here\r\nBroken\t{NONE}\r\nFamily\tD:\\Family\r\n");
-    B().BuildFavoriteMenus(copyTo, B().mnuMain_Image_MoveTo);
+    B().BuildFavoriteMenus(copyTo, M().mnuMain_Image_MoveTo);
     EXPECT_EQ(Captions(copyTo), (std::vector<std::string>{"Holidays", "Family", "-", "Select &Directory..."}));
     EXPECT_EQ(copyTo->Items(1)->Hint(), "D:\\Family");
-    EXPECT_EQ(Captions(B().mnuMain_Image_MoveTo).size(), 4u);
+    EXPECT_EQ(Captions(M().mnuMain_Image_MoveTo).size(), 4u);
 
     Preferences->General().SetOption(gpFavoritesShowDirectories, true);
-    B().BuildFavoriteMenus(copyTo, B().mnuMain_Image_MoveTo);
+    B().BuildFavoriteMenus(copyTo, M().mnuMain_Image_MoveTo);
     EXPECT_EQ(copyTo->Items(0)->Caption(), "Holidays  (C:\\Pictures\\Holidays)");
     EXPECT_EQ(copyTo->Count(), 4);
 
     WriteFavorites("");
     B().BuildFavoritesPopup();
-    EXPECT_EQ(Captions(B().popFavorites->Items()),
+    EXPECT_EQ(Captions(M().popFavorites->Items()),
               (std::vector<std::string>{"&Select A Directory To Assign To This Button..."}));
 }
 
 TEST_F(BrowserFavoritesTest, ChoosingAFavoriteBindsAndSavesTheButton) {
     WriteFavorites("Holidays\tC:\\Pictures\\Holidays\r\nFamily\tD:\\Family\r\n");
-    TToolbarButton* fav3 = B().btnFav[2];
+    TToolbarButton* fav3 = Bars().btnFav[2];
     EXPECT_EQ(fav3->Caption(), "Favorite 3");
     EXPECT_EQ(fav3->Tag(), -1);
-    B().popFavorites->SetPopupComponent(fav3);
+    M().popFavorites->SetPopupComponent(fav3);
     B().BuildFavoritesPopup();
-    B().popFavorites->Items()->Items(1)->Click();
+    M().popFavorites->Items()->Items(1)->Click();
     EXPECT_EQ(fav3->Caption(), "Family");
     EXPECT_EQ(fav3->Hint(), "D:\\Family");
     EXPECT_EQ(fav3->Tag(), 1);
-    EXPECT_EQ(fav3->Glyph().Empty(), B().imgFav.Empty());
+    EXPECT_EQ(fav3->Glyph().Empty(), Bars().imgFav.Empty());
     EXPECT_EQ(ReadSettingString("General\\Favorites\\", "btnFav3 Hint", ""), "D:\\Family");
     EXPECT_EQ(ReadSettingInt("General\\Favorites\\", "btnFav3 Tag", 0), 1);
     EXPECT_EQ(ReadSettingString("General\\Favorites\\", "btnFav3 Caption", ""), "Family");
     // An unbound button's values keep it unbound after a restart.
-    TToolbarButton* fav1 = B().btnFav[0];
+    TToolbarButton* fav1 = Bars().btnFav[0];
     B().LoadFavoriteButtons(fav1);
     EXPECT_EQ(fav1->Caption(), "Favorite 1");
     EXPECT_EQ(fav1->Tag(), -1);
@@ -105,7 +105,7 @@ TEST_F(BrowserFavoritesTest, ClickZones) {
         shown.push_back(form.Caption());
         return mrOk;
     });
-    TToolbarButton* fav = B().btnFav[0];
+    TToolbarButton* fav = Bars().btnFav[0];
     B().FavoriteMouseDown(fav, 5);
     EXPECT_EQ(shown, (std::vector<std::string>{"Favorites Buttons"}));
     B().FavoriteMouseDown(fav, fav->ClientWidth() - 5);  // the drop-down arrow binds instead
@@ -148,8 +148,8 @@ TEST_F(BrowserFavoritesTest, AddingFavoritesThroughTheDialog) {
         d->txtDirectory->SetText("");
         return mrOk;
     });
-    TToolbarButton* fav = B().btnFav[4];
-    B().popFavorites->SetPopupComponent(fav);
+    TToolbarButton* fav = Bars().btnFav[4];
+    M().popFavorites->SetPopupComponent(fav);
     B().popFavorites_SelectDirectoryClick();
     EXPECT_EQ(fav->Tag(), -1);
     EXPECT_EQ(FileLines().size(), 1u);

@@ -69,13 +69,13 @@ TEST_F(BrowserFileOpsTest, CopyReportsRecordsAndUndoLeavesTheUsersFileAlone) {
     B().CopySelectedItems(there);
     SetModalService(previous);
     EXPECT_EQ(Status(), "2 items sucessfully copied");
-    EXPECT_TRUE(B().btnUndo->Enabled());
-    EXPECT_EQ(B().btnUndo->Hint(), "Last Action:\rCopy\r" + here + "\\img01.bmp\r\n" + here + "\\img03.bmp\r\nto\r" +
+    EXPECT_TRUE(Bars().btnUndo->Enabled());
+    EXPECT_EQ(Bars().btnUndo->Hint(), "Last Action:\rCopy\r" + here + "\\img01.bmp\r\n" + here + "\\img03.bmp\r\nto\r" +
                                        there + "\\img01.bmp\r\n" + there + "\\img03.bmp\r\n");
     // The next command first resets the button only; the record stays until that command writes it.
     B().ResetUndo();
-    EXPECT_FALSE(B().btnUndo->Enabled());
-    EXPECT_EQ(B().btnUndo->Hint(), "Undo");
+    EXPECT_FALSE(Bars().btnUndo->Enabled());
+    EXPECT_EQ(Bars().btnUndo->Hint(), "Undo");
     EXPECT_EQ(B().Undo().action, foCopy);
     EXPECT_EQ(B().Undo().sources.size(), 2u);
     B().UndoLastOperation();
@@ -89,8 +89,8 @@ TEST_F(BrowserFileOpsTest, CopyReportsRecordsAndUndoLeavesTheUsersFileAlone) {
     EXPECT_EQ(B().Undo().action, foDelete);
     EXPECT_EQ(B().Undo().sources, copies);
     EXPECT_EQ(B().Undo().destinations, originals);
-    EXPECT_TRUE(B().btnUndo->Enabled());
-    EXPECT_EQ(B().btnUndo->Hint(), fileopstext::UndoHint(foDelete, copies, originals));
+    EXPECT_TRUE(Bars().btnUndo->Enabled());
+    EXPECT_EQ(Bars().btnUndo->Hint(), fileopstext::UndoHint(foDelete, copies, originals));
     // Nothing brings a delete back: the next Undo says so and touches no file.
     const std::string img01 = ReadAll(here + "\\img01.bmp");
     Boxes().shown.clear();
@@ -128,8 +128,8 @@ TEST_F(BrowserFileOpsTest, AnUndoOfACopyThatStopsPartWayKeepsTheCopiesStillThere
         EXPECT_EQ(B().Undo().action, foCopy);
         EXPECT_EQ(B().Undo().sources, std::vector<std::string>{here + "\\img03.bmp"});
         EXPECT_EQ(B().Undo().destinations, std::vector<std::string>{held});
-        EXPECT_TRUE(B().btnUndo->Enabled());
-        EXPECT_EQ(B().btnUndo->Hint(), fileopstext::UndoHint(foCopy, {here + "\\img03.bmp"}, {held}));
+        EXPECT_TRUE(Bars().btnUndo->Enabled());
+        EXPECT_EQ(Bars().btnUndo->Hint(), fileopstext::UndoHint(foCopy, {here + "\\img03.bmp"}, {held}));
         CloseHandle(h);
         asked.clear();
         B().UndoLastOperation();
@@ -162,7 +162,7 @@ TEST_F(BrowserFileOpsTest, AnUndoOfAMoveOrRenameThatStopsPartWayKeepsThePairsSti
     EXPECT_EQ(B().Undo().action, foMove);
     EXPECT_EQ(B().Undo().sources, std::vector<std::string>{here + "\\img03.bmp"});
     EXPECT_EQ(B().Undo().destinations, std::vector<std::string>{there + "\\img03.bmp"});
-    EXPECT_TRUE(B().btnUndo->Enabled());
+    EXPECT_TRUE(Bars().btnUndo->Enabled());
     // With the newcomer gone the next Undo finishes the job, and then offers the redo.
     DeleteFileW(Utf8ToWide(here + "\\img03.bmp").c_str());
     B().UndoLastOperation();
@@ -263,14 +263,14 @@ TEST_F(BrowserFileOpsTest, TheDeleteQuestionSaysWhenNothingCanBringTheFilesBack)
 TEST_F(BrowserFileOpsTest, CuttingATreeFolderMarksItsNodeUntilTheNextCutOrCopy) {
     TTreeNode* node = NodeOf(there);
     ASSERT_NE(node, nullptr);
-    B().TreeView1->SetSelected(node);
+    Panes().TreeView1->SetSelected(node);
     B().AddTreeFolderToCutCopy(2);
     EXPECT_FALSE(node->Cut());
     B().AddTreeFolderToCutCopy(1);
     EXPECT_TRUE(node->Cut());
     EXPECT_EQ(B().CutCopyList().Count(), 1);
     EXPECT_TRUE(SameText(B().CutCopyList()[0], there));
-    EXPECT_TRUE(B().btnPaste->Enabled());
+    EXPECT_TRUE(Bars().btnPaste->Enabled());
     Select({"img01.bmp"});
     B().AddSelectedItemsToCutCopy(2);
     EXPECT_FALSE(node->Cut());
@@ -297,7 +297,7 @@ TEST_F(BrowserFileOpsTest, PasteRefusesTheSameFolderAndCutPasteMovesOnce) {
     Select({"img03.bmp"});
     B().AddSelectedItemsToCutCopy(1);
     EXPECT_TRUE(Item("img03.bmp")->Cut());
-    EXPECT_TRUE(B().btnPaste->Enabled());
+    EXPECT_TRUE(Bars().btnPaste->Enabled());
     B().Paste();
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "Cannot paste here. The source and destination are the same.");
@@ -306,20 +306,20 @@ TEST_F(BrowserFileOpsTest, PasteRefusesTheSameFolderAndCutPasteMovesOnce) {
     EXPECT_EQ(Status(), "One item sucessfully moved");
     EXPECT_NE(ReadAll(there + "\\img03.bmp"), "(missing)");
     EXPECT_EQ(ReadAll(here + "\\img03.bmp"), "(missing)");
-    EXPECT_FALSE(B().btnPaste->Enabled());
+    EXPECT_FALSE(Bars().btnPaste->Enabled());
     EXPECT_EQ(B().CutCopyList().Count(), 0);
 }
 
 TEST_F(BrowserFileOpsTest, DeleteToTheRecycleBinClearsUndoAndEnablesEmptying) {
     Preferences->General().SetOption(gpUseRecycleBin, true);
-    B().btnEmptyTrashcan->SetEnabled(false);
+    Bars().btnEmptyTrashcan->SetEnabled(false);
     Select({"img01.bmp", "img02.bmp"});
     B().DeleteSelectedFiles();
     EXPECT_EQ(Status(), "2 items sucessfully deleted");
     EXPECT_EQ(ReadAll(here + "\\img01.bmp"), "(missing)");
-    EXPECT_TRUE(B().btnEmptyTrashcan->Enabled());
-    EXPECT_FALSE(B().btnUndo->Enabled());
-    EXPECT_EQ(B().btnUndo->Hint(), "Undo");
+    EXPECT_TRUE(Bars().btnEmptyTrashcan->Enabled());
+    EXPECT_FALSE(Bars().btnUndo->Enabled());
+    EXPECT_EQ(Bars().btnUndo->Hint(), "Undo");
     EXPECT_TRUE(B().DeleteFileByPath(here + "\\img03.bmp"));
     // A path that is not there asks Skip or Cancel; nothing of it is left, so the answer is true.
     TModalService previous = SetModalService([](TForm& f) -> std::optional<int> {
@@ -358,15 +358,15 @@ TEST_F(BrowserFileOpsTest, InPlaceRenameRules) {
 TEST_F(BrowserFileOpsTest, NewFolderTakesTheNextFreeName) {
     CreateDirectoryW(Utf8ToWide(here + "\\New Folder").c_str(), nullptr);
     CreateDirectoryW(Utf8ToWide(here + "\\New Folder1").c_str(), nullptr);
-    B().ListView1->SetFocus();
+    Panes().ListView1->SetFocus();
     // The virtual display may give no window the focus: then nothing is created.
-    if (PumpUntil([&] { return B().ListView1->Focused(); }, 3000)) {
+    if (PumpUntil([&] { return Panes().ListView1->Focused(); }, 3000)) {
         B().NewFolder();
         EXPECT_TRUE(DirectoryExists(here + "\\New Folder2"))
             << B().CurrentFolderPath() << " | " << (Boxes().shown.empty() ? std::string() : Boxes().shown[0].text);
     }
     // The tree's root is never deleted.
-    B().TreeView1->SetSelected(B().TreeView1->Items().GetFirstNode());
+    Panes().TreeView1->SetSelected(Panes().TreeView1->Items().GetFirstNode());
     B().DeleteSelectedFolder();
     EXPECT_TRUE(DirectoryExists(here));
 }
@@ -453,8 +453,8 @@ TEST_F(BrowserFileOpsTest, OverwriteQuestionShowsBothPictures) {
 }
 
 TEST_F(BrowserFileOpsTest, SorterRenamePromptKeepsTheExtensionAndRefusesBadNames) {
-    B().btnSorter->Click();
-    ASSERT_TRUE(B().btnSorter->Down());
+    Bars().btnSorter->Click();
+    ASSERT_TRUE(Bars().btnSorter->Down());
     struct {
         const char* typed;
         const char* expectedFile;
@@ -476,7 +476,7 @@ TEST_F(BrowserFileOpsTest, SorterRenamePromptKeepsTheExtensionAndRefusesBadNames
         EXPECT_NE(ReadAll(here + "\\" + r.expectedFile), "(missing)");
     }
     EXPECT_EQ(Status(), "One item sucessfully renamed");
-    B().btnSorter->Click();
+    Bars().btnSorter->Click();
 }
 
 TEST(FileOpsText, ReportsAndHints) {
@@ -488,7 +488,7 @@ TEST(FileOpsText, ReportsAndHints) {
 }
 
 TEST_F(BrowserFileOpsTest, FavouriteButtonsCopyAndMoveTheSelectionButNeverIntoItsOwnFolder) {
-    TToolbarButton* fav = B().btnFav[0];
+    TToolbarButton* fav = Bars().btnFav[0];
     fav->SetTag(1);
     fav->SetHint(here);  // the list's own folder: neither zone does anything
     Select({"img01.bmp"});

@@ -195,7 +195,7 @@ void BrowserFixture::OpenBrowser(const std::string& startFolder) {
     browser->stealthDirFile = programFolder_ + "Stealth.Dir";
     browser->SetEnabled(true);
     // Every category shown, whatever the type filter of the settings makes of it.
-    if (browser->ListView1->TypeFilter() == 0) browser->ListView1->SetTypeFilter(0x7FFF);
+    if (Panes().ListView1->TypeFilter() == 0) Panes().ListView1->SetTypeFilter(0x7FFF);
     browser->SetBounds(0, 0, 900, 640);
     browser->Show();
     Pump();
@@ -246,20 +246,20 @@ bool BrowserFixture::WaitChainIdle(int ms) {
 }
 
 bool BrowserFixture::FolderTimerRunning() const {
-    const std::uintptr_t id = browser->tmrTreeviewChanged->TimerId();
+    const std::uintptr_t id = TBrowserTestAccess::Panes(*browser).tmrTreeviewChanged->TimerId();
     return id != 0 && timers.Interval(id) != 0;
 }
 
 bool BrowserFixture::FireFolderTimer() {
-    const std::uintptr_t id = browser->tmrTreeviewChanged->TimerId();
+    const std::uintptr_t id = TBrowserTestAccess::Panes(*browser).tmrTreeviewChanged->TimerId();
     if (!id) return false;
     return timers.Fire(id);
 }
 
 TListItem* BrowserFixture::Item(const std::string& caption) {
-    TListItems& items = browser->ListView1->Items();
+    TListItems& items = Panes().ListView1->Items();
     for (int i = 0; i < items.Count(); ++i)
-        if (browser->ListView1->GetItemText(items[i], 0) == caption) return items[i];
+        if (Panes().ListView1->GetItemText(items[i], 0) == caption) return items[i];
     // The shell shows some names without their extension (shortcuts): by file name then.
     for (int i = 0; i < items.Count(); ++i)
         if (auto* kv = dynamic_cast<TKVListItem*>(items[i]))
@@ -270,7 +270,7 @@ TListItem* BrowserFixture::Item(const std::string& caption) {
 void BrowserFixture::SelectOnly(const std::string& caption) {
     TListItem* wanted = Item(caption);
     ASSERT_NE(wanted, nullptr) << caption;
-    TListItems& items = browser->ListView1->Items();
+    TListItems& items = Panes().ListView1->Items();
     for (int i = 0; i < items.Count(); ++i)
         if (items[i] != wanted && items[i]->Selected()) items[i]->SetSelected(false);
     wanted->SetSelected(true);
@@ -278,7 +278,7 @@ void BrowserFixture::SelectOnly(const std::string& caption) {
 }
 
 std::string BrowserFixture::Panel(int index) {
-    TStatusPanels& panels = browser->sbBrowser->Panels();
+    TStatusPanels& panels = Panes().sbBrowser->Panels();
     return index < panels.Count() ? panels[index]->Text() : std::string("<none>");
 }
 
@@ -335,7 +335,7 @@ void BrowserScratchFixture::Select(const std::vector<std::string>& names) {
 }
 
 TTreeNode* BrowserScratchFixture::NodeOf(const std::string& path) {
-    std::vector<TTreeNode*> todo = {browser->TreeView1->Items().GetFirstNode()};
+    std::vector<TTreeNode*> todo = {Panes().TreeView1->Items().GetFirstNode()};
     while (!todo.empty()) {
         TTreeNode* n = todo.back();
         todo.pop_back();

@@ -44,6 +44,14 @@ struct TBrowseFolders {
 };
 const TBrowseFolders& BrowseFolders();
 
+// The one door of the tests into the main window's private parts.
+class TBrowserTestAccess {
+public:
+    static TBrowserMenus& Menus(TfrmBrowser& b) { return b.menus_; }
+    static TBrowserToolbars& Toolbars(TfrmBrowser& b) { return b.bars_; }
+    static TBrowserPanes& Panes(TfrmBrowser& b) { return b.panes_; }
+};
+
 class BrowserFixture : public testing::Test {
 protected:
     void SetUp() override;
@@ -52,6 +60,12 @@ protected:
     // Creates and shows the window; the start folder (default: pics) loads at the first show.
     void OpenBrowser(const std::string& startFolder = std::string());
     TfrmBrowser& B() { return *browser; }
+    // The window's menus (private to it).
+    TBrowserMenus& M() { return TBrowserTestAccess::Menus(*browser); }
+    // Its docks, toolbars and buttons.
+    TBrowserToolbars& Bars() { return TBrowserTestAccess::Toolbars(*browser); }
+    // Its panes, tray, recent files and timers.
+    TBrowserPanes& Panes() { return TBrowserTestAccess::Panes(*browser); }
     // Opens it, waits until its first loads are done and forgets the message boxes so far.
     void OpenBrowserIdle();
 

@@ -51,40 +51,40 @@ TEST_F(BrowserFrameMenusTest, MenuBarKeys) {
         {ShortCut('0', scCtrl), "Setting 1&0"},
     };
     for (const Case& c : cases) {
-        TMenuItem* item = FindShortCutItem(browser->mnuMain, c.key);
+        TMenuItem* item = FindShortCutItem(M().mnuMain, c.key);
         ASSERT_NE(item, nullptr) << c.caption;
         EXPECT_EQ(item->Caption(), c.caption);
     }
-    EXPECT_FALSE(browser->mnuMain_File_Boss->Visible());
-    EXPECT_EQ(browser->mnuMain_View_SlideShow_Custom_Setting[9]->Tag(), 10);
+    EXPECT_FALSE(M().mnuMain_File_Boss->Visible());
+    EXPECT_EQ(M().mnuMain_View_SlideShow_Custom_Setting[9]->Tag(), 10);
 }
 
 TEST_F(BrowserFrameMenusTest, TestMenuIsHiddenAndHasNoKeys) {
-    EXPECT_FALSE(browser->Testing1->Visible());
-    EXPECT_EQ(browser->Testing1->Caption(), "Test&ing");
-    EXPECT_EQ(browser->Testing1->Parent(), browser->mnuMain->Items());
-    EXPECT_EQ(browser->Testing1->MenuIndex(), browser->mnuMain_Help->MenuIndex() + 1);
+    EXPECT_FALSE(M().Testing1->Visible());
+    EXPECT_EQ(M().Testing1->Caption(), "Test&ing");
+    EXPECT_EQ(M().Testing1->Parent(), M().mnuMain->Items());
+    EXPECT_EQ(M().Testing1->MenuIndex(), M().mnuMain_Help->MenuIndex() + 1);
     const char* captions[] = {"Don't touch these!", "-", "Read", "Write", "Test &Exception...", "-", "Cut", "Copy",
                               "Paste", "Look at CCP state", "LoadStealth - Improperly Closed",
                               "LoadStealth - Old Version", "LoadStealth - Corrupt", "-", "Edit Stealth"};
-    ASSERT_EQ(browser->Testing1->Count(), 15);
+    ASSERT_EQ(M().Testing1->Count(), 15);
     for (int i = 0; i < 15; ++i) {
-        EXPECT_EQ(browser->Testing1->Items(i)->Caption(), captions[i]);
-        EXPECT_EQ(MenuItemShortCut(browser->Testing1->Items(i)), 0);
+        EXPECT_EQ(M().Testing1->Items(i)->Caption(), captions[i]);
+        EXPECT_EQ(MenuItemShortCut(M().Testing1->Items(i)), 0);
     }
-    EXPECT_EQ(MenuItemShortCut(browser->Testing1), 0);
+    EXPECT_EQ(MenuItemShortCut(M().Testing1), 0);
 }
 
 TEST_F(BrowserFrameMenusTest, TestMenuPasteFollowsTheCutCopyActionAndCutCopyFollowDelete) {
     for (uint8_t action : {0, 1, 2}) {
         browser->SetCutCopyAction(action);
         for (bool deletable : {false, true}) {
-            browser->btnDelete->SetEnabled(deletable);
-            browser->btnCut->SetEnabled(!deletable);
-            browser->Testing1->Click();  // the menu opens
-            EXPECT_EQ(browser->Paste1->Enabled(), action != 0);
-            EXPECT_EQ(browser->Cut1->Enabled(), deletable);
-            EXPECT_EQ(browser->Copy1->Enabled(), deletable);
+            Bars().btnDelete->SetEnabled(deletable);
+            Bars().btnCut->SetEnabled(!deletable);
+            M().Testing1->Click();  // the menu opens
+            EXPECT_EQ(M().Paste1->Enabled(), action != 0);
+            EXPECT_EQ(M().Cut1->Enabled(), deletable);
+            EXPECT_EQ(M().Copy1->Enabled(), deletable);
         }
     }
     browser->SetCutCopyAction(0);
@@ -92,13 +92,13 @@ TEST_F(BrowserFrameMenusTest, TestMenuPasteFollowsTheCutCopyActionAndCutCopyFoll
 
 TEST_F(BrowserFrameMenusTest, LookAtStateListsTheActionAndThePaths) {
     Boxes().shown.clear();
-    browser->Lookatstate1->Click();
+    M().Lookatstate1->Click();
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "None \r");
     browser->SetCutCopyAction(1);
     browser->CutCopyList().Add("C:\\a.jpg");
     browser->CutCopyList().Add("C:\\b.jpg");
-    browser->Lookatstate1->Click();
+    M().Lookatstate1->Click();
     ASSERT_EQ(Boxes().shown.size(), 2u);
     EXPECT_EQ(Boxes().shown[1].text, "Cut \rC:\\a.jpg\r\nC:\\b.jpg\r\n");
     browser->SetCutCopyAction(0);
@@ -121,91 +121,87 @@ TEST(BrowserColumnOrder, StoredTextGivesTheOrder) {
 }
 
 TEST_F(BrowserFrameMenusTest, ImageMenuTakesItsStatesFromTheButtonsWhenItOpens) {
-    TfrmBrowser& b = *browser;
     struct Row {
         TToolbarButton* button;
         TMenuItem* item;
     };
     const Row rows[] = {
-        {b.btnPrint, b.mnuMain_File_Print},        {b.btnSend, b.mnuMain_Image_Send},
-        {b.btnProperties, b.mnuMain_File_Properties}, {b.btnProperties, b.mnuMain_Image_CopyTo},
-        {b.btnProperties, b.mnuMain_Image_MoveTo}, {b.btnDelete, b.mnuMain_Edit_Delete},
-        {b.btnRename, b.mnuMain_Edit_Rename},      {b.btnSend, b.mnuMain_Edit_GroupRename},
-        {b.btnEditor, b.mnuMain_View_Viewer},      {b.btnViewer, b.mnuMain_Image_View},
-        {b.btnUndo, b.mnuMain_Edit_Undo},          {b.btnCut, b.mnuMain_Edit_Cut},
-        {b.btnCopy, b.mnuMain_Edit_Copy},          {b.btnPaste, b.mnuMain_Edit_Paste},
-        {b.btnSlideShow, b.mnuMain_View_SlideShow_Default}, {b.btnEditor, b.mnuMain_Edit_SetWallpaper},
+        {Bars().btnPrint, M().mnuMain_File_Print},        {Bars().btnSend, M().mnuMain_Image_Send},
+        {Bars().btnProperties, M().mnuMain_File_Properties}, {Bars().btnProperties, M().mnuMain_Image_CopyTo},
+        {Bars().btnProperties, M().mnuMain_Image_MoveTo}, {Bars().btnDelete, M().mnuMain_Edit_Delete},
+        {Bars().btnRename, M().mnuMain_Edit_Rename},      {Bars().btnSend, M().mnuMain_Edit_GroupRename},
+        {Bars().btnEditor, M().mnuMain_View_Viewer},      {Bars().btnViewer, M().mnuMain_Image_View},
+        {Bars().btnUndo, M().mnuMain_Edit_Undo},          {Bars().btnCut, M().mnuMain_Edit_Cut},
+        {Bars().btnCopy, M().mnuMain_Edit_Copy},          {Bars().btnPaste, M().mnuMain_Edit_Paste},
+        {Bars().btnSlideShow, M().mnuMain_View_SlideShow_Default}, {Bars().btnEditor, M().mnuMain_Edit_SetWallpaper},
     };
     for (bool on : {true, false}) {
         for (const Row& r : rows) r.button->SetEnabled(on);
-        b.mnuMain_Image->Click();
+        M().mnuMain_Image->Click();
         for (const Row& r : rows) EXPECT_EQ(r.item->Enabled(), on) << r.item->Caption();
     }
-    b.btnSorter->SetDown(true);
-    b.mnuMain_Image->Click();
-    EXPECT_TRUE(b.mnuMain_Image_Sorter->Checked());
-    b.btnSorter->SetDown(false);
-    b.mnuMain_Image->Click();
-    EXPECT_FALSE(b.mnuMain_Image_Sorter->Checked());
+    Bars().btnSorter->SetDown(true);
+    M().mnuMain_Image->Click();
+    EXPECT_TRUE(M().mnuMain_Image_Sorter->Checked());
+    Bars().btnSorter->SetDown(false);
+    M().mnuMain_Image->Click();
+    EXPECT_FALSE(M().mnuMain_Image_Sorter->Checked());
 }
 
 TEST_F(BrowserFrameMenusTest, FileMenuOnOpening) {
-    TfrmBrowser& b = *browser;
-    b.btnViewer->SetEnabled(false);
-    b.btnSlideShow->SetEnabled(true);
-    b.mnuMain_File->Click();
-    EXPECT_FALSE(b.mnuMain_File_Edit->Enabled());
-    EXPECT_TRUE(b.mnuMain_View_SlideShow->Enabled());
-    EXPECT_FALSE(b.mnuMain_File_UnMount->Enabled());  // no stealth drive open
-    EXPECT_EQ(b.mnuMain_File_DisplayPreview->Checked(), b.KVPreview1->Visible());
+    Bars().btnViewer->SetEnabled(false);
+    Bars().btnSlideShow->SetEnabled(true);
+    M().mnuMain_File->Click();
+    EXPECT_FALSE(M().mnuMain_File_Edit->Enabled());
+    EXPECT_TRUE(M().mnuMain_View_SlideShow->Enabled());
+    EXPECT_FALSE(M().mnuMain_File_UnMount->Enabled());  // no stealth drive open
+    EXPECT_EQ(M().mnuMain_File_DisplayPreview->Checked(), Panes().KVPreview1->Visible());
 }
 
 TEST_F(BrowserFrameMenusTest, ListPopupWithNothingSelectedDisablesItemCommandsOnly) {
-    TfrmBrowser& b = *browser;
-    for (TListItem* item = b.ListView1->Selected(); item; item = b.ListView1->Selected()) item->SetSelected(false);
-    b.btnCut->SetEnabled(true);
-    b.btnCopy->SetEnabled(true);
-    b.btnPaste->SetEnabled(true);
-    b.popBrowser_Cut->SetEnabled(true);
-    b.popBrowser_Copy->SetEnabled(false);
-    b.popBrowser->OnPopup(b.popBrowser);
-    for (TMenuItem* item : {b.popBrowser_ViewImage, b.popBrowser_Viewer, b.popBrowser_Print, b.popBrowser_Properties,
-                            b.popBrowser_Rename, b.popBrowser_Delete, b.popBrowser_Send, b.popBrowser_CopyTo,
-                            b.popBrowser_MoveTo, b.popBrowser_CopyToClipboard, b.popBrowser_ClipboardSep})
+    for (TListItem* item = Panes().ListView1->Selected(); item; item = Panes().ListView1->Selected()) item->SetSelected(false);
+    Bars().btnCut->SetEnabled(true);
+    Bars().btnCopy->SetEnabled(true);
+    Bars().btnPaste->SetEnabled(true);
+    M().popBrowser_Cut->SetEnabled(true);
+    M().popBrowser_Copy->SetEnabled(false);
+    M().popBrowser->OnPopup(M().popBrowser);
+    for (TMenuItem* item : {M().popBrowser_ViewImage, M().popBrowser_Viewer, M().popBrowser_Print, M().popBrowser_Properties,
+                            M().popBrowser_Rename, M().popBrowser_Delete, M().popBrowser_Send, M().popBrowser_CopyTo,
+                            M().popBrowser_MoveTo, M().popBrowser_CopyToClipboard, M().popBrowser_ClipboardSep})
         EXPECT_FALSE(item->Enabled()) << item->Caption();
     // Cut, Copy and Paste are left as they were.
-    EXPECT_TRUE(b.popBrowser_Cut->Enabled());
-    EXPECT_FALSE(b.popBrowser_Copy->Enabled());
+    EXPECT_TRUE(M().popBrowser_Cut->Enabled());
+    EXPECT_FALSE(M().popBrowser_Copy->Enabled());
 }
 
 TEST_F(BrowserFrameMenusTest, ListPopupWithASelectionFollowsTheButtons) {
-    TfrmBrowser& b = *browser;
     WaitChainIdle();
-    ASSERT_GT(b.ListView1->Items().Count(), 0);
-    b.ListView1->Items()[0]->SetSelected(true);
-    b.btnDelete->SetEnabled(true);
-    b.btnProperties->SetEnabled(false);
-    b.btnCopy->SetEnabled(false);
-    b.btnSorter->SetDown(false);
-    b.popBrowser->OnPopup(b.popBrowser);
-    EXPECT_TRUE(b.popBrowser_Delete->Enabled());
-    EXPECT_TRUE(b.popBrowser_CopyTo->Enabled());  // by Delete, not Properties
-    EXPECT_TRUE(b.popBrowser_MoveTo->Enabled());
-    EXPECT_FALSE(b.popBrowser_Properties->Enabled());
-    EXPECT_FALSE(b.popBrowser_Copy->Enabled());
-    EXPECT_TRUE(b.popBrowser_CopyToClipboard->Enabled());
-    EXPECT_TRUE(b.popBrowser_FileList->Visible());
-    EXPECT_TRUE(b.popBrowser_NewFolderSep->Visible());
+    ASSERT_GT(Panes().ListView1->Items().Count(), 0);
+    Panes().ListView1->Items()[0]->SetSelected(true);
+    Bars().btnDelete->SetEnabled(true);
+    Bars().btnProperties->SetEnabled(false);
+    Bars().btnCopy->SetEnabled(false);
+    Bars().btnSorter->SetDown(false);
+    M().popBrowser->OnPopup(M().popBrowser);
+    EXPECT_TRUE(M().popBrowser_Delete->Enabled());
+    EXPECT_TRUE(M().popBrowser_CopyTo->Enabled());  // by Delete, not Properties
+    EXPECT_TRUE(M().popBrowser_MoveTo->Enabled());
+    EXPECT_FALSE(M().popBrowser_Properties->Enabled());
+    EXPECT_FALSE(M().popBrowser_Copy->Enabled());
+    EXPECT_TRUE(M().popBrowser_CopyToClipboard->Enabled());
+    EXPECT_TRUE(M().popBrowser_FileList->Visible());
+    EXPECT_TRUE(M().popBrowser_NewFolderSep->Visible());
 }
 
 TEST_F(BrowserFrameMenusTest, HelpPopupNamesItsWhatIsItem) {
-    browser->popHelp->OnPopup(browser->popHelp);
-    EXPECT_EQ(browser->popHelp_WhatIs->Caption(), "&What Is Glimmora...");
+    M().popHelp->OnPopup(M().popHelp);
+    EXPECT_EQ(M().popHelp_WhatIs->Caption(), "&What Is Glimmora...");
 }
 
 TEST_F(BrowserFrameMenusTest, ExitClosesTheWindow) {
     Preferences->General().SetOption(gpConfirmExit, false);
-    browser->mnuMain_File_Exit->Click();
+    M().mnuMain_File_Exit->Click();
     Pump();
     EXPECT_FALSE(browser->Visible());
 }
@@ -233,19 +229,18 @@ TEST(BrowserTypeFilter, WritingBackLeavesTheNonImageBitAndTheUnusedOnes) {
 }
 
 TEST_F(BrowserFrameMenusTest, ShowItemFlipsItsCategoryAndWritesItsOptionAtOnce) {
-    TfrmBrowser& b = *browser;
-    b.mnuMain_ShowTypes->Click();
-    EXPECT_TRUE(b.mnuMain_ShowTypes_Category[10]->Checked());
-    const int before = b.ListView1->Items().Count();
-    b.mnuMain_ShowTypes_Category[10]->Click();  // JPG off
+    M().mnuMain_ShowTypes->Click();
+    EXPECT_TRUE(M().mnuMain_ShowTypes_Category[10]->Checked());
+    const int before = Panes().ListView1->Items().Count();
+    M().mnuMain_ShowTypes_Category[10]->Click();  // JPG off
     EXPECT_FALSE(Preferences->Browser().GetOption(bpShowJpg));
-    EXPECT_FALSE(b.ListView1->TypeFilter() & (1u << 10));
-    b.mnuMain_ShowTypes->Click();
-    EXPECT_FALSE(b.mnuMain_ShowTypes_Category[10]->Checked());
-    EXPECT_LT(b.ListView1->Items().Count(), before);
-    b.mnuMain_ShowTypes_Category[10]->Click();
+    EXPECT_FALSE(Panes().ListView1->TypeFilter() & (1u << 10));
+    M().mnuMain_ShowTypes->Click();
+    EXPECT_FALSE(M().mnuMain_ShowTypes_Category[10]->Checked());
+    EXPECT_LT(Panes().ListView1->Items().Count(), before);
+    M().mnuMain_ShowTypes_Category[10]->Click();
     EXPECT_TRUE(Preferences->Browser().GetOption(bpShowJpg));
-    EXPECT_EQ(b.ListView1->Items().Count(), before);
+    EXPECT_EQ(Panes().ListView1->Items().Count(), before);
 }
 
 }  // namespace
@@ -253,13 +248,12 @@ TEST_F(BrowserFrameMenusTest, ShowItemFlipsItsCategoryAndWritesItsOptionAtOnce) 
 namespace {
 
 TEST_F(BrowserFrameMenusTest, RightClickedControlsPopTheirMenus) {
-    TfrmBrowser& b = *browser;
-    b.sbBrowser->SetVisible(true);
+    Panes().sbBrowser->SetVisible(true);
     struct Row {
         TWinControl* control;
         TPopupMenu* menu;
     };
-    const Row rows[] = {{b.ListView1, b.popBrowser}, {b.TreeView1, b.popDirectory}, {b.sbBrowser, b.popStatusBar}};
+    const Row rows[] = {{Panes().ListView1, M().popBrowser}, {Panes().TreeView1, M().popDirectory}, {Panes().sbBrowser, M().popStatusBar}};
     for (const Row& r : rows) {
         RECT rc{};
         GetWindowRect(r.control->Handle(), &rc);

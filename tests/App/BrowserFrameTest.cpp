@@ -76,7 +76,7 @@ protected:
     int ColumnWidth(int index) {
         LVCOLUMNW column{};
         column.mask = LVCF_WIDTH;
-        SendMessageW(browser->ListView1->Handle(), LVM_GETCOLUMNW, static_cast<WPARAM>(index),
+        SendMessageW(Panes().ListView1->Handle(), LVM_GETCOLUMNW, static_cast<WPARAM>(index),
                      reinterpret_cast<LPARAM>(&column));
         return column.cx;
     }
@@ -97,13 +97,13 @@ private:
 TEST_F(BrowserFrameTest, LayoutSurvivesARestart) {
     OpenAsSaved();
     browser->SetBounds(40, 30, 800, 560);
-    browser->ListView1->Columns()[2]->SetWidth(123);
-    browser->pnlPreview->SetWidth(311);
-    browser->pnlOnlyPreview->SetHeight(170);
+    Panes().ListView1->Columns()[2]->SetWidth(123);
+    Panes().pnlPreview->SetWidth(311);
+    Panes().pnlOnlyPreview->SetHeight(170);
     Pump();
-    const int previewHeight = browser->KVPreview1->Height();
+    const int previewHeight = Panes().KVPreview1->Height();
     browser->ShowToolbarCaptions();
-    browser->tbImage->SetDockedTo(browser->dockLeft);
+    Bars().tbImage->SetDockedTo(Bars().dockLeft);
     CloseAndDestroy();
     OpenAsSaved();
 
@@ -112,29 +112,29 @@ TEST_F(BrowserFrameTest, LayoutSurvivesARestart) {
     EXPECT_EQ(browser->Width(), 800);
     EXPECT_EQ(browser->Height(), 560);
     EXPECT_EQ(ColumnWidth(2), 123);
-    EXPECT_EQ(browser->pnlPreview->Width(), 311);
+    EXPECT_EQ(Panes().pnlPreview->Width(), 311);
     // The preview's own height is stored; the pane around it is two pixels higher.
     EXPECT_EQ(ReadSettingInt("Browser\\", "Horiz Splitter", -1), previewHeight);
-    EXPECT_EQ(browser->pnlOnlyPreview->Height(), previewHeight + 2);
+    EXPECT_EQ(Panes().pnlOnlyPreview->Height(), previewHeight + 2);
     EXPECT_TRUE(browser->ToolbarCaptionsShown());
-    EXPECT_EQ(browser->btnPreferences->Width(), 55);
-    EXPECT_EQ(browser->btnPreferences->Height(), 40);
-    EXPECT_EQ(browser->tbImage->DockedTo(), browser->dockLeft);
-    EXPECT_EQ(browser->tbMain->DockedTo(), browser->dockTop);
+    EXPECT_EQ(Bars().btnPreferences->Width(), 55);
+    EXPECT_EQ(Bars().btnPreferences->Height(), 40);
+    EXPECT_EQ(Bars().tbImage->DockedTo(), Bars().dockLeft);
+    EXPECT_EQ(Bars().tbMain->DockedTo(), Bars().dockTop);
 
     browser->HideToolbarCaptions();
     Restart();
     EXPECT_FALSE(browser->ToolbarCaptionsShown());
-    EXPECT_EQ(browser->btnPreferences->Width(), 30);
-    EXPECT_EQ(browser->btnFind->Width(), 40);
-    EXPECT_EQ(browser->tbViews->Width(), 40);
+    EXPECT_EQ(Bars().btnPreferences->Width(), 30);
+    EXPECT_EQ(Bars().btnFind->Width(), 40);
+    EXPECT_EQ(Bars().tbViews->Width(), 40);
 }
 
 TEST_F(BrowserFrameTest, ColumnWidthsHaveTheirDefaultsWithoutSettings) {
     OpenBrowser();
-    EXPECT_EQ(browser->ListView1->Columns().Count(), 8);
+    EXPECT_EQ(Panes().ListView1->Columns().Count(), 8);
     const char* captions[] = {"Name", "Size", "Type", "Modified", "Dimensions", "Depth", "Description", "Keywords"};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(browser->ListView1->Columns()[i]->Caption(), captions[i]);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(Panes().ListView1->Columns()[i]->Caption(), captions[i]);
     EXPECT_EQ(ColumnWidth(0), 200);
     EXPECT_EQ(ColumnWidth(1), 50);
     EXPECT_EQ(ColumnWidth(2), 100);
@@ -149,14 +149,14 @@ TEST_F(BrowserFrameTest, ColumnWidthsHaveTheirDefaultsWithoutSettings) {
 TEST_F(BrowserFrameTest, LowHorizSplitterGivesAPaneOfThirtyPixels) {
     WriteSettingInt("Browser\\", "Horiz Splitter", 10);
     OpenBrowser();
-    EXPECT_EQ(browser->pnlOnlyPreview->Height(), 30);
+    EXPECT_EQ(Panes().pnlOnlyPreview->Height(), 30);
 }
 
 TEST_F(BrowserFrameTest, MovedSplitterKeepsTheThirtyPixelFloor) {
     OpenBrowser();
-    browser->pnlOnlyPreview->SetHeight(12);
-    browser->splHoriz->OnMoved(browser->splHoriz);
-    EXPECT_EQ(browser->pnlOnlyPreview->Height(), 30);
+    Panes().pnlOnlyPreview->SetHeight(12);
+    Panes().splHoriz->OnMoved(Panes().splHoriz);
+    EXPECT_EQ(Panes().pnlOnlyPreview->Height(), 30);
 }
 
 TEST_F(BrowserFrameTest, MaximizedSaveWritesOnlyTheFlag) {
@@ -178,10 +178,10 @@ TEST_F(BrowserFrameTest, PreviewPaneFollowsShowPreviewAtStart) {
     for (bool show : {false, true}) {
         Preferences->Browser().SetOption(bpShowPreview, show);
         OpenBrowser();
-        EXPECT_EQ(browser->splHoriz->Visible(), show);
-        EXPECT_EQ(browser->pnlOnlyPreview->Visible(), show);
-        EXPECT_EQ(browser->KVPreview1->Visible(), show);
-        EXPECT_EQ(browser->btnPreview->Down(), show);
+        EXPECT_EQ(Panes().splHoriz->Visible(), show);
+        EXPECT_EQ(Panes().pnlOnlyPreview->Visible(), show);
+        EXPECT_EQ(Panes().KVPreview1->Visible(), show);
+        EXPECT_EQ(Bars().btnPreview->Down(), show);
         CloseAndDestroy();
     }
 }
@@ -190,7 +190,6 @@ TEST_F(BrowserFrameTest, PreviewPaneFollowsShowPreviewAtStart) {
 
 TEST_F(BrowserFrameTest, ShowCommandsFlipVisibilityAndWriteTheOptionAtOnce) {
     OpenBrowser();
-    TfrmBrowser& b = *browser;
     struct Row {
         TMenuItem* menu;
         TMenuItem* popup;
@@ -198,14 +197,14 @@ TEST_F(BrowserFrameTest, ShowCommandsFlipVisibilityAndWriteTheOptionAtOnce) {
         int bit;
     };
     const Row rows[] = {
-        {b.mnuMain_Show_MainToolbar, b.popToolbarsShowMainToolbar, b.tbMain, bpShowMainToolbar},
-        {b.mnuMain_Show_ImageToolbar, b.popToolbarsShowImageToolbar, b.tbImage, bpShowImageToolbar},
-        {b.mnuMain_Show_SorterToolbar, b.popToolbarsShowSorterToolbar, b.tbSorter, bpShowSorterToolbar},
-        {b.mnuMain_Show_FavoritesToolbar, b.popToolbarsShowFavoritesToolbar, b.tbFavorites1, bpShowFavorites1Toolbar},
-        {b.mnuMain_Show_Favorites2Toolbar, b.popToolbarsShowFavorites2Toolbar, b.tbFavorites2, bpShowFavorites2Toolbar},
-        {b.mnuMain_Show_Favorites3Toolbar, b.popToolbarsShowFavorites3Toolbar, b.tbFavorites3, bpShowFavorites3Toolbar},
-        {b.mnuMain_Show_CDToolbar, b.popToolbarsShowCDToolbar, b.tbCD, bpShowCDToolbar},
-        {b.mnuMain_Show_StatusBar, b.popToolbarsShowStatusBar, b.sbBrowser, bpShowStatusbar},
+        {M().mnuMain_Show_MainToolbar, M().popToolbarsShowMainToolbar, Bars().tbMain, bpShowMainToolbar},
+        {M().mnuMain_Show_ImageToolbar, M().popToolbarsShowImageToolbar, Bars().tbImage, bpShowImageToolbar},
+        {M().mnuMain_Show_SorterToolbar, M().popToolbarsShowSorterToolbar, Bars().tbSorter, bpShowSorterToolbar},
+        {M().mnuMain_Show_FavoritesToolbar, M().popToolbarsShowFavoritesToolbar, Bars().tbFavorites1, bpShowFavorites1Toolbar},
+        {M().mnuMain_Show_Favorites2Toolbar, M().popToolbarsShowFavorites2Toolbar, Bars().tbFavorites2, bpShowFavorites2Toolbar},
+        {M().mnuMain_Show_Favorites3Toolbar, M().popToolbarsShowFavorites3Toolbar, Bars().tbFavorites3, bpShowFavorites3Toolbar},
+        {M().mnuMain_Show_CDToolbar, M().popToolbarsShowCDToolbar, Bars().tbCD, bpShowCDToolbar},
+        {M().mnuMain_Show_StatusBar, M().popToolbarsShowStatusBar, Panes().sbBrowser, bpShowStatusbar},
     };
     for (const Row& r : rows) {
         for (TMenuItem* item : {r.menu, r.popup}) {
@@ -221,23 +220,23 @@ TEST_F(BrowserFrameTest, ShowCommandsFlipVisibilityAndWriteTheOptionAtOnce) {
 
 TEST_F(BrowserFrameTest, ShowMenuTicksToolbarsByVisibilityAndTheStatusBarByItsOption) {
     OpenBrowser();
-    browser->tbSorter->SetVisible(false);
+    Bars().tbSorter->SetVisible(false);
     Preferences->Browser().SetOption(bpShowSorterToolbar, true);
-    browser->sbBrowser->SetVisible(true);
+    Panes().sbBrowser->SetVisible(true);
     Preferences->Browser().SetOption(bpShowStatusbar, false);
-    browser->mnuMain_Show->Click();  // the menu opens
-    EXPECT_FALSE(browser->mnuMain_Show_SorterToolbar->Checked());
-    EXPECT_TRUE(browser->mnuMain_Show_MainToolbar->Checked());
-    EXPECT_FALSE(browser->mnuMain_Show_StatusBar->Checked());
-    browser->popToolbars->OnPopup(browser->popToolbars);
-    EXPECT_FALSE(browser->popToolbarsShowSorterToolbar->Checked());
-    EXPECT_FALSE(browser->popToolbarsShowStatusBar->Checked());
+    M().mnuMain_Show->Click();  // the menu opens
+    EXPECT_FALSE(M().mnuMain_Show_SorterToolbar->Checked());
+    EXPECT_TRUE(M().mnuMain_Show_MainToolbar->Checked());
+    EXPECT_FALSE(M().mnuMain_Show_StatusBar->Checked());
+    M().popToolbars->OnPopup(M().popToolbars);
+    EXPECT_FALSE(M().popToolbarsShowSorterToolbar->Checked());
+    EXPECT_FALSE(M().popToolbarsShowStatusBar->Checked());
 }
 
 TEST_F(BrowserFrameTest, ToolbarOptionsAreWrittenAtTheEnd) {
     OpenBrowser();
-    browser->tbImage->SetVisible(false);   // as its own close button does
-    browser->tbFavorites2->SetVisible(true);
+    Bars().tbImage->SetVisible(false);   // as its own close button does
+    Bars().tbFavorites2->SetVisible(true);
     EXPECT_TRUE(Preferences->Browser().GetOption(bpShowImageToolbar));
     CloseAndDestroy();
     EXPECT_FALSE(Preferences->Browser().GetOption(bpShowImageToolbar));
@@ -247,14 +246,14 @@ TEST_F(BrowserFrameTest, ToolbarOptionsAreWrittenAtTheEnd) {
 TEST_F(BrowserFrameTest, TextLabelsToggleTheCaptionsAndTheirTicks) {
     OpenBrowser();
     ASSERT_FALSE(browser->ToolbarCaptionsShown());
-    browser->mnuMain_File_TextLabels->Click();
+    M().mnuMain_File_TextLabels->Click();
     EXPECT_TRUE(browser->ToolbarCaptionsShown());
-    EXPECT_EQ(browser->btnFirst->Width(), 55);
-    EXPECT_EQ(browser->btnPreview->DisplayMode(), dmBoth);
-    browser->popToolbarsShowTextLabels->Click();
+    EXPECT_EQ(Bars().btnFirst->Width(), 55);
+    EXPECT_EQ(Bars().btnPreview->DisplayMode(), dmBoth);
+    M().popToolbarsShowTextLabels->Click();
     EXPECT_FALSE(browser->ToolbarCaptionsShown());
-    browser->mnuMain_File->Click();
-    EXPECT_FALSE(browser->mnuMain_File_TextLabels->Checked());
+    M().mnuMain_File->Click();
+    EXPECT_FALSE(M().mnuMain_File_TextLabels->Checked());
 }
 
 // ---- colour warning -----------------------------------------------------------------------
@@ -332,10 +331,10 @@ TEST_F(BrowserFrameTest, ListClickMessagePostsAPressAndARelease) {
     OpenBrowser();
     browser->Perform(WM_USER + 107, 0, 0);
     MSG m;
-    ASSERT_TRUE(PeekMessageW(&m, browser->ListView1->Handle(), WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageW(&m, Panes().ListView1->Handle(), WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE));
     EXPECT_EQ(m.message, static_cast<UINT>(WM_LBUTTONDOWN));
     EXPECT_EQ(m.lParam, 0);
-    ASSERT_TRUE(PeekMessageW(&m, browser->ListView1->Handle(), WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageW(&m, Panes().ListView1->Handle(), WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE));
     EXPECT_EQ(m.message, static_cast<UINT>(WM_LBUTTONUP));
 }
 
@@ -345,18 +344,18 @@ TEST_F(BrowserFrameTest, StatusMessageTimerRemovesTheFourthPanel) {
     OpenBrowser();
     EXPECT_EQ(browser->LastStatusMessage(), "No Message");
     browser->ShowStatusMessage("{Not Yet Implemented}");
-    ASSERT_EQ(browser->sbBrowser->Panels().Count(), 4);
+    ASSERT_EQ(Panes().sbBrowser->Panels().Count(), 4);
     EXPECT_EQ(Panel(3), "{Not Yet Implemented}");
     EXPECT_EQ(browser->LastStatusMessage(), "{Not Yet Implemented}");
-    const std::uintptr_t id = browser->tmrStatus->TimerId();
+    const std::uintptr_t id = Panes().tmrStatus->TimerId();
     ASSERT_NE(id, 0u);
     EXPECT_EQ(timers.Interval(id), 5000u);
     timers.Fire(id);
-    EXPECT_EQ(browser->sbBrowser->Panels().Count(), 3);
-    EXPECT_FALSE(browser->tmrStatus->Enabled());
+    EXPECT_EQ(Panes().sbBrowser->Panels().Count(), 3);
+    EXPECT_FALSE(Panes().tmrStatus->Enabled());
     // The last message stays for "View Last Status Message".
     Boxes().shown.clear();
-    browser->mnuMain_Show_ViewLastStatus->Click();
+    M().mnuMain_Show_ViewLastStatus->Click();
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "{Not Yet Implemented}");
 }
@@ -364,16 +363,16 @@ TEST_F(BrowserFrameTest, StatusMessageTimerRemovesTheFourthPanel) {
 TEST_F(BrowserFrameTest, EmptyStatusMessageRemovesTheMessagePanelAndNothingElse) {
     OpenBrowser();
     browser->ShowStatusMessage("");
-    EXPECT_EQ(browser->sbBrowser->Panels().Count(), 3);
+    EXPECT_EQ(Panes().sbBrowser->Panels().Count(), 3);
     EXPECT_EQ(browser->LastStatusMessage(), "No Message");
-    EXPECT_FALSE(browser->tmrStatus->Enabled());
+    EXPECT_FALSE(Panes().tmrStatus->Enabled());
 
     browser->ShowStatusMessage("first");
     browser->ShowStatusMessage("second");
-    ASSERT_EQ(browser->sbBrowser->Panels().Count(), 4);
+    ASSERT_EQ(Panes().sbBrowser->Panels().Count(), 4);
     EXPECT_EQ(Panel(3), "second");
     browser->ShowStatusMessage("");
-    EXPECT_EQ(browser->sbBrowser->Panels().Count(), 3);
+    EXPECT_EQ(Panes().sbBrowser->Panels().Count(), 3);
     EXPECT_EQ(browser->LastStatusMessage(), "second");
 }
 
@@ -445,18 +444,18 @@ TEST_F(BrowserFrameTest, CursorsAreRegisteredWithTheScreen) {
 
 TEST_F(BrowserFrameTest, AboutItemTakesItsPictureWhenTheHelpMenuOpens) {
     OpenBrowser();
-    EXPECT_TRUE(browser->mnuMain_Help_About->Bitmap().Empty());
-    browser->mnuMain_Help->Click();
-    EXPECT_FALSE(browser->mnuMain_Help_About->Bitmap().Empty());
+    EXPECT_TRUE(M().mnuMain_Help_About->Bitmap().Empty());
+    M().mnuMain_Help->Click();
+    EXPECT_FALSE(M().mnuMain_Help_About->Bitmap().Empty());
 }
 
 TEST_F(BrowserFrameTest, ToolbarButtonsHaveTheirGlyphs) {
     OpenBrowser();
-    for (TToolbarButton* b : {browser->btnPreferences, browser->btnViewer, browser->btnFirst, browser->btnCut,
-                              browser->btnPreview, browser->btnSorter, browser->tbViews, browser->btnCDPlay})
+    for (TToolbarButton* b : {Bars().btnPreferences, Bars().btnViewer, Bars().btnFirst, Bars().btnCut,
+                              Bars().btnPreview, Bars().btnSorter, Bars().tbViews, Bars().btnCDPlay})
         EXPECT_FALSE(b->Glyph().Empty()) << b->Name();
-    EXPECT_FALSE(browser->imgLargeIcons.Empty());
-    EXPECT_FALSE(browser->imgThumbnails.Empty());
+    EXPECT_FALSE(Bars().imgLargeIcons.Empty());
+    EXPECT_FALSE(Bars().imgThumbnails.Empty());
 }
 
 TEST_F(BrowserFrameTest, ClosingAsksAboutTheRecycleBinOnlyAfterADeletion) {
@@ -468,7 +467,7 @@ TEST_F(BrowserFrameTest, ClosingAsksAboutTheRecycleBinOnlyAfterADeletion) {
     TCloseAction action = TCloseAction::caHide;
     browser->OnClose(browser, action);
     EXPECT_TRUE(Boxes().shown.empty());  // nothing deleted in this run: the button is off
-    browser->btnEmptyTrashcan->SetEnabled(true);
+    Bars().btnEmptyTrashcan->SetEnabled(true);
     Boxes().answers.push_back(IDNO);
     browser->OnClose(browser, action);
     ASSERT_EQ(Boxes().shown.size(), 1u);
@@ -484,46 +483,46 @@ TEST_F(BrowserFrameTest, ClosingAsksAboutTheRecycleBinOnlyAfterADeletion) {
 
 TEST_F(BrowserFrameTest, ToggleButtonsMayAllBeUp) {
     OpenBrowser();
-    for (TToolbarButton* toggle : {browser->btnPreview, browser->btnSorter}) {
+    for (TToolbarButton* toggle : {Bars().btnPreview, Bars().btnSorter}) {
         EXPECT_TRUE(toggle->AllowAllUp());
         EXPECT_NE(toggle->GroupIndex(), 0);
     }
-    EXPECT_NE(browser->btnPreview->GroupIndex(), browser->btnSorter->GroupIndex());
-    browser->btnSorter->SetDown(false);
-    EXPECT_FALSE(browser->btnSorter->Down());
+    EXPECT_NE(Bars().btnPreview->GroupIndex(), Bars().btnSorter->GroupIndex());
+    Bars().btnSorter->SetDown(false);
+    EXPECT_FALSE(Bars().btnSorter->Down());
 }
 
 TEST_F(BrowserFrameTest, TrayIconShowsFromTheStartWithTheStoredTip) {
     WriteSettingString("Browser\\", "Tray Icon Hint", "Pictures");
     OpenBrowser();
     // The boss key hides every window and the task-bar button: the icon must already be there.
-    EXPECT_TRUE(browser->Tray->Shown());
+    EXPECT_TRUE(Panes().Tray->Shown());
     ASSERT_FALSE(trayCalls.empty());
     EXPECT_EQ(trayCalls.front(), DWORD(NIM_ADD));
-    EXPECT_EQ(browser->Tray->Tip(), "Pictures");
-    EXPECT_EQ(WideToUtf8(browser->Tray->IconData().szTip), "Pictures");
-    EXPECT_EQ(browser->Tray->PopupMenu(), browser->popTray);
-    browser->Tray->SetTag(1);  // the boss key hides the program
-    browser->popTray->OnPopup(browser->popTray);
-    EXPECT_TRUE(browser->popTray_Restore->Visible());
-    EXPECT_FALSE(browser->popTray_Sep->Visible());
-    browser->Tray->SetTag(0);
-    browser->popTray->OnPopup(browser->popTray);
-    EXPECT_FALSE(browser->popTray_Restore->Visible());
+    EXPECT_EQ(Panes().Tray->Tip(), "Pictures");
+    EXPECT_EQ(WideToUtf8(Panes().Tray->IconData().szTip), "Pictures");
+    EXPECT_EQ(Panes().Tray->PopupMenu(), M().popTray);
+    Panes().Tray->SetTag(1);  // the boss key hides the program
+    M().popTray->OnPopup(M().popTray);
+    EXPECT_TRUE(M().popTray_Restore->Visible());
+    EXPECT_FALSE(M().popTray_Sep->Visible());
+    Panes().Tray->SetTag(0);
+    M().popTray->OnPopup(M().popTray);
+    EXPECT_FALSE(M().popTray_Restore->Visible());
 }
 
 TEST_F(BrowserFrameTest, RecentStealthFilesGoUnderTheBrowserKeyEvenWithoutAShow) {
     browser = new TfrmBrowser(Application);  // never shown
-    browser->MRU->AddFile("C:\\Drives\\one.vkd");
-    EXPECT_EQ(browser->MRU->MaxFiles(), 9);
-    EXPECT_EQ(browser->MRU->Menu(), browser->RecentStealthFiles1);
+    Panes().MRU->AddFile("C:\\Drives\\one.vkd");
+    EXPECT_EQ(Panes().MRU->MaxFiles(), 9);
+    EXPECT_EQ(Panes().MRU->Menu(), M().RecentStealthFiles1);
     CloseAndDestroy();
     EXPECT_EQ(ValueText(RawSection("Browser\\FileHistory"), "File1"), "C:\\Drives\\one.vkd");
     // Not under the key the list would take from the program's title.
     EXPECT_FALSE(KeyPresent("Software\\Glimmora\\FileHistory"));
     OpenBrowser();
-    ASSERT_EQ(browser->MRU->EntryCount(), 1);
-    EXPECT_EQ(browser->MRU->Files()[0], "C:\\Drives\\one.vkd");
+    ASSERT_EQ(Panes().MRU->EntryCount(), 1);
+    EXPECT_EQ(Panes().MRU->Files()[0], "C:\\Drives\\one.vkd");
 }
 
 }  // namespace
@@ -549,20 +548,20 @@ protected:
 };
 
 TEST_F(BrowserFramePreferencesTest, NewThumbnailSizeRebindsTheListWithIt) {
-    const int items = browser->ListView1->Items().Count();
+    const int items = Panes().ListView1->Items().Count();
     ASSERT_GT(items, 0);
     ChangeThumbnails(64, 48);
-    EXPECT_EQ(browser->ListView1->ThumbnailWidth(), 64);
-    EXPECT_EQ(browser->ListView1->ThumbnailHeight(), 48);
-    EXPECT_EQ(browser->ListView1->Items().Count(), items);
-    EXPECT_NE(browser->ListView1->Folder(), nullptr);
+    EXPECT_EQ(Panes().ListView1->ThumbnailWidth(), 64);
+    EXPECT_EQ(Panes().ListView1->ThumbnailHeight(), 48);
+    EXPECT_EQ(Panes().ListView1->Items().Count(), items);
+    EXPECT_NE(Panes().ListView1->Folder(), nullptr);
 }
 
 TEST_F(BrowserFramePreferencesTest, WhileTheSorterIsOnTheListWaits) {
-    browser->btnSorter->SetDown(true);
+    Bars().btnSorter->SetDown(true);
     ChangeThumbnails(64, 48);
-    EXPECT_NE(browser->ListView1->ThumbnailWidth(), 64);
-    browser->btnSorter->SetDown(false);
+    EXPECT_NE(Panes().ListView1->ThumbnailWidth(), 64);
+    Bars().btnSorter->SetDown(false);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ protected:
     void SelectShown(const std::string& name) {
         SelectOnly(name);
         ASSERT_TRUE(PumpUntil([&] {
-            TKVImage* shown = B().KVPreview1->Image();
+            TKVImage* shown = Panes().KVPreview1->Image();
             return shown && Lower(shown->FileName()).find(Lower(name)) != std::string::npos;
         }, 20000));
     }
@@ -99,12 +99,12 @@ TEST_F(BrowserLaunchersTest, BuiltInEditorGetsTheSelectedPicture) {
         if (!editor) return mrCancel;
         ++shown;
         EXPECT_EQ(Lower(editor->Caption()), Lower("Edit " + PathOf("img03.bmp")));
-        const TKVImage* source = B().KVPreview1->Image();
+        const TKVImage* source = Panes().KVPreview1->Image();
         EXPECT_EQ(editor->ApplyAllEdits()->Width(), source->Width());
         EXPECT_EQ(editor->ReferenceImage->Image()->Height(), source->Height());
         return mrCancel;
     });
-    B().btnEditor->Click();
+    Bars().btnEditor->Click();
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(BarrierExceptions().empty());
 
@@ -116,7 +116,7 @@ TEST_F(BrowserLaunchersTest, BuiltInEditorGetsTheSelectedPicture) {
         editor->SetPageNumber(3);
         return mrCancel;
     });
-    B().btnEditor->Click();
+    Bars().btnEditor->Click();
     SetModalService([&](TForm& f) -> std::optional<int> {
         auto* editor = dynamic_cast<TfrmPreview*>(&f);
         if (!editor) return mrCancel;
@@ -127,7 +127,7 @@ TEST_F(BrowserLaunchersTest, BuiltInEditorGetsTheSelectedPicture) {
         EXPECT_EQ(editor->PageNumber(), 3);
         return mrCancel;
     });
-    B().btnEditor->Click();
+    Bars().btnEditor->Click();
     EXPECT_EQ(shown, 2);
 }
 
@@ -150,11 +150,11 @@ TEST_F(BrowserLaunchersTest, BuiltInEditorSavesAsIntoAnotherFolder) {
         editor->btnSaveAs->Click();
         return editor->ModalResult();
     });
-    B().btnEditor->Click();
+    Bars().btnEditor->Click();
     TKVImage written;
     written.LoadFromFile(folder + "\\edited.png");
-    EXPECT_EQ(written.Width(), B().KVPreview1->Image()->Width());
-    EXPECT_EQ(written.Height(), B().KVPreview1->Image()->Height());
+    EXPECT_EQ(written.Width(), Panes().KVPreview1->Image()->Width());
+    EXPECT_EQ(written.Height(), Panes().KVPreview1->Image()->Height());
     EXPECT_EQ(Lower(ReadSettingString("Editor", "Editor Save As Location", "")), Lower(folder));
     EXPECT_TRUE(BarrierExceptions().empty());
     RemoveTree(folder + "\\");
@@ -169,13 +169,13 @@ TEST_F(BrowserLaunchersTest, ExternalEditorGetsTheQuotedPath) {
         opened.emplace_back(program, parameter);
         return opened.size() == 1 ? 42 : 2;
     });
-    B().mnuMain_View_Viewer->Click();
+    M().mnuMain_View_Viewer->Click();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].first, "C:\\Program Files\\Paint It\\paint.exe");
     EXPECT_EQ(Lower(opened[0].second), Lower("\"" + PathOf("img03.bmp") + "\""));
     EXPECT_TRUE(Boxes().shown.empty());
     // A start the shell refuses says so.
-    B().mnuMain_View_Viewer->Click();
+    M().mnuMain_View_Viewer->Click();
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "An error occurred while bringing up the Editor.");
     EXPECT_EQ(launch::EditorParameter("C:\\a b\\c.jpg"), "\"C:\\a b\\c.jpg\"");
@@ -189,7 +189,7 @@ TEST_F(BrowserLaunchersTest, PrintOpensTheDialogWithACopyAndWithoutAPrinterSaysS
         ++dialogs;
         return mrCancel;
     });
-    B().btnPrint->Click();
+    Bars().btnPrint->Click();
     EXPECT_EQ(dialogs, 0);
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, PrintJob::kNoPrinterMessage);
@@ -202,22 +202,22 @@ TEST_F(BrowserLaunchersTest, PrintOpensTheDialogWithACopyAndWithoutAPrinterSaysS
         ++dialogs;
         EXPECT_EQ(dialog->Caption(), "Print img04.bmp");
         EXPECT_EQ(dialog->PrintName, "img04.bmp");
-        EXPECT_NE(dialog->PrintImage(), B().KVPreview1->Image()) << "its own copy";
-        EXPECT_EQ(dialog->PrintImage()->Width(), B().KVPreview1->Image()->Width());
+        EXPECT_NE(dialog->PrintImage(), Panes().KVPreview1->Image()) << "its own copy";
+        EXPECT_EQ(dialog->PrintImage()->Width(), Panes().KVPreview1->Image()->Width());
         dialog->btnHelp->Click();
         return mrCancel;
     });
     std::vector<int> topics;
     THelpService oldHelp = SetHelpService([&](int topic) { topics.push_back(topic); });
-    B().mnuMain_File_Print->Click();
+    M().mnuMain_File_Print->Click();
     SetHelpService(oldHelp);
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(topics, std::vector<int>{45});
 }
 
 TEST_F(BrowserLaunchersTest, WithTheHiddenPreviewPrintAndEditLoadTheSelectedPictureFirst) {
-    B().btnPreview->Click();
-    ASSERT_FALSE(B().KVPreview1->Visible());
+    Bars().btnPreview->Click();
+    ASSERT_FALSE(Panes().KVPreview1->Visible());
     SelectOnly("img02.bmp");
     Pump();
     PrintJob::SetPrinterSource([] { return CreateCompatibleDC(nullptr); });
@@ -227,7 +227,7 @@ TEST_F(BrowserLaunchersTest, WithTheHiddenPreviewPrintAndEditLoadTheSelectedPict
             width = dialog->PrintImage()->Width();
         return mrCancel;
     });
-    B().btnPrint->Click();
+    Bars().btnPrint->Click();
     EXPECT_EQ(width, 40 + (2 * 37) % 180);  // img02's width
 
     Preferences->General().SetOption(gpUseTollwindEditor, true);
@@ -238,20 +238,20 @@ TEST_F(BrowserLaunchersTest, WithTheHiddenPreviewPrintAndEditLoadTheSelectedPict
         if (auto* editor = dynamic_cast<TfrmPreview*>(&f)) width = editor->ApplyAllEdits()->Width();
         return mrCancel;
     });
-    B().btnEditor->Click();
+    Bars().btnEditor->Click();
     EXPECT_EQ(width, 40 + (3 * 37) % 180);  // img03's width, not the picture shown before
-    B().btnPreview->Click();
+    Bars().btnPreview->Click();
 }
 
 TEST_F(BrowserLaunchersTest, WallpaperGoesToTheUsersOwnFolder) {
     SelectShown("img06.bmp");
-    B().mnuMain_Edit_SetWallpaper->Click();
+    M().mnuMain_Edit_SetWallpaper->Click();
     EXPECT_TRUE(BarrierExceptions().empty());
     const std::string path = launch::WallpaperPath(launch::UserAppDataFolder());
     EXPECT_NE(path.find("\\Vandrel\\Glimmora\\Glimmora Wallpaper.BMP"), std::string::npos);
     TKVImage written;
     written.LoadFromFile(path);
-    EXPECT_EQ(written.Width(), B().KVPreview1->Image()->Width());
+    EXPECT_EQ(written.Width(), Panes().KVPreview1->Image()->Width());
     wchar_t current[MAX_PATH] = {};
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0));
     EXPECT_EQ(Lower(WideToUtf8(current)), Lower(path));
@@ -274,14 +274,14 @@ TEST_F(BrowserLaunchersTest, PropertiesOfAnImageAndOfAFolder) {
                   FitPathToWidth(path.substr(0, path.rfind('\\')), location->Font(), location->Width()));
         EXPECT_FALSE(dialog->lblAccessed->Caption().empty());
         EXPECT_FALSE(dialog->lblModified->Caption().empty());
-        const TKVImage* image = B().KVPreview1->Image();
+        const TKVImage* image = Panes().KVPreview1->Image();
         EXPECT_EQ(dialog->lblDimensions->Caption(),
                   std::to_string(image->Width()) + "x" + std::to_string(image->Height()) + " pixels");
         EXPECT_EQ(dialog->tsImage->PageControl(), dialog->pcProperties);
         EXPECT_FALSE(dialog->chkDirectory->Checked());
         return mrCancel;
     });
-    B().btnProperties->Click();
+    Bars().btnProperties->Click();
     EXPECT_EQ(shown, 1);
 
     SelectOnly("sub");
@@ -295,14 +295,14 @@ TEST_F(BrowserLaunchersTest, PropertiesOfAnImageAndOfAFolder) {
         EXPECT_EQ(dialog->tsKeywords->PageControl(), nullptr);
         return mrCancel;
     });
-    B().mnuMain_File_Properties->Click();
+    M().mnuMain_File_Properties->Click();
     EXPECT_EQ(shown, 2);
     EXPECT_TRUE(BarrierExceptions().empty());
 }
 
 TEST_F(BrowserLaunchersTest, PropertiesOkKeepsTheDescriptionAndKeywords) {
     SelectShown("img08.bmp");
-    IFSItem* item = static_cast<TKVListItem*>(B().ListView1->Selected())->FSItem();
+    IFSItem* item = static_cast<TKVListItem*>(Panes().ListView1->Selected())->FSItem();
     ASSERT_TRUE(PumpUntil([&] { return item->GetMeta() != nullptr; }, 20000));
     SetModalService([&](TForm& f) -> std::optional<int> {
         auto* dialog = dynamic_cast<TfrmProperties*>(&f);
@@ -314,7 +314,7 @@ TEST_F(BrowserLaunchersTest, PropertiesOkKeepsTheDescriptionAndKeywords) {
         dialog->btnOk->Click();
         return dialog->ModalResult();
     });
-    B().btnProperties->Click();
+    Bars().btnProperties->Click();
     TRef<IKVMeta> meta = item->GetMeta();
     ASSERT_TRUE(meta);
     EXPECT_EQ(meta->GetDescription(), "Harbour at dusk");
@@ -336,11 +336,11 @@ TEST(PropertiesAccessTime, TheFilesOwnAccessTime) {
 
 TEST_F(BrowserLaunchersTest, CopyToClipboardPutsTheSelectedPictureThereAtItsDepth) {
     // With the preview pane hidden the selected picture is loaded first, as for printing.
-    B().btnPreview->Click();
-    ASSERT_FALSE(B().KVPreview1->Visible());
+    Bars().btnPreview->Click();
+    ASSERT_FALSE(Panes().KVPreview1->Visible());
     SelectOnly("img02.bmp");
     Pump();
-    B().popBrowser_CopyToClipboard->Click();
+    M().popBrowser_CopyToClipboard->Click();
     const TFixtureImage& img02 = BrowseFolders().images[2];
     TClipboardPicture copied = ReadClipboardPicture(img02.width / 2, img02.height / 2);
     EXPECT_EQ(copied.width, img02.width);
@@ -350,14 +350,14 @@ TEST_F(BrowserLaunchersTest, CopyToClipboardPutsTheSelectedPictureThereAtItsDept
     EXPECT_EQ(copied.bitmapWidth, img02.width);
     EXPECT_TRUE(ColorNear(copied.bitmapPixel, img02.color, 8));
     EXPECT_TRUE(Boxes().shown.empty());
-    B().btnPreview->Click();
+    Bars().btnPreview->Click();
 
     // A picture that can not be read, and a folder, are said so; the clipboard keeps what it had.
     for (const std::string& name : {BrowseFolders().corrupt, std::string("sub")}) {
         Boxes().shown.clear();
         SelectOnly(name);
         Pump();
-        B().mnuMain_Image_CopyToClipboard->Click();
+        M().mnuMain_Image_CopyToClipboard->Click();
         ASSERT_EQ(Boxes().shown.size(), 1u) << name;
         EXPECT_EQ(Boxes().shown[0].text, "This image cannot be read.") << name;
         EXPECT_EQ(ReadClipboardPicture(0, 0).width, img02.width) << name;

@@ -18,7 +18,7 @@ namespace {
 // Every image row of the list shows its thumbnail; the number of image rows.
 int ImageRowsWithThumbnails(TfrmBrowser& browser) {
     int shown = 0;
-    for (TKVListItem* row : browser.ListView1->ItemList()) {
+    for (TKVListItem* row : TBrowserTestAccess::Panes(browser).ListView1->ItemList()) {
         if (!row->FSItem()->GetCapabilities(fscImage)) continue;
         TRef<IKVMeta> meta = row->FSItem()->GetMeta();
         EXPECT_TRUE(meta && meta->HasThumbnail()) << row->FSItem()->GetFileName();
@@ -39,7 +39,7 @@ TEST_F(BrowserFixture, RowsGiveTheirThumbnailLocksBackWhenTheyLeaveTheList) {
     OpenBrowser();
     ASSERT_TRUE(WaitChainIdle());
     std::vector<TRef<TKVMeta>> shown;
-    for (TKVListItem* row : B().ListView1->ItemList()) {
+    for (TKVListItem* row : Panes().ListView1->ItemList()) {
         TRef<IKVMeta> meta = row->FSItem()->GetMeta();
         auto* record = dynamic_cast<TKVMeta*>(meta.Get());
         if (!record || !record->HasThumbnail()) continue;

@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(WaitChainIdle());
     }
     TKVTreeNode* NodeOf(const std::string& path) {
-        std::vector<TTreeNode*> todo = {B().TreeView1->Items().GetFirstNode()};
+        std::vector<TTreeNode*> todo = {Panes().TreeView1->Items().GetFirstNode()};
         while (!todo.empty()) {
             TTreeNode* n = todo.back();
             todo.pop_back();
@@ -42,32 +42,32 @@ protected:
     POINTL ScreenPointOf(TTreeNode* node) {
         RECT r = node->DisplayRect(true);
         POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        ClientToScreen(B().TreeView1->Handle(), &p);
+        ClientToScreen(Panes().TreeView1->Handle(), &p);
         return POINTL{p.x, p.y};
     }
     std::string StatusMessage() { return Panel(3); }
 };
 
 TEST_F(BrowserOleDropsTest, HoveringTheTreeGivesTheSelectionBackWhenTheDragLeaves) {
-    TTreeNode* start = B().TreeView1->Selected();
+    TTreeNode* start = Panes().TreeView1->Selected();
     TKVTreeNode* other = NodeOf(BrowseFolders().other);
     ASSERT_NE(other, nullptr);
     TDropFileSource source(nullptr);
     source.Files().Add(BrowseFolders().pics + "\\" + BrowseFolders().images[0].name);
-    IDropTarget* target = B().DropFileTarget_Tree->DropTarget();
+    IDropTarget* target = Panes().DropFileTarget_Tree->DropTarget();
     DWORD effect = 0;
     ASSERT_EQ(target->DragEnter(source.DataObject(), MK_LBUTTON, ScreenPointOf(other), &effect), S_OK);
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
     EXPECT_EQ(target->DragOver(MK_LBUTTON, ScreenPointOf(other), &effect), S_OK);
-    EXPECT_EQ(B().TreeView1->Selected(), other);
+    EXPECT_EQ(Panes().TreeView1->Selected(), other);
     EXPECT_EQ(target->DragLeave(), S_OK);
-    EXPECT_EQ(B().TreeView1->Selected(), start);
+    EXPECT_EQ(Panes().TreeView1->Selected(), start);
     // Whatever the tree's delayed change notice does afterwards, the list stays in its folder.
     Pump();
     FireFolderTimer();
     ASSERT_TRUE(WaitChainIdle());
     EXPECT_TRUE(SameText(B().CurrentFolderPath(), BrowseFolders().pics));
-    EXPECT_EQ(B().TreeView1->Selected(), start);
+    EXPECT_EQ(Panes().TreeView1->Selected(), start);
 }
 
 TEST_F(BrowserOleDropsTest, DropsGoToTheFolderUnderTheCursorOrTheListsFolder) {
@@ -76,14 +76,14 @@ TEST_F(BrowserOleDropsTest, DropsGoToTheFolderUnderTheCursorOrTheListsFolder) {
     fromPics.Files().Add(BrowseFolders().pics + "\\" + BrowseFolders().images[0].name);
     DWORD effect = 0;
     // On the list, files from the list's own folder go nowhere.
-    IDropTarget* list = B().DropFileTarget_List->DropTarget();
+    IDropTarget* list = Panes().DropFileTarget_List->DropTarget();
     POINTL anywhere{10, 10};
     ASSERT_EQ(list->DragEnter(fromPics.DataObject(), MK_LBUTTON, anywhere, &effect), S_OK);
     EXPECT_EQ(list->Drop(fromPics.DataObject(), 0, anywhere, &effect), S_OK);
     EXPECT_NE(StatusMessage(), "{Not Yet Implemented}");
 
     // On the tree they go to the folder dropped on; that folder loads.
-    IDropTarget* tree = B().DropFileTarget_Tree->DropTarget();
+    IDropTarget* tree = Panes().DropFileTarget_Tree->DropTarget();
     TKVTreeNode* other = NodeOf(BrowseFolders().other);
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(tree->DragEnter(fromPics.DataObject(), MK_LBUTTON, ScreenPointOf(other), &effect), S_OK);
@@ -91,7 +91,7 @@ TEST_F(BrowserOleDropsTest, DropsGoToTheFolderUnderTheCursorOrTheListsFolder) {
     EXPECT_EQ(tree->Drop(fromPics.DataObject(), 0, ScreenPointOf(other), &effect), S_OK);
     EXPECT_EQ(StatusMessage(), "One item sucessfully copied");
     EXPECT_TRUE(PumpUntil([&] { return SameText(B().CurrentFolderPath(), BrowseFolders().other); }));
-    EXPECT_TRUE(B().DropFileTarget_Tree->Files().Count() == 0);
+    EXPECT_TRUE(Panes().DropFileTarget_Tree->Files().Count() == 0);
     // The copy is there; it goes again, as the other tests know the folder with its one image.
     const std::string copied = BrowseFolders().other + "\\" + BrowseFolders().images[0].name;
     EXPECT_TRUE(FileExists(copied));
@@ -102,29 +102,29 @@ TEST_F(BrowserOleDropsTest, AltDragsOfferTheSelectionToOtherProgramsAndTheTarget
     const std::string name = BrowseFolders().images[0].name;
     SelectOnly(name);
     B().ListView1MouseDown(TMouseButton::mbRight, ssRight);
-    EXPECT_EQ(B().ListView1->Tag(), 1);
+    EXPECT_EQ(Panes().ListView1->Tag(), 1);
     // No button is held in the test: the system's drag loop ends at once without a drop.
     B().ListView1MouseDown(TMouseButton::mbLeft, ssLeft | ssAlt);
-    EXPECT_EQ(B().ListView1->Tag(), 0);  // each drag marks its own button
-    ASSERT_EQ(B().DropFileSource_List->Files().Count(), 1);
-    EXPECT_TRUE(SameText(B().DropFileSource_List->Files()[0], BrowseFolders().pics + "\\" + name));
-    EXPECT_EQ(B().DropFileTarget_List->RegisteredControl(), B().ListView1);
-    EXPECT_EQ(B().DropFileTarget_Tree->RegisteredControl(), B().TreeView1);
+    EXPECT_EQ(Panes().ListView1->Tag(), 0);  // each drag marks its own button
+    ASSERT_EQ(Panes().DropFileSource_List->Files().Count(), 1);
+    EXPECT_TRUE(SameText(Panes().DropFileSource_List->Files()[0], BrowseFolders().pics + "\\" + name));
+    EXPECT_EQ(Panes().DropFileTarget_List->RegisteredControl(), Panes().ListView1);
+    EXPECT_EQ(Panes().DropFileTarget_Tree->RegisteredControl(), Panes().TreeView1);
 
     B().TreeView1MouseDown(TMouseButton::mbLeft, ssLeft | ssAlt);
-    ASSERT_EQ(B().DropFileSource_Tree->Files().Count(), 1);
-    EXPECT_TRUE(SameText(B().DropFileSource_Tree->Files()[0], BrowseFolders().pics));
-    EXPECT_FALSE(B().TreeView1->ReadOnly());
-    EXPECT_EQ(B().DropFileTarget_Tree->RegisteredControl(), B().TreeView1);
+    ASSERT_EQ(Panes().DropFileSource_Tree->Files().Count(), 1);
+    EXPECT_TRUE(SameText(Panes().DropFileSource_Tree->Files()[0], BrowseFolders().pics));
+    EXPECT_FALSE(Panes().TreeView1->ReadOnly());
+    EXPECT_EQ(Panes().DropFileTarget_Tree->RegisteredControl(), Panes().TreeView1);
     EXPECT_TRUE(BarrierExceptions().empty());
 }
 
 TEST_F(BrowserOleDropsTest, HoveringTheTreeArmsTheOpeningTimerInTheMiddleBandOnly) {
     TDropFileSource source(nullptr);
     source.Files().Add(BrowseFolders().pics + "\\" + BrowseFolders().images[0].name);
-    IDropTarget* target = B().DropFileTarget_Tree->DropTarget();
+    IDropTarget* target = Panes().DropFileTarget_Tree->DropTarget();
     DWORD effect = 0;
-    TTreeView* tree = B().TreeView1;
+    TTreeView* tree = Panes().TreeView1;
     auto cursorAt = [&](int x, int y) {
         POINT p{x, y};
         ClientToScreen(tree->Handle(), &p);
@@ -133,10 +133,10 @@ TEST_F(BrowserOleDropsTest, HoveringTheTreeArmsTheOpeningTimerInTheMiddleBandOnl
     };
     POINTL top = cursorAt(tree->ClientWidth() / 2, 2);
     ASSERT_EQ(target->DragEnter(source.DataObject(), MK_LBUTTON, top, &effect), S_OK);
-    const std::uintptr_t scroll = B().tmrScroll->TimerId();
+    const std::uintptr_t scroll = Panes().tmrScroll->TimerId();
     ASSERT_NE(scroll, 0u);
     ASSERT_TRUE(timers.Fire(scroll));
-    EXPECT_FALSE(B().tmrExpand->Enabled());  // the top edge scrolls, it opens nothing
+    EXPECT_FALSE(Panes().tmrExpand->Enabled());  // the top edge scrolls, it opens nothing
 
     // A collapsed folder with sub-folders in the middle band opens after the cursor rests on it.
     TTreeNode* pics = NodeOf(BrowseFolders().pics);
@@ -147,13 +147,13 @@ TEST_F(BrowserOleDropsTest, HoveringTheTreeArmsTheOpeningTimerInTheMiddleBandOnl
     if (y > 30 && y < tree->ClientHeight() - 30) {
         cursorAt((r.left + r.right) / 2, y);
         ASSERT_TRUE(timers.Fire(scroll));
-        ASSERT_TRUE(B().tmrExpand->Enabled());
-        ASSERT_TRUE(timers.Fire(B().tmrExpand->TimerId()));
+        ASSERT_TRUE(Panes().tmrExpand->Enabled());
+        ASSERT_TRUE(timers.Fire(Panes().tmrExpand->TimerId()));
         EXPECT_TRUE(pics->Expanded());
-        EXPECT_FALSE(B().tmrExpand->Enabled());
+        EXPECT_FALSE(Panes().tmrExpand->Enabled());
     }
     EXPECT_EQ(target->DragLeave(), S_OK);
-    EXPECT_FALSE(B().tmrScroll->Enabled());
+    EXPECT_FALSE(Panes().tmrScroll->Enabled());
 }
 
 }  // namespace

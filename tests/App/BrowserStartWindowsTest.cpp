@@ -88,7 +88,7 @@ TEST_F(BrowserStartWindowsTest, WhatsNewCommandOpensTheReleaseNotes) {
         return mrOk;
     });
     OpenBrowser();
-    B().mnuMain_Help_WhatsNew->Click();
+    M().mnuMain_Help_WhatsNew->Click();
     EXPECT_EQ(modals, std::vector<std::string>{"frmWhatsNew"});
     EXPECT_NE(B().LastStatusMessage(), "{Not Yet Implemented}");
 }

@@ -103,7 +103,7 @@ protected:
         for (const auto& b : Boxes().shown) out.push_back(b.text);
         return out;
     }
-    int CloseItems() { return B().mnuMain_File_UnMount->Count(); }
+    int CloseItems() { return M().mnuMain_File_UnMount->Count(); }
 
     std::string folder, listFile, chosen;
     std::vector<std::string> typed, prompts, loadDialogs, dialogTitles;
@@ -115,18 +115,18 @@ TEST_F(BrowserStealthTest, NewDriveAsksThePasswordTwiceMountsItAndListsItsCloseI
     OpenBrowser();
     chosen = folder + "Fresh.vkd";
     typed = {"secret", "secret"};
-    B().mnuMain_File_Mount_NewStealth->Click();
+    M().mnuMain_File_Mount_NewStealth->Click();
     EXPECT_EQ(BoxTexts().front(), "It is recommended that you back up your files prior to using the Redivov Oride");
     EXPECT_EQ(dialogTitles, std::vector<std::string>{"New Redivov Oride"});
     EXPECT_EQ(prompts, (std::vector<std::string>{"Password|", "Verify Password|"}));
     EXPECT_TRUE(B().IsStealthDriveOpen(chosen));
     ASSERT_EQ(CloseItems(), 1);
-    EXPECT_EQ(B().mnuMain_File_UnMount->Items(0)->Caption(), "Fresh.vkd");
+    EXPECT_EQ(M().mnuMain_File_UnMount->Items(0)->Caption(), "Fresh.vkd");
     EXPECT_EQ(Panel(3), "Redivov oride created");
     EXPECT_EQ(ReadSettingString("Browser\\", "Stealth Dir Location", ""), folder);
 
     // Closing it from its item.
-    B().mnuMain_File_UnMount->Items(0)->Click();
+    M().mnuMain_File_UnMount->Items(0)->Click();
     EXPECT_FALSE(B().IsStealthDriveOpen(chosen));
     EXPECT_EQ(CloseItems(), 0);
     EXPECT_EQ(Panel(3), "Redivov Oride Closed");
@@ -138,7 +138,7 @@ TEST_F(BrowserStealthTest, PasswordsThatDifferMakeNoDrive) {
     OpenBrowser();
     chosen = folder + "Never.vkd";
     typed = {"one", "two"};
-    B().mnuMain_File_Mount_NewStealth->Click();
+    M().mnuMain_File_Mount_NewStealth->Click();
     EXPECT_EQ(BoxTexts().back(), "The passwords do not match.\r\rAborting new stealth drive.");
     EXPECT_FALSE(FileExists(chosen));
     EXPECT_EQ(CloseItems(), 0);
@@ -150,7 +150,7 @@ TEST_F(BrowserStealthTest, OpenTriesTheEmptyAndTheApplicationPasswordBeforeAskin
     const std::string open = Make("Open.vkd", ""), app = Make("App.vkd", "app"), own = Make("Own.vkd", "own");
     for (const std::string& path : {open, app}) {
         chosen = path;
-        B().mnuMain_File_Mount_ExistingStealth->Click();
+        M().mnuMain_File_Mount_ExistingStealth->Click();
         EXPECT_TRUE(B().IsStealthDriveOpen(path)) << path;
     }
     EXPECT_TRUE(prompts.empty());
@@ -159,18 +159,18 @@ TEST_F(BrowserStealthTest, OpenTriesTheEmptyAndTheApplicationPasswordBeforeAskin
     // A password of its own is asked for; a wrong one is said so.
     chosen = own;
     typed = {"wrong"};
-    B().mnuMain_File_Mount_ExistingStealth->Click();
+    M().mnuMain_File_Mount_ExistingStealth->Click();
     EXPECT_EQ(prompts, std::vector<std::string>{"Redivov Oride: " + own + "|"});
     EXPECT_EQ(BoxTexts().back(), "Invalid Stealth Password");
     EXPECT_FALSE(B().IsStealthDriveOpen(own));
     typed = {"own"};
-    B().mnuMain_File_Mount_ExistingStealth->Click();
+    M().mnuMain_File_Mount_ExistingStealth->Click();
     EXPECT_TRUE(B().IsStealthDriveOpen(own));
     EXPECT_EQ(CloseItems(), 3);
 
     // Open again: said so, nothing changes.
     Boxes().shown.clear();
-    B().mnuMain_File_Mount_ExistingStealth->Click();
+    M().mnuMain_File_Mount_ExistingStealth->Click();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"This stealth drive is already open."});
     EXPECT_EQ(CloseItems(), 3);
 }
@@ -185,19 +185,19 @@ TEST_F(BrowserStealthTest, ScanRefusesAMountedDriveAndRepairsAClosedOne) {
     OpenBrowser();
     const std::string path = Make("Scan.vkd", "");
     chosen = path;
-    B().mnuMain_File_Mount_ExistingStealth->Click();
+    M().mnuMain_File_Mount_ExistingStealth->Click();
     ASSERT_TRUE(B().IsStealthDriveOpen(path));
     Boxes().shown.clear();
-    B().mnuMain_File_Scan->Click();
+    M().mnuMain_File_Scan->Click();
     EXPECT_EQ(scans, 0);
     EXPECT_EQ(BoxTexts().size(), 1u);
 
-    B().mnuMain_File_UnMount->Items(0)->Click();
+    M().mnuMain_File_UnMount->Items(0)->Click();
     std::vector<uint8_t> left = ReadDisk(path);
     left[kHeaderMountedOffset] = 1;
     WriteDisk(path, left);
     Boxes().shown.clear();
-    B().mnuMain_File_Scan->Click();
+    M().mnuMain_File_Scan->Click();
     EXPECT_EQ(scans, 1);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Done. There were errors detected."});
     EXPECT_EQ(ReadDisk(path)[kHeaderMountedOffset], 0);
@@ -207,7 +207,7 @@ TEST_F(BrowserStealthTest, PasswordChangeOfTheSelectedDrive) {
     OpenBrowser();
     const std::string path = Make("Pw.vkd", "");
     chosen = path;
-    B().mnuMain_File_Mount_ExistingStealth->Click();
+    M().mnuMain_File_Mount_ExistingStealth->Click();
     ASSERT_TRUE(B().IsStealthDriveOpen(path));  // mounting selected its root
     typed = {"a", "b"};
     B().ChangeStealthDrivePassword();
@@ -215,7 +215,7 @@ TEST_F(BrowserStealthTest, PasswordChangeOfTheSelectedDrive) {
     typed = {"new", "new"};
     B().ChangeStealthDrivePassword();
     EXPECT_EQ(Panel(3), "Redivov Oride Password Changed");
-    B().mnuMain_File_UnMount->Items(0)->Click();
+    M().mnuMain_File_UnMount->Items(0)->Click();
     EXPECT_THROW(TCFileSystem::Create(path, "", kBrowserFileId, true, false), EFSysInvalidPassword);
     TCFileSystem::Create(path, "new", kBrowserFileId, true, false)->Close();
 }
@@ -230,9 +230,9 @@ TEST_F(BrowserStealthTest, FolderPropertiesShowTheContainerFileAndChangeItsPassw
         fs->Close();
     }
     chosen = path;
-    B().mnuMain_File_Mount_ExistingStealth->Click();
+    M().mnuMain_File_Mount_ExistingStealth->Click();
     ASSERT_TRUE(B().IsStealthDriveOpen(path));  // mounting selected its root
-    const std::string rootText = B().TreeView1->GetNodeText(B().TreeView1->Selected());
+    const std::string rootText = Panes().TreeView1->GetNodeText(Panes().TreeView1->Selected());
     ASSERT_FALSE(rootText.empty());
     std::vector<int> topics;
     SetHelpService([&](int topic) { topics.push_back(topic); });
@@ -262,9 +262,9 @@ TEST_F(BrowserStealthTest, FolderPropertiesShowTheContainerFileAndChangeItsPassw
                Lower(shown.substr(0, 3)) == Lower(path.substr(0, 3)) &&
                (shown == path || shown.find("\\...\\") != std::string::npos);
     };
-    B().mnuMain_Folder->Click();
-    ASSERT_TRUE(B().mnuMain_Folder_Properties->Enabled());
-    B().mnuMain_Folder_Properties->Click();
+    M().mnuMain_Folder->Click();
+    ASSERT_TRUE(M().mnuMain_Folder_Properties->Enabled());
+    M().mnuMain_Folder_Properties->Click();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, rootText + " Properties");
     EXPECT_TRUE(showsFile(seen[0].path)) << seen[0].path;
@@ -277,7 +277,7 @@ TEST_F(BrowserStealthTest, FolderPropertiesShowTheContainerFileAndChangeItsPassw
 
     // A folder inside the drive shows the drive's file; a disk folder has no password to change.
     B().SelectTreePath(path + "?\\Trips");
-    ASSERT_EQ(B().TreeView1->GetNodeText(B().TreeView1->Selected()), "Trips");
+    ASSERT_EQ(Panes().TreeView1->GetNodeText(Panes().TreeView1->Selected()), "Trips");
     B().ShowFolderProperties();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].caption, "Trips Properties");
@@ -345,9 +345,9 @@ TEST_F(BrowserStealthTest, PathRulesAndTheTestMenusLoadDialogs) {
     EXPECT_TRUE(TfrmBrowser::IsContainerPath("C:\\a.vkd?\\x"));
     EXPECT_FALSE(TfrmBrowser::IsContainerPath("C:\\a.vkd"));
     OpenBrowser();
-    B().LoadStealth1->Click();
-    B().LoadStealthOldVersion1->Click();
-    B().LoadStealthCorrupt1->Click();
+    M().LoadStealth1->Click();
+    M().LoadStealthOldVersion1->Click();
+    M().LoadStealthCorrupt1->Click();
     ASSERT_EQ(loadDialogs.size(), 3u);
     EXPECT_EQ(loadDialogs[0], "This stealth drive was not properly shut down.");
     EXPECT_EQ(CloseItems(), 0);
@@ -362,21 +362,21 @@ TEST_F(BrowserStealthTest, TestMenuCutAndCopyTakeTheListsSelectionWhateverHasThe
     ASSERT_TRUE(WaitChainIdle());
     const std::string name = BrowseFolders().images.front().name;
     SelectOnly(name);
-    B().TreeView1->SetFocus();
-    B().Cut1->Click();
+    Panes().TreeView1->SetFocus();
+    M().Cut1->Click();
     ASSERT_EQ(B().CutCopyList().Count(), 1);
     EXPECT_EQ(B().CutCopyList()[0], BrowseFolders().pics + "\\" + name);
     EXPECT_TRUE(Item(name)->Cut());
-    EXPECT_TRUE(B().btnPaste->Enabled());
-    B().Lookatstate1->Click();
+    EXPECT_TRUE(Bars().btnPaste->Enabled());
+    M().Lookatstate1->Click();
     EXPECT_EQ(BoxTexts().back(), "Cut \r" + BrowseFolders().pics + "\\" + name + "\r\n");
-    B().Copy1->Click();
+    M().Copy1->Click();
     EXPECT_FALSE(Item(name)->Cut());  // the copy clears the ghosting of the cut
-    B().Lookatstate1->Click();
+    M().Lookatstate1->Click();
     EXPECT_EQ(BoxTexts().back().substr(0, 6), "Copy \r");
     // Nothing selected: nothing changes.
-    for (TListItem* item = B().ListView1->Selected(); item; item = B().ListView1->Selected()) item->SetSelected(false);
-    B().Cut1->Click();
+    for (TListItem* item = Panes().ListView1->Selected(); item; item = Panes().ListView1->Selected()) item->SetSelected(false);
+    M().Cut1->Click();
     EXPECT_EQ(B().CutCopyList().Count(), 1);
     B().SetCutCopyAction(0);
 }
@@ -384,8 +384,8 @@ TEST_F(BrowserStealthTest, TestMenuCutAndCopyTakeTheListsSelectionWhateverHasThe
 TEST_F(BrowserStealthTest, TestMenuReadAppliesOnlyAWholeColumnOrder) {
     OpenBrowser();
     auto order = [&] {
-        std::vector<int> o(size_t(B().ListView1->Columns().Count()));
-        SendMessageW(B().ListView1->Handle(), LVM_GETCOLUMNORDERARRAY, o.size(), reinterpret_cast<LPARAM>(o.data()));
+        std::vector<int> o(size_t(Panes().ListView1->Columns().Count()));
+        SendMessageW(Panes().ListView1->Handle(), LVM_GETCOLUMNORDERARRAY, o.size(), reinterpret_cast<LPARAM>(o.data()));
         return o;
     };
     auto store = [](const std::wstring& text) {
@@ -395,14 +395,14 @@ TEST_F(BrowserStealthTest, TestMenuReadAppliesOnlyAWholeColumnOrder) {
         RegCloseKey(key);
     };
     store(L"2,0,1,3,4,5,6,7");
-    B().Read1->Click();
+    M().Read1->Click();
     EXPECT_EQ(order(), (std::vector<int>{2, 0, 1, 3, 4, 5, 6, 7}));
     for (const wchar_t* bad : {L"0,0,1,2,3,4,5,6", L"1,2", L"9,0,1,2,3,4,5,6", L"x,y"}) {
         store(bad);
-        B().Read1->Click();
+        M().Read1->Click();
         EXPECT_EQ(order(), (std::vector<int>{2, 0, 1, 3, 4, 5, 6, 7}));
     }
-    B().Write1->Click();
+    M().Write1->Click();
     HKEY key = nullptr;
     RegOpenKeyExW(HKEY_CURRENT_USER, L"test\\Columns", 0, KEY_READ, &key);
     wchar_t text[64] = {};
@@ -421,7 +421,7 @@ TEST_F(BrowserStealthTest, EditStealthOpensTheSectorEditorOnTheChosenFile) {
         editors += dynamic_cast<TCompoundEdit*>(&f) != nullptr;
         return mrCancel;
     });
-    B().EditStealth1->Click();
+    M().EditStealth1->Click();
     EXPECT_EQ(editors, 1);
     EXPECT_EQ(dialogTitles, std::vector<std::string>{"Open Redivov Oride"});
     EXPECT_EQ(ReadSettingString("Browser\\", "Stealth Dir Location", ""), folder);

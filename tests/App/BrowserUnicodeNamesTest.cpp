@@ -32,16 +32,16 @@ TEST_F(BrowserUnicodeNamesTest, TreeListStatusBarAndCacheKeepTheNames) {
     OpenBrowser(f.unicode);
     ASSERT_TRUE(WaitChainIdle());
 
-    TTreeNode* node = B().TreeView1->Selected();
+    TTreeNode* node = Panes().TreeView1->Selected();
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(ShownText(B().TreeView1, node), "Фото 写真");
+    EXPECT_EQ(ShownText(Panes().TreeView1, node), "Фото 写真");
     ASSERT_NE(node->Parent(), nullptr);
     bool listedUnderParent = false;
     for (TTreeNode* n = node->Parent()->GetFirstChild(); n; n = n->GetNextSibling())
-        listedUnderParent = listedUnderParent || ShownText(B().TreeView1, n) == "Фото 写真";
+        listedUnderParent = listedUnderParent || ShownText(Panes().TreeView1, n) == "Фото 写真";
     EXPECT_TRUE(listedUnderParent);
 
-    EXPECT_EQ(B().ListView1->Items().Count(), 2);
+    EXPECT_EQ(Panes().ListView1->Items().Count(), 2);
     for (const char* name : {"ёлка.jpg", "夕焼け.jpg"}) {
         TListItem* item = Item(name);
         ASSERT_NE(item, nullptr) << name;

@@ -73,15 +73,15 @@ protected:
     IFSItem* ShowPicture(const std::string& name) {
         SelectOnly(name);
         EXPECT_TRUE(PumpUntil([&] {
-            TKVImage* shown = B().KVPreview1->Image();
+            TKVImage* shown = Panes().KVPreview1->Image();
             return shown && Lower(shown->FileName()).find(Lower(name)) != std::string::npos;
         }, 20000));
-        IFSItem* item = static_cast<TKVListItem*>(B().ListView1->Selected())->FSItem();
+        IFSItem* item = static_cast<TKVListItem*>(Panes().ListView1->Selected())->FSItem();
         EXPECT_TRUE(PumpUntil([&] { return item->GetMeta() != nullptr; }, 20000));
         if (TRef<IKVMeta> meta = item->GetMeta()) meta->SetInfo(SetOf({3, 200}), "Old words", "Trips", "Summer");
         return item;
     }
-    const TKVImage* Picture() { return B().KVPreview1->Image(); }
+    const TKVImage* Picture() { return Panes().KVPreview1->Image(); }
 };
 
 TEST_F(PropertiesDialogTest, OkWritesWhatChangedAndCancelNothing) {
@@ -116,7 +116,7 @@ TEST_F(PropertiesDialogTest, OkWritesWhatChangedAndCancelNothing) {
             dialog->btnOk->Click();
             return dialog->ModalResult();
         });
-        B().btnProperties->Click();
+        Bars().btnProperties->Click();
         EXPECT_EQ(shown, 1) << c.name;
         EXPECT_EQ(writes.count, c.writes) << c.name;
         const bool typed = c.ok && c.typeDescription, toggled = c.ok && c.toggleKeyword;
@@ -217,7 +217,7 @@ TEST_F(PropertiesDialogTest, GeneralPageShowsTheFilesOwnTimes) {
         EXPECT_EQ(dialog->tsKeywords->PageControl(), nullptr);
         return mrCancel;
     });
-    B().btnProperties->Click();
+    Bars().btnProperties->Click();
     EXPECT_EQ(shown, 1);
 }
 
@@ -262,7 +262,7 @@ TEST_F(PropertiesDialogTest, HelpEscapeFocusAndNamePressesInTheOpenDialog) {
         });
         return std::nullopt;
     });
-    B().btnProperties->Click();
+    Bars().btnProperties->Click();
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(topics, std::vector<int>{46});
     EXPECT_TRUE(listFocused);
@@ -277,7 +277,7 @@ TEST_F(PropertiesDialogTest, HelpEscapeFocusAndNamePressesInTheOpenDialog) {
 }
 
 TEST_F(PropertiesDialogTest, OkInTheDetailsViewShowsTheNewValuesInTheList) {
-    B().ListView1->SetViewStyle(TViewStyle::vsReport);
+    Panes().ListView1->SetViewStyle(TViewStyle::vsReport);
     IFSItem* item = ShowPicture("img12.bmp");
     ASSERT_TRUE(item->GetMeta());
     SetModalService([&](TForm& form) -> std::optional<int> {
@@ -287,7 +287,7 @@ TEST_F(PropertiesDialogTest, OkInTheDetailsViewShowsTheNewValuesInTheList) {
         dialog->btnOkClick();
         return dialog->ModalResult();
     });
-    B().btnProperties->Click();
+    Bars().btnProperties->Click();
     ASSERT_TRUE(WaitChainIdle());
     TListItem* row = Item("img12.bmp");
     ASSERT_NE(row, nullptr);
@@ -297,7 +297,7 @@ TEST_F(PropertiesDialogTest, OkInTheDetailsViewShowsTheNewValuesInTheList) {
     lv.iSubItem = 1 + kcDescription;
     lv.pszText = text;
     lv.cchTextMax = 300;
-    SendMessageW(B().ListView1->Handle(), LVM_GETITEMTEXTW, WPARAM(index), LPARAM(&lv));
+    SendMessageW(Panes().ListView1->Handle(), LVM_GETITEMTEXTW, WPARAM(index), LPARAM(&lv));
     EXPECT_EQ(WideToUtf8(text), "Lighthouse");
 }
 
@@ -306,7 +306,7 @@ TEST_F(PropertiesDialogTest, TheDialogAsItShows) {
     Preferences->General().SetFontSize(9);
     Preferences->General().SetFontColor(0x000080);
     TfrmProperties dialog(nullptr);
-    dialog.SetIcon(B().ListView1->LargeImages(), item->GetIconIndex());
+    dialog.SetIcon(Panes().ListView1->LargeImages(), item->GetIconIndex());
     dialog.Fill(item, Picture(), Names(256));
     dialog.Show();
     Pump();
