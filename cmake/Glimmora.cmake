@@ -15,16 +15,37 @@ endfunction()
 
 # A GoogleTest program made of every .cpp of one test folder, registered test by test with CTest.
 # Extra CTest properties for every test of the folder may be set in GLIMMORA_TEST_PROPERTIES.
+#
+# Each test program runs in a folder of its own, testrun/<program>/, beside the program
+# (glimmora.exe) and the DLLs linked in from bin/: whatever a test writes beside the executable
+# (ErrorLog.txt, Data\, Keywords.kv, Stealth.Dir, favourites) or into the current folder
+# (screenshots) stays there, and bin/, from which the program is run, stays clean. The test
+# program is linked into bin/ as well, to be run by hand.
 function(glimmora_test_folder name dir)
   file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT _src)
     return()
   endif()
+  set(_run ${PROJECT_BINARY_DIR}/testrun/${name})
   add_executable(${name} ${_src})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/Source)
   target_link_libraries(${name} PRIVATE glimmora_test_main ${ARGN})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${_run})
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DFILES=$<TARGET_FILE:${name}> -DTO=${PROJECT_BINARY_DIR}/bin
+            -P ${PROJECT_SOURCE_DIR}/cmake/LinkFiles.cmake
+    VERBATIM)
+  # At every build, after the program and the test program: a rebuilt program or DLL is a new file.
+  add_custom_target(${name}_runfolder ALL
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM_FOLDER=${PROJECT_BINARY_DIR}/bin -DTO=${_run}
+            -P ${PROJECT_SOURCE_DIR}/cmake/LinkFiles.cmake
+    COMMENT "Linking the program and its DLLs into testrun/${name}"
+    VERBATIM)
+  add_dependencies(${name}_runfolder ${name})
+  if(TARGET glimmora)
+    add_dependencies(${name}_runfolder glimmora)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/bin
+    WORKING_DIRECTORY ${_run}
     PROPERTIES TIMEOUT 120 ${GLIMMORA_TEST_PROPERTIES})
 endfunction()

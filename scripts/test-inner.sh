@@ -13,8 +13,10 @@ wine cmd /c exit >/dev/null 2>&1 </dev/null
 # The first program that opens a window also brings up Wine's desktop process; do that once here,
 # so the first tests that start side by side do not race to do it (one of them was seen to stall
 # for most of a minute).
-if [ -x "$build/bin/test_platform.exe" ]; then
-  wine "$build/bin/test_platform.exe" --gtest_filter='TreeViewTest.OptionsReachTheWindow' >/dev/null 2>&1 </dev/null || true
+# It runs in the test program's own folder, as CTest runs it, so that nothing lands in bin/.
+if [ -x "$build/testrun/test_platform/test_platform.exe" ]; then
+  (cd "$build/testrun/test_platform" &&
+    wine ./test_platform.exe --gtest_filter='TreeViewTest.OptionsReachTheWindow' >/dev/null 2>&1 </dev/null) || true
 fi
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"

@@ -143,6 +143,17 @@ const TKVImage* SelectedPictureInPreview(TfrmBrowser& b, const TBrowserPanes& p)
     return nullptr;
 }
 
+// A picture held reduced (larger than the imaging library decodes whole) can not be edited or
+// printed: every pixel would be needed. Said so, naming the command; true when it is so.
+bool RefuseReducedPicture(const TKVImage& image, const std::string& command) {
+    int width = 0, height = 0;
+    if (!image.Reduced(&width, &height)) return false;
+    AppMessageBox("The picture is too large to " + command + " (" + IntToStr(width) + " \xC3\x97 " + IntToStr(height) +
+                      " pixels).",
+                  "", MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
 }  // namespace
 
 void TfrmBrowser::ShowWhatsNew() { ShowWhatsNewWindow(); }
@@ -176,6 +187,7 @@ void TfrmBrowser::OpenImageEditor() {
         AppMessageBox("This image cannot be read. Exiting edit.", "", MB_OK | MB_ICONINFORMATION);
         return;
     }
+    if (RefuseReducedPicture(*panes_.KVPreview1->Image(), "edit")) return;
     try {
         TEditorHost host;
         // The file itself is written over: the item's own folder, whatever the tree shows.
@@ -221,6 +233,7 @@ void TfrmBrowser::PrintSelection() {
         AppMessageBox("This image cannot be read.", "", MB_OK | MB_ICONINFORMATION);
         return;
     }
+    if (RefuseReducedPicture(*panes_.KVPreview1->Image(), "print")) return;
     try {
         std::unique_ptr<TfrmPrintImage> dialog(new TfrmPrintImage(nullptr));
         dialog->SetPrintImage(*panes_.KVPreview1->Image());

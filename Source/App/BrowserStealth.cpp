@@ -5,6 +5,7 @@
 #include "App/Browser.h"
 #include "App/DriveProperties.h"
 #include "App/ErrorHandler.h"
+#include "App/ErrorLog.h"
 #include "App/PasswordPrompt.h"
 #include "App/SettingRoutines.h"
 #include "Components/RecentFiles.h"
@@ -160,7 +161,18 @@ bool TfrmBrowser::CreateStealthDrive(const std::string& path) {
         return false;
     }
     int32_t id = 0;
-    TCFileSystem::Create(path, *password, Compound::kBrowserFileId, false, true, &id);
+    try {
+        TCFileSystem::Create(path, *password, Compound::kBrowserFileId, false, true, &id);
+    } catch (const EFSysCorruptFile&) {
+        throw;  // the handler gives its repair advice
+    } catch (const Exception& e) {
+        // The file could not be made (no such folder, no right to write, a name the disk refuses):
+        // the user reads the system's reason, not the error report; the log still gets its line.
+        if (!dynamic_cast<const EStreamError*>(&e) && !dynamic_cast<const EFSysError*>(&e)) throw;
+        LogException("Create Stealth Drive", e.Message(), e.ClassName(), e.ExceptAddr());
+        ShowErrorMessage(e.Message());
+        return false;
+    }
     panes_.MRU->AddFile(path);
     AddCloseMenuItem(path, id);
     panes_.TreeView1->AlphaSortFolders();

@@ -34,6 +34,9 @@ struct Rgb {
 // allocated, and a 32-bit process never tries to map gigabytes.
 constexpr int64_t kMaxSide = 65535;
 constexpr int64_t kMaxPixelBytes = int64_t(256) << 20;
+// A picture past kMaxPixelBytes is decoded reduced, for showing, to no more than this: more than
+// any screen shows, and small enough that a few of them fit beside each other.
+constexpr int64_t kMaxReducedBytes = int64_t(96) << 20;
 
 // Bytes of one row: bits per pixel times width, rounded up to a multiple of 4 bytes.
 int64_t RowStride(int64_t width, int bitCount);

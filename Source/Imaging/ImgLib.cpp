@@ -34,6 +34,7 @@ std::vector<uint8_t> DecodePage(TImage& image, int page) {
     const uint8_t* data = image.source.data();
     const size_t size = image.source.size();
     std::vector<uint8_t> dib;
+    int fileWidth = 0, fileHeight = 0;
     switch (image.format) {
     case TImgFormat::Bmp: BmpCodec::Read(data, size, dib); break;
     case TImgFormat::Pcx: PcxCodec::Read(data, size, dib); break;
@@ -47,6 +48,8 @@ std::vector<uint8_t> DecodePage(TImage& image, int page) {
             image.options->originalHeight = d.height;
             image.options->originalBitCount = d.bitCount;
         }
+        fileWidth = d.width;
+        fileHeight = d.height;
         dib = std::move(d.dib);
         break;
     }
@@ -55,6 +58,12 @@ std::vector<uint8_t> DecodePage(TImage& image, int page) {
         image.options->originalWidth = Dib::Hdr(dib).width;
         image.options->originalHeight = Dib::Hdr(dib).height;
         image.options->originalBitCount = Dib::Hdr(dib).bitCount;
+    }
+    if (!dib.empty()) {
+        // Held reduced (a box asked for it, or the page is larger than the module holds whole).
+        const bool reduced = fileWidth > 0 && (Dib::Hdr(dib).width != fileWidth || Dib::Hdr(dib).height != fileHeight);
+        image.fileWidth = reduced ? fileWidth : 0;
+        image.fileHeight = reduced ? fileHeight : 0;
     }
     return dib;
 }
@@ -144,6 +153,15 @@ int ImgSetPage(HIMG image, int page) {
     }
 }
 
+int ImgGetFileSize(HIMG image, int* width, int* height) {
+    TImage* img = ImgObject::GetLoaded(image);
+    if (!img || !width || !height) return 0;
+    const bool reduced = img->fileWidth > 0 && img->fileHeight > 0;
+    *width = reduced ? img->fileWidth : Dib::Hdr(img->dib).width;
+    *height = reduced ? img->fileHeight : Dib::Hdr(img->dib).height;
+    return 1;
+}
+
 const BITMAPINFOHEADER* ImgGetDIBPtr(HIMG image) {
     TImage* img = ImgObject::GetLoaded(image);
     return img ? reinterpret_cast<const BITMAPINFOHEADER*>(img->dib.data()) : nullptr;
@@ -163,7 +181,8 @@ int JPEG_from_mem_to_dib(HGLOBAL* block, const void* bytes, uint32_t count) {
         const auto* data = static_cast<const uint8_t*>(bytes);
         if (FormatSniffer::Detect(data, count, "") != TImgFormat::Jpeg) return 1;
         Vips::TDecoded d = Vips::Decode(data, count, TImgFormat::Jpeg, 0);
-        if (d.dib.empty()) return 1;
+        // Whole or not at all: a picture the module holds only reduced is no answer here.
+        if (d.dib.empty() || Dib::Hdr(d.dib).width != d.width || Dib::Hdr(d.dib).height != d.height) return 1;
         HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, d.dib.size());
         if (!g) return 1;
         void* p = GlobalLock(g);

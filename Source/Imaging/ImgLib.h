@@ -39,6 +39,10 @@ int ImgPageCount(HIMG image, int* count);
 int ImgSetPage(HIMG image, int page);
 // The current image as a packed DIB, valid until the handle changes.
 const BITMAPINFOHEADER* ImgGetDIBPtr(HIMG image);
+// The current page's own size in its file. It differs from the DIB's when the page is held
+// reduced: a box asked for it, or the page's pixels pass what the library holds whole (those are
+// decoded reduced, as large as the limit allows). An image made from pixels gives its own size.
+int ImgGetFileSize(HIMG image, int* width, int* height);
 // Inclusive rectangles; a null source means the whole image.
 int ImgDrawImage(HIMG image, HDC dc, const RECT* dest, const RECT* source);
 // New: the source part (null = whole) scaled to width x height; option 4 smooth, 0 nearest.

@@ -19,6 +19,9 @@ struct TImage {
     int pageCount = 1;
     int page = 0;
     std::vector<uint8_t> dib;  // the current page; empty until loaded
+    // The current page's own size in its file when the decode held it reduced; 0 when the DIB
+    // holds it whole (or the image was made from pixels).
+    int fileWidth = 0, fileHeight = 0;
 
     ~TImage() { magic = 0; }
 };
@@ -27,7 +30,8 @@ struct TImage {
 TImage* Get(HIMG h);
 TImage* GetLoaded(HIMG h);
 HIMG Make(std::vector<uint8_t> dib);
-// Decodes page `page` of the kept bytes; returns an empty DIB on failure.
+// Decodes page `page` of the kept bytes (its file size into fileWidth/fileHeight); returns an
+// empty DIB on failure.
 std::vector<uint8_t> DecodePage(TImage& image, int page);
 
 }  // namespace ImgObject

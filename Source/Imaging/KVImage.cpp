@@ -1,6 +1,7 @@
 #include "Imaging/KVImage.h"
 
 #include "Imaging/Dib.h"
+#include "Imaging/FormatSniffer.h"
 #include "Imaging/ImageFiles.h"
 #include "FileSys/FileSystem.h"
 
@@ -17,9 +18,20 @@ HIMG OpenImage(const void* bytes, size_t size, bool jpeg, TImgOpenOptions& optio
     if (size > size_t(TKVImage::kMaxFileBytes)) return 0;
     if (jpeg && options.boxWidth <= 0) {
         HGLOBAL block = nullptr;
-        if (JPEG_from_mem_to_dib(&block, bytes, uint32_t(size)) != 0) return 0;
-        HIMG h = ImgFromDIB(block);
-        if (!h) GlobalFree(block);
+        if (JPEG_from_mem_to_dib(&block, bytes, uint32_t(size)) == 0) {
+            HIMG h = ImgFromDIB(block);
+            if (!h) GlobalFree(block);
+            return h;
+        }
+        // The JPEG call decodes whole or not at all: a picture larger than that allows is
+        // decoded reduced through the general door. Decoded here, so that a damaged JPEG still
+        // fails as a failed JPEG decode (no handle); the caller's load then finds it loaded.
+        if (FormatSniffer::Detect(static_cast<const uint8_t*>(bytes), size, "") != TImgFormat::Jpeg) return 0;
+        HIMG h = ImgOpenMem(bytes, uint32_t(size), &options);
+        if (h && ImgLoad(h, 0) != 1) {
+            ImgClose(h);
+            h = 0;
+        }
         return h;
     }
     return ImgOpenMem(bytes, uint32_t(size), &options);
@@ -136,6 +148,14 @@ std::unique_ptr<TKVImage> TKVImage::CopyFitted(int frameWidth, int frameHeight, 
     int w = 0, h = 0;
     CalcFitSize(style, width_, height_, frameWidth, frameHeight, scale, w, h);
     return CreateCopy(*this, RECT{0, 0, width_ - 1, height_ - 1}, w, h, 4);
+}
+
+bool TKVImage::Reduced(int* fileWidth, int* fileHeight) const {
+    int w = 0, h = 0;
+    if (!handle_ || ImgGetFileSize(handle_, &w, &h) != 1) return false;
+    if (fileWidth) *fileWidth = w;
+    if (fileHeight) *fileHeight = h;
+    return w != width_ || h != height_;
 }
 
 void TKVImage::Draw(HDC dc, const RECT& dest) const {

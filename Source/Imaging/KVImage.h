@@ -36,7 +36,8 @@ public:
     void LoadFromFile(const std::string& fileName);
     // Decodes a file held in memory; the name's extension picks the JPEG decoder for the JPEG
     // family. A box (both sides above 0) decodes a JPEG reduced to no less than the box, for
-    // thumbnails; OriginalWidth/Height/BitCount then still give the file's own values.
+    // thumbnails; OriginalWidth/Height/BitCount then still give the file's own values. A picture
+    // larger than the library holds whole is decoded reduced (see Reduced).
     void LoadFromMemory(const void* bytes, size_t size, const std::string& fileName, int boxWidth = 0,
                         int boxHeight = 0);
 
@@ -81,6 +82,11 @@ public:
     int OriginalWidth() const { return originalWidth_; }
     int OriginalHeight() const { return originalHeight_; }
     int OriginalBitCount() const { return originalBitCount_; }
+    // True when the image holds fewer pixels than its file's current page: a box asked for it, or
+    // the picture is larger than the library decodes whole (then it is held as large as the limit
+    // allows, enough for thumbnails, the preview and the slide show). The file's own size is given.
+    // Commands that need every pixel (the editor, printing) refuse such an image.
+    bool Reduced(int* fileWidth = nullptr, int* fileHeight = nullptr) const;
 
     // The save format of a file name: the lower-case extension, with the JPEG family as "jpg",
     // "tiff" as "tif" and the bitmap extensions as "bmp".

@@ -235,15 +235,33 @@ TDecoded Decode(const uint8_t* data, size_t size, TImgFormat format, int page, i
     out.pages = IsPaged(format) ? std::max(1, GetIntOr(head.get(), "n-pages", 1)) : 1;
     const int bands = head.get()->Bands;
     out.bitCount = bands >= 3 ? 24 : 8;
-    if (!Dib::SizeAllowed(out.width, out.height, 24)) return out;  // refused: empty DIB
+    // A header no decoder believes (and the largest side a JPEG may have) ends here.
+    if (out.width > Dib::kMaxSide || out.height > Dib::kMaxSide) return out;  // refused: empty DIB
 
-    VImage img;
+    const bool boxed = boxWidth > 0 && boxHeight > 0;
     int shrink = 1;
-    if (format == TImgFormat::Jpeg && boxWidth > 0 && boxHeight > 0) {
-        for (int s : {8, 4, 2})
-            if ((out.width + s - 1) / s >= boxWidth && (out.height + s - 1) / s >= boxHeight) { shrink = s; break; }
+    if (format == TImgFormat::Jpeg) {
+        if (boxed)
+            for (int s : {8, 4, 2})
+                if ((out.width + s - 1) / s >= boxWidth && (out.height + s - 1) / s >= boxHeight) { shrink = s; break; }
+        // Past the limit at that scale: the JPEG decoder reduces further while it reads.
+        if (!Dib::SizeAllowed((out.width + shrink - 1) / shrink, (out.height + shrink - 1) / shrink, 24))
+            while (shrink < 8 && Dib::RowStride((out.width + shrink - 1) / shrink, 24) * ((out.height + shrink - 1) / shrink) >
+                                     Dib::kMaxReducedBytes)
+                shrink *= 2;
     }
-    img = shrink > 1 ? Load(data, size, format, page, shrink) : std::move(head);
+    VImage img = shrink > 1 ? Load(data, size, format, page, shrink) : std::move(head);
+    if (!Dib::SizeAllowed(img.get()->Xsize, img.get()->Ysize, 24)) {
+        // Still past the limit: scaled down as the rows stream in (the source was opened for
+        // sequential reading), to cover the box or to the reduced size for showing.
+        const double w = img.get()->Xsize, h = img.get()->Ysize;
+        double scale = std::sqrt(double(Dib::kMaxReducedBytes) / (w * h * 3.0)) * 0.98;
+        if (boxed) scale = std::min(scale, std::max(double(boxWidth) / w, double(boxHeight) / h));
+        VImage small;
+        Check(vips_resize(img.get(), small.out(), scale, nullptr));
+        img = std::move(small);
+        shrink = 0;  // reduced
+    }
     VImage norm = Normalise(img.get());
     out.dib = ToDib(norm.get());
     // GIFs and palette PNGs come back from libvips as RGB; give them their palette back.
@@ -255,7 +273,7 @@ TDecoded Decode(const uint8_t* data, size_t size, TImgFormat format, int page, i
                                                           Dib::Hdr(out.dib).height, bits);
         if (!pal.empty()) out.dib = std::move(pal);
     }
-    if (shrink == 1) out.bitCount = Dib::Hdr(out.dib).bitCount;
+    if (shrink == 1) out.bitCount = Dib::Hdr(out.dib).bitCount;  // read whole: the depth as it came
     return out;
 }
 

@@ -24,7 +24,12 @@ struct TDecoded {
 };
 
 // Decodes one page. A box (both sides above 0) lets a JPEG load at 1/2, 1/4 or 1/8 scale as long
-// as the result still covers the box. Raises EVipsError.
+// as the result still covers the box. A picture whose pixels would pass the module's limit
+// (Dib::kMaxPixelBytes) is decoded reduced instead, while it streams in, so the whole picture is
+// never held: a JPEG at the first of 1/2, 1/4, 1/8 within Dib::kMaxReducedBytes, anything else
+// (and a JPEG still too large at 1/8) scaled down to cover the box, or without a box to about
+// Dib::kMaxReducedBytes. `width` and `height` stay the file's own. A side above Dib::kMaxSide is refused (an empty
+// DIB). Raises EVipsError.
 TDecoded Decode(const uint8_t* data, size_t size, TImgFormat format, int page, int boxWidth = 0, int boxHeight = 0);
 // Pages of a GIF or TIFF (1 for the others); raises EVipsError.
 int PageCount(const uint8_t* data, size_t size, TImgFormat format);

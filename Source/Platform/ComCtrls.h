@@ -187,7 +187,9 @@ private:
 };
 
 // Tabs (SysTabControl32) over pages; only the active page shows. OnChanging may refuse a change
-// the user asks for; OnChange runs after it.
+// the user asks for; OnChange runs after it. Ctrl+Tab and Ctrl+Shift+Tab, with the focus on the
+// tabs or on a page, go to the next and previous page (round from the last to the first), as a
+// click on that tab would.
 class TPageControl : public TWinControl {
 public:
     explicit TPageControl(TComponent* owner);
@@ -199,6 +201,8 @@ public:
     void SetActivePage(TTabSheet* page);
     int ActivePageIndex() const;
     void SetActivePageIndex(int index);
+    // The change Ctrl+Tab (forward) or Ctrl+Shift+Tab asks for, events and all.
+    void SelectNextPage(bool forward);
 
     TNotifyEvent OnChange;
     std::function<void(TObject* sender, bool& allowChange)> OnChanging;

@@ -42,21 +42,25 @@ std::wstring FilterToSystem(const std::string& filter) {
     return out;
 }
 
-std::vector<std::string> SplitSelection(const std::wstring& buffer) {
-    std::vector<std::wstring> parts;
-    size_t start = 0;
-    while (start < buffer.size() && buffer[start] != L'\0') {
+std::vector<std::string> SplitSelection(const std::wstring& buffer, bool multiSelect, size_t fileOffset) {
+    auto partAt = [&buffer](size_t start) {
         size_t end = buffer.find(L'\0', start);
         if (end == std::wstring::npos) end = buffer.size();
-        parts.push_back(buffer.substr(start, end - start));
-        start = end + 1;
-    }
+        return buffer.substr(start, end - start);
+    };
     std::vector<std::string> files;
-    if (parts.size() == 1) {
-        files.push_back(WideToUtf8(parts[0]));
-    } else if (parts.size() > 1) {
-        std::string folder = IncludeTrailingBackslash(WideToUtf8(parts[0]));
-        for (size_t i = 1; i < parts.size(); ++i) files.push_back(folder + WideToUtf8(parts[i]));
+    const std::wstring first = partAt(0);
+    if (first.empty()) return files;
+    const bool several = multiSelect && fileOffset > 0 && fileOffset <= buffer.size() && buffer[fileOffset - 1] == L'\0';
+    if (!several) {
+        files.push_back(WideToUtf8(first));
+        return files;
+    }
+    const std::string folder = IncludeTrailingBackslash(WideToUtf8(first));
+    for (size_t start = first.size() + 1; start < buffer.size() && buffer[start] != L'\0';) {
+        const std::wstring name = partAt(start);
+        files.push_back(folder + WideToUtf8(name));
+        start += name.size() + 1;
     }
     return files;
 }
@@ -64,6 +68,7 @@ std::vector<std::string> SplitSelection(const std::wstring& buffer) {
 }  // namespace FileDialogText
 
 bool TOpenDialog::RunSystemDialog() {
+    // The pre-filled name, the rest of the buffer zeroed: the system writes its answer over it.
     std::vector<wchar_t> buffer(32768, L'\0');
     std::wstring initial = Utf8ToWide(FileName);
     if (initial.size() < buffer.size()) std::copy(initial.begin(), initial.end(), buffer.begin());
@@ -93,7 +98,8 @@ bool TOpenDialog::RunSystemDialog() {
 
     BOOL ok = SaveMode() ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
     if (!ok) return false;
-    Files = FileDialogText::SplitSelection(std::wstring(buffer.data(), buffer.size()));
+    Files = FileDialogText::SplitSelection(std::wstring(buffer.data(), buffer.size()),
+                                           (ofn.Flags & OFN_ALLOWMULTISELECT) != 0, ofn.nFileOffset);
     FileName = Files.empty() ? std::string() : Files.front();
     FilterIndex = static_cast<int>(ofn.nFilterIndex);
     return true;

@@ -92,6 +92,9 @@ private:
 namespace FileDialogText {
 // "a|b|c|d" to the system's "a\0b\0c\0d\0\0" form.
 std::wstring FilterToSystem(const std::string& filter);
-// The system's multi-select answer "folder\0name\0name\0\0" (or one full path) as full paths.
-std::vector<std::string> SplitSelection(const std::wstring& buffer);
+// The system's answer as full paths. Without multiple selection it is one path ended by a NUL
+// (what follows may be the rest of a longer name the buffer held before). With it, the name
+// offset the system returned tells the forms apart: a NUL just before it means
+// "folder\0name\0name\0\0", anything else one full path.
+std::vector<std::string> SplitSelection(const std::wstring& buffer, bool multiSelect, size_t fileOffset);
 }  // namespace FileDialogText

@@ -108,6 +108,10 @@ bool TForm::IsKeyMessage(MSG& msg) {
         case VK_RETURN: case VK_EXECUTE: case VK_ESCAPE: case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
         default: return false;
     }
+    // Ctrl+Tab is offered to the form first even where the control wants Tab (a memo): page
+    // controls turn pages with it, as property sheets do; unused, it reaches the control.
+    const bool pageKey = msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0;
+    if (pageKey) return form->Perform(CM_DIALOGKEY, msg.wParam, msg.lParam) != 0;
     LRESULT code = SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
     if (code & (mask | DLGC_WANTMESSAGE)) return false;
     return form->Perform(CM_DIALOGKEY, msg.wParam, msg.lParam) != 0;

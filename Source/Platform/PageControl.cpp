@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Platform/Forms.h"
 #include "Platform/SysUtils.h"
 
 // ---- TTabSheet --------------------------------------------------------------------
@@ -136,6 +137,50 @@ void TPageControl::SetActivePage(TTabSheet* page) {
     ShowActivePage();
 }
 
+namespace {
+
+// The first control of a page that takes the focus from the keyboard, in creation order.
+TWinControl* FirstTabStop(TWinControl* parent) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        auto* w = dynamic_cast<TWinControl*>(parent->Controls(i));
+        if (!w || !w->Visible() || !w->Enabled()) continue;
+        if (w->TabStop() && w->CanFocus()) return w;
+        if (TWinControl* inner = FirstTabStop(w)) return inner;
+    }
+    return nullptr;
+}
+
+// Whether the form's focused control (its own record, kept while the form is inactive too) is
+// the control or lies on it.
+bool HoldsFocus(TWinControl* control) {
+    TForm* form = control ? GetParentForm(control) : nullptr;
+    for (const TControl* c = form ? form->ActiveControl() : nullptr; c; c = c->Parent())
+        if (c == control) return true;
+    return false;
+}
+
+}  // namespace
+
+void TPageControl::SelectNextPage(bool forward) {
+    const int count = PageCount();
+    if (count == 0) return;
+    const int current = ActivePageIndex();
+    const int next = current < 0 ? (forward ? 0 : count - 1) : (current + (forward ? 1 : count - 1)) % count;
+    if (next == current) return;
+    bool allow = true;
+    if (OnChanging) OnChanging(this, allow);
+    if (!allow) return;
+    // The focus on the page that is going to hide moves to the new page (or to the tabs).
+    const bool focusOnPage = HoldsFocus(activePage_);
+    SetActivePage(pages_[static_cast<size_t>(next)]);
+    if (OnChange) OnChange(this);
+    if (focusOnPage && activePage_) {
+        TWinControl* target = FirstTabStop(activePage_);
+        if (!target && CanFocus()) target = this;
+        if (TForm* form = GetParentForm(this); form && target) form->FocusControl(target);
+    }
+}
+
 void TPageControl::ShowActivePage() {
     if (activePage_) {
         activePage_->SetVisible(true);
@@ -146,6 +191,12 @@ void TPageControl::ShowActivePage() {
 }
 
 void TPageControl::WndProc(TMessage& m) {
+    if (m.Msg == CM_DIALOGKEY && m.WParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0 &&
+        HoldsFocus(this)) {
+        SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
+        m.Result = 1;
+        return;
+    }
     if (m.Msg == CN_NOTIFY) {
         auto* header = reinterpret_cast<NMHDR*>(m.LParam);
         if (header->code == TCN_SELCHANGING) {

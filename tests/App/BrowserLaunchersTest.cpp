@@ -22,6 +22,7 @@
 #include "Show/ImageEditor.h"
 #include "Show/PrintImage.h"
 #include "Show/SaveFolderTree.h"
+#include "support/FlatPicture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -241,6 +242,49 @@ TEST_F(BrowserLaunchersTest, WithTheHiddenPreviewPrintAndEditLoadTheSelectedPict
     Bars().btnEditor->Click();
     EXPECT_EQ(width, 40 + (3 * 37) % 180);  // img03's width, not the picture shown before
     Bars().btnPreview->Click();
+}
+
+// A 12000 x 9000 JPEG is larger than the imaging library holds whole: it gets its thumbnail and
+// shows in the preview (reduced), and the editor and printing, which need every pixel, say that
+// it is too large for them instead of calling it unreadable.
+TEST_F(BrowserLaunchersTest, APictureTooLargeToEditOrPrintStillShowsAndSaysSo) {
+    const std::string folder = BrowseFolders().root + "large-" + IntToStr(int(GetCurrentProcessId()));
+    CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
+    ASSERT_TRUE(PutBytes(folder + "\\big.jpg", FlatPicture(12000, 9000, ".jpg")));
+    B().SelectTreePath(folder);
+    ASSERT_TRUE(PumpUntil([&] { return FolderTimerRunning(); }, 5000));
+    ASSERT_TRUE(FireFolderTimer());
+    ASSERT_TRUE(PumpUntil([&] { return Item("big.jpg") != nullptr; }));
+    SelectShown("big.jpg");
+    ASSERT_TRUE(WaitChainIdle());
+    int width = 0, height = 0;
+    EXPECT_TRUE(Panes().KVPreview1->Image()->Reduced(&width, &height));
+    EXPECT_EQ(width, 12000);
+    EXPECT_EQ(height, 9000);
+    TRef<IKVMeta> meta = ListItemFS(Item("big.jpg"))->GetMeta();
+    ASSERT_TRUE(meta);
+    EXPECT_TRUE(meta->HasThumbnail());
+    EXPECT_EQ(meta->GetImageWidth(), 12000);
+    Boxes().shown.clear();
+
+    Preferences->General().SetOption(gpUseTollwindEditor, true);
+    PrintJob::SetPrinterSource([] { return CreateCompatibleDC(nullptr); });
+    int dialogs = 0;
+    SetModalService([&](TForm&) -> std::optional<int> {
+        ++dialogs;
+        return mrCancel;
+    });
+    Bars().btnEditor->Click();
+    Bars().btnPrint->Click();
+    EXPECT_EQ(dialogs, 0);
+    std::vector<std::string> texts;
+    for (const auto& box : Boxes().shown) texts.push_back(box.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"The picture is too large to edit (12000 \xC3\x97 9000 pixels).",
+                                               "The picture is too large to print (12000 \xC3\x97 9000 pixels)."}));
+    B().SelectTreePath(BrowseFolders().pics);
+    B().LoadFolderIntoList(nullptr);
+    Pump();
+    RemoveTree(folder);
 }
 
 TEST_F(BrowserLaunchersTest, WallpaperGoesToTheUsersOwnFolder) {

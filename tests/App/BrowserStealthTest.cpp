@@ -144,6 +144,21 @@ TEST_F(BrowserStealthTest, PasswordsThatDifferMakeNoDrive) {
     EXPECT_EQ(CloseItems(), 0);
 }
 
+TEST_F(BrowserStealthTest, ADriveThatCannotBeMadeSaysWhyInsteadOfTheErrorReport) {
+    OpenBrowser();
+    chosen = folder + "no such folder\\New.vkd";
+    typed = {"secret", "secret"};
+    const int reports = ErrorReportsAnswered();
+    M().mnuMain_File_Mount_NewStealth->Click();
+    EXPECT_EQ(ErrorReportsAnswered(), reports);
+    ASSERT_FALSE(Boxes().shown.empty());
+    EXPECT_EQ(Boxes().shown.back().text.rfind("Cannot create file \"" + chosen + "\".", 0), 0u)
+        << Boxes().shown.back().text;
+    EXPECT_FALSE(FileExists(chosen));
+    EXPECT_EQ(CloseItems(), 0);
+    EXPECT_EQ(ReadSettingString("Browser\\", "Stealth Dir Location", "unchanged"), "unchanged");
+}
+
 TEST_F(BrowserStealthTest, OpenTriesTheEmptyAndTheApplicationPasswordBeforeAsking) {
     Preferences->General().SetPassword(ScrambleText("app"));
     OpenBrowser();

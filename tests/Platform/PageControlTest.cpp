@@ -4,9 +4,12 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <optional>
+
 #include "GuiTestSupport.h"
 #include "Platform/ComCtrls.h"
 #include "Platform/StdCtrls.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -82,6 +85,73 @@ TEST_F(PageControlTest, PagesComeAndGo) {
     label->SetParent(sheets[0]);
     delete pages;  // takes its pages (and what is on them) along
     EXPECT_EQ(form->ComponentCount(), 0);
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab as the keyboard sends them (a key-down to the focused window with
+// Ctrl, and Shift, held) turn the pages, round at the ends, with the events of a click.
+TEST_F(PageControlTest, CtrlTabTurnsThePagesRoundAsPropertySheetsDo) {
+    auto* name = new TEdit(form.get());
+    name->SetParent(sheets[0]);
+    auto* notes = new TMemo(form.get());  // a memo that wants Tab for itself, not Ctrl+Tab
+    notes->SetWantTabs(true);
+    notes->SetParent(sheets[1]);
+    auto* outside = new TButton(form.get());
+    outside->SetParent(form.get());
+    outside->SetAlign(alBottom);
+    std::vector<int> changing, changed;
+    bool allow = true;
+    pages->OnChanging = [&](TObject*, bool& a) {
+        changing.push_back(pages->ActivePageIndex());
+        a = allow;
+    };
+    pages->OnChange = [&](TObject*) { changed.push_back(pages->ActivePageIndex()); };
+    form->Show();
+    // The tests share one X display: the form's record of its focused control is checked, not
+    // the system's focus, which another test's window may hold.
+    form->FocusControl(name);
+    Pump();
+    ASSERT_EQ(form->ActiveControl(), name);
+
+    auto press = [&](bool shift) {
+        THeldButton ctrl(VK_CONTROL);
+        std::optional<THeldButton> shifted;
+        if (shift) shifted.emplace(VK_SHIFT);
+        PostMessageW(form->ActiveControl()->Handle(), WM_KEYDOWN, VK_TAB, 1);
+        Pump();
+    };
+    press(false);
+    EXPECT_EQ(pages->ActivePageIndex(), 1);
+    EXPECT_TRUE(sheets[1]->Visible());
+    EXPECT_FALSE(sheets[0]->Visible());
+    EXPECT_EQ(form->ActiveControl(), notes);  // the focus follows onto the page shown
+    EXPECT_EQ(SendMessageW(pages->Handle(), TCM_GETCURSEL, 0, 0), 1);
+    press(false);
+    EXPECT_EQ(pages->ActivePageIndex(), 2);
+    EXPECT_EQ(GetWindowTextLengthW(notes->Handle()), 0);  // the memo did not take the key
+    EXPECT_EQ(form->ActiveControl(), pages);  // a page without controls: the tabs
+    press(false);
+    EXPECT_EQ(pages->ActivePageIndex(), 0);  // round from the last to the first
+    press(true);
+    EXPECT_EQ(pages->ActivePageIndex(), 2);  // and back from the first to the last
+    press(true);
+    EXPECT_EQ(pages->ActivePageIndex(), 1);
+    EXPECT_EQ(changing, (std::vector<int>{0, 1, 2, 0, 2}));
+    EXPECT_EQ(changed, (std::vector<int>{1, 2, 0, 2, 1}));
+
+    // OnChanging refuses: the page stays and nothing more happens.
+    allow = false;
+    press(false);
+    EXPECT_EQ(pages->ActivePageIndex(), 1);
+    EXPECT_EQ(changed.size(), 5u);
+    allow = true;
+
+    // The focus outside the page control: the pages stay.
+    form->FocusControl(outside);
+    Pump();
+    ASSERT_EQ(form->ActiveControl(), outside);
+    press(false);
+    EXPECT_EQ(pages->ActivePageIndex(), 1);
+    EXPECT_EQ(changed.size(), 5u);
 }
 
 }  // namespace
