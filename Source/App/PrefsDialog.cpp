@@ -8,6 +8,7 @@
 #include "App/SettingRoutines.h"
 #include "Components/ColorButton.h"
 #include "Engine/Utils.h"
+#include "Platform/Application.h"
 #include "Platform/Dialogs.h"
 
 TfrmPreferences* frmPreferences = nullptr;
@@ -302,6 +303,41 @@ void TfrmPreferences::ResetDefaults() {
         return;
     copy_->ResetDefaults();
     FillControls();
+}
+
+bool TfrmPreferences::ContextMenu(HWND target, LPARAM at) {
+    POINT p{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    if (at == -1) GetCursorPos(&p);
+    struct Pair {
+        TWinControl* control;
+        TPopupMenu* menu;
+    };
+    for (Pair pair : {Pair{lstKeywords, popKeywords}, Pair{lvSlideShowSettings, popSlideShowSettings}, Pair{sgTags, popTags}}) {
+        if (!pair.control->HandleAllocated() || !pair.control->Showing()) continue;
+        const HWND wnd = pair.control->Handle();
+        RECT r{};
+        GetWindowRect(wnd, &r);
+        if (target != wnd && !(IsChild(target, wnd) && PtInRect(&r, p))) continue;
+        pair.menu->SetPopupComponent(pair.control);
+        pair.menu->Popup(p.x, p.y);
+        return true;
+    }
+    return false;
+}
+
+void TfrmPreferences::WndProc(TMessage& m) {
+    if (m.Msg == WM_CONTEXTMENU) {
+        try {
+            if (ContextMenu(reinterpret_cast<HWND>(m.WParam), m.LParam)) {
+                m.Result = 0;
+                return;
+            }
+        } catch (...) {
+            Application->HandleException(this);
+            return;
+        }
+    }
+    TForm::WndProc(m);
 }
 
 bool TfrmPreferences::IsShortCut(const MSG& msg) {

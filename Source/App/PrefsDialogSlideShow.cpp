@@ -24,6 +24,20 @@ void TfrmPreferences::BuildSlideShowPage() {
     lvSlideShowSettings->OnSelectItem = [this](TObject*, TListItem* item, bool selected) {
         if (!loading_ && selected && item) SelectSet(item->Index());
     };
+    lvSlideShowSettings->OnEditing = [](TObject*, TListItem* item, bool& allow) {
+        allow = allow && item && item->Index() != 0;
+    };
+    lvSlideShowSettings->OnDblClick = [this](TObject*) { EditSelectedSetTitle(); };
+    popSlideShowSettings = new TPopupMenu(this);
+    popSlideShowSettings->SetName("popSlideShowSettings");
+    popSlideShowSettings_Rename = new TMenuItem(this);
+    popSlideShowSettings_Rename->SetCaption("&Rename Setting");
+    popSlideShowSettings_Rename->OnClick = [this](TObject*) { EditSelectedSetTitle(); };
+    popSlideShowSettings->Items()->Add(popSlideShowSettings_Rename);
+    popSlideShowSettings->OnPopup = [this](TObject*) {
+        TListItem* item = lvSlideShowSettings->Selected();
+        popSlideShowSettings_Rename->SetEnabled(item && item->Index() != 0);
+    };
     lvSlideShowSettings->OnEdited = [this](TObject*, TListItem* item, std::string& text) {
         if (!item || item->Index() == 0) {
             text = item ? item->Caption() : text;
@@ -140,6 +154,11 @@ void TfrmPreferences::BuildSlideShowPage() {
     btnSlideShowLauncher->SetBounds(8, 266, 180, 24);
     btnSlideShowLauncher->SetParent(p);
     btnSlideShowLauncher->OnClick = [this](TObject*) { CreateShortcut(); };
+}
+
+void TfrmPreferences::EditSelectedSetTitle() {
+    TListItem* item = lvSlideShowSettings->Selected();
+    if (item && item->Index() != 0) item->EditCaption();
 }
 
 void TfrmPreferences::SelectSet(int index) {
