@@ -8,10 +8,45 @@
 #include "App/SettingRoutines.h"
 #include "Components/ColorButton.h"
 #include "Engine/Utils.h"
+#include <algorithm>
+
 #include "Platform/Application.h"
+#include "Platform/CommonDialogs.h"
+#include "Platform/SysUtils.h"
 #include "Platform/Dialogs.h"
 
 TfrmPreferences* frmPreferences = nullptr;
+
+namespace {
+
+int CALLBACK CollectFontFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM data) {
+    try {
+        auto& names = *reinterpret_cast<std::vector<std::string>*>(data);
+        // Vertical ("@") faces are the same family turned on its side.
+        if (font->lfFaceName[0] != L'@' && font->lfFaceName[0] != 0) names.push_back(WideToUtf8(font->lfFaceName));
+    } catch (...) {
+        Application->HandleException(nullptr);
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+std::vector<std::string> ScreenFontNames() {
+    std::vector<std::string> names;
+    HDC dc = GetDC(nullptr);
+    if (!dc) return names;
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(dc, &wanted, CollectFontFamily, reinterpret_cast<LPARAM>(&names), 0);
+    ReleaseDC(nullptr, dc);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return AnsiUpperCase(a) < AnsiUpperCase(b);
+    });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
 
 namespace PrefsRules {
 
@@ -196,11 +231,19 @@ void TfrmPreferences::BuildGeneralPage() {
     cmbFonts = new TComboBox(this);
     cmbFonts->SetName("cmbFonts");
     cmbFonts->SetBounds(250, 152, 170, 200);
-    cmbFonts->SetSorted(true);
+    cmbFonts->SetStyle(TComboBoxStyle::csDropDownList);
+    cmbFonts->SetDropDownCount(16);
     cmbFonts->SetParent(p);
     cmbFonts->OnChange = [this](TObject*) {
         if (!loading_ && cmbFonts->ItemIndex() >= 0) copy_->General().SetFontName(cmbFonts->Item(cmbFonts->ItemIndex()));
     };
+    btnFont = new TButton(this);
+    btnFont->SetName("btnFont");
+    btnFont->SetText("Select Font");
+    btnFont->SetBounds(250, 176, 90, 24);
+    btnFont->SetVisible(false);
+    btnFont->SetParent(p);
+    btnFont->OnClick = [this](TObject*) { SelectFont(); };
     colBtnFont = new TOrvikColorButton(this);
     colBtnFont->SetName("colBtnFont");
     colBtnFont->SetBounds(426, 151, 45, 22);
@@ -210,6 +253,39 @@ void TfrmPreferences::BuildGeneralPage() {
     colBtnFont->OnColorChange = [this](TObject*) {
         if (!loading_) copy_->General().SetFontColor(static_cast<uint32_t>(colBtnFont->Color()));
     };
+}
+
+void TfrmPreferences::FillFonts() {
+    const std::string chosen = cmbFonts->ItemIndex() >= 0 ? cmbFonts->Item(cmbFonts->ItemIndex()) : std::string();
+    cmbFonts->SetItems(ScreenFontNames());
+    if (!chosen.empty()) SelectFontName(chosen);
+}
+
+void TfrmPreferences::SelectFontName(const std::string& name) {
+    int index = cmbFonts->IndexOfItem(name);
+    // A stored font the screen does not have stays the choice.
+    if (index < 0 && !name.empty()) index = cmbFonts->AddItem(name);
+    cmbFonts->SetItemIndex(index);
+}
+
+void TfrmPreferences::SelectFont() {
+    TGeneralPreferences& g = copy_->General();
+    TFontDialog dialog(nullptr);
+    dialog.Font().SetName(g.FontName());
+    if (g.FontSize() > 0) dialog.Font().SetSize(g.FontSize());
+    dialog.Font().SetColor(static_cast<TColor>(g.FontColor()));
+    if (!dialog.Execute()) return;
+    g.SetFontName(dialog.Font().Name());
+    g.SetFontSize(dialog.Font().Size());
+    g.SetFontColor(static_cast<uint32_t>(dialog.Font().Color()));
+    Font().SetName(dialog.Font().Name());
+    Font().SetSize(dialog.Font().Size());
+    Font().SetColor(dialog.Font().Color());
+    const bool was = loading_;
+    loading_ = true;
+    SelectFontName(dialog.Font().Name());
+    colBtnFont->SetColor(dialog.Font().Color());
+    loading_ = was;
 }
 
 void TfrmPreferences::EnableDependents() {
@@ -245,9 +321,7 @@ void TfrmPreferences::FillControls() {
     txtSetDefaultStartUpFolder_General->SetText(g.DefaultStartFolder().empty() ? std::string("Start Folder") : std::string(g.DefaultStartFolder()));
     txtPassword_General->SetText(UnscrambleText(g.Password()));
     colBtnFont->SetColor(static_cast<TColor>(g.FontColor()));
-    int font = cmbFonts->IndexOfItem(g.FontName());
-    if (font < 0 && !std::string(g.FontName()).empty()) font = cmbFonts->AddItem(g.FontName());
-    cmbFonts->SetItemIndex(font);
+    SelectFontName(g.FontName());
     tbWidth->SetPosition(b.ThumbnailWidth());
     tbHeight->SetPosition(PrefsRules::kThumbHeightBase - b.ThumbnailHeight());
     tbBorder->SetPosition(b.BorderSize());
@@ -269,6 +343,7 @@ void TfrmPreferences::DoShow() {
     LoadFavorites();
     LoadKeywords();
     FillFavoritesGrid();
+    FillFonts();
     FillControls();
     TForm::DoShow();
 }

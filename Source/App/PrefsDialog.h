@@ -79,7 +79,8 @@ public:
     TEdit* txtSetDefaultStartUpFolder_General;
     TCheckBox* chkStartInLastFolder_General;
     TCheckBox* chkUseTollwindEditor;
-    TComboBox* cmbFonts;
+    TComboBox* cmbFonts;   // the screen's fonts
+    TButton* btnFont;      // "Select Font" (hidden): the font dialog for name, size and colour
     // Browser
     TRadioGroup* rgView;
     TRadioGroup* rgPreviewQuality;
@@ -173,6 +174,9 @@ private:
     void FillFavoritesGrid();
     void EnableDependents();
     void PaintThumbnail();
+    void FillFonts();
+    void SelectFontName(const std::string& name);
+    void SelectFont();
     void ReleaseFavoriteButtons(const std::string& name);
     bool ContextMenu(HWND target, LPARAM at);
     void OkClicked();
@@ -190,6 +194,9 @@ private:
     TTextEncoding favoritesEncoding_ = TTextEncoding::teUtf8;
     TTextEncoding keywordsEncoding_ = TTextEncoding::teUtf8;
 };
+
+// The font families of the screen, sorted, each once.
+std::vector<std::string> ScreenFontNames();
 
 // The dialog while it exists, else nullptr.
 extern TfrmPreferences* frmPreferences;

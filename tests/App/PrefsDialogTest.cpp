@@ -19,6 +19,7 @@
 #include "Components/ColorButton.h"
 #include "Engine/Scramble.h"
 #include "Platform/Application.h"
+#include "Platform/CommonDialogs.h"
 #include "Platform/Dialogs.h"
 #include "Platform/SysUtils.h"
 #include "PasswordScript.h"
@@ -388,6 +389,51 @@ TEST_F(PrefsDialogTest, OpenStealthDrivesFollowThePasswordWhenTheirButtonIsPress
     for (auto& d : drives) FileSystem()->Unmount(d.Get());
     drives.clear();
     RemoveTree(folder);
+}
+
+TEST_F(PrefsDialogTest, TheFontListHoldsTheScreensFontsAndTheFontDialogSetsNameSizeAndColour) {
+    // The list: every font family of the screen once, the stored font chosen.
+    const std::vector<std::string> screen = ScreenFontNames();
+    ASSERT_GE(screen.size(), 2u);
+    TComboBox* fonts = dialog->cmbFonts;
+    for (const std::string& name : screen) EXPECT_GE(fonts->IndexOfItem(name), 0) << name;
+    ASSERT_GE(fonts->ItemIndex(), 0);
+    EXPECT_EQ(fonts->Item(fonts->ItemIndex()), Preferences->General().FontName());
+
+    // Picking another family in the list, as the user does, names the font on OK.
+    const std::string picked = screen.front() == Preferences->General().FontName() ? screen.back() : screen.front();
+    SendMessageW(fonts->Handle(), CB_SETCURSEL, static_cast<WPARAM>(fonts->IndexOfItem(picked)), 0);
+    SendMessageW(GetParent(fonts->Handle()), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(fonts->Handle()));
+    EXPECT_EQ(dialog->Copy().General().FontName(), picked);
+
+    // "Select Font": the font dialog starts at the edited font and sets name, size and colour,
+    // the list's choice, the colour button and the dialog's own font.
+    std::string shownName;
+    int shownSize = 0;
+    TCommonDialogService previous = SetCommonDialogService([&](TCommonDialog& d) -> std::optional<bool> {
+        auto* font = dynamic_cast<TFontDialog*>(&d);
+        if (!font) return false;
+        shownName = font->Font().Name();
+        shownSize = font->Font().Size();
+        font->Font().SetName(screen.back());
+        font->Font().SetSize(14);
+        font->Font().SetColor(static_cast<TColor>(0x0000FF));
+        return true;
+    });
+    EXPECT_EQ(dialog->btnFont->Caption(), "Select Font");
+    dialog->btnFont->Click();
+    SetCommonDialogService(previous);
+    EXPECT_EQ(shownName, picked);
+    EXPECT_EQ(shownSize, 8);
+    EXPECT_EQ(fonts->Item(fonts->ItemIndex()), screen.back());
+    EXPECT_EQ(dialog->colBtnFont->Color(), static_cast<TColor>(0x0000FF));
+    EXPECT_EQ(dialog->Font().Name(), screen.back());
+    EXPECT_EQ(dialog->Font().Size(), 14);
+    dialog->btnOk->Click();
+    EXPECT_EQ(Preferences->General().FontName(), screen.back());
+    EXPECT_EQ(Preferences->General().FontSize(), 14);
+    EXPECT_EQ(Preferences->General().FontColor(), 0x0000FFu);
 }
 
 TEST_F(PrefsDialogTest, Screenshots) {
