@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "App/AppGlobals.h"
+#include "App/BossKey.h"
 #include "App/PrefsDialog.h"
 #include "Platform/Dialogs.h"
 #include "Platform/StdCtrls.h"
@@ -210,8 +211,9 @@ TEST_F(BrowserSlideShowTest, PreferencesOkAppliesToTheOpenShowWhatTheDialogChang
         prefs->tbDelay->SetPosition(61);
         if (enterScaling) {
             TComboBox* scaling = prefs->cmbImageScaling_SlideShow;
-            scaling->SetFocus();
-            PumpMessages();
+            // The focus arrives as the system reports it (the show on top may keep the real
+            // focus from this window under the test display).
+            SendMessageW(scaling->Handle(), WM_SETFOCUS, 0, 0);
             SendMessageW(scaling->Handle(), CB_SETCURSEL, 2, 0);
             SendMessageW(GetParent(scaling->Handle()), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE),
                          reinterpret_cast<LPARAM>(scaling->Handle()));
@@ -232,6 +234,26 @@ TEST_F(BrowserSlideShowTest, PreferencesOkAppliesToTheOpenShowWhatTheDialogChang
     SetModalService(previous);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(frmSlideShow->Pane(i)->Stretch(), isShrink) << "pane " << i;
     EXPECT_EQ(Preferences->SlideShowSet(0).ImageScaling(), isShrink);
+    frmSlideShow->Close();
+    ASSERT_TRUE(PumpUntil([&] { return frmSlideShow == nullptr; }));
+}
+
+TEST_F(BrowserSlideShowTest, TheBossKeyPausesAPlayingShowAndRestoringPlaysItOn) {
+    B().StartSlideShow(0, false, false);
+    ASSERT_NE(frmSlideShow, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return frmSlideShow->PlayList().RunState() == prsRunning; }));
+    HideAllWindows();
+    EXPECT_FALSE(IsWindowVisible(frmSlideShow->Handle()));
+    EXPECT_EQ(frmSlideShow->PlayList().RunState(), prsPaused);  // no slides go by unseen
+    RestoreAllWindows();
+    EXPECT_TRUE(IsWindowVisible(frmSlideShow->Handle()));
+    EXPECT_EQ(frmSlideShow->PlayList().RunState(), prsRunning);
+
+    // A show the user paused stays paused.
+    frmSlideShow->Pause();
+    HideAllWindows();
+    RestoreAllWindows();
+    EXPECT_EQ(frmSlideShow->PlayList().RunState(), prsPaused);
     frmSlideShow->Close();
     ASSERT_TRUE(PumpUntil([&] { return frmSlideShow == nullptr; }));
 }
