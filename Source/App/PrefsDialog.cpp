@@ -2,7 +2,9 @@
 // Cancel and Reset Defaults.
 #include "App/PrefsDialog.h"
 
+#include "App/AppRoutines.h"
 #include "App/BossKey.h"
+#include "App/Browser.h"
 #include "App/FavoriteRules.h"
 #include "App/HelpService.h"
 #include "App/SettingRoutines.h"
@@ -80,10 +82,11 @@ TfrmPreferences::TfrmPreferences(TComponent* owner) : TForm(owner), copy_(std::m
     SetBorderStyle(TFormBorderStyle::bsDialog);
     SetPosition(TPosition::poScreenCenter);
     SetKeyPreview(true);
-    SetClientSize(560, 372);
+    SetClientSize(560, 396);
     pcOptions = new TPageControl(this);
     pcOptions->SetName("pcOptions");
-    pcOptions->SetBounds(8, 8, 544, 326);
+    pcOptions->SetBounds(8, 8, 544, 350);
+    pcOptions->SetMultiLine(true);
     pcOptions->SetParent(this);
     for (const char* caption : {"General", "Browser", "Slide Show", "Favorite Directories", "Keywords", "Security",
                                 "Key Mapping", "Show Files"}) {
@@ -92,11 +95,25 @@ TfrmPreferences::TfrmPreferences(TComponent* owner) : TForm(owner), copy_(std::m
         page->SetPageControl(pcOptions);
         pages.push_back(page);
     }
+    // The tab pictures, their magenta background transparent.
+    tabImages = new TCustomImageList(this, 16, 16);
+    static const char* const glyphs[] = {"GLYPH_PREFERENCES", "GLYPH_DETAILS", "GLYPH_SLIDESHOW", "GLYPH_FAVORITE",
+                                         "GLYPH_RENAME",      "GLYPH_LOCK",    "GLYPH_KEYS",      "GLYPH_FIND"};
+    for (size_t i = 0; i < pages.size(); ++i) {
+        TBitmap glyph;
+        try {
+            glyph.LoadFromResourceName(BrowserResourceModule(), glyphs[i]);
+        } catch (const std::exception&) {
+            continue;  // the tab goes without its picture
+        }
+        pages[i]->SetImageIndex(tabImages->AddMasked(glyph, static_cast<TColor>(0xFF00FF)));
+    }
+    pcOptions->SetImages(tabImages);
     auto button = [this](const char* name, const char* caption, int left) {
         auto* b = new TButton(this);
         b->SetName(name);
         b->SetText(caption);
-        b->SetBounds(left + 100, 342, 86, 24);
+        b->SetBounds(left + 100, 366, 86, 24);
         b->SetParent(this);
         return b;
     };
@@ -213,18 +230,32 @@ void TfrmPreferences::BuildGeneralPage() {
         e->SetParent(p);
         return e;
     };
-    label("Edit images with:", 8, 178);
+    auto picker = [this, p](const char* name, int y) {
+        auto* b = new TButton(this);
+        b->SetName(name);
+        b->SetText("...");
+        b->SetBounds(312, y, 24, 21);
+        b->SetParent(p);
+        return b;
+    };
+    lblEditWith = label("Edit images with:", 8, 178);
     txtEditWith_General = edit("txtEditWith_General", 8, 194, 300);
     txtEditWith_General->OnChange = [this](TObject*) {
         if (!loading_) copy_->General().SetEditWith(txtEditWith_General->GetText());
     };
-    chkUseTollwindEditor = AddOption(p, "chkUseTollwindEditor", "&Use Glimmora Editor", 330, 196, T::General, gpUseTollwindEditor);
-    label("Default start folder:", 8, 220);
+    btnEditWith = picker("btnEditWith", 194);
+    btnEditWith->OnClick = [this](TObject*) { PickEditWithFile(); };
+    chkUseTollwindEditor = AddOption(p, "chkUseTollwindEditor", "&Use Glimmora Editor", 344, 196, T::General, gpUseTollwindEditor);
+    chkUseTollwindEditor->SetWidth(180);
+    lblDefaultStartFolder = label("Default start folder:", 8, 220);
     txtSetDefaultStartUpFolder_General = edit("txtSetDefaultStartUpFolder_General", 8, 236, 300);
     txtSetDefaultStartUpFolder_General->OnChange = [this](TObject*) {
         if (!loading_) copy_->General().SetDefaultStartFolder(txtSetDefaultStartUpFolder_General->GetText());
     };
-    chkStartInLastFolder_General = AddOption(p, "chkStartInLastFolder_General", "Start in last folder", 330, 238, T::General, gpStartInLastFolder);
+    btnDefaultStartFolder = picker("btnDefaultStartFolder", 236);
+    btnDefaultStartFolder->OnClick = [this](TObject*) { SelectFolderIntoEdit(*txtSetDefaultStartUpFolder_General); };
+    chkStartInLastFolder_General = AddOption(p, "chkStartInLastFolder_General", "Start in last folder", 344, 238, T::General, gpStartInLastFolder);
+    chkStartInLastFolder_General->SetWidth(180);
     label("Tray icon hint:", 250, 92);
     txtTrayIconHint = edit("txtTrayIconHint", 250, 108, 220);
     label("Font:", 250, 136);
@@ -253,6 +284,20 @@ void TfrmPreferences::BuildGeneralPage() {
     colBtnFont->OnColorChange = [this](TObject*) {
         if (!loading_) copy_->General().SetFontColor(static_cast<uint32_t>(colBtnFont->Color()));
     };
+}
+
+void TfrmPreferences::PickEditWithFile() {
+    const std::string current = txtEditWith_General->GetText();
+    TOpenDialog dialog(nullptr);
+    dialog.Title = "Edit With";
+    dialog.Filter = "Programs (*.exe)|*.exe|All Files (*.*)|*.*";
+    dialog.Options = ofHideReadOnly | ofFileMustExist | ofPathMustExist | ofEnableSizing;
+    // Start in the folder of the current text when that folder exists; propose the file when
+    // it exists.
+    const std::string folder = ExtractFilePath(current);
+    if (!folder.empty() && DirectoryExists(folder)) dialog.InitialDir = folder;
+    if (!current.empty() && FileExists(current)) dialog.FileName = current;
+    if (dialog.Execute()) txtEditWith_General->SetText(dialog.FileName);
 }
 
 void TfrmPreferences::FillFonts() {
@@ -293,8 +338,15 @@ void TfrmPreferences::EnableDependents() {
     bool recycle = g.GetOption(gpUseRecycleBin);
     Box("chkConfirmEmptyRecycleBin_General")->SetEnabled(recycle);
     Box("chkEmptyRecycleBinOnExit_General")->SetEnabled(recycle);
-    txtEditWith_General->SetEnabled(!g.GetOption(gpUseTollwindEditor));
-    txtSetDefaultStartUpFolder_General->SetEnabled(!g.GetOption(gpStartInLastFolder));
+    // A field that does not apply is disabled and greyed, with its label and its picker.
+    const bool editWith = !g.GetOption(gpUseTollwindEditor);
+    for (TControl* c : std::initializer_list<TControl*>{txtEditWith_General, lblEditWith, btnEditWith}) c->SetEnabled(editWith);
+    txtEditWith_General->SetColor(editWith ? clWindow : clBtnFace);
+    const bool startFolder = !g.GetOption(gpStartInLastFolder);
+    for (TControl* c : std::initializer_list<TControl*>{txtSetDefaultStartUpFolder_General, lblDefaultStartFolder,
+                                                        btnDefaultStartFolder})
+        c->SetEnabled(startFolder);
+    txtSetDefaultStartUpFolder_General->SetColor(startFolder ? clWindow : clBtnFace);
     bool password = g.GetOption(gpUsePassword);
     txtPassword_General->SetEnabled(password);
     txtPassword_General->SetColor(password ? clWindow : clBtnFace);

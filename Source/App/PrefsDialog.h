@@ -11,6 +11,7 @@
 #include "Platform/ComCtrls.h"
 #include "Platform/ExtCtrls.h"
 #include "Platform/Forms.h"
+#include "Platform/ImgList.h"
 #include "Platform/ListView.h"
 #include "Platform/Menus.h"
 #include "Platform/StdCtrls.h"
@@ -66,6 +67,7 @@ public:
 
     TPageControl* pcOptions;
     std::vector<TTabSheet*> pages;
+    TCustomImageList* tabImages;  // the eight tab pictures
     TButton* btnOk;
     TButton* btnCancel;
     TButton* btnHelp;
@@ -75,8 +77,12 @@ public:
     TRadioButton* rbEmptyAllFiles;
     TRadioButton* rbOnlyEmptyImages;
     TEdit* txtEditWith_General;
+    TLabel* lblEditWith;
+    TButton* btnEditWith;            // the file picker of "Edit With"
     TEdit* txtTrayIconHint;
     TEdit* txtSetDefaultStartUpFolder_General;
+    TLabel* lblDefaultStartFolder;
+    TButton* btnDefaultStartFolder;  // the folder picker of the default start folder
     TCheckBox* chkStartInLastFolder_General;
     TCheckBox* chkUseTollwindEditor;
     TComboBox* cmbFonts;   // the screen's fonts
@@ -99,6 +105,9 @@ public:
     TLabel* lblDelay;
     std::vector<TButton*> layoutButtons;  // btn1 ... btn3x3, tags 0 to 4
     TComboBox* cmbImageScaling_SlideShow;
+    TPanel* pnlScalingSample;        // the scaling choice shown on a sample picture
+    TImage* imgScalingSample;
+    TTrackBar* trkBorderSize_SlideShow;  // hidden
     TOrvikColorButton* cbSlideShow;
     TRadioGroup* rgImageQuality_SlideShow;
     TEdit* txtSlideShowDirectory;
@@ -175,6 +184,9 @@ private:
     void EnableDependents();
     void PaintThumbnail();
     void FillFonts();
+    void PickEditWithFile();
+    // Places the sample picture as a scaling choice (0 "None" .. 4 "Fill") shows it.
+    void PlaceScalingSample(int choice, bool loading);
     void SelectFontName(const std::string& name);
     void SelectFont();
     void ReleaseFavoriteButtons(const std::string& name);
