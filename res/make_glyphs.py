@@ -382,6 +382,28 @@ def g_thumbnails(g):
         g.rect(x0 + 2, y0 + 7, x0 + 5, y0 + 7, DARK)
 
 
+def g_lock(g):
+    """A padlock: a grey shackle over a yellow body with a keyhole."""
+    g.ring(8, 6, 4, DARK)
+    g.rect(4, 6, 12, 7, BG)
+    g.line(4, 6, 4, 8, DARK)
+    g.line(12, 6, 12, 8, DARK)
+    g.box(2, 8, 14, 15, YELLOW)
+    g.rect(7, 10, 9, 11, INK)
+    g.line(8, 12, 8, 13, INK)
+
+
+def g_keys(g):
+    """Two keyboard keys."""
+    for x0 in (0, 8):
+        g.box(x0, 5, x0 + 7, 12, PAPER)
+        g.line(x0 + 1, 11, x0 + 6, 11, GREY)
+    g.line(2, 7, 5, 7, INK)
+    g.line(3, 8, 3, 9, INK)
+    g.line(10, 7, 13, 7, INK)
+    g.line(11, 8, 12, 9, INK)
+
+
 def g_menuicon(g):
     """The program's sign for the About item: a framed picture with a star."""
     picture(g, 0, 2, 15, 13)
@@ -411,7 +433,7 @@ GLYPHS = {
     "layout2x2": lambda g: panes(g, 2, 2), "layout3x2": lambda g: panes(g, 3, 2),
     "layout3x3": lambda g: panes(g, 3, 3),
     "largeicons": g_largeicons, "smallicons": g_smallicons, "list": g_list, "thumbnails": g_thumbnails,
-    "menuicon": g_menuicon,
+    "menuicon": g_menuicon, "lock": g_lock, "keys": g_keys,
 }
 
 

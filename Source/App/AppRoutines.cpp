@@ -5,7 +5,12 @@
 #include <shlobj.h>
 #include <shellapi.h>
 
+#include "App/AppGlobals.h"
+#include "App/Browser.h"
 #include "App/FolderPicker.h"
+#include "App/dlgAbout.h"
+#include "Engine/KVStatusBar.h"
+#include "Platform/ExtCtrls.h"
 #include "Engine/Preferences.h"
 #include "Engine/Utils.h"
 #include "Platform/Dialogs.h"
@@ -34,6 +39,38 @@ void OpenWebPage(const std::string& address) {
 void ShowNotImplemented() {
     AppBeep(MB_ICONEXCLAMATION);
     ShowInfoMessage("This feature is not yet implemented.");
+}
+
+void ShowSecurityPreferences() { ShowNotImplemented(); }
+
+void RunAboutDialog() { ShowAboutBox(); }
+
+void ShowStatusMessage(const std::string& text, int sound) {
+    if (!text.empty() && sound != -1) AppBeep(static_cast<unsigned>(sound));
+    if (!frmBrowser) return;
+    frmBrowser->ShowStatusMessage(text);  // which paints it at once
+}
+
+void PlaceImageFitWidth(TWinControl& container, TImage& picture) {
+    const int cw = container.ClientWidth(), ch = container.ClientHeight();
+    const int pw = picture.Picture().Width(), ph = picture.Picture().Height();
+    picture.SetAlign(alNone);
+    picture.SetStretch(true);
+    const int h = pw > 0 ? static_cast<int>(static_cast<long long>(ph) * cw / pw) : 0;
+    picture.SetBounds(0, (ch - h) / 2, cw, h);
+}
+
+void PlaceImageCentered(TWinControl& container, TImage& picture) {
+    const int pw = picture.Picture().Width(), ph = picture.Picture().Height();
+    picture.SetAlign(alNone);
+    picture.SetStretch(false);
+    picture.SetBounds((container.ClientWidth() - pw) / 2, (container.ClientHeight() - ph) / 2, pw, ph);
+}
+
+void PlaceImageFill(TWinControl& container, TImage& picture) {
+    (void)container;
+    picture.SetStretch(true);
+    picture.SetAlign(alClient);
 }
 
 void SelectFolderIntoEdit(TEdit& edit) {

@@ -6,6 +6,8 @@
 
 class TControl;
 class TEdit;
+class TImage;
+class TWinControl;
 
 // The font name, size and colour of the general settings on a window (nothing before the
 // settings exist); its controls that follow its font follow.
@@ -24,6 +26,19 @@ struct THourglassScope {
 void OpenWebPage(const std::string& address);
 // Exclamation sound, then "This feature is not yet implemented.".
 void ShowNotImplemented();
+// The security preferences entry: not built yet, and says so (ShowNotImplemented).
+void ShowSecurityPreferences();
+// The about window, modal.
+void RunAboutDialog();
+// The main window's status message in the status bar's fourth panel, painted at once, going
+// after five seconds; `sound` is a MessageBeep type played first (-1: none). An empty text takes
+// the message away. Nothing shows while the main window does not exist.
+void ShowStatusMessage(const std::string& text, int sound = -1);
+// A sample picture placed in its container: fitted to the container's width (aspect kept) and
+// centred vertically; at its own size centred both ways; or stretched over the whole container.
+void PlaceImageFitWidth(TWinControl& container, TImage& picture);
+void PlaceImageCentered(TWinControl& container, TImage& picture);
+void PlaceImageFill(TWinControl& container, TImage& picture);
 // The folder picker, starting at the edit's folder when it exists (else "C:\"); OK puts the
 // chosen folder into the edit.
 void SelectFolderIntoEdit(TEdit& edit);

@@ -2,20 +2,26 @@
 
 #include <algorithm>
 
-#include "App/Browser.h"
 #include "App/AppGlobals.h"
-#include "App/Startup.h"
+#include "App/Browser.h"
+#include "App/PasswordPrompt.h"
 #include "Components/MdTray.h"
 #include "Engine/Preferences.h"
+#include "Engine/Scramble.h"
+#include "Engine/Utils.h"
 #include "Platform/Application.h"
 #include "Platform/Dialogs.h"
+#include "Platform/SysUtils.h"
 #include "Show/CDPlayer.h"
 #include "Show/CDToolbar.h"
+#include "Show/SlideShowWindow.h"
 
 namespace {
 
 std::vector<TForm*> gHidden;
 bool gAllHidden = false;
+// The slide show was playing when the boss key hid it: it pauses meanwhile and plays on after.
+bool gShowWasPlaying = false;
 
 TCDPlayer* Player() {
     if (!frmBrowser || !frmBrowser->CDToolbar()) return nullptr;
@@ -36,16 +42,24 @@ bool StillAForm(TForm* f) {
 // wrong try closes the program.
 bool PasswordLetsIn() {
     if (!Preferences->General().GetOption(gpUsePassword)) return true;
-    switch (AskApplicationPassword()) {
-        case TPasswordOutcome::Matched: return true;
-        case TPasswordOutcome::Cancelled: return false;
-        case TPasswordOutcome::Failed: break;
+    constexpr int kTries = 3;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        const std::string typed = PromptPassword();
+        if (typed == "-") return false;
+        if (PasswordMatches(typed)) return true;
+        const int left = kTries - attempt;
+        if (left == 0) break;
+        ShowInfoMessage("Incorrect password.\r\rYou have " + std::to_string(left) +
+                        (left > 1 ? " tries remaining." : " try remaining."));
     }
-    ShowWindow(Application->Handle(), SW_SHOWDEFAULT);
+    ShowInfoMessage("Incorrect Password.\r\rThe application will now close.");
+    ShowAppWindow();
     gHidden.clear();
     gAllHidden = false;
+    gShowWasPlaying = false;
     SetHiddenMarker(0);
     // The box said the program closes: it does, without the exit question.
+    if (frmSlideShow) frmSlideShow->Close();
     if (frmBrowser) {
         frmBrowser->SetLeavingFromSlideShow(true);
         frmBrowser->Close();
@@ -55,12 +69,34 @@ bool PasswordLetsIn() {
 
 }  // namespace
 
+void PauseCDForBossKey() {
+    if (TCDPlayer* p = Player()) p->PauseForBossKey();
+}
+
+void ResumeCDAfterBossKey() {
+    if (TCDPlayer* p = Player()) p->ResumeAfterBossKey();
+}
+
+void HideAppWindow() { ShowWindow(Application->Handle(), SW_HIDE); }
+void ShowAppWindow() { ShowWindow(Application->Handle(), SW_SHOWDEFAULT); }
+
+std::string PromptPassword() {
+    std::optional<std::string> typed = AskPassword("Password", "Enter Password");
+    return typed ? *typed : std::string("-");
+}
+
+bool PasswordMatches(const std::string& typed) {
+    return AnsiUpperCase(typed) == AnsiUpperCase(UnscrambleText(Preferences->General().Password()));
+}
+
 bool AllWindowsHidden() { return gAllHidden; }
 const std::vector<TForm*>& BossKeyHiddenWindows() { return gHidden; }
 
 void HideAllWindows() {
     if (gAllHidden) return;
-    if (TCDPlayer* p = Player()) p->PauseForBossKey();
+    PauseCDForBossKey();
+    gShowWasPlaying = frmSlideShow && frmSlideShow->PlayList().RunState() == prsRunning;
+    if (gShowWasPlaying) frmSlideShow->Pause();
     gHidden.clear();
     std::vector<TForm*> shown;
     for (int i = 0; i < Screen->FormCount(); ++i) {
@@ -72,7 +108,7 @@ void HideAllWindows() {
         f->Hide();
         f->Repaint();
     }
-    ShowWindow(Application->Handle(), SW_HIDE);
+    HideAppWindow();
     gAllHidden = true;
     SetHiddenMarker(1);
 }
@@ -89,8 +125,10 @@ void RestoreAllWindows() {
             f->Show();
             f->Repaint();
         }
-    ShowWindow(Application->Handle(), SW_SHOWDEFAULT);
-    if (TCDPlayer* p = Player()) p->ResumeAfterBossKey();
+    if (gShowWasPlaying && frmSlideShow && StillAForm(frmSlideShow)) frmSlideShow->Resume();
+    gShowWasPlaying = false;
+    ShowAppWindow();
+    ResumeCDAfterBossKey();
     gAllHidden = false;
     SetHiddenMarker(0);
 }

@@ -160,6 +160,8 @@ void TfrmBrowser::ShowStatusMessage(const std::string& text) {
     lastStatusMessage_ = text;
     panes_.tmrStatus->SetEnabled(false);
     panes_.tmrStatus->SetEnabled(true);
+    // Painted now: the message often comes before long work that holds the message loop.
+    panes_.sbBrowser->Repaint();
 }
 
 void TfrmBrowser::TmrStatusTimer() {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "App/SettingRoutines.h"
+#include "Engine/Utils.h"
 #include "Platform/Application.h"
 #include "Platform/StringList.h"
 #include "Platform/SysUtils.h"
@@ -19,13 +20,25 @@ bool FileExists(const std::string& file) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::vector<std::string> LoadLines(const std::string& file) {
-    std::vector<std::string> lines;
-    if (!FileExists(file)) return lines;
-    TStringList list;
-    list.LoadFromFile(file);
-    for (int i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
-    return lines;
+std::vector<std::string> LoadLines(const std::string& file) { return LoadText(file).lines; }
+
+TTextLines LoadText(const std::string& file) {
+    TTextLines text;
+    ReadTextLinesFile(file, text);
+    return text;
+}
+
+void ReportSaveFailure(const std::string& file, const std::string& reason) {
+    std::string text = "The favorite directories could not be saved to \"" + file + "\".";
+    if (!reason.empty()) text += "\r\r" + reason;
+    ShowErrorMessage(text);
+}
+
+bool SaveText(const std::string& file, const TTextLines& text) {
+    std::string reason;
+    if (WriteTextLinesFile(file, text, &reason)) return true;
+    ReportSaveFailure(file, reason);
+    return false;
 }
 
 std::vector<FavoriteRules::TFavorite> Load(const std::string& file) {
@@ -35,11 +48,9 @@ std::vector<FavoriteRules::TFavorite> Load(const std::string& file) {
 bool Append(const std::string& file, const std::string& name, const std::string& path) {
     std::optional<std::string> line = FavoriteRules::MakeLine(name, path);
     if (!line) return false;
-    TStringList list;
-    if (FileExists(file)) list.LoadFromFile(file);
-    list.Add(*line);
-    list.SaveToFile(file);
-    return true;
+    TTextLines text = LoadText(file);
+    text.lines.push_back(*line);
+    return SaveText(file, text);
 }
 
 bool NameExists(const std::string& file, const std::string& name) {

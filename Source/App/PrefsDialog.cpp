@@ -2,15 +2,53 @@
 // Cancel and Reset Defaults.
 #include "App/PrefsDialog.h"
 
+#include "App/AppRoutines.h"
 #include "App/BossKey.h"
+#include "App/Browser.h"
 #include "App/FavoriteRules.h"
 #include "App/HelpService.h"
 #include "App/SettingRoutines.h"
 #include "Components/ColorButton.h"
 #include "Engine/Utils.h"
+#include <algorithm>
+
+#include "Platform/Application.h"
+#include "Platform/CommonDialogs.h"
+#include "Platform/SysUtils.h"
 #include "Platform/Dialogs.h"
 
 TfrmPreferences* frmPreferences = nullptr;
+
+namespace {
+
+int CALLBACK CollectFontFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM data) {
+    try {
+        auto& names = *reinterpret_cast<std::vector<std::string>*>(data);
+        // Vertical ("@") faces are the same family turned on its side.
+        if (font->lfFaceName[0] != L'@' && font->lfFaceName[0] != 0) names.push_back(WideToUtf8(font->lfFaceName));
+    } catch (...) {
+        Application->HandleException(nullptr);
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+std::vector<std::string> ScreenFontNames() {
+    std::vector<std::string> names;
+    HDC dc = GetDC(nullptr);
+    if (!dc) return names;
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(dc, &wanted, CollectFontFamily, reinterpret_cast<LPARAM>(&names), 0);
+    ReleaseDC(nullptr, dc);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return AnsiUpperCase(a) < AnsiUpperCase(b);
+    });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
 
 namespace PrefsRules {
 
@@ -44,10 +82,11 @@ TfrmPreferences::TfrmPreferences(TComponent* owner) : TForm(owner), copy_(std::m
     SetBorderStyle(TFormBorderStyle::bsDialog);
     SetPosition(TPosition::poScreenCenter);
     SetKeyPreview(true);
-    SetClientSize(560, 372);
+    SetClientSize(560, 396);
     pcOptions = new TPageControl(this);
     pcOptions->SetName("pcOptions");
-    pcOptions->SetBounds(8, 8, 544, 326);
+    pcOptions->SetBounds(8, 8, 544, 350);
+    pcOptions->SetMultiLine(true);
     pcOptions->SetParent(this);
     for (const char* caption : {"General", "Browser", "Slide Show", "Favorite Directories", "Keywords", "Security",
                                 "Key Mapping", "Show Files"}) {
@@ -56,11 +95,25 @@ TfrmPreferences::TfrmPreferences(TComponent* owner) : TForm(owner), copy_(std::m
         page->SetPageControl(pcOptions);
         pages.push_back(page);
     }
+    // The tab pictures, their magenta background transparent.
+    tabImages = new TCustomImageList(this, 16, 16);
+    static const char* const glyphs[] = {"GLYPH_PREFERENCES", "GLYPH_DETAILS", "GLYPH_SLIDESHOW", "GLYPH_FAVORITE",
+                                         "GLYPH_RENAME",      "GLYPH_LOCK",    "GLYPH_KEYS",      "GLYPH_FIND"};
+    for (size_t i = 0; i < pages.size(); ++i) {
+        TBitmap glyph;
+        try {
+            glyph.LoadFromResourceName(BrowserResourceModule(), glyphs[i]);
+        } catch (const std::exception&) {
+            continue;  // the tab goes without its picture
+        }
+        pages[i]->SetImageIndex(tabImages->AddMasked(glyph, static_cast<TColor>(0xFF00FF)));
+    }
+    pcOptions->SetImages(tabImages);
     auto button = [this](const char* name, const char* caption, int left) {
         auto* b = new TButton(this);
         b->SetName(name);
         b->SetText(caption);
-        b->SetBounds(left + 100, 342, 86, 24);
+        b->SetBounds(left + 100, 366, 86, 24);
         b->SetParent(this);
         return b;
     };
@@ -177,29 +230,51 @@ void TfrmPreferences::BuildGeneralPage() {
         e->SetParent(p);
         return e;
     };
-    label("Edit images with:", 8, 178);
+    auto picker = [this, p](const char* name, int y) {
+        auto* b = new TButton(this);
+        b->SetName(name);
+        b->SetText("...");
+        b->SetBounds(312, y, 24, 21);
+        b->SetParent(p);
+        return b;
+    };
+    lblEditWith = label("Edit images with:", 8, 178);
     txtEditWith_General = edit("txtEditWith_General", 8, 194, 300);
     txtEditWith_General->OnChange = [this](TObject*) {
         if (!loading_) copy_->General().SetEditWith(txtEditWith_General->GetText());
     };
-    chkUseTollwindEditor = AddOption(p, "chkUseTollwindEditor", "&Use Glimmora Editor", 330, 196, T::General, gpUseTollwindEditor);
-    label("Default start folder:", 8, 220);
+    btnEditWith = picker("btnEditWith", 194);
+    btnEditWith->OnClick = [this](TObject*) { PickEditWithFile(); };
+    chkUseTollwindEditor = AddOption(p, "chkUseTollwindEditor", "&Use Glimmora Editor", 344, 196, T::General, gpUseTollwindEditor);
+    chkUseTollwindEditor->SetWidth(180);
+    lblDefaultStartFolder = label("Default start folder:", 8, 220);
     txtSetDefaultStartUpFolder_General = edit("txtSetDefaultStartUpFolder_General", 8, 236, 300);
     txtSetDefaultStartUpFolder_General->OnChange = [this](TObject*) {
         if (!loading_) copy_->General().SetDefaultStartFolder(txtSetDefaultStartUpFolder_General->GetText());
     };
-    chkStartInLastFolder_General = AddOption(p, "chkStartInLastFolder_General", "Start in last folder", 330, 238, T::General, gpStartInLastFolder);
+    btnDefaultStartFolder = picker("btnDefaultStartFolder", 236);
+    btnDefaultStartFolder->OnClick = [this](TObject*) { SelectFolderIntoEdit(*txtSetDefaultStartUpFolder_General); };
+    chkStartInLastFolder_General = AddOption(p, "chkStartInLastFolder_General", "Start in last folder", 344, 238, T::General, gpStartInLastFolder);
+    chkStartInLastFolder_General->SetWidth(180);
     label("Tray icon hint:", 250, 92);
     txtTrayIconHint = edit("txtTrayIconHint", 250, 108, 220);
     label("Font:", 250, 136);
     cmbFonts = new TComboBox(this);
     cmbFonts->SetName("cmbFonts");
     cmbFonts->SetBounds(250, 152, 170, 200);
-    cmbFonts->SetSorted(true);
+    cmbFonts->SetStyle(TComboBoxStyle::csDropDownList);
+    cmbFonts->SetDropDownCount(16);
     cmbFonts->SetParent(p);
     cmbFonts->OnChange = [this](TObject*) {
         if (!loading_ && cmbFonts->ItemIndex() >= 0) copy_->General().SetFontName(cmbFonts->Item(cmbFonts->ItemIndex()));
     };
+    btnFont = new TButton(this);
+    btnFont->SetName("btnFont");
+    btnFont->SetText("Select Font");
+    btnFont->SetBounds(250, 176, 90, 24);
+    btnFont->SetVisible(false);
+    btnFont->SetParent(p);
+    btnFont->OnClick = [this](TObject*) { SelectFont(); };
     colBtnFont = new TOrvikColorButton(this);
     colBtnFont->SetName("colBtnFont");
     colBtnFont->SetBounds(426, 151, 45, 22);
@@ -211,13 +286,67 @@ void TfrmPreferences::BuildGeneralPage() {
     };
 }
 
+void TfrmPreferences::PickEditWithFile() {
+    const std::string current = txtEditWith_General->GetText();
+    TOpenDialog dialog(nullptr);
+    dialog.Title = "Edit With";
+    dialog.Filter = "Programs (*.exe)|*.exe|All Files (*.*)|*.*";
+    dialog.Options = ofHideReadOnly | ofFileMustExist | ofPathMustExist | ofEnableSizing;
+    // Start in the folder of the current text when that folder exists; propose the file when
+    // it exists.
+    const std::string folder = ExtractFilePath(current);
+    if (!folder.empty() && DirectoryExists(folder)) dialog.InitialDir = folder;
+    if (!current.empty() && FileExists(current)) dialog.FileName = current;
+    if (dialog.Execute()) txtEditWith_General->SetText(dialog.FileName);
+}
+
+void TfrmPreferences::FillFonts() {
+    const std::string chosen = cmbFonts->ItemIndex() >= 0 ? cmbFonts->Item(cmbFonts->ItemIndex()) : std::string();
+    cmbFonts->SetItems(ScreenFontNames());
+    if (!chosen.empty()) SelectFontName(chosen);
+}
+
+void TfrmPreferences::SelectFontName(const std::string& name) {
+    int index = cmbFonts->IndexOfItem(name);
+    // A stored font the screen does not have stays the choice.
+    if (index < 0 && !name.empty()) index = cmbFonts->AddItem(name);
+    cmbFonts->SetItemIndex(index);
+}
+
+void TfrmPreferences::SelectFont() {
+    TGeneralPreferences& g = copy_->General();
+    TFontDialog dialog(nullptr);
+    dialog.Font().SetName(g.FontName());
+    if (g.FontSize() > 0) dialog.Font().SetSize(g.FontSize());
+    dialog.Font().SetColor(static_cast<TColor>(g.FontColor()));
+    if (!dialog.Execute()) return;
+    g.SetFontName(dialog.Font().Name());
+    g.SetFontSize(dialog.Font().Size());
+    g.SetFontColor(static_cast<uint32_t>(dialog.Font().Color()));
+    Font().SetName(dialog.Font().Name());
+    Font().SetSize(dialog.Font().Size());
+    Font().SetColor(dialog.Font().Color());
+    const bool was = loading_;
+    loading_ = true;
+    SelectFontName(dialog.Font().Name());
+    colBtnFont->SetColor(dialog.Font().Color());
+    loading_ = was;
+}
+
 void TfrmPreferences::EnableDependents() {
     const TGeneralPreferences& g = copy_->General();
     bool recycle = g.GetOption(gpUseRecycleBin);
     Box("chkConfirmEmptyRecycleBin_General")->SetEnabled(recycle);
     Box("chkEmptyRecycleBinOnExit_General")->SetEnabled(recycle);
-    txtEditWith_General->SetEnabled(!g.GetOption(gpUseTollwindEditor));
-    txtSetDefaultStartUpFolder_General->SetEnabled(!g.GetOption(gpStartInLastFolder));
+    // A field that does not apply is disabled and greyed, with its label and its picker.
+    const bool editWith = !g.GetOption(gpUseTollwindEditor);
+    for (TControl* c : std::initializer_list<TControl*>{txtEditWith_General, lblEditWith, btnEditWith}) c->SetEnabled(editWith);
+    txtEditWith_General->SetColor(editWith ? clWindow : clBtnFace);
+    const bool startFolder = !g.GetOption(gpStartInLastFolder);
+    for (TControl* c : std::initializer_list<TControl*>{txtSetDefaultStartUpFolder_General, lblDefaultStartFolder,
+                                                        btnDefaultStartFolder})
+        c->SetEnabled(startFolder);
+    txtSetDefaultStartUpFolder_General->SetColor(startFolder ? clWindow : clBtnFace);
     bool password = g.GetOption(gpUsePassword);
     txtPassword_General->SetEnabled(password);
     txtPassword_General->SetColor(password ? clWindow : clBtnFace);
@@ -244,9 +373,7 @@ void TfrmPreferences::FillControls() {
     txtSetDefaultStartUpFolder_General->SetText(g.DefaultStartFolder().empty() ? std::string("Start Folder") : std::string(g.DefaultStartFolder()));
     txtPassword_General->SetText(UnscrambleText(g.Password()));
     colBtnFont->SetColor(static_cast<TColor>(g.FontColor()));
-    int font = cmbFonts->IndexOfItem(g.FontName());
-    if (font < 0 && !std::string(g.FontName()).empty()) font = cmbFonts->AddItem(g.FontName());
-    cmbFonts->SetItemIndex(font);
+    SelectFontName(g.FontName());
     tbWidth->SetPosition(b.ThumbnailWidth());
     tbHeight->SetPosition(PrefsRules::kThumbHeightBase - b.ThumbnailHeight());
     tbBorder->SetPosition(b.BorderSize());
@@ -268,6 +395,7 @@ void TfrmPreferences::DoShow() {
     LoadFavorites();
     LoadKeywords();
     FillFavoritesGrid();
+    FillFonts();
     FillControls();
     TForm::DoShow();
 }
@@ -302,6 +430,41 @@ void TfrmPreferences::ResetDefaults() {
         return;
     copy_->ResetDefaults();
     FillControls();
+}
+
+bool TfrmPreferences::ContextMenu(HWND target, LPARAM at) {
+    POINT p{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    if (at == -1) GetCursorPos(&p);
+    struct Pair {
+        TWinControl* control;
+        TPopupMenu* menu;
+    };
+    for (Pair pair : {Pair{lstKeywords, popKeywords}, Pair{lvSlideShowSettings, popSlideShowSettings}, Pair{sgTags, popTags}}) {
+        if (!pair.control->HandleAllocated() || !pair.control->Showing()) continue;
+        const HWND wnd = pair.control->Handle();
+        RECT r{};
+        GetWindowRect(wnd, &r);
+        if (target != wnd && !(IsChild(target, wnd) && PtInRect(&r, p))) continue;
+        pair.menu->SetPopupComponent(pair.control);
+        pair.menu->Popup(p.x, p.y);
+        return true;
+    }
+    return false;
+}
+
+void TfrmPreferences::WndProc(TMessage& m) {
+    if (m.Msg == WM_CONTEXTMENU) {
+        try {
+            if (ContextMenu(reinterpret_cast<HWND>(m.WParam), m.LParam)) {
+                m.Result = 0;
+                return;
+            }
+        } catch (...) {
+            Application->HandleException(this);
+            return;
+        }
+    }
+    TForm::WndProc(m);
 }
 
 bool TfrmPreferences::IsShortCut(const MSG& msg) {

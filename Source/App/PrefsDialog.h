@@ -11,8 +11,11 @@
 #include "Platform/ComCtrls.h"
 #include "Platform/ExtCtrls.h"
 #include "Platform/Forms.h"
+#include "Platform/ImgList.h"
 #include "Platform/ListView.h"
+#include "Platform/Menus.h"
 #include "Platform/StdCtrls.h"
+#include "Platform/TextLinesFile.h"
 
 class TOrvikColorButton;
 struct TBoolSetting;
@@ -56,9 +59,15 @@ public:
 
     // The option box of a name, or nullptr.
     TCheckBox* Box(const std::string& name) const;
+    // The folder of "Favorite Directories.Dir" and Keywords.kv, with its trailing backslash;
+    // empty (the default) for the executable's folder.
+    void SetFilesFolder(const std::string& folder) { filesFolder_ = folder; }
+    std::string FavoritesFile() const;
+    std::string KeywordsFile() const;
 
     TPageControl* pcOptions;
     std::vector<TTabSheet*> pages;
+    TCustomImageList* tabImages;  // the eight tab pictures
     TButton* btnOk;
     TButton* btnCancel;
     TButton* btnHelp;
@@ -68,11 +77,16 @@ public:
     TRadioButton* rbEmptyAllFiles;
     TRadioButton* rbOnlyEmptyImages;
     TEdit* txtEditWith_General;
+    TLabel* lblEditWith;
+    TButton* btnEditWith;            // the file picker of "Edit With"
     TEdit* txtTrayIconHint;
     TEdit* txtSetDefaultStartUpFolder_General;
+    TLabel* lblDefaultStartFolder;
+    TButton* btnDefaultStartFolder;  // the folder picker of the default start folder
     TCheckBox* chkStartInLastFolder_General;
     TCheckBox* chkUseTollwindEditor;
-    TComboBox* cmbFonts;
+    TComboBox* cmbFonts;   // the screen's fonts
+    TButton* btnFont;      // "Select Font" (hidden): the font dialog for name, size and colour
     // Browser
     TRadioGroup* rgView;
     TRadioGroup* rgPreviewQuality;
@@ -91,6 +105,9 @@ public:
     TLabel* lblDelay;
     std::vector<TButton*> layoutButtons;  // btn1 ... btn3x3, tags 0 to 4
     TComboBox* cmbImageScaling_SlideShow;
+    TPanel* pnlScalingSample;        // the scaling choice shown on a sample picture
+    TImage* imgScalingSample;
+    TTrackBar* trkBorderSize_SlideShow;  // hidden
     TOrvikColorButton* cbSlideShow;
     TRadioGroup* rgImageQuality_SlideShow;
     TEdit* txtSlideShowDirectory;
@@ -102,8 +119,16 @@ public:
     TButton* btnEditTag;
     TButton* btnDeleteTag;
     std::vector<std::string> lstTag;  // name, tab, path
+    TPopupMenu* popTags;
+    TMenuItem* popTags_Add;
+    TMenuItem* popTags_Edit;
+    TMenuItem* popTags_Delete;
     // Keywords
-    TListBox* lstKeywords;
+    TListView* lstKeywords;
+    TPopupMenu* popKeywords;
+    TMenuItem* popKeywords_Rename;  // "&Rename Keyword"
+    TPopupMenu* popSlideShowSettings;
+    TMenuItem* popSlideShowSettings_Rename;  // "&Rename Setting"
     // Security
     TCheckBox* chkUsePassword;
     TEdit* txtPassword_General;
@@ -114,14 +139,20 @@ public:
 
     // The keyword names from Keywords.kv (256 default names without it) and back.
     void LoadKeywords();
-    void SaveKeywords();
+    // False (and shown) when Keywords.kv could not be written; the old file then stays.
+    bool SaveKeywords();
     void RenameKeyword(int index, const std::string& name);
+    // Opens the selected keyword's name for editing in the list (F2, double-click, the pop-up).
+    void EditSelectedKeyword();
+    // Opens the selected settings set's title for editing (not the default set's).
+    void EditSelectedSetTitle();
     // Runs when the password field is left with a text other than the stored password.
     void ChangeApplicationPassword();
     void ResetDefaults();
     void CreateShortcut();
     void LoadFavorites();
-    void SaveFavorites();
+    // False (and shown) when the file could not be written; the old file then stays.
+    bool SaveFavorites();
     void AddFavorite(const std::string& name, const std::string& path);
     void DeleteFavorite(int row);
     // The names of the favourites in the list, in order.
@@ -131,6 +162,7 @@ protected:
     void DoShow() override;
     void DoClose(TCloseAction& action) override;
     bool IsShortCut(const MSG& msg) override;
+    void WndProc(TMessage& m) override;
 
 private:
     struct TOptionBox {
@@ -151,6 +183,14 @@ private:
     void FillFavoritesGrid();
     void EnableDependents();
     void PaintThumbnail();
+    void FillFonts();
+    void PickEditWithFile();
+    // Places the sample picture as a scaling choice (0 "None" .. 4 "Fill") shows it.
+    void PlaceScalingSample(int choice, bool loading);
+    void SelectFontName(const std::string& name);
+    void SelectFont();
+    void ReleaseFavoriteButtons(const std::string& name);
+    bool ContextMenu(HWND target, LPARAM at);
     void OkClicked();
     void CancelClicked();
 
@@ -162,8 +202,13 @@ private:
     bool keywordsChanged_ = false;
     bool scalingEntered_ = false;
     std::string previousPassword_;
-    std::vector<std::string> deletedFavorites_;
+    std::string filesFolder_;
+    TTextEncoding favoritesEncoding_ = TTextEncoding::teUtf8;
+    TTextEncoding keywordsEncoding_ = TTextEncoding::teUtf8;
 };
+
+// The font families of the screen, sorted, each once.
+std::vector<std::string> ScreenFontNames();
 
 // The dialog while it exists, else nullptr.
 extern TfrmPreferences* frmPreferences;

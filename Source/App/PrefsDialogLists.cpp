@@ -2,11 +2,12 @@
 // password and the key mapping.
 #include "App/PrefsDialog.h"
 
-#include <fstream>
+#include <functional>
 
 #include "App/AppGlobals.h"
 #include "App/Browser.h"
 #include "App/FavoriteDialogs.h"
+#include "App/FavoritesStore.h"
 #include "App/PasswordPrompt.h"
 #include "App/UpdateStealthPassword.h"
 #include "Components/TBButton.h"
@@ -19,23 +20,12 @@
 
 namespace {
 
-std::string FavoritesFile() { return ExtractFilePath(Application->ExeName()) + "Favorite Directories.Dir"; }
-
-std::vector<std::string> ReadLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(Utf8ToWide(path).c_str(), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-    std::ofstream out(Utf8ToWide(path).c_str(), std::ios::binary | std::ios::trunc);
-    for (const std::string& l : lines) out << l << "\r\n";
-    return static_cast<bool>(out);
+TMenuItem* AddMenuItem(TComponent* owner, TPopupMenu* menu, const char* caption, std::function<void()> run) {
+    auto* item = new TMenuItem(owner);
+    item->SetCaption(caption);
+    item->OnClick = [run](TObject*) { run(); };
+    menu->Items()->Add(item);
+    return item;
 }
 
 TListView* MakeKeyList(TComponent* owner, TWinControl* parent, int x, int y, int h,
@@ -110,21 +100,54 @@ void TfrmPreferences::BuildListPages() {
     btnDeleteTag->OnClick = [this](TObject*) {
         if (TListItem* row = sgTags->Selected()) DeleteFavorite(row->Index());
     };
+    popTags = new TPopupMenu(this);
+    popTags->SetName("popTags");
+    popTags_Add = AddMenuItem(this, popTags, "&Add", [this] { btnAddTag->Click(); });
+    popTags_Edit = AddMenuItem(this, popTags, "&Edit", [this] { btnEditTag->Click(); });
+    popTags_Delete = AddMenuItem(this, popTags, "&Delete", [this] { btnDeleteTag->Click(); });
     sgTags->OnSelectItem = [this](TObject*, TListItem*, bool) {
         bool any = sgTags->Selected() != nullptr;
         btnEditTag->SetEnabled(any);
         btnDeleteTag->SetEnabled(any);
+        popTags_Edit->SetEnabled(any);
+        popTags_Delete->SetEnabled(any);
+    };
+    sgTags->OnDblClick = [this](TObject*) {
+        if (sgTags->Selected()) btnEditTag->Click();
     };
     AddOption(fav, "chkShowDirs", "Show Directory Names on Menu", 8, 266, TOptionTarget::General, gpFavoritesShowDirectories)
         ->SetWidth(250);
 
     // Keywords.
     TTabSheet* kw = pages[pgKeywords];
-    lstKeywords = new TListBox(this);
+    lstKeywords = new TListView(this);
     lstKeywords->SetName("lstKeywords");
+    lstKeywords->SetViewStyle(TViewStyle::vsReport);
+    lstKeywords->SetShowColumnHeaders(false);
+    lstKeywords->SetHideSelection(false);
+    lstKeywords->Columns().Add()->SetWidth(490);
     lstKeywords->SetBounds(8, 8, 520, 282);
     lstKeywords->SetParent(kw);
-    lstKeywords->OnClick = [this](TObject*) { keywordsChanged_ = true; };
+    // Any change of the list, a new selection included, counts as a change of the names.
+    lstKeywords->OnSelectItem = [this](TObject*, TListItem*, bool) {
+        if (!loading_) keywordsChanged_ = true;
+    };
+    lstKeywords->OnEdited = [this](TObject*, TListItem* item, std::string& text) {
+        // An emptied name keeps the old one: line i of the file names keyword i.
+        if (text.empty() && item) text = item->Caption();
+        keywordsChanged_ = true;
+    };
+    lstKeywords->OnDblClick = [this](TObject*) { EditSelectedKeyword(); };
+    lstKeywords->OnKeyDown = [this](TObject*, WORD& key, TShiftState) {
+        if (key == VK_F2) {
+            key = 0;
+            EditSelectedKeyword();
+        }
+    };
+    popKeywords = new TPopupMenu(this);
+    popKeywords->SetName("popKeywords");
+    popKeywords_Rename = AddMenuItem(this, popKeywords, "&Rename Keyword", [this] { EditSelectedKeyword(); });
+    popKeywords->OnPopup = [this](TObject*) { popKeywords_Rename->SetEnabled(lstKeywords->Selected() != nullptr); };
     lstKeywords->OnEnter = [this](TObject*) {
         btnOk->SetDefault(false);
         btnCancel->SetCancel(false);
@@ -191,34 +214,62 @@ void TfrmPreferences::BuildListPages() {
     keyLists.push_back(MakeKeyList(this, keys, 8, 250, 40, {{"Application", "Boss Key", "Space, Control + Space, F12"}}));
 }
 
+std::string TfrmPreferences::FavoritesFile() const {
+    // The main window's file when it is open: one file, one reader and one writer.
+    if (filesFolder_.empty() && frmBrowser) return frmBrowser->FavoritesFile();
+    return FavoritesStore::FilePath(filesFolder_);
+}
+
+std::string TfrmPreferences::KeywordsFile() const {
+    return filesFolder_.empty() ? KeywordsFilePath() : filesFolder_ + "Keywords.kv";
+}
+
 void TfrmPreferences::LoadKeywords() {
-    std::vector<std::string> names;
-    if (FileExists(KeywordsFilePath()))
-        names = ReadLines(KeywordsFilePath());
-    else
-        for (int i = 0; i < kKeywordCount; ++i) names.push_back("Keyword " + std::to_string(i));
-    lstKeywords->SetItems(names);
+    // The same reading as the main window's: UTF-8, UTF-16 or the ANSI code page.
+    TTextLines text;
+    if (!ReadTextLinesFile(KeywordsFile(), text))
+        for (int i = 0; i < kKeywordCount; ++i) text.lines.push_back("Keyword " + std::to_string(i));
+    keywordsEncoding_ = text.encoding;
+    const bool was = loading_;
+    loading_ = true;
+    lstKeywords->Items().BeginUpdate();
+    lstKeywords->Items().Clear();
+    for (const std::string& name : text.lines) lstKeywords->Items().Add()->SetCaption(name);
+    lstKeywords->Items().EndUpdate();
+    loading_ = was;
     keywordsChanged_ = false;
 }
 
+void TfrmPreferences::EditSelectedKeyword() {
+    TListItem* item = lstKeywords->Selected();
+    if (!item) item = lstKeywords->ItemFocused();
+    if (!item) return;
+    item->SetSelected(true);
+    item->MakeVisible(false);
+    item->EditCaption();
+}
+
 void TfrmPreferences::RenameKeyword(int index, const std::string& name) {
-    if (index < 0 || index >= lstKeywords->ItemCount()) return;
-    lstKeywords->DeleteItem(index);
-    lstKeywords->InsertItem(index, name);
-    lstKeywords->SetItemIndex(index);
+    if (index < 0 || index >= lstKeywords->Items().Count() || name.empty()) return;
+    lstKeywords->Items()[index]->SetCaption(name);
     keywordsChanged_ = true;
 }
 
-void TfrmPreferences::SaveKeywords() {
-    if (!WriteLines(KeywordsFilePath(), lstKeywords->Items())) {
-        ShowErrorMessage("The keywords could not be saved to " + KeywordsFilePath() + ".");
-        return;
+bool TfrmPreferences::SaveKeywords() {
+    TTextLines text;
+    text.encoding = keywordsEncoding_;
+    for (int i = 0; i < lstKeywords->Items().Count(); ++i) text.lines.push_back(lstKeywords->Items()[i]->Caption());
+    std::string reason;
+    if (!WriteTextLinesFile(KeywordsFile(), text, &reason)) {
+        ShowErrorMessage("The keywords could not be saved to \"" + KeywordsFile() + "\".\r\r" + reason);
+        return false;
     }
     try {
         ReloadKeywordNames();
     } catch (const std::exception&) {
         LoadKeywordNames();
     }
+    return true;
 }
 
 void TfrmPreferences::ChangeApplicationPassword() {
@@ -243,17 +294,24 @@ void TfrmPreferences::ChangeApplicationPassword() {
 }
 
 void TfrmPreferences::LoadFavorites() {
-    lstTag.clear();
-    if (FileExists(FavoritesFile())) lstTag = ReadLines(FavoritesFile());
+    TTextLines text = FavoritesStore::LoadText(FavoritesFile());
+    favoritesEncoding_ = text.encoding;
+    lstTag = std::move(text.lines);
     while (!lstTag.empty() && lstTag.back().empty()) lstTag.pop_back();
 }
 
-void TfrmPreferences::SaveFavorites() {
-    WriteLines(FavoritesFile(), lstTag);
-    // The toolbar buttons of favourites deleted in the dialog are given back now, on OK.
+bool TfrmPreferences::SaveFavorites() {
+    TTextLines text;
+    text.lines = lstTag;
+    text.encoding = favoritesEncoding_;
+    if (!FavoritesStore::SaveText(FavoritesFile(), text)) return false;
+    if (frmBrowser) frmBrowser->SaveAllFavoriteButtons();
+    return true;
+}
+
+void TfrmPreferences::ReleaseFavoriteButtons(const std::string& name) {
     if (!frmBrowser) return;
-    for (const std::string& name : deletedFavorites_) frmBrowser->UnbindFavoriteButtons(name);
-    deletedFavorites_.clear();
+    frmBrowser->UnbindFavoriteButtons(name);
 }
 
 void TfrmPreferences::FillFavoritesGrid() {
@@ -266,6 +324,8 @@ void TfrmPreferences::FillFavoritesGrid() {
     }
     btnEditTag->SetEnabled(false);
     btnDeleteTag->SetEnabled(false);
+    popTags_Edit->SetEnabled(false);
+    popTags_Delete->SetEnabled(false);
 }
 
 void TfrmPreferences::AddFavorite(const std::string& name, const std::string& path) {
@@ -288,7 +348,8 @@ void TfrmPreferences::DeleteFavorite(int row) {
     if (row < 0 || row >= static_cast<int>(lstTag.size())) return;
     std::string name = lstTag[static_cast<size_t>(row)].substr(0, lstTag[static_cast<size_t>(row)].find('\t'));
     if (AppMessageBox("Delete " + name + "?", "", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    deletedFavorites_.push_back(name);
+    // The toolbar buttons bound to it are given back at once.
+    ReleaseFavoriteButtons(name);
     lstTag.erase(lstTag.begin() + row);
     FillFavoritesGrid();
 }

@@ -2,11 +2,34 @@
 // set being edited, and the desktop shortcut of a set.
 #include "App/PrefsDialog.h"
 
+#include <windows.h>
+
 #include "App/AppRoutines.h"
 #include "Components/ColorButton.h"
 #include "Engine/Utils.h"
 #include "Platform/Application.h"
 #include "Platform/SysUtils.h"
+
+namespace {
+
+// The sample picture: a landscape under a sun, smaller than its box so every placing shows.
+void DrawSamplePicture(TBitmap& picture) {
+    picture.SetPixelFormat(pf24bit);
+    picture.SetSize(40, 30);
+    for (int y = 0; y < 30; ++y) {
+        auto* row = static_cast<BYTE*>(picture.ScanLine(y));
+        for (int x = 0; x < 40; ++x, row += 3) {
+            COLORREF c = RGB(112, 168, 232);                                  // sky
+            if (y > 18 + (x - 20) * (x - 20) / 60) c = RGB(32, 144, 48);      // hill
+            if ((x - 30) * (x - 30) + (y - 8) * (y - 8) <= 16) c = RGB(240, 200, 32);  // sun
+            row[0] = GetBValue(c);
+            row[1] = GetGValue(c);
+            row[2] = GetRValue(c);
+        }
+    }
+}
+
+}  // namespace
 
 void TfrmPreferences::BuildSlideShowPage() {
     TTabSheet* p = pages[pgSlideShow];
@@ -23,6 +46,20 @@ void TfrmPreferences::BuildSlideShowPage() {
     for (int i = 1; i < TPreferences::kSlideShowSets; ++i) lvSlideShowSettings->Items().Add();
     lvSlideShowSettings->OnSelectItem = [this](TObject*, TListItem* item, bool selected) {
         if (!loading_ && selected && item) SelectSet(item->Index());
+    };
+    lvSlideShowSettings->OnEditing = [](TObject*, TListItem* item, bool& allow) {
+        allow = allow && item && item->Index() != 0;
+    };
+    lvSlideShowSettings->OnDblClick = [this](TObject*) { EditSelectedSetTitle(); };
+    popSlideShowSettings = new TPopupMenu(this);
+    popSlideShowSettings->SetName("popSlideShowSettings");
+    popSlideShowSettings_Rename = new TMenuItem(this);
+    popSlideShowSettings_Rename->SetCaption("&Rename Setting");
+    popSlideShowSettings_Rename->OnClick = [this](TObject*) { EditSelectedSetTitle(); };
+    popSlideShowSettings->Items()->Add(popSlideShowSettings_Rename);
+    popSlideShowSettings->OnPopup = [this](TObject*) {
+        TListItem* item = lvSlideShowSettings->Selected();
+        popSlideShowSettings_Rename->SetEnabled(item && item->Index() != 0);
     };
     lvSlideShowSettings->OnEdited = [this](TObject*, TListItem* item, std::string& text) {
         if (!item || item->Index() == 0) {
@@ -108,8 +145,29 @@ void TfrmPreferences::BuildSlideShowPage() {
     cmbImageScaling_SlideShow->SetParent(p);
     cmbImageScaling_SlideShow->OnEnter = [this](TObject*) { scalingEntered_ = true; };
     cmbImageScaling_SlideShow->OnChange = [this](TObject*) {
-        if (!loading_ && cmbImageScaling_SlideShow->ItemIndex() >= 0)
-            copy_->SlideShowSet(editedSet_).SetImageScaling(static_cast<uint8_t>(cmbImageScaling_SlideShow->ItemIndex() + 1));
+        const int choice = cmbImageScaling_SlideShow->ItemIndex();
+        if (loading_ || choice < 0) return;
+        copy_->SlideShowSet(editedSet_).SetImageScaling(static_cast<uint8_t>(choice + 1));
+        PlaceScalingSample(choice, false);
+    };
+    pnlScalingSample = new TPanel(this);
+    pnlScalingSample->SetName("pnlScalingSample");
+    pnlScalingSample->SetBounds(458, 64, 72, 74);
+    pnlScalingSample->SetBevelOuter(bvNone);
+    pnlScalingSample->SetColor(clBlack);
+    pnlScalingSample->SetParent(p);
+    imgScalingSample = new TImage(this);
+    imgScalingSample->SetName("imgScalingSample");
+    imgScalingSample->SetParent(pnlScalingSample);
+    DrawSamplePicture(imgScalingSample->Picture());
+    trkBorderSize_SlideShow = new TTrackBar(this);
+    trkBorderSize_SlideShow->SetName("trkBorderSize_SlideShow");
+    trkBorderSize_SlideShow->SetRange(0, 20);
+    trkBorderSize_SlideShow->SetBounds(300, 120, 150, 26);
+    trkBorderSize_SlideShow->SetVisible(false);
+    trkBorderSize_SlideShow->SetParent(p);
+    trkBorderSize_SlideShow->OnChange = [this](TObject*) {
+        if (!loading_) copy_->SlideShowSet(editedSet_).SetBorderSize(trkBorderSize_SlideShow->Position());
     };
     cbSlideShow = new TOrvikColorButton(this);
     cbSlideShow->SetName("cbSlideShow");
@@ -142,6 +200,22 @@ void TfrmPreferences::BuildSlideShowPage() {
     btnSlideShowLauncher->OnClick = [this](TObject*) { CreateShortcut(); };
 }
 
+void TfrmPreferences::PlaceScalingSample(int choice, bool loading) {
+    // 0 "None", 1 "Enlarge to Fit", 2 "Shrink to Fit", 3 "Best Fit", 4 "Fill". A set being loaded
+    // shows "Enlarge to Fit" fitted to the width; chosen, it shows the picture at its own size.
+    if (choice == 4)
+        PlaceImageFill(*pnlScalingSample, *imgScalingSample);
+    else if (choice == 0 || (choice == 1 && !loading))
+        PlaceImageCentered(*pnlScalingSample, *imgScalingSample);
+    else if (choice >= 1 && choice <= 3)
+        PlaceImageFitWidth(*pnlScalingSample, *imgScalingSample);
+}
+
+void TfrmPreferences::EditSelectedSetTitle() {
+    TListItem* item = lvSlideShowSettings->Selected();
+    if (item && item->Index() != 0) item->EditCaption();
+}
+
 void TfrmPreferences::SelectSet(int index) {
     if (index < 0 || index >= TPreferences::kSlideShowSets) return;
     editedSet_ = index;
@@ -159,6 +233,8 @@ void TfrmPreferences::FillSetControls() {
     rgSequence->SetItemIndex(s.ImageSequencing());
     cbSlideShow->SetColor(static_cast<TColor>(s.BorderColor()));
     cmbImageScaling_SlideShow->SetItemIndex(s.ImageScaling() - 1);
+    PlaceScalingSample(s.ImageScaling() - 1, true);
+    trkBorderSize_SlideShow->SetPosition(s.BorderSize());
     cmbImageScaling_Preview->SetItemIndex(copy_->Browser().PreviewScaling() - 1);
     static const char* const captions[] = {"1", "2 x 1", "2 x 2", "3 x 2", "3 x 3"};
     // The layout in use shows in brackets.

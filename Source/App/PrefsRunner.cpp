@@ -3,6 +3,7 @@
 #include "App/Browser.h"
 #include "App/PrefsDialog.h"
 #include "App/SettingRoutines.h"
+#include "Show/SlideShowWindow.h"
 
 void ApplyPreferencesToMainWindow(const TfrmPreferences& dialog) {
     if (frmBrowser) frmBrowser->ApplyPreferencesFromDialog(dialog.TrayHint(), dialog.KeywordsChanged());
@@ -24,7 +25,10 @@ bool ShowPreferencesDialog(int startPage) {
         }
         dialog->pcOptions->SetActivePageIndex(page);
         ok = dialog->ShowModal() == mrOk;
-        if (ok) ApplyPreferencesToMainWindow(*dialog);
+        if (ok) {
+            ApplyPreferencesToMainWindow(*dialog);
+            if (frmSlideShow) frmSlideShow->ApplyPreferences(dialog->ScalingEntered());
+        }
     } catch (...) {
         delete dialog;
         throw;

@@ -79,7 +79,11 @@ public:
     void BossKey() override {
         if (frmBrowser) frmBrowser->BossKey();
     }
-    bool ShowPreferences() override { return ShowPreferencesDialog(3); }
+    bool ShowPreferences() override {
+        // On OK the dialog's runner applies the settings to the open show itself.
+        ShowPreferencesDialog(3);
+        return false;
+    }
     void ShowHelp(TSlideShowHelp help) override {
         switch (help) {
             case TSlideShowHelp::GettingStarted: HelpGettingStarted(); break;

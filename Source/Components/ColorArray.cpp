@@ -57,8 +57,8 @@ TColorArrayClass DefaultPalette() {
 
 TBox CellBox(TCellPos cell, int clientWidth) {
     if (cell.IsOther()) {
-        int top = kOtherTop + (kOtherHeight - 16) / 2 - 1;
-        return {clientWidth - 19, top, clientWidth - 19 + kCell, top + kCell};
+        // The swatch's rows 96 to 113, beside the button; a click there picks it.
+        return {clientWidth - 19, kOtherSwatchTop, clientWidth - 19 + kCell, kOtherSwatchTop + kCell};
     }
     int left = (cell.x - 1) * kCell, top = (cell.y - 1) * kCell;
     return {left, top, left + kCell, top + kCell};

@@ -48,6 +48,8 @@ constexpr int kRows = 5;
 constexpr int kClientWidth = 72;
 constexpr int kOtherTop = 98, kOtherLeft = 1, kOtherWidth = 50, kOtherHeight = 21;
 constexpr int kClientHeight = kOtherTop + kOtherHeight + 2;  // 121
+// The other swatch's top row: it is drawn and answers clicks at y 96 to 113.
+constexpr int kOtherSwatchTop = 96;
 // The palette opens this far left of the work area's right edge when it would pass it.
 constexpr int kRightMargin = 78;
 // The arrow zone at the button's right edge: a click left of it cycles colours.

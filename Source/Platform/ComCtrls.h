@@ -166,6 +166,7 @@ private:
 };
 
 class TPageControl;
+class TCustomImageList;
 
 // One page of a page control: a panel-like window whose caption is its tab's text.
 class TTabSheet : public TWinControl {
@@ -175,6 +176,9 @@ public:
     TPageControl* PageControl() const { return pageControl_; }
     void SetPageControl(TPageControl* pc);
     int PageIndex() const;
+    // The picture of the page's tab in its page control's Images (-1: none).
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int index);
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -184,6 +188,7 @@ protected:
 private:
     friend class TPageControl;
     TPageControl* pageControl_ = nullptr;
+    int imageIndex_ = -1;
 };
 
 // Tabs (SysTabControl32) over pages; only the active page shows. OnChanging may refuse a change
@@ -204,6 +209,13 @@ public:
     // The change Ctrl+Tab (forward) or Ctrl+Shift+Tab asks for, events and all.
     void SelectNextPage(bool forward);
 
+    // Tabs in as many rows as they need, instead of one row that scrolls (before the window exists).
+    bool MultiLine() const { return multiLine_; }
+    void SetMultiLine(bool v) { multiLine_ = v; }
+    // The tabs' pictures (not owned; the list must outlive the control or be set back to null).
+    TCustomImageList* Images() const { return images_; }
+    void SetImages(TCustomImageList* images);
+
     TNotifyEvent OnChange;
     std::function<void(TObject* sender, bool& allowChange)> OnChanging;
 
@@ -221,4 +233,6 @@ private:
     void ShowActivePage();
     std::vector<TTabSheet*> pages_;
     TTabSheet* activePage_ = nullptr;
+    TCustomImageList* images_ = nullptr;
+    bool multiLine_ = false;
 };

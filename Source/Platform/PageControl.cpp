@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Platform/Forms.h"
+#include "Platform/ImgList.h"
 #include "Platform/SysUtils.h"
 
 // ---- TTabSheet --------------------------------------------------------------------
@@ -70,11 +71,26 @@ void TPageControl::CreateParams(TCreateParams& p) {
     (void)ready;
     TWinControl::CreateParams(p);
     p.className = WC_TABCONTROLW;
+    if (multiLine_) p.style |= TCS_MULTILINE;
 }
 
 void TPageControl::InitializeWnd() {
     TWinControl::InitializeWnd();
+    if (images_) SendMessageW(Handle(), TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_->Handle()));
     UpdateTabs();
+}
+
+void TPageControl::SetImages(TCustomImageList* images) {
+    images_ = images;
+    if (!HandleAllocated()) return;
+    SendMessageW(Handle(), TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_ ? images_->Handle() : nullptr));
+    UpdateTabs();
+}
+
+void TTabSheet::SetImageIndex(int index) {
+    if (imageIndex_ == index) return;
+    imageIndex_ = index;
+    if (pageControl_) pageControl_->UpdateTabs();
 }
 
 void TPageControl::AdjustClientRect(RECT& r) const {
@@ -113,8 +129,9 @@ void TPageControl::UpdateTabs() {
     for (size_t i = 0; i < pages_.size(); ++i) {
         std::wstring text = Utf8ToWide(pages_[i]->Caption());
         TCITEMW item{};
-        item.mask = TCIF_TEXT;
+        item.mask = TCIF_TEXT | TCIF_IMAGE;
         item.pszText = text.data();
+        item.iImage = images_ ? pages_[i]->ImageIndex() : -1;
         SendMessageW(h, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
     }
     SendMessageW(h, TCM_SETCURSEL, static_cast<WPARAM>(ActivePageIndex()), 0);

@@ -34,8 +34,9 @@ public:
     // The CD controls move into the show's CD toolbar, or back (null) when it closes.
     virtual void MoveCDControls(TWinControl* into) = 0;
     virtual void BossKey() = 0;
-    // The preferences dialog on its slide-show page; true when it was left with OK (the show
-    // then applies the settings it plays with).
+    // The preferences dialog on its slide-show page; true when it was left with OK and the show
+    // is to apply the settings it plays with itself (false too when the dialog's runner has
+    // applied them to the open show already).
     virtual bool ShowPreferences() = 0;
     virtual void ShowHelp(TSlideShowHelp help) = 0;
     // The registry key under which the show's toolbar positions are kept.

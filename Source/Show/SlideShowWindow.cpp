@@ -388,12 +388,33 @@ void TfrmSlideShow::ApplySettingsToWindow() {
     ArrangePanes();
 }
 
-void TfrmSlideShow::ApplyPreferences() {
+void TfrmSlideShow::ApplyPreferences(bool scalingEntered) {
     TSlideShowPreferences& s = Settings();
-    const int layout = s.PaneLayout() < SlideShowLayout::kLayoutCount ? s.PaneLayout() : 0;
-    if (layout != layout_) ChangeLayout(layout);
+    const TGeneralPreferences& g = Preferences->General();
+    if (!g.FontName().empty()) Font().SetName(g.FontName());
+    if (g.FontSize() > 0) Font().SetSize(g.FontSize());
+    Font().SetColor(TColor(g.FontColor()));
+    // While the bars hide themselves they stay hidden until the pointer reaches the top.
+    if (!Option(spAutoHide)) {
+        ShowMenus();
+        tbMain->SetVisible(Option(spShowMainToolbar));
+        sbSlideShow->SetVisible(Option(spShowStatusbar));
+        tbCD->SetVisible(Preferences->Browser().GetOption(bpShowCDToolbar));
+    }
+    const int position = SlideShowDelay::PositionOf(s.Delay());
+    tbDelay->SetPosition(position);
+    SetDelayPosition(position);
+    SetPaneColor(s.BorderColor());
     SetQuality(s.ImageQuality() <= 2 ? s.ImageQuality() : 2);
-    ApplySettingsToWindow();
+    if (scalingEntered && s.ImageScaling() != panes_[0]->Stretch())
+        SetDisplayStyle(s.ImageScaling() <= 5 ? s.ImageScaling() : 4);
+    ApplyPointerRule();
+    const int layout = s.PaneLayout() < SlideShowLayout::kLayoutCount ? s.PaneLayout() : 0;
+    if (layout != layout_) {
+        ChangeLayout(layout);
+        SetDelayPosition(SlideShowDelay::PositionOf(s.Delay()));
+    }
+    ArrangePanes();
 }
 
 void TfrmSlideShow::CreateParams(TCreateParams& params) {

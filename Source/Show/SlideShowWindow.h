@@ -112,8 +112,11 @@ public:
     // The preferences dialog (through the main window); OK applies the set's values to the show.
     void OpenPreferences();
     void OpenHelp(TSlideShowHelp help);
-    // The set's values, as the dialog may have changed them, applied to the open show.
-    void ApplyPreferences();
+    // The settings after the preferences dialog's OK: font, menus, toolbars and status bar (the
+    // CD toolbar by the browser's "Show CD Toolbar"), delay, colour, quality, the panes' scaling
+    // only when the dialog's scaling choice was entered (a fit chosen while the show runs stays
+    // otherwise), pointer and layout.
+    void ApplyPreferences(bool scalingEntered = true);
     void ShowToolbarCaptions();
     void HideToolbarCaptions();
 

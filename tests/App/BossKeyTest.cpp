@@ -5,7 +5,9 @@
 
 #include <deque>
 
+#include "App/AppRoutines.h"
 #include "App/BossKey.h"
+#include "Engine/KVStatusBar.h"
 #include "BrowserFixture.h"
 #include "PasswordScript.h"
 #include "Components/MdTray.h"
@@ -86,6 +88,15 @@ TEST_F(BossKeyTest, HidesEverythingAndRestoresOnlyWhatShowed) {
     EXPECT_EQ(dev.mode, TCDMode::Playing);
 }
 
+TEST_F(BossKeyTest, ThePasswordHelpersCompareWithoutLetterCase) {
+    Preferences->General().SetPassword(ScrambleText("Secret"));
+    EXPECT_TRUE(PasswordMatches("sECRET"));
+    EXPECT_FALSE(PasswordMatches("Secre"));
+    AnswerPasswords({std::nullopt, std::string("typed")});
+    EXPECT_EQ(PromptPassword(), "-");  // cancelled
+    EXPECT_EQ(PromptPassword(), "typed");
+}
+
 TEST_F(BossKeyTest, ACDPausedByTheUserStaysPaused) {
     Bars().btnCDPlay->Click();
     Bars().btnCDPause->Click();
@@ -137,6 +148,47 @@ TEST_F(BossKeyTest, ThreeWrongPasswordsCloseWithoutTheExitQuestion) {
     EXPECT_FALSE(AllWindowsHidden());
     B().OnClose = previous;
     B().SetLeavingFromSlideShow(false);
+}
+
+
+
+// The shared routines the windows call by name.
+class AppRoutinesTest : public BrowserFixture {
+protected:
+    void SetUp() override {
+        BrowserFixture::SetUp();
+        OpenBrowser();
+        ASSERT_TRUE(WaitChainIdle());
+        Boxes().shown.clear();
+    }
+};
+
+TEST_F(AppRoutinesTest, AStatusMessagePlaysItsSoundAndIsPaintedAtOnce) {
+    std::vector<unsigned> beeps;
+    TBeepService old = SetBeepService([&](unsigned type) { beeps.push_back(type); });
+    TkvStatusBar* bar = Panes().sbBrowser;
+    ShowStatusMessage("Copied", MB_ICONEXCLAMATION);
+    EXPECT_EQ(beeps, (std::vector<unsigned>{MB_ICONEXCLAMATION}));
+    ASSERT_EQ(bar->Panels().Count(), 4);
+    EXPECT_EQ(bar->Panels()[3]->Text(), "Copied");
+    // Painted now, before the message loop runs again: nothing of the bar waits to be painted.
+    EXPECT_FALSE(GetUpdateRect(bar->Handle(), nullptr, FALSE));
+    // -1: no sound; the same fourth panel takes the next message; an empty text takes it away.
+    ShowStatusMessage("Moved", -1);
+    EXPECT_EQ(beeps.size(), 1u);
+    EXPECT_EQ(bar->Panels().Count(), 4);
+    EXPECT_EQ(bar->Panels()[3]->Text(), "Moved");
+    ShowStatusMessage("", MB_ICONEXCLAMATION);
+    EXPECT_EQ(bar->Panels().Count(), 3);
+    EXPECT_EQ(beeps.size(), 1u);
+
+    const size_t before = beeps.size();
+    ShowSecurityPreferences();
+    ASSERT_GT(beeps.size(), before);
+    EXPECT_EQ(beeps[before], static_cast<unsigned>(MB_ICONEXCLAMATION));
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "This feature is not yet implemented.");
+    SetBeepService(old);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "Platform/Menus.h"
 #include "Platform/StringList.h"
 #include "Platform/SysUtils.h"
+#include "App/PrefsDialog.h"
+#include "Platform/TextLinesFile.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -97,6 +99,41 @@ TEST_F(BrowserFavoritesTest, ChoosingAFavoriteBindsAndSavesTheButton) {
     B().LoadFavoriteButtons(fav1);
     EXPECT_EQ(fav1->Caption(), "Favorite 1");
     EXPECT_EQ(fav1->Tag(), -1);
+}
+
+TEST_F(BrowserFavoritesTest, ThePreferencesDialogEditsTheSameFileAndDeletingGivesTheButtonsBackAtOnce) {
+    // A UTF-16 file, as another program may have written it.
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : Utf8ToWide("Фото\tD:\\Фото\r\nFamily\tD:\\Family\r\n")) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    ASSERT_TRUE(PutBytes(B().FavoritesFile(), std::vector<uint8_t>(bytes.begin(), bytes.end())));
+    TToolbarButton* fav2 = Bars().btnFav[1];
+    M().popFavorites->SetPopupComponent(fav2);
+    B().BuildFavoritesPopup();
+    M().popFavorites->Items()->Items(0)->Click();
+    ASSERT_EQ(fav2->Caption(), "Фото");
+
+    auto dialog = std::make_unique<TfrmPreferences>(nullptr);
+    dialog->Show();
+    PumpMessages();
+    ASSERT_EQ(dialog->lstTag.size(), 2u);
+    EXPECT_EQ(dialog->lstTag[0], "Фото\tD:\\Фото");
+    Boxes().answers = {IDYES};
+    dialog->DeleteFavorite(0);
+    // Given back before OK: its design caption, no glyph, no folder, unbound.
+    EXPECT_EQ(fav2->Caption(), "Favorite 2");
+    EXPECT_EQ(fav2->Hint(), "");
+    EXPECT_EQ(fav2->Tag(), -1);
+    EXPECT_TRUE(fav2->Glyph().Empty());
+    dialog->btnOk->Click();
+    dialog.reset();
+    EXPECT_EQ(FileLines(), (std::vector<std::string>{"Family\tD:\\Family"}));
+    TTextLines text;
+    ASSERT_TRUE(ReadTextLinesFile(B().FavoritesFile(), text));
+    EXPECT_EQ(text.encoding, TTextEncoding::teUtf16LE);
+    EXPECT_EQ(ReadSettingInt("General\\Favorites\\", "btnFav2 Tag", 0), -1);
 }
 
 TEST_F(BrowserFavoritesTest, ClickZones) {

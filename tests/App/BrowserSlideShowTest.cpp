@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "App/AppGlobals.h"
+#include "App/BossKey.h"
+#include "App/PrefsDialog.h"
+#include "Platform/Dialogs.h"
+#include "Platform/StdCtrls.h"
 #include "App/SlideShowLauncher.h"
 #include "BrowserFixture.h"
 #include "Components/TBButton.h"
@@ -181,4 +185,75 @@ TEST_F(BrowserSlideShowTest, OneFileFromTheCommandLineStartsThereInOrderOrFallsB
     ASSERT_TRUE(PumpUntil([&] { return frmSlideShow->PlayList().RunState() == prsPaused; }));
     // A second start while the show is open is refused.
     EXPECT_FALSE(StartCommandLineSlideShow('S', pics));
+}
+
+TEST_F(BrowserSlideShowTest, PreferencesOkAppliesToTheOpenShowWhatTheDialogChanged) {
+    Preferences->SlideShowSet(0).SetImageScaling(isFit);
+    Preferences->SlideShowSet(0).SetOption(spAutoHide, false);
+    Preferences->SlideShowSet(0).SetOption(spShowCDToolbar, true);
+    Preferences->Browser().SetOption(bpShowCDToolbar, false);
+    B().StartSlideShow(0, true, false);
+    ASSERT_NE(frmSlideShow, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !ShownName().empty(); }));
+    // A fit the user chose while the show runs (zooming leaves the set's value alone).
+    for (int i = 0; i < 9; ++i) frmSlideShow->Pane(i)->SetStretch(isFill);
+
+    // The dialog, driven as the user does: the delay bar moved, then OK; a second time the
+    // scaling choice entered and "Shrink to Fit" picked.
+    bool enterScaling = false;
+    TModalService previous = SetModalService([&](TForm& form) -> std::optional<int> {
+        auto* prefs = dynamic_cast<TfrmPreferences*>(&form);
+        if (!prefs) return mrCancel;
+        prefs->Show();
+        PumpMessages();
+        prefs->pcOptions->SetActivePageIndex(TfrmPreferences::pgSlideShow);
+        PumpMessages();
+        prefs->tbDelay->SetPosition(61);
+        if (enterScaling) {
+            TComboBox* scaling = prefs->cmbImageScaling_SlideShow;
+            // The focus arrives as the system reports it (the show on top may keep the real
+            // focus from this window under the test display).
+            SendMessageW(scaling->Handle(), WM_SETFOCUS, 0, 0);
+            SendMessageW(scaling->Handle(), CB_SETCURSEL, 2, 0);
+            SendMessageW(GetParent(scaling->Handle()), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(scaling->Handle()));
+        }
+        prefs->btnOk->Click();
+        prefs->Hide();
+        return mrOk;
+    });
+    ASSERT_TRUE(ShowPreferencesDialog(3));
+    EXPECT_EQ(frmSlideShow->tbDelay->Position(), 61);
+    EXPECT_EQ(frmSlideShow->Timer1->Interval(), 120000u);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(frmSlideShow->Pane(i)->Stretch(), isFill) << "pane " << i;
+    // The CD toolbar follows the browser's "Show CD Toolbar", not the set's.
+    EXPECT_FALSE(frmSlideShow->tbCD->Visible());
+
+    enterScaling = true;
+    ASSERT_TRUE(ShowPreferencesDialog(3));
+    SetModalService(previous);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(frmSlideShow->Pane(i)->Stretch(), isShrink) << "pane " << i;
+    EXPECT_EQ(Preferences->SlideShowSet(0).ImageScaling(), isShrink);
+    frmSlideShow->Close();
+    ASSERT_TRUE(PumpUntil([&] { return frmSlideShow == nullptr; }));
+}
+
+TEST_F(BrowserSlideShowTest, TheBossKeyPausesAPlayingShowAndRestoringPlaysItOn) {
+    B().StartSlideShow(0, false, false);
+    ASSERT_NE(frmSlideShow, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return frmSlideShow->PlayList().RunState() == prsRunning; }));
+    HideAllWindows();
+    EXPECT_FALSE(IsWindowVisible(frmSlideShow->Handle()));
+    EXPECT_EQ(frmSlideShow->PlayList().RunState(), prsPaused);  // no slides go by unseen
+    RestoreAllWindows();
+    EXPECT_TRUE(IsWindowVisible(frmSlideShow->Handle()));
+    EXPECT_EQ(frmSlideShow->PlayList().RunState(), prsRunning);
+
+    // A show the user paused stays paused.
+    frmSlideShow->Pause();
+    HideAllWindows();
+    RestoreAllWindows();
+    EXPECT_EQ(frmSlideShow->PlayList().RunState(), prsPaused);
+    frmSlideShow->Close();
+    ASSERT_TRUE(PumpUntil([&] { return frmSlideShow == nullptr; }));
 }

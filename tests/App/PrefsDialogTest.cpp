@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <deque>
 
 #include "App/AppRoutines.h"
 #include "App/FavoriteDialogs.h"
+#include "App/Browser.h"
+#include "App/FolderPicker.h"
 #include "App/UpdateStealthPassword.h"
 #include "FileSys/CFileSystem.h"
 #include "FileSys/CompoundFormat.h"
@@ -19,6 +22,7 @@
 #include "Components/ColorButton.h"
 #include "Engine/Scramble.h"
 #include "Platform/Application.h"
+#include "Platform/CommonDialogs.h"
 #include "Platform/Dialogs.h"
 #include "Platform/SysUtils.h"
 #include "PasswordScript.h"
@@ -388,6 +392,179 @@ TEST_F(PrefsDialogTest, OpenStealthDrivesFollowThePasswordWhenTheirButtonIsPress
     for (auto& d : drives) FileSystem()->Unmount(d.Get());
     drives.clear();
     RemoveTree(folder);
+}
+
+TEST_F(PrefsDialogTest, TheFontListHoldsTheScreensFontsAndTheFontDialogSetsNameSizeAndColour) {
+    // The list: every font family of the screen once, the stored font chosen.
+    const std::vector<std::string> screen = ScreenFontNames();
+    ASSERT_GE(screen.size(), 2u);
+    TComboBox* fonts = dialog->cmbFonts;
+    for (const std::string& name : screen) EXPECT_GE(fonts->IndexOfItem(name), 0) << name;
+    ASSERT_GE(fonts->ItemIndex(), 0);
+    EXPECT_EQ(fonts->Item(fonts->ItemIndex()), Preferences->General().FontName());
+
+    // Picking another family in the list, as the user does, names the font on OK.
+    const std::string picked = screen.front() == Preferences->General().FontName() ? screen.back() : screen.front();
+    SendMessageW(fonts->Handle(), CB_SETCURSEL, static_cast<WPARAM>(fonts->IndexOfItem(picked)), 0);
+    SendMessageW(GetParent(fonts->Handle()), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(fonts->Handle()));
+    EXPECT_EQ(dialog->Copy().General().FontName(), picked);
+
+    // "Select Font": the font dialog starts at the edited font and sets name, size and colour,
+    // the list's choice, the colour button and the dialog's own font.
+    std::string shownName;
+    int shownSize = 0;
+    TCommonDialogService previous = SetCommonDialogService([&](TCommonDialog& d) -> std::optional<bool> {
+        auto* font = dynamic_cast<TFontDialog*>(&d);
+        if (!font) return false;
+        shownName = font->Font().Name();
+        shownSize = font->Font().Size();
+        font->Font().SetName(screen.back());
+        font->Font().SetSize(14);
+        font->Font().SetColor(static_cast<TColor>(0x0000FF));
+        return true;
+    });
+    EXPECT_EQ(dialog->btnFont->Caption(), "Select Font");
+    dialog->btnFont->Click();
+    SetCommonDialogService(previous);
+    EXPECT_EQ(shownName, picked);
+    EXPECT_EQ(shownSize, 8);
+    EXPECT_EQ(fonts->Item(fonts->ItemIndex()), screen.back());
+    EXPECT_EQ(dialog->colBtnFont->Color(), static_cast<TColor>(0x0000FF));
+    EXPECT_EQ(dialog->Font().Name(), screen.back());
+    EXPECT_EQ(dialog->Font().Size(), 14);
+    dialog->btnOk->Click();
+    EXPECT_EQ(Preferences->General().FontName(), screen.back());
+    EXPECT_EQ(Preferences->General().FontSize(), 14);
+    EXPECT_EQ(Preferences->General().FontColor(), 0x0000FFu);
+}
+
+TEST_F(PrefsDialogTest, EachPickerReturnsIntoItsField) {
+    // "Edit With": the open dialog starts in the folder of the text and proposes the file.
+    const std::string temp = TempFolder();
+    const std::string editor = temp + "glimmora_editor_" + std::to_string(GetCurrentProcessId()) + ".exe";
+    ASSERT_TRUE(PutBytes(editor, {'M', 'Z'}));
+    dialog->txtEditWith_General->SetText(editor);
+    std::string initialDir, proposed;
+    TCommonDialogService previous = SetCommonDialogService([&](TCommonDialog& d) -> std::optional<bool> {
+        auto* open = dynamic_cast<TOpenDialog*>(&d);
+        if (!open) return false;
+        initialDir = open->InitialDir;
+        proposed = open->FileName;
+        open->FileName = "C:\\Tools\\paint.exe";
+        return true;
+    });
+    dialog->btnEditWith->Click();
+    SetCommonDialogService(previous);
+    DeleteFileW(Utf8ToWide(editor).c_str());
+    EXPECT_EQ(IncludeTrailingBackslash(initialDir), temp);
+    EXPECT_EQ(proposed, editor);
+    EXPECT_EQ(dialog->txtEditWith_General->GetText(), "C:\\Tools\\paint.exe");
+    EXPECT_EQ(dialog->Copy().General().EditWith(), "C:\\Tools\\paint.exe");
+
+    // The default start folder: the folder picker starts at the field's folder, else at "C:\".
+    TDiskChain disks;
+    std::vector<std::string> starts;
+    SetModalService([&](TForm& form) -> std::optional<int> {
+        auto* picker = dynamic_cast<TfrmSelectDir*>(&form);
+        if (!picker) return mrCancel;
+        starts.push_back(picker->SelectedPath());
+        return mrOk;
+    });
+    dialog->txtSetDefaultStartUpFolder_General->SetText("Q:\\no such folder");
+    dialog->btnDefaultStartFolder->Click();
+    dialog->txtSetDefaultStartUpFolder_General->SetText(ExcludeTrailingBackslash(temp));
+    dialog->btnDefaultStartFolder->Click();
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(IncludeTrailingBackslash(starts[0]), "C:\\");
+    EXPECT_EQ(IncludeTrailingBackslash(starts[1]), temp);
+    EXPECT_EQ(IncludeTrailingBackslash(dialog->txtSetDefaultStartUpFolder_General->GetText()), temp);
+    EXPECT_EQ(IncludeTrailingBackslash(dialog->Copy().General().DefaultStartFolder()), temp);
+
+    // The fields that do not apply are greyed with their labels and pickers.
+    Toggle("chkUseTollwindEditor");
+    EXPECT_EQ(dialog->Copy().General().GetOption(gpUseTollwindEditor), dialog->Box("chkUseTollwindEditor")->Checked());
+    const bool editWith = !dialog->Box("chkUseTollwindEditor")->Checked();
+    EXPECT_EQ(dialog->txtEditWith_General->Enabled(), editWith);
+    EXPECT_EQ(dialog->lblEditWith->Enabled(), editWith);
+    EXPECT_EQ(dialog->btnEditWith->Enabled(), editWith);
+    Toggle("chkStartInLastFolder_General");
+    const bool folder = !dialog->Box("chkStartInLastFolder_General")->Checked();
+    EXPECT_EQ(dialog->btnDefaultStartFolder->Enabled(), folder);
+    EXPECT_EQ(dialog->lblDefaultStartFolder->Enabled(), folder);
+}
+
+TEST_F(PrefsDialogTest, TheScalingSampleAndTheBorderSizeFollowTheSet) {
+    dialog->pcOptions->SetActivePageIndex(TfrmPreferences::pgSlideShow);
+    PumpMessages();
+    TComboBox* scaling = dialog->cmbImageScaling_SlideShow;
+    TImage* sample = dialog->imgScalingSample;
+    const int cw = dialog->pnlScalingSample->ClientWidth(), ch = dialog->pnlScalingSample->ClientHeight();
+    const int pw = sample->Picture().Width(), ph = sample->Picture().Height();
+    ASSERT_LT(pw, cw);
+    auto pick = [&](int index) {
+        SendMessageW(scaling->Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageW(GetParent(scaling->Handle()), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(scaling->Handle()));
+    };
+    struct Case {
+        int choice;
+        RECT want;  // left, top, right, bottom in the sample's box
+    };
+    const int fitH = ph * cw / pw;
+    const RECT centred{(cw - pw) / 2, (ch - ph) / 2, (cw - pw) / 2 + pw, (ch - ph) / 2 + ph};
+    const RECT fitWidth{0, (ch - fitH) / 2, cw, (ch - fitH) / 2 + fitH};
+    const RECT fill{0, 0, cw, ch};  // the whole box: it has no bevel
+    for (Case c : {Case{0, centred}, {1, centred}, {2, fitWidth}, {3, fitWidth}, {4, fill}, {0, centred}}) {
+        pick(c.choice);
+        EXPECT_EQ(dialog->Copy().SlideShowSet(0).ImageScaling(), c.choice + 1);
+        RECT r = sample->BoundsRect();
+        EXPECT_EQ(r.left, c.want.left) << c.choice;
+        EXPECT_EQ(r.top, c.want.top) << c.choice;
+        EXPECT_EQ(r.right, c.want.right) << c.choice;
+        EXPECT_EQ(r.bottom, c.want.bottom) << c.choice;
+    }
+    // A set loaded with "Enlarge to Fit" shows it fitted to the width; its border size shows on
+    // the (hidden) bar, which writes the set being edited.
+    dialog->Copy().SlideShowSet(2).SetImageScaling(2);  // "Enlarge to Fit"
+    dialog->Copy().SlideShowSet(2).SetBorderSize(7);
+    dialog->SelectSet(2);
+    EXPECT_EQ(sample->BoundsRect().right, cw);
+    EXPECT_EQ(sample->BoundsRect().top, fitWidth.top);
+    EXPECT_EQ(dialog->trkBorderSize_SlideShow->Position(), 7);
+    EXPECT_FALSE(dialog->trkBorderSize_SlideShow->Visible());
+    dialog->trkBorderSize_SlideShow->SetPosition(12);
+    EXPECT_EQ(dialog->Copy().SlideShowSet(2).BorderSize(), 12);
+    EXPECT_EQ(dialog->Copy().SlideShowSet(0).BorderSize(), before.SlideShowSet(0).BorderSize());
+}
+
+TEST_F(PrefsDialogTest, EveryTabHasItsPicture) {
+    // The pictures come from the program's resources: those of the real glimmora.exe.
+    HMODULE exe = LoadLibraryExW(Utf8ToWide(ExtractFilePath(Application->ExeName()) + "glimmora.exe").c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(exe, nullptr) << "glimmora.exe must lie beside the test program";
+    SetBrowserResourceModule(exe);
+    dialog = std::make_unique<TfrmPreferences>(nullptr);
+    dialog->Show();
+    PumpMessages();
+    HWND tabs = dialog->pcOptions->Handle();
+    auto list = reinterpret_cast<HIMAGELIST>(SendMessageW(tabs, TCM_GETIMAGELIST, 0, 0));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(list), 8);
+    for (int i = 0; i < 8; ++i) {
+        TCITEMW item{};
+        item.mask = TCIF_IMAGE;
+        ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)));
+        EXPECT_EQ(item.iImage, i);
+    }
+    for (int page : {TfrmPreferences::pgGeneral, TfrmPreferences::pgSlideShow}) {
+        dialog->pcOptions->SetActivePageIndex(page);
+        PumpMessages();
+        SaveWindowShot(dialog->Handle(), "prefs_tabs_page" + std::to_string(page));
+    }
+    dialog.reset();
+    SetBrowserResourceModule(nullptr);
+    FreeLibrary(exe);
 }
 
 TEST_F(PrefsDialogTest, Screenshots) {

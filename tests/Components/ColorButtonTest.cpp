@@ -8,6 +8,7 @@
 #include "Platform/Application.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/Registry.h"
+#include "support/DibSurface.h"
 #include "support/TestSupport.h"
 
 using namespace ColorPalette;
@@ -22,14 +23,15 @@ TEST(ColorPaletteGeometry, HitTestFindsTheCellOrTheOtherSwatchWhereTheyAreDrawn)
     const Case cases[] = {
         {0, 0, {1, 1}},     {17, 17, {1, 1}},   {18, 0, {2, 1}},    {71, 0, {4, 1}},    {0, 89, {1, 5}},
         {71, 89, {4, 5}},   {35, 36, {2, 3}},   {10, 90, kNoCell},  {10, 95, kNoCell},  {-1, 5, kNoCell},
-        // The other swatch is drawn at x 53..70, y 99..116: it answers there and only there.
-        {53, 99, kOtherCell}, {70, 116, kOtherCell}, {60, 108, kOtherCell},
-        {53, 96, kNoCell},  {60, 98, kNoCell},  {71, 108, kNoCell}, {52, 108, kNoCell}, {60, 117, kNoCell},
+        // The other swatch is drawn at x 53..70, y 96..113: it answers there and only there.
+        {53, 96, kOtherCell}, {70, 113, kOtherCell}, {60, 105, kOtherCell},
+        {53, 95, kNoCell},  {60, 114, kNoCell}, {60, 116, kNoCell}, {71, 105, kNoCell}, {52, 105, kNoCell},
     };
     for (const Case& c : cases) EXPECT_EQ(HitTest(c.x, c.y), c.want) << c.x << "," << c.y;
     TBox other = CellBox(kOtherCell);
     EXPECT_EQ(other.left, 53);
-    EXPECT_EQ(other.top, 99);
+    EXPECT_EQ(other.top, 96);
+    EXPECT_EQ(other.bottom - other.top, 18);
     EXPECT_EQ(other.right - other.left, 18);
     TBox cell = CellBox({3, 2});
     EXPECT_EQ(cell.left, 36);
@@ -214,6 +216,32 @@ TEST_F(ColorButtonTest, ChoosingACellOrTheKeyboardSetsTheColourAndCloses) {
     PumpMessages();
     EXPECT_EQ(button->Palette(), nullptr);
     EXPECT_EQ(button->Color(), RGBColor(0, 255, 255));
+}
+
+TEST_F(ColorButtonTest, TheOtherSwatchAnswersClicksWhereItIsPainted) {
+    button->SetOtherColor(RGBColor(1, 2, 3));
+    button->SetColor(RGBColor(255, 255, 255));  // cell (1, 1)
+    TOrvikColorButtonPalette* p = OpenPalette();
+    ASSERT_NE(p, nullptr);
+    DibSurface shot = DibSurface::PrintedClient(p->Pane()->Handle());
+    const TBox box = CellBox(kOtherCell, p->Pane()->Width());
+    // Its colour fills the square inside the frames; nothing of it below or above.
+    EXPECT_EQ(shot.At(box.left + 8, box.top + 4), RGB(1, 2, 3));
+    EXPECT_EQ(shot.At(box.left + 8, box.bottom - 5), RGB(1, 2, 3));
+    for (int y : {box.top - 1, box.bottom}) EXPECT_NE(shot.At(box.left + 8, y), RGB(1, 2, 3)) << y;
+    // A click just below the square picks nothing (the palette closes, the colour stays) ...
+    SendMessageW(p->Pane()->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(box.left + 8, box.bottom + 1));
+    PumpMessages();
+    EXPECT_EQ(button->Palette(), nullptr);
+    EXPECT_EQ(button->PaletteIndex(), 1);
+    // ... one on its top row picks the other colour.
+    p = OpenPalette();
+    ASSERT_NE(p, nullptr);
+    SendMessageW(p->Pane()->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(box.left + 8, box.top));
+    PumpMessages();
+    EXPECT_EQ(button->Palette(), nullptr);
+    EXPECT_EQ(button->PaletteIndex(), 0);
+    EXPECT_EQ(button->Color(), RGBColor(1, 2, 3));
 }
 
 TEST_F(ColorButtonTest, OtherTakesTheDialogsColourAndCustomColoursAndCancelKeepsThePaletteOpen) {
