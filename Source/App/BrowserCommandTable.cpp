@@ -348,10 +348,10 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
 const std::vector<TBrowserCommandTable::TFollower>& TBrowserCommandTable::Followers() {
     using enum browse::TEnableRule;
     static const std::vector<TFollower> followers = {
-        // Copy To and Move To go with Delete in both menus: every item that can be deleted can
-        // be moved. Their sub-menus list the favourite folders.
-        {I(menus_.mnuMain_Image_CopyTo), Delete},
-        {I(menus_.mnuMain_Image_MoveTo), Delete},
+        // Copy To and Move To go with Properties in the Image menu and with Delete in the list's
+        // pop-up. Their sub-menus list the favourite folders.
+        {I(menus_.mnuMain_Image_CopyTo), Properties},
+        {I(menus_.mnuMain_Image_MoveTo), Properties},
         {I(menus_.popBrowser_CopyTo), Delete},
         {I(menus_.popBrowser_MoveTo), Delete},
         {I(menus_.mnuMain_Image_CopyToSep), PreviewImage},

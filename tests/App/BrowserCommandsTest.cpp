@@ -327,15 +327,15 @@ TEST_F(BrowserCommandsTest, CompactDatabaseRunsAtOnceAndSaysNothing) {
     EXPECT_TRUE(Boxes().shown.empty());
 }
 
-TEST_F(BrowserCommandsTest, CopyToAndMoveToFollowDeleteInBothMenus) {
+TEST_F(BrowserCommandsTest, CopyToAndMoveToFollowPropertiesInTheImageMenuAndDeleteInThePopUp) {
     SelectOnly("img01.bmp");
     Pump();
     for (bool del : {true, false}) {
         Bars().btnDelete->SetEnabled(del);
         Bars().btnProperties->SetEnabled(!del);
         M().mnuMain_Image->Click();
-        EXPECT_EQ(M().mnuMain_Image_CopyTo->Enabled(), del);
-        EXPECT_EQ(M().mnuMain_Image_MoveTo->Enabled(), del);
+        EXPECT_EQ(M().mnuMain_Image_CopyTo->Enabled(), !del);
+        EXPECT_EQ(M().mnuMain_Image_MoveTo->Enabled(), !del);
         M().popBrowser->OnPopup(M().popBrowser);
         EXPECT_EQ(M().popBrowser_CopyTo->Enabled(), del);
         EXPECT_EQ(M().popBrowser_MoveTo->Enabled(), del);
