@@ -256,9 +256,30 @@ TEST(CompoundScan, ALostChainCutByTheFilesEndWritesOutOnlyWhatIsThere) {
     CutLastSector(kit, 60);
     kit.file->WriteAt(kit.EntryAt("d.jpg", kit.FirstOf("Sub")) + 21, "\0", 1);
     MemoryLostFiles lost;
-    kit.Scan(lost);
+    TCompoundScanResult r = kit.Scan(lost);
     ASSERT_EQ(lost.files.size(), 1u);
     EXPECT_TRUE(lost.files.begin()->second == kit.contents["Sub\\d.jpg"]);
+    EXPECT_TRUE(HasLine(r, "Writing out lost file to C:\\x\\Photos.000 (partial: the rest of its chain is damaged)"));
+}
+
+// A lost chain whose tail is broken is written out as far as it is sound (more is recovered
+// than by freeing it whole), and the report says that file is partial.
+TEST(CompoundScan, ALostChainWithABrokenTailIsWrittenOutAsItsSoundStartAndReportedPartial) {
+    DamageKit kit;
+    std::vector<uint32_t> chain = kit.ChainOf(kit.FirstOf("a.jpg"));
+    ASSERT_EQ(chain.size(), 3u);
+    kit.file->WriteAt(kit.EntryAt("a.jpg") + 21, "\0", 1);
+    auto h = kit.SectorHeader(chain[2]);
+    h.sequence = 7;
+    kit.SetSectorHeader(chain[2], h);
+    MemoryLostFiles lost;
+    TCompoundScanResult r = kit.Scan(lost);
+    ASSERT_EQ(lost.files.size(), 1u);
+    const std::vector<uint8_t>& a = kit.contents["a.jpg"];
+    EXPECT_TRUE(lost.files.begin()->second == std::vector<uint8_t>(a.begin(), a.begin() + 2 * kDataSize));
+    EXPECT_TRUE(HasLine(r, "Writing out lost file to C:\\x\\Photos.000 (partial: the rest of its chain is damaged)"));
+    EXPECT_EQ(r.map[chain[0]], ssFound);
+    EXPECT_EQ(r.map[chain[2]], ssLost);
 }
 
 TEST(CompoundScan, ASoundContainerReportsOnlyTheCountsAndWritesNothing) {
@@ -301,6 +322,8 @@ TEST(CompoundScan, ALostChainIsWrittenOutWithItsBytesAndItsSectorsFound) {
     ASSERT_EQ(lost.files.size(), 1u);
     EXPECT_EQ(lost.files.begin()->first, "C:\\x\\Photos.001");
     EXPECT_TRUE(lost.files.begin()->second == kit.contents["b.jpg"]);
+    EXPECT_TRUE(HasLine(r, "Writing out lost file to C:\\x\\Photos.001"));
+    EXPECT_FALSE(HasLine(r, "partial"));  // the whole chain was there
     EXPECT_EQ(r.map[b], ssFound);
     EXPECT_EQ(r.found, 1u);
 }
