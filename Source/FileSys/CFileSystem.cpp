@@ -287,11 +287,13 @@ int TCFileSystem::CompareIds(IRefCounted*, const uint8_t* a, const uint8_t* b) {
     return CompareCompoundNames(x->entry.name, y->entry.name);
 }
 
-// True when every ID of `a` starts `b` as well: `a` names `b` itself or a folder above it.
+// `a`, its terminator included, against the start of `b`: equal lists match, a shorter list
+// never matches a longer one (its terminator meets the next ID). A search down the tree gives
+// the first record of its list alone.
 bool TCFileSystem::IsPrefix(IRefCounted*, const uint8_t* a, const uint8_t* b) {
     uint32_t sa = IdListSize(a), sb = IdListSize(b);
     if (sa == 0 || sa > sb) return false;
-    return std::memcmp(a, b, sa - 2) == 0;  // the IDs, without a's terminator
+    return std::memcmp(a, b, sa) == 0;
 }
 
 // ---- password ---------------------------------------------------------------------------
