@@ -268,19 +268,22 @@ void TCompoundChain::Advance() {
 }
 
 // Takes the free list's head, checking it as any allocation does: stamped free, its next within
-// the file. The headers are read a window at a time, since a freed chain lies on the list in order.
+// the file. The headers are read a window at a time: a freed chain lies on the list in reverse
+// order, so while the list is seen to run downwards a window ends at the head.
 uint32_t TCompoundChain::TakeFreeHead() {
     TCompoundHeader& header = store_.Header();
     uint32_t head = header.freeHead;
     if (head == 0 || head >= store_.TotalSectorsLocked()) store_.Corrupt();
     if (!(freeAheadCount_ && head >= freeAheadFirst_ && head < freeAheadFirst_ + freeAheadCount_)) {
         freeAhead_.resize(size_t(kRunSectors) * kSectorSize);
-        freeAheadFirst_ = head;
-        freeAheadCount_ = store_.ReadSectorRun(head, freeAhead_.data(), kRunSectors);
+        freeAheadFirst_ = !freeDownwards_ ? head : head > kRunSectors ? head - (kRunSectors - 1) : 1;
+        freeAheadCount_ = store_.ReadSectorRun(freeAheadFirst_, freeAhead_.data(), kRunSectors);
     }
-    TCompoundSectorHeader h = freeAheadCount_ ? DecodeSectorHeader(freeAhead_.data() + size_t(head - freeAheadFirst_) * kSectorSize)
+    const bool inWindow = head >= freeAheadFirst_ && head < freeAheadFirst_ + freeAheadCount_;
+    TCompoundSectorHeader h = inWindow ? DecodeSectorHeader(freeAhead_.data() + size_t(head - freeAheadFirst_) * kSectorSize)
                                               : store_.ReadSectorHeader(head);
     if (h.sequence != kFreeSequence || h.next >= store_.TotalSectorsLocked() || h.next == head) store_.Corrupt();
+    freeDownwards_ = h.next != 0 && h.next < head;
     header.freeHead = h.next;
     store_.MarkHeaderDirty();
     return head;

@@ -100,6 +100,7 @@ private:
     std::vector<uint8_t> freeAhead_;
     uint32_t freeAheadFirst_ = 0;
     uint32_t freeAheadCount_ = 0;
+    bool freeDownwards_ = false;  // the list last ran to a lower id
     uint32_t TakeFreeHead();
     // A rewrite's old chain, held for its writes (see TCompoundReserve).
     std::shared_ptr<TCompoundReserve> held_;

@@ -120,17 +120,13 @@ std::vector<DamageCase> Cases() {
          "d.jpg ends past the end of the Derizur Azuv file.  The part that is there has been kept.", {}, 0},
         {"file cut inside a sector within a chain",
          [](DamageKit& k) {
-             // e.jpg takes two free sectors; its first moves to the free one at the end, so the
-             // file's end cuts the middle of e.jpg's chain.
+             // e.jpg takes two free sectors; a freed chain lies on the free list last sector
+             // first, so e.jpg begins in the file's last sector and the file's end cuts the
+             // middle of its chain.
              std::vector<uint32_t> chain = AddFile(k, "e.jpg", 2 * kDataSize);
              const uint32_t last = k.Head().totalSectors - 1;
-             ASSERT_EQ(k.Head().freeHead, last);
-             std::vector<uint8_t> first(kSectorSize);
-             k.file->ReadAt(CompoundKit::SectorAt(chain[0]), first.data(), first.size());
-             k.file->WriteAt(CompoundKit::SectorAt(last), first.data(), first.size());
-             k.SetSectorHeader(chain[0], {kFreeSequence, 0, 0});
-             k.SetU32(84, chain[0]);
-             k.SetU32(k.EntryAt("e.jpg", k.FirstOf("Sub")) + 284, last);
+             ASSERT_EQ(chain.size(), 2u);
+             ASSERT_EQ(chain[0], last);
              k.file->Truncate(CompoundKit::SectorAt(last) + kSectorHeaderSize + 300);
              auto& e = k.contents["Sub\\e.jpg"];
              std::fill(e.begin() + 300, e.begin() + kDataSize, 0);
