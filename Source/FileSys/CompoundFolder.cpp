@@ -309,6 +309,8 @@ TCompoundFolder::RecordPtr TCompoundFolder::MakeFile(std::string_view name) { re
 // The renamed record goes into another slot and the old slot is freed after it, each step
 // counting at once: a stop between them leaves two records over one chain, of which loading
 // shows the earlier (the old name or the new, never a mix of them) and clears the other.
+// Renaming in place would be unsafe: a record that crosses a sector end reaches the file in two
+// writes, and a stop between them leaves a name that is neither, which hides the item.
 void TCompoundFolder::Rename(const RecordPtr& record, std::string_view newName) {
     TCompoundStore::Lock lock(store_.Mutex());
     CheckAlive();
