@@ -5,12 +5,6 @@
 
 using namespace Compound;
 
-void TCompoundMutex::lock() {
-    for (int i = 0; i < kWaits; ++i)
-        if (mutex_.try_lock_for(std::chrono::milliseconds(kWaitMs))) return;
-    throw ECompoundError(TCompoundFault::General, "Could not lock mutex for \"" + name_ + "\"");
-}
-
 namespace {
 
 std::string MutexName(std::string name) {

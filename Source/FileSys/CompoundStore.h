@@ -11,22 +11,7 @@
 #include "FileSys/CompoundErrors.h"
 #include "FileSys/CompoundFormat.h"
 #include "FileSys/CompoundHostFile.h"
-
-// The container's lock. Re-entrant; a thread that cannot have it within four waits of five
-// seconds gets EFSysError-class "Could not lock mutex for "%s"" rather than hanging for ever.
-class TCompoundMutex {
-public:
-    explicit TCompoundMutex(std::string name) : name_(std::move(name)) {}
-    void lock();
-    void unlock() { mutex_.unlock(); }
-    const std::string& Name() const { return name_; }
-    static constexpr int kWaits = 4;
-    static constexpr int kWaitMs = 5000;
-
-private:
-    std::recursive_timed_mutex mutex_;
-    std::string name_;  // the container's path with every "\" turned into "-"
-};
+#include "FileSys/CompoundMutex.h"
 
 // Sectors a rewrite took off the old chain of its item: in no chain and off the free list, held
 // for the same stream, whose writes take them back in order. Whatever is left goes to the free
@@ -40,7 +25,7 @@ struct TCompoundReserve {
 
 class TCompoundStore {
 public:
-    using Lock = std::lock_guard<TCompoundMutex>;
+    using Lock = std::lock_guard<TMutex>;
 
     // `name` is the container's name as the file system shows it (its path followed by "?");
     // it is the message of every corruption error.
@@ -71,7 +56,7 @@ public:
     void Close();
     bool Closed() const;
 
-    TCompoundMutex& Mutex() const { return mutex_; }
+    TMutex& Mutex() const { return mutex_; }
     const std::string& Name() const { return name_; }
     [[noreturn]] void Corrupt() const;
 
@@ -146,7 +131,7 @@ private:
 
     std::shared_ptr<ICompoundHostFile> host_;
     std::string name_;
-    mutable TCompoundMutex mutex_;
+    mutable TMutex mutex_;
     TCompoundHeader header_;
     std::shared_ptr<TCompoundRecord> root_;
     bool mountedHere_ = false;

@@ -72,6 +72,23 @@ TEST(CompoundStore, NonContainerBytesStayByteIdentical) {
     EXPECT_TRUE(kit.file->Bytes() == text);
 }
 
+// The lock is named after the container's path ("\" as "-"); a name the system cannot take
+// (261 characters or more) is refused before anything is opened.
+TEST(CompoundStore, TheLocksNameIsThePathAndTooLongAPathIsRefused) {
+    CompoundKit kit;
+    EXPECT_EQ(kit.store->Mutex().Name(), "C:-x-Photos.vkd");
+    const std::string longest = "C:\\" + std::string(257, 'n');  // 260 characters
+    EXPECT_NO_THROW(TCompoundStore(kit.file, longest + "?"));
+    try {
+        TCompoundStore store(kit.file, longest + "n?");
+        ADD_FAILURE() << "a name of 261 characters was taken";
+    } catch (const ECompoundError&) {
+        ADD_FAILURE() << "refused as a container error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Invalid Mutex Identifier");
+    }
+}
+
 TEST(CompoundStore, AFreedChainLiesOnTheFreeListInReverseOrder) {
     CompoundKit kit;
     auto& s = *kit.store;
