@@ -170,7 +170,7 @@ void TCompoundFolder::UpdateEntry(TCompoundRecord& record) {
     TCompoundStore::Lock lock(store_.Mutex());
     if (!Alive()) return;  // a deleted folder's slots are gone with it
     StoreRecord(record);
-    Stream().Touch();
+    Stream().TouchEntry();
 }
 
 // The record's bytes only; the folder's own entry is touched by the caller afterwards, so a
@@ -223,7 +223,7 @@ void TCompoundFolder::CheckNewName(std::string_view name, bool folder) const {
 }
 
 // The first free slot, or the count when every slot is in use.
-size_t TCompoundFolder::FreeSlot() const {
+size_t TCompoundFolder::AllocSlot() const {
     size_t slot = freeHint_;
     while (slot < slots_.size() && !(slots_[slot]->entry.IsFree() && !slots_[slot]->hidden)) ++slot;
     return slot;
@@ -238,7 +238,7 @@ void TCompoundFolder::Place(const TCompoundEntry& entry, bool appended) {
     EncodeEntry(entry, raw);
     if (appended) {
         StoreRaw(entry.slot, raw);
-        Stream().Touch();
+        Stream().TouchEntry();
         return;
     }
     uint8_t free[kEntrySize];
@@ -273,7 +273,7 @@ TCompoundFolder::RecordPtr TCompoundFolder::NewItem(std::string_view name, bool 
 
     // Find the slot first (nothing written), then the item's first sector; a folder's chain
     // starts with a count of 0.
-    size_t slot = FreeSlot();
+    size_t slot = AllocSlot();
     bool appended = slot == slots_.size();
     auto r = std::make_shared<TCompoundRecord>();
     auto& e = r->entry;
@@ -299,7 +299,7 @@ TCompoundFolder::RecordPtr TCompoundFolder::NewItem(std::string_view name, bool 
     }
     freeHint_ = slot + 1;
     byName_[CompoundNameKey(name)] = slot;
-    if (!appended) Stream().Touch();  // an appended record touched the folder before its count
+    if (!appended) Stream().TouchEntry();  // an appended record touched the folder before its count
     return r;
 }
 
@@ -323,7 +323,7 @@ void TCompoundFolder::Rename(const RecordPtr& record, std::string_view newName) 
                                                             self_->entry.name + "\".");
     Tidy();
     size_t from = record->entry.slot;
-    size_t to = FreeSlot();
+    size_t to = AllocSlot();
     bool appended = to == slots_.size();
     TCompoundEntry moved = record->entry;
     moved.name = std::string(newName);
@@ -370,7 +370,7 @@ void TCompoundFolder::Rename(const RecordPtr& record, std::string_view newName) 
     }
     freeHint_ = cleared ? std::min(from, to + 1) : to + 1;
     if (failed) std::rethrow_exception(failed);
-    Stream().Touch();
+    Stream().TouchEntry();
 }
 
 std::unique_ptr<TCompoundChain> TCompoundFolder::OpenStream(const RecordPtr& record, TCompoundMode mode) {
@@ -382,7 +382,9 @@ std::unique_ptr<TCompoundChain> TCompoundFolder::OpenStream(const RecordPtr& rec
     // The stream holds the folder, so the entry is written back however long it outlives
     // every other holder of the folder.
     std::shared_ptr<TCompoundFolder> self = shared_from_this();
-    return std::make_unique<TCompoundChain>(store_, record, mode, [self](TCompoundRecord& r) { self->UpdateEntry(r); });
+    return std::make_unique<TCompoundChain>(store_, record, mode, [self](TCompoundRecord& r) {
+        static_cast<ICompoundFolder&>(*self).UpdateEntry(r);
+    });
 }
 
 void TCompoundFolder::Delete(const RecordPtr& record) {
@@ -437,5 +439,5 @@ void TCompoundFolder::Delete(const RecordPtr& record) {
         if (auto live = r->folder.lock()) live->dead_ = true;
     }
     for (const auto& c : chains) store_.FreeSectors(c);
-    Stream().Touch();
+    Stream().TouchEntry();
 }
