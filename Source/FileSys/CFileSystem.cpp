@@ -310,3 +310,33 @@ bool TCFileSystem::CheckPassword(const std::string& password) {
 }
 
 uint32_t TCFileSystem::GetTotalSectors() { return store_->TotalSectors(); }
+
+// ---- sectors, entries and the lock, for the items and streams ----------------------------
+
+uint32_t TCFileSystem::AllocSector() {
+    return CfsCall(TCfsAction::General, [&] { return store_->AllocSector(); });
+}
+
+void TCFileSystem::FreeChain(uint32_t first) {
+    CfsCall(TCfsAction::General, [&] { store_->FreeChain(first); });
+}
+
+void TCFileSystem::AppendSector(uint32_t& current, uint32_t& sequence, TCompoundSectorHeader& header) {
+    CfsCall(TCfsAction::General, [&] { store_->AppendSector(current, sequence, header); });
+}
+
+void TCFileSystem::NewFolderEntry(std::string_view name, TCompoundEntry& entry) {
+    CfsCall(TCfsAction::General, [&] { store_->NewFolderEntry(name, entry); });
+}
+
+void TCFileSystem::NewFileEntry(std::string_view name, TCompoundEntry& entry) {
+    CfsCall(TCfsAction::General, [&] { store_->NewFileEntry(name, entry); });
+}
+
+ICompoundHostFile& TCFileSystem::GetStream() { return store_->GetStream(); }
+
+void TCFileSystem::Lock() {
+    CfsCall(TCfsAction::General, [&] { store_->Mutex().lock(); });
+}
+
+void TCFileSystem::Unlock() { store_->Mutex().unlock(); }

@@ -277,12 +277,11 @@ TCompoundFolder::RecordPtr TCompoundFolder::NewItem(std::string_view name, bool 
     bool appended = slot == slots_.size();
     auto r = std::make_shared<TCompoundRecord>();
     auto& e = r->entry;
-    e.name = std::string(name);
-    e.attributes = folder ? kAttrFolder : 0;
-    e.written = e.created = CompoundNow();
     e.slot = uint32_t(slot);
-    e.firstSector = store_.AllocSector(folder ? TCompoundSectorHeader{0, 4, 0} : TCompoundSectorHeader{});
-    if (folder) e.size = 4;
+    if (folder)
+        store_.NewFolderEntry(name, e);
+    else
+        store_.NewFileEntry(name, e);
     // The record reaches the file before the folder's memory changes; when a write fails (a full
     // disk), memory stays as the file has it and only the new item's sector is lost.
     Place(e, appended);

@@ -237,6 +237,40 @@ uint32_t TCompoundStore::ReadSectorRun(uint32_t firstId, uint8_t* sectors, uint3
     return uint32_t(got / kSectorSize);
 }
 
+void TCompoundStore::AppendSector(uint32_t& current, uint32_t& sequence, TCompoundSectorHeader& header) {
+    Lock lock(mutex_);
+    const TCompoundSectorHeader added{sequence + 1, 0, 0};
+    const uint32_t id = AllocSector(added);
+    header.next = id;
+    WriteSectorHeader(current, header);
+    ++sequence;
+    header = added;
+    current = id;
+}
+
+namespace {
+
+void FillNewEntry(std::string_view name, bool folder, TCompoundEntry& entry) {
+    if (IsCompoundNameTooLong(name))
+        throw ECompoundError(TCompoundFault::InvalidName, folder ? "Directory name is too long" : "File name is too long");
+    entry.name = std::string(name);
+    entry.attributes = folder ? kAttrFolder : 0;
+    entry.written = entry.created = CompoundNow();
+    entry.size = folder ? 4 : 0;
+}
+
+}  // namespace
+
+void TCompoundStore::NewFolderEntry(std::string_view name, TCompoundEntry& entry) {
+    FillNewEntry(name, true, entry);
+    entry.firstSector = AllocSector(TCompoundSectorHeader{0, 4, 0});  // its data zeroed: a count of 0
+}
+
+void TCompoundStore::NewFileEntry(std::string_view name, TCompoundEntry& entry) {
+    FillNewEntry(name, false, entry);
+    entry.firstSector = AllocSector();
+}
+
 void TCompoundStore::CheckMaxSize() const {
     if (header_.totalSectors >= kMaxSectors)
         throw ECompoundError(TCompoundFault::Full, "Derizur Azuv has reached its maxium size.");

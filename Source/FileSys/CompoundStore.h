@@ -89,6 +89,18 @@ public:
     // next in range), otherwise a new one at the end of the file. It gets the given header and a
     // zeroed data area; the file header is written. Nothing changes when the checks fail.
     uint32_t AllocSector(const TCompoundSectorHeader& h = {});
+    // A new sector linked after `current` in its chain: it is written and counted before the
+    // current sector's header (given in `header`) links to it; then it becomes current, with
+    // `sequence` and `header` its own.
+    void AppendSector(uint32_t& current, uint32_t& sequence, TCompoundSectorHeader& header);
+    // Fill an entry for a new item, its times now, and give it its first sector: a folder's
+    // holds a count of 0 (size 4), a file's nothing. Placing the entry in a folder is the
+    // caller's step. A name over 260 characters raises "Directory name is too long" /
+    // "File name is too long" before anything is allocated.
+    void NewFolderEntry(std::string_view name, TCompoundEntry& entry);
+    void NewFileEntry(std::string_view name, TCompoundEntry& entry);
+    // The host file.
+    ICompoundHostFile& GetStream() const { return Host(); }
     void CheckMaxSize() const;
     // A new sector at the end of the file, counted in memory only: the caller writes the sector,
     // then the header. GiveBackNewSectors undoes the last `count` of them when that failed.

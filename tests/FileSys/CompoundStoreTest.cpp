@@ -89,6 +89,30 @@ TEST(CompoundStore, TheLocksNameIsThePathAndTooLongAPathIsRefused) {
     }
 }
 
+// A sector appended to a chain is written and counted before the sector ahead links to it.
+TEST(CompoundStore, AnAppendedSectorIsCountedBeforeItIsLinked) {
+    CompoundKit kit;
+    auto& s = *kit.store;
+    uint32_t current = s.AllocSector({0, kDataSize, 0}), sequence = 0;
+    TCompoundSectorHeader header{0, kDataSize, 0};
+    const uint32_t first = current;
+    std::vector<std::string> order;
+    kit.file->OnWrite = [&](uint64_t at, size_t) {
+        order.push_back(at == 0 ? "header" : at == CompoundKit::SectorAt(first) ? "link" : "new");
+    };
+    s.AppendSector(current, sequence, header);
+    kit.file->OnWrite = nullptr;
+    EXPECT_EQ(sequence, 1u);
+    EXPECT_NE(current, first);
+    EXPECT_EQ(kit.SectorHeader(first).next, current);
+    EXPECT_EQ(kit.SectorHeader(current).sequence, 1u);
+    EXPECT_EQ(header.sequence, 1u);
+    EXPECT_EQ(header.next, 0u);
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.back(), "link");
+    EXPECT_TRUE(s.CollectChain(first) == (std::vector<uint32_t>{first, current}));
+}
+
 TEST(CompoundStore, AFreedChainLiesOnTheFreeListInReverseOrder) {
     CompoundKit kit;
     auto& s = *kit.store;
