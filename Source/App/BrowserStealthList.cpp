@@ -96,8 +96,7 @@ void TfrmBrowser::SaveStealthDriveList() {
         for (const std::string& name : open) mounted |= SameText(name, kept);
         if (!mounted) lines.Add(kept);
     }
-    // With nothing to list and no list yet, no file is made: the next start has nothing to do either way.
-    if (lines.Count() == 0 && !FileExists(StealthDirFile())) return;
+    // Written at every exit, empty when nothing is open, whether or not a list was there before.
     lines.SaveToFile(StealthDirFile());
 }
 

@@ -38,7 +38,7 @@ TCompoundEdit::TCompoundEdit(TComponent* owner) : TForm(owner) {
     SetCaption("Compound Edit");
     SetBorderIcons(biSystemMenu | biMinimize);
     SetPosition(TPosition::poScreenCenter);
-    SetClientSize(760, 460);
+    SetClientSize(760, 480);
     auto label = [this](const char* text, int top) {
         auto* l = new TLabel(this);
         l->SetParent(this);
@@ -54,12 +54,8 @@ TCompoundEdit::TCompoundEdit(TComponent* owner) : TForm(owner) {
     EdtNextSector->SetParent(this);
     EdtNextSector->SetName("EdtNextSector");
     EdtNextSector->SetBounds(8, 70, 90, 21);
-    EdtNextSector->OnChange = [this](TObject*) {
-        // Only a decimal number moves; anything else waits for the typing to go on.
-        const std::string t = EdtNextSector->Text();
-        if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) return;
-        GotoSector(std::stoi(t));
-    };
+    // Text that is no decimal number raises the integer parser's conversion error.
+    EdtNextSector->OnChange = [this](TObject*) { GotoSector(StrToInt(EdtNextSector->Text())); };
     label("View As:", 100);
     CmbViewAs = new TComboBox(this);
     CmbViewAs->SetParent(this);
@@ -92,6 +88,7 @@ TCompoundEdit::TCompoundEdit(TComponent* owner) : TForm(owner) {
     DrawGrid1->CellText = [this](int c, int r) { return ByteCellText(c, r); };
     DrawGrid1->CanEdit = [this](int c, int r) { return c >= 1 && c <= 16 && size_t(r - 1) * 16 + size_t(c - 1) < buffer_.size(); };
     DrawGrid1->SetCellText = [this](int c, int r, const std::string& t) { SetByteCellText(c, r, t); };
+    DrawGrid1->GetEditMask = [](int, int) { return std::string("Aa"); };  // two letters or digits
 
     DrawGrid2 = new TCellGrid(this);
     DrawGrid2->SetParent(this);
@@ -119,7 +116,7 @@ TCompoundEdit::TCompoundEdit(TComponent* owner) : TForm(owner) {
     pmSector->Items()->Items(1)->OnClick = [this](TObject*) {
         const std::string sector = std::to_string(EntryAt(buffer_, uint32_t(DrawGrid2->Row() - 1)).firstSector);
         EdtNextSector->SetText(sector);
-        GotoSector(std::stoi(sector));
+        GotoSector(StrToInt(sector));
     };
     pmSize = menu("pmSize", {"Edit"});
     pmSize->Items()->Items(0)->OnClick = [this](TObject*) { DrawGrid2->EditCell(); };
@@ -129,6 +126,11 @@ TCompoundEdit::TCompoundEdit(TComponent* owner) : TForm(owner) {
     LblProblem->SetParent(this);
     LblProblem->SetName("LblProblem");
     LblProblem->SetBounds(106, 438, 646, 16);
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->SetParent(this);
+    StatusBar1->SetName("StatusBar1");
+    StatusBar1->SetSimplePanel(true);
+    StatusBar1->SetAlign(alBottom);
     SaveDialog1 = new TSaveDialog(this);
     SaveDialog1->Options |= ofOverwritePrompt;
 }
@@ -155,6 +157,7 @@ void TCompoundEdit::Open(const std::string& fileName) {
     using W = TCompoundWinFile;
     file_.reset();
     fileName_ = fileName;
+    StatusBar1->SetSimpleText(fileName_);
     // Held until the window closes. A file that cannot be written (read-only) is still shown,
     // held for reading; a file held elsewhere (a mounted drive) fails both ways.
     try {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/CompoundEditGrid.h"
+#include "Platform/ComCtrls.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/Forms.h"
 #include "Platform/Menus.h"
@@ -32,6 +33,7 @@ public:
     TPopupMenu* pmSize;    // "Edit"
     TPopupMenu* pmFilename;
     TLabel* LblProblem;    // why a chain ended early
+    TStatusBar* StatusBar1;  // the file shown
     TSaveDialog* SaveDialog1;
 
     // Shows the editor on the file until it is closed; true.

@@ -22,6 +22,10 @@ TCellGrid::TCellGrid(TComponent* owner) : TCustomControl(owner) {
             CancelEdit();
         }
     };
+    // A masked cell takes letters and digits only, as many as its mask has places.
+    editor_->OnKeyPress = [this](TObject*, wchar_t& key) {
+        if (!editMask_.empty() && key >= 32 && !IsCharAlphaNumericW(key)) key = 0;
+    };
 }
 
 void TCellGrid::CreateParams(TCreateParams& params) {
@@ -118,6 +122,8 @@ bool TCellGrid::EditCell() {
     if (!CanEdit || !CanEdit(col_, row_)) return false;
     RECT r = CellRect(col_, row_);
     editor_->SetBounds(r.left, r.top, std::max<int>(r.right - r.left, 40), r.bottom - r.top);
+    editMask_ = GetEditMask ? GetEditMask(col_, row_) : std::string();
+    editor_->SetMaxLength(int(editMask_.size()));
     editor_->SetText(CellText ? CellText(col_, row_) : std::string());
     editor_->SetVisible(true);
     editor_->SelectAll();

@@ -22,6 +22,9 @@ public:
 
     std::function<std::string(int col, int row)> CellText;
     std::function<bool(int col, int row)> CanEdit;
+    // The edit mask of a cell's editor: one character per place, "A" a letter or digit that must
+    // be there, "a" one that may be; empty for free text.
+    std::function<std::string(int col, int row)> GetEditMask;
     // Stores an edited text; raising keeps the editor open on the text.
     std::function<void(int col, int row, const std::string& text)> SetCellText;
     // A right click on a cell (the cell is selected first); `screen` is where the menu goes.
@@ -57,4 +60,5 @@ private:
     int top_ = 1;  // the first data row shown under the heading
     int col_ = 1, row_ = 1;
     TEdit* editor_ = nullptr;
+    std::string editMask_;  // of the cell being edited
 };

@@ -287,11 +287,13 @@ int TCFileSystem::CompareIds(IRefCounted*, const uint8_t* a, const uint8_t* b) {
     return CompareCompoundNames(x->entry.name, y->entry.name);
 }
 
-// True when every ID of `a` starts `b` as well: `a` names `b` itself or a folder above it.
+// `a`, its terminator included, against the start of `b`: equal lists match, a shorter list
+// never matches a longer one (its terminator meets the next ID). A search down the tree gives
+// the first record of its list alone.
 bool TCFileSystem::IsPrefix(IRefCounted*, const uint8_t* a, const uint8_t* b) {
     uint32_t sa = IdListSize(a), sb = IdListSize(b);
     if (sa == 0 || sa > sb) return false;
-    return std::memcmp(a, b, sa - 2) == 0;  // the IDs, without a's terminator
+    return std::memcmp(a, b, sa) == 0;
 }
 
 // ---- password ---------------------------------------------------------------------------
@@ -308,3 +310,33 @@ bool TCFileSystem::CheckPassword(const std::string& password) {
 }
 
 uint32_t TCFileSystem::GetTotalSectors() { return store_->TotalSectors(); }
+
+// ---- sectors, entries and the lock, for the items and streams ----------------------------
+
+uint32_t TCFileSystem::AllocSector() {
+    return CfsCall(TCfsAction::General, [&] { return store_->AllocSector(); });
+}
+
+void TCFileSystem::FreeChain(uint32_t first) {
+    CfsCall(TCfsAction::General, [&] { store_->FreeChain(first); });
+}
+
+void TCFileSystem::AppendSector(uint32_t& current, uint32_t& sequence, TCompoundSectorHeader& header) {
+    CfsCall(TCfsAction::General, [&] { store_->AppendSector(current, sequence, header); });
+}
+
+void TCFileSystem::NewFolderEntry(std::string_view name, TCompoundEntry& entry) {
+    CfsCall(TCfsAction::General, [&] { store_->NewFolderEntry(name, entry); });
+}
+
+void TCFileSystem::NewFileEntry(std::string_view name, TCompoundEntry& entry) {
+    CfsCall(TCfsAction::General, [&] { store_->NewFileEntry(name, entry); });
+}
+
+ICompoundHostFile& TCFileSystem::GetStream() { return store_->GetStream(); }
+
+void TCFileSystem::Lock() {
+    CfsCall(TCfsAction::General, [&] { store_->Mutex().lock(); });
+}
+
+void TCFileSystem::Unlock() { store_->Mutex().unlock(); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FileSys/CFSErrors.h"
+#include "FileSys/CompoundDisk.h"
 #include "FileSys/CompoundFolder.h"
 #include "FileSys/FSIntf.h"
 
@@ -27,7 +28,7 @@ TCompoundOpenHooks& CompoundOpenHooks();
 void AcquireCompoundFileSystem();
 void ReleaseCompoundFileSystem();
 
-class TCFileSystem : public TRefCountedImpl<IFileSystem, IIdListSource> {
+class TCFileSystem : public TRefCountedImpl<IFileSystem, IIdListSource>, public ICompoundDisk {
 public:
     // Opens (openExisting) or creates the container and, when `mount`, appends it to the mount
     // chain. A failed open writes nothing to the file.
@@ -52,9 +53,18 @@ public:
     int CompareIds(IRefCounted* context, const uint8_t* a, const uint8_t* b) override;
     bool IsPrefix(IRefCounted* context, const uint8_t* a, const uint8_t* b) override;
 
-    void SetPassword(const std::string& password);
-    bool CheckPassword(const std::string& password);
-    uint32_t GetTotalSectors();
+    // ICompoundDisk (GetId and GetName as above)
+    uint32_t AllocSector() override;
+    void FreeChain(uint32_t first) override;
+    void AppendSector(uint32_t& current, uint32_t& sequence, TCompoundSectorHeader& header) override;
+    void NewFolderEntry(std::string_view name, TCompoundEntry& entry) override;
+    void NewFileEntry(std::string_view name, TCompoundEntry& entry) override;
+    ICompoundHostFile& GetStream() override;
+    void Lock() override;
+    void Unlock() override;
+    void SetPassword(const std::string& password) override;
+    bool CheckPassword(const std::string& password) override;
+    uint32_t GetTotalSectors() override;
     TCompoundStore& Store() { return *store_; }
     // The one-ID list bytes of a record: u16 6, u32 handle, u16 0.
     std::vector<uint8_t> MakeIdList(const std::shared_ptr<TCompoundRecord>& record);

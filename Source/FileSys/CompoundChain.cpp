@@ -13,7 +13,7 @@ TCompoundChain::TCompoundChain(TCompoundStore& store, std::shared_ptr<TCompoundR
     gen_ = rec_->generation;
     if (mode_ != TCompoundMode::Rewrite) return;
     // Reset the first sector and hold the rest of the chain, whatever the stored size says.
-    if (!Load(0)) store_.Corrupt();
+    if (!LoadSector(0)) store_.Corrupt();
     uint32_t rest = hdr_.next;
     std::vector<uint32_t> tail;
     if (rest != 0) tail = store_.CollectChain(rest, 1);  // check the tail before anything changes
@@ -24,7 +24,7 @@ TCompoundChain::TCompoundChain(TCompoundStore& store, std::shared_ptr<TCompoundR
         if (rest != 0) {
             hdr_.next = 0;
             Changed();
-            StoreCurrent();
+            StoreSector();
             held_ = store_.Reserve(std::move(tail));
         }
         ids_.resize(1);
@@ -32,7 +32,7 @@ TCompoundChain::TCompoundChain(TCompoundStore& store, std::shared_ptr<TCompoundR
         EndHere(0);
         Changed();
         rec_->entry.size = 0;
-        Touch();
+        TouchEntry();
     } catch (...) {
         Changed();  // the buffer may hold what the file does not
         if (held_) {
@@ -81,7 +81,7 @@ void TCompoundChain::Check(const TCompoundSectorHeader& h, size_t index) const {
         store_.Corrupt();
 }
 
-bool TCompoundChain::Load(size_t index) {
+bool TCompoundChain::LoadSector(size_t index) {
     if (cur_ >= 0 && size_t(cur_) == index) return true;
     while (ids_.size() <= index) {
         uint32_t id = ids_.empty() ? rec_->entry.firstSector : tail_.next;
@@ -119,15 +119,15 @@ bool TCompoundChain::Load(size_t index) {
 void TCompoundChain::EndHere(uint32_t used) {
     if (hdr_.next != 0) {
         hdr_.next = 0;  // the sector is still full here
-        StoreCurrent();
+        StoreSector();
     }
     if (hdr_.used != used) {
         hdr_.used = used;
-        StoreCurrent();
+        StoreSector();
     }
 }
 
-void TCompoundChain::StoreCurrent() {
+void TCompoundChain::StoreSector() {
     aheadCount_ = 0;
     store_.WriteSector(ids_[size_t(cur_)], hdr_, data_);
     if (size_t(cur_) + 1 == ids_.size()) tail_ = hdr_;
@@ -226,7 +226,7 @@ void TCompoundChain::DropRun() {
 // here. The current sector is full and has been queued.
 void TCompoundChain::Advance() {
     size_t next = size_t(cur_) + 1;
-    if (Load(next)) return;
+    if (LoadSector(next)) return;
     uint32_t prev = ids_[next - 1];
     TTake take = held_ && !held_->Empty()        ? TTake::Held
                  : store_.Header().freeHead != 0 ? TTake::FreeList
@@ -268,19 +268,22 @@ void TCompoundChain::Advance() {
 }
 
 // Takes the free list's head, checking it as any allocation does: stamped free, its next within
-// the file. The headers are read a window at a time, since a freed chain lies on the list in order.
+// the file. The headers are read a window at a time: a freed chain lies on the list in reverse
+// order, so while the list is seen to run downwards a window ends at the head.
 uint32_t TCompoundChain::TakeFreeHead() {
     TCompoundHeader& header = store_.Header();
     uint32_t head = header.freeHead;
     if (head == 0 || head >= store_.TotalSectorsLocked()) store_.Corrupt();
     if (!(freeAheadCount_ && head >= freeAheadFirst_ && head < freeAheadFirst_ + freeAheadCount_)) {
         freeAhead_.resize(size_t(kRunSectors) * kSectorSize);
-        freeAheadFirst_ = head;
-        freeAheadCount_ = store_.ReadSectorRun(head, freeAhead_.data(), kRunSectors);
+        freeAheadFirst_ = !freeDownwards_ ? head : head > kRunSectors ? head - (kRunSectors - 1) : 1;
+        freeAheadCount_ = store_.ReadSectorRun(freeAheadFirst_, freeAhead_.data(), kRunSectors);
     }
-    TCompoundSectorHeader h = freeAheadCount_ ? DecodeSectorHeader(freeAhead_.data() + size_t(head - freeAheadFirst_) * kSectorSize)
+    const bool inWindow = head >= freeAheadFirst_ && head < freeAheadFirst_ + freeAheadCount_;
+    TCompoundSectorHeader h = inWindow ? DecodeSectorHeader(freeAhead_.data() + size_t(head - freeAheadFirst_) * kSectorSize)
                                               : store_.ReadSectorHeader(head);
     if (h.sequence != kFreeSequence || h.next >= store_.TotalSectorsLocked() || h.next == head) store_.Corrupt();
+    freeDownwards_ = h.next != 0 && h.next < head;
     header.freeHead = h.next;
     store_.MarkHeaderDirty();
     return head;
@@ -294,9 +297,9 @@ void TCompoundChain::WriteBytes(const uint8_t* data, int64_t count, bool zeros) 
         uint32_t off = uint32_t(pos_ % kDataSize);
         if (off == 0 && index > 0 && !(cur_ >= 0 && size_t(cur_) == index)) {
             // At a sector boundary: the previous sector is full; step on, appending as needed.
-            if (!Load(index - 1)) store_.Corrupt();
+            if (!LoadSector(index - 1)) store_.Corrupt();
             Advance();
-        } else if (!Load(index)) {
+        } else if (!LoadSector(index)) {
             store_.Corrupt();  // the chain is shorter than the item's size
         }
         uint32_t n = uint32_t(std::min<int64_t>(count - done, kDataSize - off));
@@ -333,14 +336,14 @@ int32_t TCompoundChain::Write(const void* buffer, int32_t count, bool touch) {
         // did not, so it is dropped.
         DropRun();
         try {
-            if (touch) Touch();
+            if (touch) TouchEntry();
             store_.WriteHeaderIfDirty();
         } catch (...) {
         }
         throw;
     }
     if (touch) {
-        Touch();
+        TouchEntry();
         store_.WriteHeaderIfDirty();
     }
     return int32_t(n);
@@ -357,7 +360,7 @@ int32_t TCompoundChain::Read(void* buffer, int32_t count) {
     while (done < want) {
         size_t index = size_t(pos_ / kDataSize);
         uint32_t off = uint32_t(pos_ % kDataSize);
-        if (!Load(index) || hdr_.used <= off) break;  // the chain ends before the size says
+        if (!LoadSector(index) || hdr_.used <= off) break;  // the chain ends before the size says
         uint32_t n = uint32_t(std::min<int64_t>(want - done, hdr_.used - off));
         std::memcpy(out + done, data_ + off, n);
         done += n;
@@ -391,7 +394,7 @@ void TCompoundChain::SetSize(int64_t newSize) {
         } catch (...) {
             DropRun();
             try {
-                Touch();
+                TouchEntry();
             } catch (...) {
             }
             throw;
@@ -399,7 +402,7 @@ void TCompoundChain::SetSize(int64_t newSize) {
     } else {
         // The sector that keeps the new end; everything after it is freed.
         size_t keep = newSize == 0 ? 0 : size_t((newSize - 1) / kDataSize);
-        if (!Load(keep)) store_.Corrupt();
+        if (!LoadSector(keep)) store_.Corrupt();
         uint32_t rest = hdr_.next;
         if (rest != 0) store_.CollectChain(rest, uint32_t(keep + 1));
         try {
@@ -418,10 +421,10 @@ void TCompoundChain::SetSize(int64_t newSize) {
     }
     rec_->entry.size = uint32_t(newSize);
     pos_ = newSize;
-    Touch();
+    TouchEntry();
 }
 
-void TCompoundChain::Touch() {
+void TCompoundChain::TouchEntry() {
     TCompoundStore::Lock lock(store_.Mutex());
     rec_->entry.written = CompoundNow();
     if (writeBack_) writeBack_(*rec_);

@@ -35,10 +35,10 @@ public:
     // Writes count bytes at the position; a position past the end first grows the item with
     // zeros. A write that fails part-way still records the bytes that reached the file.
     int32_t Write(const void* buffer, int32_t count) { return Write(buffer, count, true); }
-    // `touch` false leaves the written time and the write-back of the entry to the caller's Touch.
+    // `touch` false leaves the written time and the write-back of the entry to the caller's TouchEntry.
     int32_t Write(const void* buffer, int32_t count, bool touch);
     // Stamps the entry as written now and writes it back where it lives.
-    void Touch();
+    void TouchEntry();
     // Returns the new position, or -1 (position unchanged) for a target before 0.
     int64_t Seek(int64_t offset, TCompoundOrigin origin);
     int64_t Position() const { return pos_; }
@@ -52,9 +52,9 @@ public:
 
 private:
     void Sync();
-    bool Load(size_t index);
+    bool LoadSector(size_t index);
     void Check(const TCompoundSectorHeader& h, size_t index) const;
-    void StoreCurrent();
+    void StoreSector();
     void EndHere(uint32_t used);
     void Advance();
     void WriteBytes(const uint8_t* data, int64_t count, bool zeros);
@@ -100,6 +100,7 @@ private:
     std::vector<uint8_t> freeAhead_;
     uint32_t freeAheadFirst_ = 0;
     uint32_t freeAheadCount_ = 0;
+    bool freeDownwards_ = false;  // the list last ran to a lower id
     uint32_t TakeFreeHead();
     // A rewrite's old chain, held for its writes (see TCompoundReserve).
     std::shared_ptr<TCompoundReserve> held_;

@@ -170,7 +170,7 @@ void TCompoundFolder::UpdateEntry(TCompoundRecord& record) {
     TCompoundStore::Lock lock(store_.Mutex());
     if (!Alive()) return;  // a deleted folder's slots are gone with it
     StoreRecord(record);
-    Stream().Touch();
+    Stream().TouchEntry();
 }
 
 // The record's bytes only; the folder's own entry is touched by the caller afterwards, so a
@@ -223,7 +223,7 @@ void TCompoundFolder::CheckNewName(std::string_view name, bool folder) const {
 }
 
 // The first free slot, or the count when every slot is in use.
-size_t TCompoundFolder::FreeSlot() const {
+size_t TCompoundFolder::AllocSlot() const {
     size_t slot = freeHint_;
     while (slot < slots_.size() && !(slots_[slot]->entry.IsFree() && !slots_[slot]->hidden)) ++slot;
     return slot;
@@ -238,7 +238,7 @@ void TCompoundFolder::Place(const TCompoundEntry& entry, bool appended) {
     EncodeEntry(entry, raw);
     if (appended) {
         StoreRaw(entry.slot, raw);
-        Stream().Touch();
+        Stream().TouchEntry();
         return;
     }
     uint8_t free[kEntrySize];
@@ -273,16 +273,15 @@ TCompoundFolder::RecordPtr TCompoundFolder::NewItem(std::string_view name, bool 
 
     // Find the slot first (nothing written), then the item's first sector; a folder's chain
     // starts with a count of 0.
-    size_t slot = FreeSlot();
+    size_t slot = AllocSlot();
     bool appended = slot == slots_.size();
     auto r = std::make_shared<TCompoundRecord>();
     auto& e = r->entry;
-    e.name = std::string(name);
-    e.attributes = folder ? kAttrFolder : 0;
-    e.written = e.created = CompoundNow();
     e.slot = uint32_t(slot);
-    e.firstSector = store_.AllocSector(folder ? TCompoundSectorHeader{0, 4, 0} : TCompoundSectorHeader{});
-    if (folder) e.size = 4;
+    if (folder)
+        store_.NewFolderEntry(name, e);
+    else
+        store_.NewFileEntry(name, e);
     // The record reaches the file before the folder's memory changes; when a write fails (a full
     // disk), memory stays as the file has it and only the new item's sector is lost.
     Place(e, appended);
@@ -299,7 +298,7 @@ TCompoundFolder::RecordPtr TCompoundFolder::NewItem(std::string_view name, bool 
     }
     freeHint_ = slot + 1;
     byName_[CompoundNameKey(name)] = slot;
-    if (!appended) Stream().Touch();  // an appended record touched the folder before its count
+    if (!appended) Stream().TouchEntry();  // an appended record touched the folder before its count
     return r;
 }
 
@@ -309,6 +308,8 @@ TCompoundFolder::RecordPtr TCompoundFolder::MakeFile(std::string_view name) { re
 // The renamed record goes into another slot and the old slot is freed after it, each step
 // counting at once: a stop between them leaves two records over one chain, of which loading
 // shows the earlier (the old name or the new, never a mix of them) and clears the other.
+// Renaming in place would be unsafe: a record that crosses a sector end reaches the file in two
+// writes, and a stop between them leaves a name that is neither, which hides the item.
 void TCompoundFolder::Rename(const RecordPtr& record, std::string_view newName) {
     TCompoundStore::Lock lock(store_.Mutex());
     CheckAlive();
@@ -321,7 +322,7 @@ void TCompoundFolder::Rename(const RecordPtr& record, std::string_view newName) 
                                                             self_->entry.name + "\".");
     Tidy();
     size_t from = record->entry.slot;
-    size_t to = FreeSlot();
+    size_t to = AllocSlot();
     bool appended = to == slots_.size();
     TCompoundEntry moved = record->entry;
     moved.name = std::string(newName);
@@ -368,7 +369,7 @@ void TCompoundFolder::Rename(const RecordPtr& record, std::string_view newName) 
     }
     freeHint_ = cleared ? std::min(from, to + 1) : to + 1;
     if (failed) std::rethrow_exception(failed);
-    Stream().Touch();
+    Stream().TouchEntry();
 }
 
 std::unique_ptr<TCompoundChain> TCompoundFolder::OpenStream(const RecordPtr& record, TCompoundMode mode) {
@@ -380,7 +381,9 @@ std::unique_ptr<TCompoundChain> TCompoundFolder::OpenStream(const RecordPtr& rec
     // The stream holds the folder, so the entry is written back however long it outlives
     // every other holder of the folder.
     std::shared_ptr<TCompoundFolder> self = shared_from_this();
-    return std::make_unique<TCompoundChain>(store_, record, mode, [self](TCompoundRecord& r) { self->UpdateEntry(r); });
+    return std::make_unique<TCompoundChain>(store_, record, mode, [self](TCompoundRecord& r) {
+        static_cast<ICompoundFolder&>(*self).UpdateEntry(r);
+    });
 }
 
 void TCompoundFolder::Delete(const RecordPtr& record) {
@@ -435,5 +438,5 @@ void TCompoundFolder::Delete(const RecordPtr& record) {
         if (auto live = r->folder.lock()) live->dead_ = true;
     }
     for (const auto& c : chains) store_.FreeSectors(c);
-    Stream().Touch();
+    Stream().TouchEntry();
 }

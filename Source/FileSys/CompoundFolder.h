@@ -12,7 +12,19 @@
 
 #include "FileSys/CompoundChain.h"
 
-class TCompoundFolder : public std::enable_shared_from_this<TCompoundFolder> {
+// What a stream and a new item need of the folder an entry lives in: finding an entry by name
+// and writing one back into its slot (the root's entry, in the file header, included).
+class ICompoundFolder {
+public:
+    // The first record in slot order of that name, ASCII case ignored; null when none.
+    virtual std::shared_ptr<TCompoundRecord> FindEntry(std::string_view name) const = 0;
+    virtual void UpdateEntry(TCompoundRecord& record) = 0;
+
+protected:
+    ~ICompoundFolder() = default;
+};
+
+class TCompoundFolder : public std::enable_shared_from_this<TCompoundFolder>, public ICompoundFolder {
 public:
     using RecordPtr = std::shared_ptr<TCompoundRecord>;
 
@@ -49,8 +61,10 @@ public:
     // checked before the first is freed. The record is marked deleted; its slot gets a fresh one.
     void Delete(const RecordPtr& record);
 
+    // ICompoundFolder
+    RecordPtr FindEntry(std::string_view name) const override { return Find(name); }
     // Writes one record into its slot.
-    void UpdateEntry(TCompoundRecord& record);
+    void UpdateEntry(TCompoundRecord& record) override;
     // A stream on a file of this folder; its entry is written back here.
     std::unique_ptr<TCompoundChain> OpenStream(const RecordPtr& record, TCompoundMode mode);
 
@@ -67,7 +81,7 @@ private:
     void CheckAlive() const;
     void CheckNewName(std::string_view name, bool folder) const;
     RecordPtr NewItem(std::string_view name, bool folder);
-    size_t FreeSlot() const;
+    size_t AllocSlot() const;
     void Place(const TCompoundEntry& entry, bool appended);
     void Tidy();
     RecordPtr Leftover(const TCompoundEntry& entry);

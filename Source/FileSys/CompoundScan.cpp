@@ -477,7 +477,12 @@ private:
         }
         auto out = lostFiles_.Create(name);
         ++lostWritten_;
-        Report("Writing out lost file to " + name);
+        // A chain that goes on past its sound start (a broken link, a damaged sector, the file's
+        // end) is written out as far as it is sound: more is recovered than by freeing it all,
+        // and the report says the file is not whole.
+        const uint32_t tail = chain.back();
+        const bool partial = sh_[tail].next != 0 || (tail == cutSector_ && sh_[tail].used > cutHave_);
+        Report("Writing out lost file to " + name + (partial ? " (partial: the rest of its chain is damaged)" : ""));
         r_.lostFiles.push_back(name);
         uint8_t data[kDataSize];
         for (uint32_t s : chain) {

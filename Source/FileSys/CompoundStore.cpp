@@ -5,12 +5,6 @@
 
 using namespace Compound;
 
-void TCompoundMutex::lock() {
-    for (int i = 0; i < kWaits; ++i)
-        if (mutex_.try_lock_for(std::chrono::milliseconds(kWaitMs))) return;
-    throw ECompoundError(TCompoundFault::General, "Could not lock mutex for \"" + name_ + "\"");
-}
-
 namespace {
 
 std::string MutexName(std::string name) {
@@ -243,6 +237,40 @@ uint32_t TCompoundStore::ReadSectorRun(uint32_t firstId, uint8_t* sectors, uint3
     return uint32_t(got / kSectorSize);
 }
 
+void TCompoundStore::AppendSector(uint32_t& current, uint32_t& sequence, TCompoundSectorHeader& header) {
+    Lock lock(mutex_);
+    const TCompoundSectorHeader added{sequence + 1, 0, 0};
+    const uint32_t id = AllocSector(added);
+    header.next = id;
+    WriteSectorHeader(current, header);
+    ++sequence;
+    header = added;
+    current = id;
+}
+
+namespace {
+
+void FillNewEntry(std::string_view name, bool folder, TCompoundEntry& entry) {
+    if (IsCompoundNameTooLong(name))
+        throw ECompoundError(TCompoundFault::InvalidName, folder ? "Directory name is too long" : "File name is too long");
+    entry.name = std::string(name);
+    entry.attributes = folder ? kAttrFolder : 0;
+    entry.written = entry.created = CompoundNow();
+    entry.size = folder ? 4 : 0;
+}
+
+}  // namespace
+
+void TCompoundStore::NewFolderEntry(std::string_view name, TCompoundEntry& entry) {
+    FillNewEntry(name, true, entry);
+    entry.firstSector = AllocSector(TCompoundSectorHeader{0, 4, 0});  // its data zeroed: a count of 0
+}
+
+void TCompoundStore::NewFileEntry(std::string_view name, TCompoundEntry& entry) {
+    FillNewEntry(name, false, entry);
+    entry.firstSector = AllocSector();
+}
+
 void TCompoundStore::CheckMaxSize() const {
     if (header_.totalSectors >= kMaxSectors)
         throw ECompoundError(TCompoundFault::Full, "Derizur Azuv has reached its maxium size.");
@@ -345,16 +373,18 @@ std::vector<uint32_t> TCompoundStore::CollectChain(uint32_t first, uint32_t firs
     return chain;
 }
 
-// The sectors go on the free list in chain order (the first freed is the next allocated), so a
-// file written again over a freed chain gets its sectors back in a row. Runs of consecutive
-// sectors are stamped with one read and one write each.
+// Each sector in turn becomes the free head, so a freed chain lies on the free list in reverse
+// order (its last sector is the next allocated). The sectors are stamped first and the file
+// header, naming the new head, is written once after them: an interruption before it leaves
+// them stamped free but unlisted, which a scan lists again; the list on disk never leads into a
+// sector still in use. Runs of consecutive sectors are stamped with one read and one write each.
 void TCompoundStore::FreeSectors(const std::vector<uint32_t>& sectors) {
     if (sectors.empty()) return;
     Lock lock(mutex_);
-    size_t end = sectors.size();
-    while (end > 0) {
-        size_t begin = end - 1;
-        while (begin > 0 && sectors[begin - 1] + 1 == sectors[begin] && end - begin < kWindowSectors) --begin;
+    size_t begin = 0;
+    while (begin < sectors.size()) {
+        size_t end = begin + 1;
+        while (end < sectors.size() && sectors[end - 1] + 1 == sectors[end] && end - begin < kWindowSectors) ++end;
         uint32_t first = sectors[begin];
         uint32_t count = uint32_t(end - begin);
         CheckId(first);
@@ -365,13 +395,13 @@ void TCompoundStore::FreeSectors(const std::vector<uint32_t>& sectors) {
                 uint8_t* p = raw.data() + size_t(i) * kSectorSize;
                 TCompoundSectorHeader h = DecodeSectorHeader(p);
                 h.sequence = kFreeSequence;  // the used count stays
-                h.next = i + 1 < count ? first + i + 1 : header_.freeHead;
+                h.next = i > 0 ? first + i - 1 : header_.freeHead;
                 EncodeSectorHeader(h, p);
             }
             WriteSectorRun(first, raw.data(), count);
-            header_.freeHead = first;
+            header_.freeHead = first + count - 1;
         } else {
-            for (size_t i = end; i-- > begin;) {
+            for (size_t i = begin; i < end; ++i) {
                 TCompoundSectorHeader h = ReadSectorHeader(sectors[i]);
                 h.sequence = kFreeSequence;
                 h.next = header_.freeHead;
@@ -379,7 +409,7 @@ void TCompoundStore::FreeSectors(const std::vector<uint32_t>& sectors) {
                 header_.freeHead = sectors[i];
             }
         }
-        end = begin;
+        begin = end;
     }
     WriteHeader();
 }

@@ -11,22 +11,7 @@
 #include "FileSys/CompoundErrors.h"
 #include "FileSys/CompoundFormat.h"
 #include "FileSys/CompoundHostFile.h"
-
-// The container's lock. Re-entrant; a thread that cannot have it within four waits of five
-// seconds gets EFSysError-class "Could not lock mutex for "%s"" rather than hanging for ever.
-class TCompoundMutex {
-public:
-    explicit TCompoundMutex(std::string name) : name_(std::move(name)) {}
-    void lock();
-    void unlock() { mutex_.unlock(); }
-    const std::string& Name() const { return name_; }
-    static constexpr int kWaits = 4;
-    static constexpr int kWaitMs = 5000;
-
-private:
-    std::recursive_timed_mutex mutex_;
-    std::string name_;  // the container's path with every "\" turned into "-"
-};
+#include "FileSys/CompoundMutex.h"
 
 // Sectors a rewrite took off the old chain of its item: in no chain and off the free list, held
 // for the same stream, whose writes take them back in order. Whatever is left goes to the free
@@ -40,7 +25,7 @@ struct TCompoundReserve {
 
 class TCompoundStore {
 public:
-    using Lock = std::lock_guard<TCompoundMutex>;
+    using Lock = std::lock_guard<TMutex>;
 
     // `name` is the container's name as the file system shows it (its path followed by "?");
     // it is the message of every corruption error.
@@ -71,7 +56,7 @@ public:
     void Close();
     bool Closed() const;
 
-    TCompoundMutex& Mutex() const { return mutex_; }
+    TMutex& Mutex() const { return mutex_; }
     const std::string& Name() const { return name_; }
     [[noreturn]] void Corrupt() const;
 
@@ -104,6 +89,18 @@ public:
     // next in range), otherwise a new one at the end of the file. It gets the given header and a
     // zeroed data area; the file header is written. Nothing changes when the checks fail.
     uint32_t AllocSector(const TCompoundSectorHeader& h = {});
+    // A new sector linked after `current` in its chain: it is written and counted before the
+    // current sector's header (given in `header`) links to it; then it becomes current, with
+    // `sequence` and `header` its own.
+    void AppendSector(uint32_t& current, uint32_t& sequence, TCompoundSectorHeader& header);
+    // Fill an entry for a new item, its times now, and give it its first sector: a folder's
+    // holds a count of 0 (size 4), a file's nothing. Placing the entry in a folder is the
+    // caller's step. A name over 260 characters raises "Directory name is too long" /
+    // "File name is too long" before anything is allocated.
+    void NewFolderEntry(std::string_view name, TCompoundEntry& entry);
+    void NewFileEntry(std::string_view name, TCompoundEntry& entry);
+    // The host file.
+    ICompoundHostFile& GetStream() const { return Host(); }
     void CheckMaxSize() const;
     // A new sector at the end of the file, counted in memory only: the caller writes the sector,
     // then the header. GiveBackNewSectors undoes the last `count` of them when that failed.
@@ -146,7 +143,7 @@ private:
 
     std::shared_ptr<ICompoundHostFile> host_;
     std::string name_;
-    mutable TCompoundMutex mutex_;
+    mutable TMutex mutex_;
     TCompoundHeader header_;
     std::shared_ptr<TCompoundRecord> root_;
     bool mountedHere_ = false;

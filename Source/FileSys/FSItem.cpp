@@ -1,5 +1,6 @@
 #include "FileSys/FSItem.h"
 
+#include <cstring>
 #include <vector>
 
 #include "FileSys/FSysErrors.h"
@@ -261,9 +262,18 @@ bool TFSItem::LocateItem(TRef<IFSItem>& item, TIdList& idList) {
             if (idList.ItemCount() == 1) RefreshFiles();
         }
         LoadFolders();
+        // A child is the one searched for when its list equals the first record of the rest.
+        std::vector<uint8_t> first;
+        if (const uint8_t* p = idList.List()) {
+            uint16_t n;
+            std::memcpy(&n, p, 2);
+            first.assign(p, p + n);
+        }
+        first.push_back(0);
+        first.push_back(0);
         for (const TFSItemList::Entry& e : folders_.Snapshot()) {
             TIdList* childList = e.item->GetIdList();
-            if (childList && childList->IsPrefix(idList.List())) {
+            if (childList && childList->IsPrefix(first.data())) {
                 idList.DropFirst();
                 return e.item->LocateItem(item, idList);
             }

@@ -191,7 +191,7 @@ void TNSFSItem::Rename(const std::string& newName) {
     std::wstring wname = Utf8ToWide(newName);
     shell::TPidl renamed;
     auto record = reinterpret_cast<PCUITEMID_CHILD>(idList_->List());
-    TShellQuiet quiet;
+    TShellQuiet quiet({GetFullPath(), IncludeTrailingBackslash(parent->GetFullPath()) + newName});
     nsfs::ForgetFilesAhead();
     if (!folder || newName.empty() ||
         FAILED(folder->SetNameOf(nullptr, record, wname.c_str(), SHGDN_INFOLDER | SHGDN_FORPARSING, reinterpret_cast<PITEMID_CHILD*>(renamed.Put()))) ||
@@ -241,7 +241,7 @@ void TNSFSItem::Rebind(IShellFolder* parentFolder) {
 void TNSFSItem::Delete(bool toRecycleBin) {
     TRef<IFSItem> self(this);
     std::string path = GetFullPath();
-    TShellQuiet quiet;
+    TShellQuiet quiet({path});
     if (!nsfs::ShellOperation(FO_DELETE, path, nullptr, toRecycleBin ? FOF_ALLOWUNDO : 0))
         throw EFSysDeleteError(FormatFSysMessage("Unable to delete %s", path));
     Close();
@@ -367,7 +367,7 @@ void TNSFSItem::ShellCopy(IFSItem* dest, const std::string& newName, bool isMove
     if (isFolder && sourceKnown) ReadDiskTree(Utf8ToWide(source), std::wstring(), tree);
     const bool joinedMove = join && isMove && sourceKnown;
 
-    TShellQuiet quiet;
+    TShellQuiet quiet({target, isMove ? source : std::string()});
     bool done = Transfer()(isMove && !joinedMove, source, join ? destPath : target);
     // The shell's word is not taken for it: the target must be there, of the item's kind, with
     // all the folder held (each file of its size), and a moved source must be gone. Items the

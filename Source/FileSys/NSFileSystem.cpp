@@ -76,14 +76,14 @@ TNSFileSystem::TNSFileSystem(IShellFolder* desktop)
     const uint8_t empty[2] = {0, 0};
     root_ = new TNSFSItem(this, nullptr, desktopHandle_, empty);
     if (!NameSpaceUpdate())
-        new TNameSpaceUpdate();
+        new TFrmNameSpaceUpdate();
     else
         NameSpaceUpdate()->Revive();
     NameSpaceUpdate()->SetRootCallback(TShellChangeCallback::Bind<&TNSFileSystem::ChangeHandler>(this));
 }
 
 void TNSFileSystem::Close() {
-    if (TNameSpaceUpdate* update = NameSpaceUpdate()) {
+    if (TFrmNameSpaceUpdate* update = NameSpaceUpdate()) {
         update->SetRootCallback(TShellChangeCallback());
         update->Shutdown();
     }

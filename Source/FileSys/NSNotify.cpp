@@ -189,7 +189,7 @@ void TNSFSItem::FolderChanged(long event, const uint8_t* record1, const uint8_t*
 
 void TNSFSItem::Watch(bool enable) {
     if (enable == watching_ || !folderHandle_) return;
-    TNameSpaceUpdate* update = NameSpaceUpdate();
+    TFrmNameSpaceUpdate* update = NameSpaceUpdate();
     TShellChangeCallback callback = TShellChangeCallback::Bind<&TNSFSItem::FolderChanged>(this);
     if (enable) {
         if (!update) return;

@@ -6,22 +6,24 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Platform/Classes.h"
 
 // (event, first item-ID list, second item-ID list: the new name of a rename), absolute lists.
 using TShellChangeCallback = TDelegate<void(long event, const uint8_t* record1, const uint8_t* record2)>;
 
-class TNameSpaceUpdate {
+class TFrmNameSpaceUpdate {
 public:
     static constexpr int kMonitors = 10;
 
     // Creates the window and registers entry 0.
-    TNameSpaceUpdate();
+    TFrmNameSpaceUpdate();
     // Deregisters every entry and destroys the window.
-    ~TNameSpaceUpdate();
-    TNameSpaceUpdate(const TNameSpaceUpdate&) = delete;
-    TNameSpaceUpdate& operator=(const TNameSpaceUpdate&) = delete;
+    ~TFrmNameSpaceUpdate();
+    TFrmNameSpaceUpdate(const TFrmNameSpaceUpdate&) = delete;
+    TFrmNameSpaceUpdate& operator=(const TFrmNameSpaceUpdate&) = delete;
 
     void SetRootCallback(TShellChangeCallback callback) { entries_[0].callback = callback; }
     // Watches one folder (absolute list) for the callback. A callback already watching keeps its
@@ -51,16 +53,22 @@ private:
     bool closing_ = false;
 };
 
-// While one lives, notices are dropped: the disk items bring the tree up to date themselves
-// after their own shell operations, whose notices Wine delivers inside the operation.
+// While one lives, the notices about the paths the program's own shell operation touches (each
+// path and everything below it) are dropped: the disk items bring the tree up to date themselves
+// after that operation, whose notices Wine delivers inside it. A notice about any other path,
+// such as another program's change made meanwhile, is handled as usual.
 class TShellQuiet {
 public:
-    TShellQuiet();
+    explicit TShellQuiet(std::vector<std::string> paths);
     ~TShellQuiet();
     TShellQuiet(const TShellQuiet&) = delete;
     TShellQuiet& operator=(const TShellQuiet&) = delete;
-    static bool Active();
+    // Whether a running operation touches `path` (itself, or a folder above it).
+    static bool Covers(const std::string& path);
+
+private:
+    std::vector<std::wstring> paths_;
 };
 
 // The window while it exists (created by the disk file system), else null.
-TNameSpaceUpdate* NameSpaceUpdate();
+TFrmNameSpaceUpdate* NameSpaceUpdate();

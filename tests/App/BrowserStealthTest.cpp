@@ -349,6 +349,11 @@ TEST_F(BrowserStealthTest, StealthDirWithAMissingListOrNothingOpen) {
     OpenBrowser();
     B().LoadStealthDriveList();  // no file: nothing happens
     EXPECT_TRUE(Boxes().shown.empty());
+    // No list before and nothing open: an empty list is written all the same.
+    ASSERT_FALSE(FileExists(listFile));
+    B().SaveStealthDriveList();
+    ASSERT_TRUE(FileExists(listFile));
+    EXPECT_TRUE(ReadDisk(listFile).empty());
     WriteDisk(listFile, {'x', '\r', '\n'});
     B().SaveStealthDriveList();
     EXPECT_TRUE(ReadDisk(listFile).empty());  // nothing open: an empty list

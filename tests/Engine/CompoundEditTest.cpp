@@ -12,6 +12,7 @@
 #include "FileSys/CFileSystem.h"
 #include "FileSys/CompoundScanKit.h"
 #include "FileSys/DiskBytes.h"
+#include "Platform/Barrier.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/Dialogs.h"
 #include "support/TestSupport.h"
@@ -78,9 +79,23 @@ TEST_F(SectorEditor, OpensOnTheHeaderSectorAndShowsFilesAndFolders) {
     EXPECT_EQ(edit->EntryCellText(5, 4), "");  // the freed slot
     EXPECT_EQ(edit->EntryCellText(2, 1).size(), 19u);  // a date and time
 
-    // Text that is no number does not move.
+    // Text that is no number raises the integer parser's conversion error (reaching the
+    // application's handler) and does not move.
+    std::vector<std::string> raised;
+    TBarrierHandler old = SetBarrierHandler([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const EConvertError& x) {
+            raised.push_back(x.Message());
+        } catch (...) {
+            raised.push_back("?");
+        }
+    });
     edit->EdtNextSector->SetText("x1");
+    SetBarrierHandler(old);
+    EXPECT_EQ(raised, std::vector<std::string>{"'x1' is not a valid integer value"});
     EXPECT_EQ(edit->CurrentSector(), int(kit.RootSector()));
+    EXPECT_EQ(edit->StatusBar1->SimpleText(), path);
 }
 
 TEST_F(SectorEditor, AByteEditSavedInSectorViewChangesExactlyThatByte) {
@@ -110,6 +125,11 @@ TEST_F(SectorEditor, CellsAreEditedInPlaceWithF2AndEnter) {
     grid.Select(5, 2);  // byte 20
     ASSERT_TRUE(grid.EditCell());
     EXPECT_EQ(grid.Editor()->Text(), edit->ByteCellText(5, 2));
+    // The mask "Aa": two places, letters and digits only.
+    EXPECT_EQ(grid.Editor()->MaxLength(), 2);
+    grid.Editor()->SetText("");
+    for (wchar_t c : {L'-', L'7', L' ', L'e', L'f'}) SendMessageW(grid.Editor()->Handle(), WM_CHAR, c, 0);
+    EXPECT_EQ(grid.Editor()->Text(), "7e");
     grid.Editor()->SetText("zz");
     EXPECT_THROW(grid.CommitEdit(), EConvertError);
     EXPECT_TRUE(grid.Editing());  // the text stays for mending

@@ -206,9 +206,12 @@ TEST_F(CompoundFS, PathsAndWalk) {
     TIdList below(nullptr, true, TRef<IIdListSource>(fs.Get()));
     below.CopyFrom(trips->GetIdList()->List());
     below.Append(beach->GetIdList()->List());
-    EXPECT_TRUE(trips->GetIdList()->IsPrefix(below.List()));
+    // A list matches an equal one only: a shorter list never matches a longer one.
+    EXPECT_FALSE(trips->GetIdList()->IsPrefix(below.List()));
     EXPECT_FALSE(beach->GetIdList()->IsPrefix(below.List()));
     EXPECT_TRUE(beach->GetIdList()->IsPrefix(beach->GetIdList()->List()));
+    EXPECT_TRUE(trips->GetIdList()->IsPrefix(trips->GetIdList()->List()));
+    EXPECT_FALSE(below.IsPrefix(trips->GetIdList()->List()));
     TRef<IFSItem> found;
     EXPECT_TRUE(fs->GetRoot()->LocateItem(found, below));
     EXPECT_TRUE(found.Get() == beach.Get());

@@ -120,17 +120,13 @@ std::vector<DamageCase> Cases() {
          "d.jpg ends past the end of the Derizur Azuv file.  The part that is there has been kept.", {}, 0},
         {"file cut inside a sector within a chain",
          [](DamageKit& k) {
-             // e.jpg takes two free sectors; its first moves to the free one at the end, so the
-             // file's end cuts the middle of e.jpg's chain.
+             // e.jpg takes two free sectors; a freed chain lies on the free list last sector
+             // first, so e.jpg begins in the file's last sector and the file's end cuts the
+             // middle of its chain.
              std::vector<uint32_t> chain = AddFile(k, "e.jpg", 2 * kDataSize);
              const uint32_t last = k.Head().totalSectors - 1;
-             ASSERT_EQ(k.Head().freeHead, last);
-             std::vector<uint8_t> first(kSectorSize);
-             k.file->ReadAt(CompoundKit::SectorAt(chain[0]), first.data(), first.size());
-             k.file->WriteAt(CompoundKit::SectorAt(last), first.data(), first.size());
-             k.SetSectorHeader(chain[0], {kFreeSequence, 0, 0});
-             k.SetU32(84, chain[0]);
-             k.SetU32(k.EntryAt("e.jpg", k.FirstOf("Sub")) + 284, last);
+             ASSERT_EQ(chain.size(), 2u);
+             ASSERT_EQ(chain[0], last);
              k.file->Truncate(CompoundKit::SectorAt(last) + kSectorHeaderSize + 300);
              auto& e = k.contents["Sub\\e.jpg"];
              std::fill(e.begin() + 300, e.begin() + kDataSize, 0);
@@ -256,9 +252,30 @@ TEST(CompoundScan, ALostChainCutByTheFilesEndWritesOutOnlyWhatIsThere) {
     CutLastSector(kit, 60);
     kit.file->WriteAt(kit.EntryAt("d.jpg", kit.FirstOf("Sub")) + 21, "\0", 1);
     MemoryLostFiles lost;
-    kit.Scan(lost);
+    TCompoundScanResult r = kit.Scan(lost);
     ASSERT_EQ(lost.files.size(), 1u);
     EXPECT_TRUE(lost.files.begin()->second == kit.contents["Sub\\d.jpg"]);
+    EXPECT_TRUE(HasLine(r, "Writing out lost file to C:\\x\\Photos.000 (partial: the rest of its chain is damaged)"));
+}
+
+// A lost chain whose tail is broken is written out as far as it is sound (more is recovered
+// than by freeing it whole), and the report says that file is partial.
+TEST(CompoundScan, ALostChainWithABrokenTailIsWrittenOutAsItsSoundStartAndReportedPartial) {
+    DamageKit kit;
+    std::vector<uint32_t> chain = kit.ChainOf(kit.FirstOf("a.jpg"));
+    ASSERT_EQ(chain.size(), 3u);
+    kit.file->WriteAt(kit.EntryAt("a.jpg") + 21, "\0", 1);
+    auto h = kit.SectorHeader(chain[2]);
+    h.sequence = 7;
+    kit.SetSectorHeader(chain[2], h);
+    MemoryLostFiles lost;
+    TCompoundScanResult r = kit.Scan(lost);
+    ASSERT_EQ(lost.files.size(), 1u);
+    const std::vector<uint8_t>& a = kit.contents["a.jpg"];
+    EXPECT_TRUE(lost.files.begin()->second == std::vector<uint8_t>(a.begin(), a.begin() + 2 * kDataSize));
+    EXPECT_TRUE(HasLine(r, "Writing out lost file to C:\\x\\Photos.000 (partial: the rest of its chain is damaged)"));
+    EXPECT_EQ(r.map[chain[0]], ssFound);
+    EXPECT_EQ(r.map[chain[2]], ssLost);
 }
 
 TEST(CompoundScan, ASoundContainerReportsOnlyTheCountsAndWritesNothing) {
@@ -301,6 +318,8 @@ TEST(CompoundScan, ALostChainIsWrittenOutWithItsBytesAndItsSectorsFound) {
     ASSERT_EQ(lost.files.size(), 1u);
     EXPECT_EQ(lost.files.begin()->first, "C:\\x\\Photos.001");
     EXPECT_TRUE(lost.files.begin()->second == kit.contents["b.jpg"]);
+    EXPECT_TRUE(HasLine(r, "Writing out lost file to C:\\x\\Photos.001"));
+    EXPECT_FALSE(HasLine(r, "partial"));  // the whole chain was there
     EXPECT_EQ(r.map[b], ssFound);
     EXPECT_EQ(r.found, 1u);
 }

@@ -72,11 +72,52 @@ TEST(CompoundStore, NonContainerBytesStayByteIdentical) {
     EXPECT_TRUE(kit.file->Bytes() == text);
 }
 
-TEST(CompoundStore, FreedChainKeepsItsOrderOnTheFreeList) {
+// The lock is named after the container's path ("\" as "-"); a name the system cannot take
+// (261 characters or more) is refused before anything is opened.
+TEST(CompoundStore, TheLocksNameIsThePathAndTooLongAPathIsRefused) {
+    CompoundKit kit;
+    EXPECT_EQ(kit.store->Mutex().Name(), "C:-x-Photos.vkd");
+    const std::string longest = "C:\\" + std::string(257, 'n');  // 260 characters
+    EXPECT_NO_THROW(TCompoundStore(kit.file, longest + "?"));
+    try {
+        TCompoundStore store(kit.file, longest + "n?");
+        ADD_FAILURE() << "a name of 261 characters was taken";
+    } catch (const ECompoundError&) {
+        ADD_FAILURE() << "refused as a container error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Invalid Mutex Identifier");
+    }
+}
+
+// A sector appended to a chain is written and counted before the sector ahead links to it.
+TEST(CompoundStore, AnAppendedSectorIsCountedBeforeItIsLinked) {
+    CompoundKit kit;
+    auto& s = *kit.store;
+    uint32_t current = s.AllocSector({0, kDataSize, 0}), sequence = 0;
+    TCompoundSectorHeader header{0, kDataSize, 0};
+    const uint32_t first = current;
+    std::vector<std::string> order;
+    kit.file->OnWrite = [&](uint64_t at, size_t) {
+        order.push_back(at == 0 ? "header" : at == CompoundKit::SectorAt(first) ? "link" : "new");
+    };
+    s.AppendSector(current, sequence, header);
+    kit.file->OnWrite = nullptr;
+    EXPECT_EQ(sequence, 1u);
+    EXPECT_NE(current, first);
+    EXPECT_EQ(kit.SectorHeader(first).next, current);
+    EXPECT_EQ(kit.SectorHeader(current).sequence, 1u);
+    EXPECT_EQ(header.sequence, 1u);
+    EXPECT_EQ(header.next, 0u);
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.back(), "link");
+    EXPECT_TRUE(s.CollectChain(first) == (std::vector<uint32_t>{first, current}));
+}
+
+TEST(CompoundStore, AFreedChainLiesOnTheFreeListInReverseOrder) {
     CompoundKit kit;
     auto& s = *kit.store;
     for (int i = 0; i < 12; ++i) s.AllocSector();  // ids 2 .. 13
-    // A chain 5 -> 9 -> 12 -> 13 onto a free list holding 3.
+    // A chain 5 -> 9 -> 12 -> 13 onto a free list holding 3; 12 and 13 make one run on disk.
     s.WriteSectorHeader(3, {0, 0, 0});
     s.FreeChain(3);
     s.WriteSectorHeader(5, {0, 1024, 9});
@@ -84,21 +125,30 @@ TEST(CompoundStore, FreedChainKeepsItsOrderOnTheFreeList) {
     s.WriteSectorHeader(12, {2, 1024, 13});
     s.WriteSectorHeader(13, {3, 10, 0});
     s.FreeChain(5);
-    EXPECT_EQ(s.Header().freeHead, 5u);
-    EXPECT_EQ(kit.U32(84), 5u);
-    EXPECT_EQ(kit.SectorHeader(5).next, 9u);
-    EXPECT_EQ(kit.SectorHeader(9).next, 12u);
-    EXPECT_EQ(kit.SectorHeader(12).next, 13u);
-    EXPECT_EQ(kit.SectorHeader(13).next, 3u);
+    EXPECT_EQ(s.Header().freeHead, 13u);
+    EXPECT_EQ(kit.U32(84), 13u);
+    EXPECT_EQ(kit.SectorHeader(13).next, 12u);
+    EXPECT_EQ(kit.SectorHeader(12).next, 9u);
+    EXPECT_EQ(kit.SectorHeader(9).next, 5u);
+    EXPECT_EQ(kit.SectorHeader(5).next, 3u);
     for (uint32_t id : {5u, 9u, 12u, 13u}) EXPECT_EQ(kit.SectorHeader(id).sequence, kFreeSequence);
     EXPECT_EQ(kit.SectorHeader(13).used, 10u);  // a freed sector keeps its used count
-    // Allocation takes them back in the chain's order.
-    EXPECT_EQ(s.AllocSector(), 5u);
-    EXPECT_EQ(s.AllocSector(), 9u);
-    EXPECT_EQ(s.AllocSector(), 12u);
     EXPECT_EQ(s.AllocSector(), 13u);
+    EXPECT_EQ(s.AllocSector(), 12u);
+    EXPECT_EQ(s.AllocSector(), 9u);
+    EXPECT_EQ(s.AllocSector(), 5u);
     EXPECT_EQ(s.AllocSector(), 3u);
     EXPECT_EQ(s.Header().freeHead, 0u);
+
+    // 5, 9, 12 onto an empty free list: 12 -> 9 -> 5 -> 0.
+    s.WriteSectorHeader(5, {0, 1024, 9});
+    s.WriteSectorHeader(9, {1, 1024, 12});
+    s.WriteSectorHeader(12, {2, 1024, 0});
+    s.FreeChain(5);
+    EXPECT_EQ(kit.U32(84), 12u);
+    EXPECT_EQ(kit.SectorHeader(12).next, 9u);
+    EXPECT_EQ(kit.SectorHeader(9).next, 5u);
+    EXPECT_EQ(kit.SectorHeader(5).next, 0u);
 }
 
 TEST(CompoundChain, RewrittenFileGetsItsSectorsBackInARow) {
@@ -120,9 +170,10 @@ TEST(CompoundChain, RewrittenFileGetsItsSectorsBackInARow) {
     auto v = VerifyCompound(*kit.store);
     EXPECT_TRUE(v.Sound());
     EXPECT_EQ(v.lostSectors, 0u);
-    // A damaged free sector met on the way is refused like any allocation.
+    // A damaged free sector met on the way is refused like any allocation. The emptied file's
+    // sectors lie on the free list last first.
     { auto s = kit.root->OpenStream(f, TCompoundMode::Rewrite); }
-    kit.SetU32(CompoundKit::SectorAt(before[5]), 7);
+    kit.SetU32(CompoundKit::SectorAt(before[before.size() - 4]), 7);
     auto s = kit.root->OpenStream(f, TCompoundMode::ReadWrite);
     auto data = Pattern(8000, 4);
     EXPECT_EQ(FaultOf([&] { s->Write(data.data(), 8000); }, TCompoundFault::Corrupt), CompoundKit::kName);

@@ -18,6 +18,19 @@ void Tell(LONG event, const std::string& path, const std::string& newPath = "") 
 
 bool Listed(TFSItemList& list, const std::string& name) { return list.Find(name) != nullptr; }
 
+// A shell copy during which another program makes a file in `g_outsideFolder` and says so.
+std::string g_outsideFolder;
+bool CopyWhileAnotherProgramWrites(bool, const std::string& from, const std::string& to) {
+    if (!CopyFileW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(), TRUE)) return false;
+    Tell(SHCNE_CREATE, to);  // the copy's own notice
+    std::string outside = IncludeTrailingBackslash(g_outsideFolder) + "outside.txt";
+    HANDLE h = CreateFileW(Utf8ToWide(outside).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    Tell(SHCNE_CREATE, outside);
+    return true;
+}
+
 struct NotifyTest : DiskFixture {
     TRef<IFSItem> folder = Get();
     NotifyTest() {
@@ -107,7 +120,7 @@ TEST_F(NotifyTest, AFolderRenamedOutsideKeepsItsItem) {
 }
 
 TEST_F(NotifyTest, WatchingTwiceTakesOneEntryAndTenAreTheMost) {
-    TNameSpaceUpdate* update = NameSpaceUpdate();
+    TFrmNameSpaceUpdate* update = NameSpaceUpdate();
     ASSERT_NE(update, nullptr);
     folder->Watch(true);
     folder->Watch(true);
@@ -130,7 +143,7 @@ TEST_F(NotifyTest, WatchingTwiceTakesOneEntryAndTenAreTheMost) {
 
 TEST_F(NotifyTest, NoticesAfterShutdownAreIgnoredAndTheWindowGoesWithTheLastMonitor) {
     folder->Watch(true);
-    TNameSpaceUpdate* update = NameSpaceUpdate();
+    TFrmNameSpaceUpdate* update = NameSpaceUpdate();
     ASSERT_NE(update, nullptr);
     update->Shutdown();
     ASSERT_EQ(NameSpaceUpdate(), update);  // a folder is still watched
@@ -139,4 +152,25 @@ TEST_F(NotifyTest, NoticesAfterShutdownAreIgnoredAndTheWindowGoesWithTheLastMoni
     EXPECT_EQ(folder->GetFiles().Find("late.txt"), nullptr);
     folder->Watch(false);
     EXPECT_EQ(NameSpaceUpdate(), nullptr);
+}
+
+// The program's own shell operation quiets the notices of the paths it touches only: a file
+// another program makes meanwhile in a watched folder the operation does not touch is still added.
+TEST_F(NotifyTest, AnOutsideChangeDuringTheProgramsOwnShellOperationIsStillSeen) {
+    folder->Watch(true);
+    TRef<IFSItem> sub = folder->GetFolders().Find("sub");
+    TRef<IFSItem> notes = folder->GetFiles().Find("notes.txt");
+    ASSERT_NE(sub, nullptr);
+    ASSERT_NE(notes, nullptr);
+    g_outsideFolder = dir.Path();
+    TShellTransfer old = SetShellTransfer(&CopyWhileAnotherProgramWrites);
+    try {
+        notes->CopyTo(sub.Get(), "");
+    } catch (...) {
+        SetShellTransfer(old);
+        throw;
+    }
+    SetShellTransfer(old);
+    EXPECT_NE(sub->FindChild("notes.txt"), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return Listed(folder->GetFiles(), "outside.txt"); }));
 }
