@@ -49,7 +49,7 @@ if [ "${GLIMMORA_STARTUP_INNER:-}" = 1 ]; then
     echo "start $i $load $b $p"
   done
   for i in 1 2 3; do echo "bare $(wine launch.exe bare_window.exe 2>/dev/null | tr -d '\r')"; done
-  # An empty cache is made here, not timed: the program's clock starts with its process, and
+  # An empty cache is made here, not timed: the program's clock starts at its launch, and
   # deleting 20,000 cache files would count as its start.
   for pass in $passes; do
     [ "$pass" = warm ] || rm -rf "$work/program/Data"
