@@ -5,8 +5,13 @@
 //   - every image visible in the list at that moment has its thumbnail and the list has drawn
 //     them (the first screen),
 //   - every image has its thumbnail (or failed to get one).
-// The settings live under a private key (defaults: thumbnail view, window of a first start) and
-// the cache under PROGRAM\Data.
+// The settings live under a key of the benchmark's own, HKEY_CURRENT_USER\Software\GlimmoraBench,
+// and the cache under PROGRAM\Data. The timed passes read the settings a used program leaves:
+//   startup_bench settings PROGRAM DIR   starts from no settings, opens DIR, binds the fifteen
+//                                        favourite buttons and fills the recent stealth drives,
+//                                        then ends the way the program does and writes every
+//                                        setting (the eleven slide-show sets, the toolbars' places)
+//   startup_bench forget                 removes that key
 //   startup_bench cold PROGRAM DIR [SHOT.bmp]   empties PROGRAM\Data first
 //   startup_bench warm PROGRAM DIR [SHOT.bmp]   keeps what the cold run left there
 // prints: pass images visible process_s window_s list_s screen_s all_s failed peak_MB read_s
@@ -16,7 +21,9 @@
 //   startup_bench walk PROGRAM ROOT   an empty cache, then the sub-folders of ROOT one after
 //                                     another in one process; a line per folder:
 //                                     walk index images seconds ws_MB peak_ws_MB records
+// Started through bench/launch.cpp, the times count from the launch (bench/BenchClock.h).
 #include <windows.h>
+#include <commctrl.h>
 #include <psapi.h>
 
 #include <algorithm>
@@ -31,6 +38,7 @@
 #include "App/Browser.h"
 #include "App/SettingRoutines.h"
 #include "App/Startup.h"
+#include "Components/RecentFiles.h"
 #include "FileSys/CFileSystem.h"
 #include "FileSys/FSIntf.h"
 #include "FileSys/FileSystem.h"
@@ -210,12 +218,44 @@ void SaveWindowPicture(HWND wnd, const std::string& path) {
     ReleaseDC(nullptr, screen);
 }
 
-bool Painted(TfrmBrowser& browser) {
-    if (!browser.HandleAllocated() || !IsWindowVisible(browser.Handle())) return false;
-    return !GetUpdateRect(browser.Handle(), nullptr, FALSE) && !GetUpdateRect(browser.ListView1->Handle(), nullptr, FALSE);
-}
+// When the window was first seen drawn: the end of the first paint of its list while the window
+// is visible (a parent paints before its children), or else the first moment the window is
+// visible with nothing of it or its list left to paint. That moment alone, looked for between
+// messages, was missed in most runs: while thumbnails arrive the list nearly always has some item
+// to paint again, often until the last. The list is watched from before the window is shown.
+class TPaintWatch {
+public:
+    explicit TPaintWatch(TfrmBrowser& browser) : browser_(browser.Handle()), list_(browser.ListView1->Handle()) {
+        SetWindowSubclass(list_, Painted, 1, reinterpret_cast<DWORD_PTR>(this));
+    }
+    ~TPaintWatch() { RemoveWindowSubclass(list_, Painted, 1); }
+    TPaintWatch(const TPaintWatch&) = delete;
+    TPaintWatch& operator=(const TPaintWatch&) = delete;
 
-// Runs the message loop until the last thumbnail; the times are seconds since process start.
+    // The moment, or -1 while not yet.
+    double Drawn() {
+        if (drawn_ < 0 && IsWindowVisible(browser_) && !GetUpdateRect(browser_, nullptr, FALSE) &&
+            !GetUpdateRect(list_, nullptr, FALSE))
+            drawn_ = SinceProcessStart();
+        return drawn_;
+    }
+
+private:
+    static LRESULT CALLBACK Painted(HWND wnd, UINT msg, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR data) {
+        const LRESULT result = DefSubclassProc(wnd, msg, w, l);
+        auto* self = reinterpret_cast<TPaintWatch*>(data);
+        if (msg == WM_PAINT && self->drawn_ < 0 && IsWindowVisible(self->browser_)) self->drawn_ = SinceProcessStart();
+        return result;
+    }
+
+    HWND browser_, list_;
+    double drawn_ = -1;
+};
+
+// How long the watch waits for the window to be drawn once every thumbnail is in.
+constexpr double kDrawnTimeout = 10;
+
+// Runs the message loop until the last thumbnail; the times are seconds on the benchmarks' clock (BenchClock.h).
 struct TTimes {
     double window = -1, list = -1, screen = -1, all = -1;
 };
@@ -223,21 +263,21 @@ struct TTimes {
 // The list is looked at every 10 ms at most, and for at most a fifth of the time, so that
 // watching takes little from the message loop that runs the load chain; `watching` receives the
 // seconds spent looking.
-TTimes Watch(TfrmBrowser& browser, int expected, const std::string& shot, TListState& last, double& watching) {
+TTimes Watch(TfrmBrowser& browser, TPaintWatch& paint, int expected, const std::string& shot, TListState& last,
+            double& watching) {
     TTimes t;
     const double start = SinceProcessStart();
     double nextLook = 0;
     watching = 0;
     for (;;) {
-        // One message at a time: the window counts as shown at the first moment it is visible
-        // with nothing of it or its list left to paint.
+        // One message at a time, so that the moment the window has nothing left to paint is seen.
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             Application->HandleMessage();
-            if (t.window < 0 && Painted(browser)) t.window = SinceProcessStart();
+            t.window = paint.Drawn();
             if (SinceProcessStart() >= nextLook) break;
         }
-        if (t.window < 0 && Painted(browser)) t.window = SinceProcessStart();
+        t.window = paint.Drawn();
         const double now = SinceProcessStart();
         if (now >= nextLook) {
             Look(browser, last);
@@ -258,10 +298,9 @@ TTimes Watch(TfrmBrowser& browser, int expected, const std::string& shot, TListS
                 t.screen = SinceProcessStart();
                 if (!shot.empty()) SaveWindowPicture(browser.Handle(), shot);
             }
-            if (t.list >= 0 && last.AllDone()) {
-                t.all = SinceProcessStart();
-                break;
-            }
+            if (t.list >= 0 && t.all < 0 && last.AllDone()) t.all = SinceProcessStart();
+            // The loop ends once the window has been drawn too (or has not been for a while).
+            if (t.all >= 0 && (t.window >= 0 || now - t.all > kDrawnTimeout)) break;
             if (t.list < 0 && now - start > kListTimeout) break;
             if (now - start > kAllTimeout) break;
         }
@@ -294,14 +333,35 @@ void Walk(TfrmBrowser& browser, const std::vector<std::string>& folders) {
     }
 }
 
+// Where the benchmark keeps the settings, below HKEY_CURRENT_USER.
+const char* const kBenchKey = "Software\\GlimmoraBench";
+
+// What a program in use has stored beyond its defaults: favourite buttons bound to folders and
+// the recent stealth drives' menu full.
+void UseLikeAPerson(TfrmBrowser& browser) {
+    for (int i = 0; i < 15; ++i) {
+        const std::string name = "Album " + IntToStr(2010 + i);
+        browser.BindFavoriteButton(browser.btnFav[i], name, "C:\\users\\Public\\Pictures\\" + name);
+    }
+    for (int i = 0; i < 9; ++i)
+        browser.MRU->AddFile("C:\\users\\Public\\Documents\\Private " + IntToStr(i + 1) + ".vkd");
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     const std::string pass = argc > 1 ? WideToUtf8(argv[1]) : "";
-    if (argc < 4 || (pass != "cold" && pass != "warm" && pass != "walk")) {
-        std::fprintf(stderr, "usage: startup_bench cold|warm PROGRAM DIR [SHOT.bmp] | walk PROGRAM ROOT\n");
+    if (pass == "forget") {
+        RegDeleteTreeW(HKEY_CURRENT_USER, Utf8ToWide(kBenchKey).c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, Utf8ToWide(kBenchKey).c_str());
+        return 0;
+    }
+    if (argc < 4 || (pass != "cold" && pass != "warm" && pass != "walk" && pass != "settings")) {
+        std::fprintf(stderr,
+                     "usage: startup_bench settings|cold|warm PROGRAM DIR [SHOT.bmp] | walk PROGRAM ROOT | forget\n");
         return 2;
     }
+    const bool settingsPass = pass == "settings";
     const std::string program = ExcludeTrailingBackslash(WideToUtf8(argv[2]));
     const bool walk = pass == "walk";
     const std::vector<std::string> walked = walk ? SubFolders(ExcludeTrailingBackslash(WideToUtf8(argv[3])))
@@ -315,17 +375,18 @@ int wmain(int argc, wchar_t** argv) {
     const int expected = CountFiles(folder);
     CreateDirectoryW(Utf8ToWide(program).c_str(), nullptr);
     if (pass != "warm") ClearFolder(program + "\\Data");
+    if (settingsPass) RegDeleteTreeW(HKEY_CURRENT_USER, Utf8ToWide(kBenchKey).c_str());
     const double processStart = SinceProcessStart();
     // The start-up steps and when each ended, for the log.
     std::vector<std::pair<const char*, double>> steps;
     auto step = [&](const char* name) { steps.emplace_back(name, SinceProcessStart()); };
 
-    // Settings of a first start, under a key of this run.
-    const std::string software = "\\Software\\GlimmoraBench\\startup-" + IntToStr(int(GetCurrentProcessId()));
+    // The settings the settings pass left (a first start's in that pass).
+    const std::string software = "\\" + std::string(kBenchKey);
     SetSettingsRoot(HKEY_CURRENT_USER, software);
     Preferences = new TPreferences();
     Preferences->LoadAll(HKEY_CURRENT_USER, software + "\\Vandrel\\Glimmora\\Settings\\");
-    Preferences->General().SetOption(gpConfirmExit, false);
+    if (!settingsPass) Preferences->General().SetOption(gpConfirmExit, false);
     step("settings");
 
     // The start-up steps of the program, its cache in PROGRAM\Data.
@@ -364,12 +425,13 @@ int wmain(int argc, wchar_t** argv) {
         step("task window");
         FinishStartup({"-B", folder});
         step("start switches");
+        TPaintWatch paint(*browser);
         browser->Show();
         step("show");
         if (walk)
             Walk(*browser, walked);
         else
-            times = Watch(*browser, expected, shot, last, watching);
+            times = Watch(*browser, paint, expected, shot, last, watching);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "start-up failed: %s\n", e.what());
         rc = 1;
@@ -379,6 +441,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (walk) {
         // The lines are out.
+    } else if (times.list >= 0 && settingsPass) {
+        UseLikeAPerson(*frmBrowser);
     } else if (times.list < 0) {
         std::fprintf(stderr, "the list showed %d images of %d files within %.0f s\n", last.items, expected, kListTimeout);
         rc = 1;
@@ -386,7 +450,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "%d of %d thumbnails within %.0f s\n", last.doneShown, last.items, kAllTimeout);
         rc = 1;
     }
-    if (!walk) {
+    if (!walk && !settingsPass) {
         const double read = ReadAll(folder);
         std::printf("%s %d %d %.2f %.2f %.2f %.2f %.2f %d %.0f %.2f\n", pass.c_str(), last.items,
                     int(last.firstScreen.size()), processStart, times.window, times.list, times.screen, times.all,
@@ -394,7 +458,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s: %.2f s spent looking at the list\n", pass.c_str(), watching);
     }
-    std::fprintf(stderr, "%s steps (seconds since process start): main %.2f", pass.c_str(), processStart);
+    std::fprintf(stderr, "%s steps (seconds on the clock): main %.2f", pass.c_str(), processStart);
     for (const auto& [name, at] : steps) std::fprintf(stderr, ", %s %.2f", name, at);
     std::fprintf(stderr, "\n");
 
@@ -409,8 +473,10 @@ int wmain(int argc, wchar_t** argv) {
     ReleaseNSFileSystem();
     ReleaseFileSystem();
     Application->Done();
+    // Only the settings pass writes the settings model back, as the program does at its end; the
+    // timed passes leave the tree as that pass left it (what the main window writes as it goes
+    // is the same again).
+    if (settingsPass && rc == 0) Preferences->SaveAll(HKEY_CURRENT_USER, software + "\\Vandrel\\Glimmora\\Settings\\");
     FreeAndNil(Preferences);
-    RegDeleteTreeW(HKEY_CURRENT_USER, Utf8ToWide(software.substr(1)).c_str());
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\GlimmoraBench");  // only when no other run is left
     return rc;
 }

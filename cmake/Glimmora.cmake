@@ -49,3 +49,22 @@ function(glimmora_test_folder name dir)
     WORKING_DIRECTORY ${_run}
     PROPERTIES TIMEOUT 120 ${GLIMMORA_TEST_PROPERTIES})
 endfunction()
+
+# The program ships without its debug information: Wine reads every section of an image when it
+# maps it, and the DWARF sections of a RelWithDebInfo build (about 68 MB) cost the start tens of
+# milliseconds. They go to NAME.debug beside the program, which the image names in its
+# .gnu_debuglink section: debuggers and Wine's backtraces find them there. The COFF symbol table
+# stays in the image (it is not mapped). GLIMMORA_SPLIT_DEBUG=OFF keeps them in the image.
+option(GLIMMORA_SPLIT_DEBUG "Move the program's debug information to a file of its own" ON)
+function(glimmora_split_debug target)
+  if(NOT GLIMMORA_SPLIT_DEBUG OR NOT CMAKE_OBJCOPY)
+    return()
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}> $<TARGET_FILE_BASE_NAME:${target}>.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=$<TARGET_FILE_BASE_NAME:${target}>.debug
+            $<TARGET_FILE_NAME:${target}>
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+    COMMENT "Moving the debug information of ${target} to $<TARGET_FILE_BASE_NAME:${target}>.debug"
+    VERBATIM)
+endfunction()
