@@ -13,27 +13,6 @@ constexpr int kCopyFilesAvi = 160;
 constexpr int kDeleteFileAvi = 164;
 }  // namespace
 
-TFileOpAnimation::TFileOpAnimation(TComponent* owner, int clip) : TWinControl(owner), clip_(clip) {}
-
-void TFileOpAnimation::CreateParams(TCreateParams& p) {
-    static const bool ready = [] {
-        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_ANIMATE_CLASS};
-        return InitCommonControlsEx(&icc) != FALSE;
-    }();
-    (void)ready;
-    TWinControl::CreateParams(p);
-    p.className = ANIMATE_CLASSW;
-    p.style |= ACS_CENTER | ACS_TRANSPARENT;
-}
-
-void TFileOpAnimation::InitializeWnd() {
-    TWinControl::InitializeWnd();
-    HMODULE shell = GetModuleHandleW(L"shell32.dll");
-    opened_ = shell && SendMessageW(Handle(), ACM_OPENW, reinterpret_cast<WPARAM>(shell),
-                                    reinterpret_cast<LPARAM>(MAKEINTRESOURCEW(clip_))) != 0;
-    if (opened_) SendMessageW(Handle(), ACM_PLAY, WPARAM(-1), MAKELPARAM(0, 0xFFFF));
-}
-
 TFileOpProgress* FileOpProgress() { return gProgress; }
 
 TFileOpProgress::TFileOpProgress(uint8_t mode, const std::string& caption, const std::string& title)
@@ -53,7 +32,7 @@ TFileOpProgress::TFileOpProgress(uint8_t mode, const std::string& caption, const
         l->SetCaption(text);
         return l;
     };
-    Animate1 = new TFileOpAnimation(this, mode == fpmDelete ? kDeleteFileAvi : kCopyFilesAvi);
+    Animate1 = new TAnimate(this, mode == fpmDelete ? kDeleteFileAvi : kCopyFilesAvi);
     Animate1->SetParent(this);
     Animate1->SetBounds(10, 8, 360, 60);
     lblFrom = label(10, 76, 40, title);

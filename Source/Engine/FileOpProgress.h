@@ -12,26 +12,12 @@
 #include "Platform/StdCtrls.h"
 
 // The animation control over the shell's own clips.
-class TFileOpAnimation : public TWinControl {
-public:
-    TFileOpAnimation(TComponent* owner, int clip);
-    bool Opened() const { return opened_; }
-
-protected:
-    void CreateParams(TCreateParams& p) override;
-    void InitializeWnd() override;
-
-private:
-    int clip_;
-    bool opened_ = false;
-};
-
 class TFileOpProgress : public TForm, public IFileOpProgress {
 public:
     TFileOpProgress(uint8_t mode, const std::string& caption, const std::string& title);
     ~TFileOpProgress() override;
 
-    TFileOpAnimation* Animate1;
+    TAnimate* Animate1;
     TLabel* lblFrom;
     TLabel* lblFromValue;
     TLabel* lblTo;

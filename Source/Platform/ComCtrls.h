@@ -107,6 +107,27 @@ private:
     TCanvas canvas_;
 };
 
+// An animation control (SysAnimate32) that plays one of the shell's common clips, taken from
+// shell32's resources by number, over and over from when its window is made. The control stays
+// empty when the clip cannot be opened.
+class TAnimate : public TWinControl {
+public:
+    TAnimate(TComponent* owner, int shellClip);
+    // Whether the clip could be opened, and whether it is playing now.
+    bool Opened() const { return opened_; }
+    bool Playing() const { return playing_; }
+    void Stop();
+
+protected:
+    void CreateParams(TCreateParams& p) override;
+    void InitializeWnd() override;
+
+private:
+    int clip_;
+    bool opened_ = false;
+    bool playing_ = false;
+};
+
 // A progress bar (msctls_progress32).
 class TProgressBar : public TWinControl {
 public:

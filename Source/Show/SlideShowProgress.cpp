@@ -39,31 +39,6 @@ constexpr int kFindFolderAvi = 150;
 
 }  // namespace
 
-void TSearchAnimation::CreateParams(TCreateParams& p) {
-    static const bool ready = [] {
-        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_ANIMATE_CLASS};
-        return InitCommonControlsEx(&icc) != FALSE;
-    }();
-    (void)ready;
-    TWinControl::CreateParams(p);
-    p.className = ANIMATE_CLASSW;
-    p.style |= ACS_CENTER | ACS_TRANSPARENT;
-}
-
-void TSearchAnimation::InitializeWnd() {
-    TWinControl::InitializeWnd();
-    HMODULE shell = GetModuleHandleW(L"shell32.dll");
-    if (!shell) shell = LoadLibraryW(L"shell32.dll");  // stays loaded with the program
-    opened_ = shell && SendMessageW(Handle(), ACM_OPENW, reinterpret_cast<WPARAM>(shell),
-                                    reinterpret_cast<LPARAM>(MAKEINTRESOURCEW(kFindFolderAvi))) != 0;
-    playing_ = opened_ && SendMessageW(Handle(), ACM_PLAY, WPARAM(-1), MAKELPARAM(0, 0xFFFF)) != 0;
-}
-
-void TSearchAnimation::Stop() {
-    if (HandleAllocated() && playing_) SendMessageW(Handle(), ACM_STOP, 0, 0);
-    playing_ = false;
-}
-
 TfrmSlideShowProgress::TfrmSlideShowProgress(TComponent* owner) : TForm(owner) {
     SetName("frmSlideShowProgress");
     SetCaption("Creating Slideshow");
@@ -77,7 +52,10 @@ TfrmSlideShowProgress::TfrmSlideShowProgress(TComponent* owner) : TForm(owner) {
     lblFolder->SetCaption("");
     lblCount = Place<TLabel>(this, "lblCount", 60, 52, 300, 16);
     lblCount->SetCaption("");
-    aniSearch = Place<TSearchAnimation>(this, "aniSearch", 8, 8, 48, 60);
+    aniSearch = new TAnimate(this, kFindFolderAvi);
+    aniSearch->SetName("aniSearch");
+    aniSearch->SetBounds(8, 8, 48, 60);
+    aniSearch->SetParent(this);
     pbProgress = Place<TProgressBar>(this, "pbProgress", 12, 80, 356, 18);
     pbProgress->SetRange(0, 100);
     btnCancel = Place<TButton>(this, "btnCancel", 150, 110, 80, 26);

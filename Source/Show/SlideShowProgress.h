@@ -4,29 +4,12 @@
 
 #include <string>
 
+#include "Platform/ComCtrls.h"
 #include "Platform/Forms.h"
 
 class TButton;
 class TLabel;
 class TProgressBar;
-
-// The shell's "searching a folder" animation, running from when the window is made.
-class TSearchAnimation : public TWinControl {
-public:
-    explicit TSearchAnimation(TComponent* owner) : TWinControl(owner) {}
-    // Whether the shell's clip could be opened (else the control stays empty).
-    bool Opened() const { return opened_; }
-    bool Playing() const { return playing_; }
-    void Stop();
-
-protected:
-    void CreateParams(TCreateParams& p) override;
-    void InitializeWnd() override;
-
-private:
-    bool opened_ = false;
-    bool playing_ = false;
-};
 
 class TfrmSlideShowProgress : public TForm {
 public:
@@ -42,7 +25,7 @@ public:
     TLabel* lblLooking = nullptr;
     TLabel* lblFolder = nullptr;
     TLabel* lblCount = nullptr;
-    TSearchAnimation* aniSearch = nullptr;
+    TAnimate* aniSearch = nullptr;
     TProgressBar* pbProgress = nullptr;
     TButton* btnCancel = nullptr;
 
