@@ -69,9 +69,17 @@ void TOrvikColorButton::ClickAt(int x) {
         suppressClick_ = false;
         return;
     }
+    NormalizeTopmosts();
     if (cycleColors_ && x <= Width() - ColorPalette::kArrowZone) {
-        SelectPaletteIndex(ColorPalette::NextCycleIndex(paletteIndex_, palette_.Count()));
-        TControl::Click();
+        // No palette shows for a cycling click: the topmost windows go back up when it ends.
+        try {
+            SelectPaletteIndex(ColorPalette::NextCycleIndex(paletteIndex_, palette_.Count()));
+            TControl::Click();
+        } catch (...) {
+            RestoreTopmosts();
+            throw;
+        }
+        RestoreTopmosts();
         return;
     }
     TControl::Click();
@@ -109,9 +117,6 @@ void TOrvikColorButton::RestoreTopmosts() {
 }
 
 void TOrvikColorButton::OpenPalette() {
-    // Only a palette that really opens lowers the topmost windows: a cycling click would never
-    // raise them again.
-    NormalizeTopmosts();
     auto* p = new TOrvikColorButtonPalette(nullptr, this);
     paletteWnd_ = p;
     RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};

@@ -65,8 +65,8 @@ public:
     TNotifyEvent OnColorChange;
     TOrvikColorHintTextEvent OnGetColorHintText;
 
-    // The windows of this program that were topmost and were made non-topmost while the palette
-    // shows (restored when it closes).
+    // The windows of this program that were topmost and were made non-topmost for a click: until
+    // a cycling click ends, or while the palette shows (restored when it closes).
     const std::vector<HWND>& LoweredTopmosts() const { return lowered_; }
 
 protected:
@@ -108,7 +108,8 @@ private:
 
 // The drop-down palette: 4 x 5 cells, an etched line, the other swatch and the "&Other" button.
 // It frees itself when it closes: on a click, Enter or Escape, or when it or the application is
-// deactivated (not while the colour dialog is open).
+// deactivated (not while the colour dialog is open). While it exists it takes over the
+// application's deactivation and hint handlers (the hint over its pane names the cell's colour).
 class TOrvikColorButtonPalette : public TForm {
 public:
     TOrvikColorButtonPalette(TComponent* owner, TOrvikColorButton* button);
@@ -140,6 +141,7 @@ private:
     void DrawCell(TCanvas& canvas, ColorPalette::TCellPos cell, bool highlighted);
     TColor CellColor(ColorPalette::TCellPos cell) const;
     void AppDeactivated();
+    void AppShowHint(std::string& text, bool& canShow, TControl* control);
 
     TOrvikColorButton* button_;
     TCustomControl* pane_ = nullptr;
@@ -153,4 +155,5 @@ private:
     bool dialogOpen_ = false;
     bool closing_ = false;
     TNotifyEvent savedAppDeactivate_;
+    std::function<void(std::string& text, bool& canShow, TControl* control)> savedAppShowHint_;
 };

@@ -63,10 +63,13 @@ TOrvikColorButtonPalette::TOrvikColorButtonPalette(TComponent* owner, TOrvikColo
     };
     savedAppDeactivate_ = Application->OnDeactivate;
     Application->OnDeactivate = [this](TObject*) { AppDeactivated(); };
+    savedAppShowHint_ = Application->OnShowHint;
+    Application->OnShowHint = [this](std::string& text, bool& canShow, TControl* control) { AppShowHint(text, canShow, control); };
 }
 
 TOrvikColorButtonPalette::~TOrvikColorButtonPalette() {
     Application->OnDeactivate = savedAppDeactivate_;
+    Application->OnShowHint = savedAppShowHint_;
     if (button_ && !closing_) {
         closing_ = true;
         button_->PaletteClosed(closedByKey_, custom_);
@@ -85,6 +88,25 @@ void TOrvikColorButtonPalette::DoClose(TCloseAction& action) {
     Hide();
     if (button_) button_->PaletteClosed(closedByKey_, custom_);
     button_ = nullptr;
+}
+
+// Over the pane the hint is the colour of the cell under the cursor (none outside the cells);
+// other controls keep the program's own hint handling.
+void TOrvikColorButtonPalette::AppShowHint(std::string& text, bool& canShow, TControl* control) {
+    try {
+        if (control != pane_ || !pane_->HandleAllocated()) {
+            if (savedAppShowHint_) savedAppShowHint_(text, canShow, control);
+            return;
+        }
+        POINT p{};
+        GetCursorPos(&p);
+        ::ScreenToClient(pane_->Handle(), &p);
+        text = HintAt(p.x, p.y);
+        canShow = !text.empty();
+    } catch (...) {
+        canShow = false;
+        Application->HandleException(this);
+    }
 }
 
 TColor TOrvikColorButtonPalette::CellColor(TCellPos cell) const {

@@ -146,9 +146,9 @@ TEST_F(ColorButtonTest, CyclingStepsThroughThePaletteThenTheOtherColourThenWhite
     EXPECT_EQ(button->PaletteIndex(), 0);
 }
 
-// Cycling never opens the palette, so it leaves topmost windows alone; the palette lowers them
-// while it shows and raises them again when it closes.
-TEST_F(ColorButtonTest, TopmostWindowsAreLoweredOnlyWhileThePaletteShows) {
+// Every click lowers the program's topmost windows: a cycling click raises them again when it
+// ends, the palette when it closes.
+TEST_F(ColorButtonTest, TopmostWindowsAreLoweredForEveryClickAndRaisedWhenItEnds) {
     TForm top(nullptr);
     top.SetFormStyle(TFormStyle::fsStayOnTop);
     top.SetBounds(500, 100, 100, 100);
@@ -156,7 +156,10 @@ TEST_F(ColorButtonTest, TopmostWindowsAreLoweredOnlyWhileThePaletteShows) {
     PumpMessages();
     auto topmost = [&] { return (GetWindowLongW(top.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
     ASSERT_TRUE(topmost());
+    bool topmostWhileCycling = true;
+    button->OnColorChange = [&](TObject*) { topmostWhileCycling = topmost(); };
     button->ClickAt(5);
+    EXPECT_FALSE(topmostWhileCycling);
     EXPECT_TRUE(topmost());
     EXPECT_TRUE(button->LoweredTopmosts().empty());
 
@@ -195,6 +198,53 @@ TEST_F(ColorButtonTest, ThePaletteHighlightsTheCurrentColourOrShowsItInTheOtherS
     EXPECT_EQ(p->HintAt(40, 20), "3/2");
     button->SetShowColorHints(false);
     EXPECT_EQ(p->HintAt(40, 20), "");
+}
+
+// While the palette exists the application's hint handler names the colour under the cursor
+// over its cells and hands every other control to the program's own handler; closing the
+// palette gives the program its handler back.
+TEST_F(ColorButtonTest, ThePaletteTakesOverTheApplicationsHintHandlerWhileItExists) {
+    struct Restore {  // the program's handler must not outlive this test's locals
+        TOrvikColorButton* button;
+        ~Restore() {
+            if (button->Palette()) button->Palette()->Close();
+            PumpMessages();
+            Application->OnShowHint = nullptr;
+        }
+    } restore{button};
+    TControl* seen = nullptr;
+    Application->OnShowHint = [&](std::string& text, bool&, TControl* control) {
+        seen = control;
+        text = "program";
+    };
+    TOrvikColorButtonPalette* p = OpenPalette();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(Application->OnShowHint);
+    std::string text = "pane";
+    bool canShow = true;
+    POINT cell{40, 20};  // cell (3, 2)
+    ::ClientToScreen(p->Pane()->Handle(), &cell);
+    SetCursorPos(cell.x, cell.y);
+    Application->OnShowHint(text, canShow, p->Pane());
+    EXPECT_EQ(text, "RGB = 255 255 000");
+    EXPECT_TRUE(canShow);
+    EXPECT_EQ(seen, nullptr);
+    POINT gap{40, 91};  // between the cells and the etched line
+    ::ClientToScreen(p->Pane()->Handle(), &gap);
+    SetCursorPos(gap.x, gap.y);
+    Application->OnShowHint(text, canShow, p->Pane());
+    EXPECT_FALSE(canShow);
+    text.clear();
+    Application->OnShowHint(text, canShow, p->OtherButton());
+    EXPECT_EQ(seen, p->OtherButton());
+    EXPECT_EQ(text, "program");
+
+    p->KeyPressed(VK_ESCAPE);
+    PumpMessages();
+    ASSERT_EQ(button->Palette(), nullptr);
+    seen = nullptr;
+    Application->OnShowHint(text, canShow, button);
+    EXPECT_EQ(seen, button);
 }
 
 TEST_F(ColorButtonTest, ChoosingACellOrTheKeyboardSetsTheColourAndCloses) {
