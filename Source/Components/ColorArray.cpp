@@ -1,5 +1,6 @@
 #include "Components/ColorArray.h"
 
+#include <algorithm>
 #include <cstdio>
 
 TColorArrayClass::TColorArrayClass(int xSize, int ySize, TColor fill) { Resize(xSize, ySize, fill); }
@@ -53,6 +54,13 @@ TColorArrayClass DefaultPalette() {
             p.SetCell(x, y, RGBColor(c[0], c[1], c[2]));
         }
     return p;
+}
+
+void PlacePenColors(const std::vector<TColor>& pens, TColorArrayClass& palette) {
+    int rows = palette.YSize();
+    if (rows <= 0) return;
+    int n = std::min(static_cast<int>(pens.size()), palette.Count());
+    for (int k = 1; k <= n; ++k) palette.SetCell((k - 1) / rows + 1, (k - 1) % rows + 1, pens[static_cast<size_t>(k - 1)]);
 }
 
 TBox CellBox(TCellPos cell, int clientWidth) {

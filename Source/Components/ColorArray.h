@@ -57,6 +57,10 @@ constexpr int kArrowZone = 13;
 
 // The default 4 x 5 palette.
 TColorArrayClass DefaultPalette();
+// The palette on a display of 16 colours: the display's solid pen colours, at most the number of
+// cells, fill the cells down the columns (the k-th goes to x = (k - 1) / YSize + 1,
+// y = (k - 1) mod YSize + 1); cells left over keep their colours.
+void PlacePenColors(const std::vector<TColor>& pens, TColorArrayClass& palette);
 
 struct TCellPos {
     int x = -1, y = -1;

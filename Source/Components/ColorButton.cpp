@@ -6,8 +6,37 @@
 #include "Platform/GdiGuards.h"
 #include "Platform/Registry.h"
 
+namespace {
+
+BOOL CALLBACK CollectSolidPen(LPVOID object, LPARAM param) {
+    auto* pens = reinterpret_cast<std::vector<TColor>*>(param);
+    const auto* pen = static_cast<const LOGPEN*>(object);
+    if (pen->lopnStyle != PS_SOLID) return TRUE;
+    try {
+        pens->push_back(static_cast<TColor>(pen->lopnColor));
+    } catch (...) {
+        return FALSE;
+    }
+    return pens->size() < ColorPalette::kColumns * ColorPalette::kRows;
+}
+
+// The solid pen colours of a display that shows exactly 16 colours, in the order the system
+// lists them (at most 20); nothing on any other display.
+std::vector<TColor> SixteenColorDisplayPens() {
+    std::vector<TColor> pens;
+    HDC dc = GetDC(nullptr);
+    if (!dc) return pens;
+    if (GetDeviceCaps(dc, NUMCOLORS) == 16) EnumObjects(dc, OBJ_PEN, CollectSolidPen, reinterpret_cast<LPARAM>(&pens));
+    ReleaseDC(nullptr, dc);
+    return pens;
+}
+
+}  // namespace
+
 TOrvikColorButton::TOrvikColorButton(TComponent* owner)
     : TCustomControl(owner), palette_(ColorPalette::DefaultPalette()), custom_(8, 2, clWhite) {
+    // A 16-colour display shows no more than its own solid colours.
+    ColorPalette::PlacePenColors(SixteenColorDisplayPens(), palette_);
     SetBounds(0, 0, 45, 22);
     SetTabStop(true);
     clickOnMouseUp_ = true;

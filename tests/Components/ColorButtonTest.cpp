@@ -79,6 +79,29 @@ TEST(ColorArray, CellsAndIndexesShareOneOrderAndRefuseOutsiders) {
     EXPECT_EQ(CustomColorName(8, 2), "ColorP");
 }
 
+// A 16-colour display's solid pens fill the palette down the columns; cells beyond the pens keep
+// their colours, and pens beyond the cells are left out.
+TEST(ColorArray, DisplayPensFillThePaletteDownTheColumns) {
+    struct Case {
+        int pens;
+        int x, y;
+        TColor want;  // pen k is the colour k here
+    };
+    const Case cases[] = {
+        {16, 1, 1, 1}, {16, 1, 5, 5}, {16, 2, 1, 6}, {16, 4, 1, 16},
+        {16, 4, 2, RGBColor(127, 127, 0)}, {16, 4, 5, RGBColor(159, 159, 159)},
+        {25, 4, 5, 20}, {25, 3, 2, 12}, {0, 1, 1, clWhite},
+    };
+    for (const Case& c : cases) {
+        std::vector<TColor> pens;
+        for (int k = 1; k <= c.pens; ++k) pens.push_back(static_cast<TColor>(k));
+        TColorArrayClass palette = DefaultPalette();
+        PlacePenColors(pens, palette);
+        EXPECT_EQ(palette.Cell(c.x, c.y), c.want) << c.pens << " pens, cell " << c.x << "," << c.y;
+        EXPECT_EQ(palette.Count(), 20);
+    }
+}
+
 TEST(ColorArray, CustomColorsTextRoundTripsAndShortTextsChangeOnlyTheFirstCells) {
     TColorArrayClass c(8, 2, clWhite);
     c.SetCell(1, 2, RGBColor(1, 2, 3));
