@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the toolbar glyphs: one 16 x 16 picture per command, 24-bit .bmp files.
+"""Draws the toolbar glyphs: one 16 x 16 picture per command, 24-bit .bmp files, and the colour
+button's two arrows.
 
 The background is magenta (the bottom-left pixel tells a button which colour is transparent).
 Pictures avoid pure white and silver, which the disabled look treats as background too.
@@ -439,9 +440,25 @@ GLYPHS = {
 
 
 
+# The colour button's drop-down arrow: 7 x 5, a downward triangle 5, 3 and 1 pixels wide in rows
+# 2 to 4, on olive, which the button leaves out.
+ARROW_BG = (128, 128, 0)
+ARROWS = {"arrow": (0, 0, 0), "arrow_disabled": (128, 128, 128)}
+
+
+def arrow(ink):
+    px = [[ARROW_BG] * 7 for _ in range(5)]
+    for row in range(3):
+        for x in range(1 + row, 6 - row):
+            px[1 + row][x] = ink
+    return px
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
+    for name, ink in ARROWS.items():
+        write_bmp24(os.path.join(out, name + ".bmp"), arrow(ink))
     for name, draw in GLYPHS.items():
         g = Glyph()
         draw(g)

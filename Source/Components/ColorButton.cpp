@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <cstdlib>
+
 #include "Platform/Application.h"
 #include "Platform/GdiGuards.h"
 #include "Platform/Registry.h"
@@ -31,12 +33,42 @@ std::vector<TColor> SixteenColorDisplayPens() {
     return pens;
 }
 
+HBITMAP LoadArrow(const wchar_t* name) {
+    return static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+// The arrows' background colour, which is left out when they are drawn.
+constexpr COLORREF kArrowBackground = RGB(128, 128, 0);
+
+// Draws a bitmap at (x, y), leaving out its pixels of the colour `transparent`.
+void DrawTransparent(HDC dc, int x, int y, HBITMAP bitmap, COLORREF transparent) {
+    BITMAP info{};
+    if (!GetObjectW(bitmap, sizeof info, &info)) return;
+    int w = info.bmWidth, h = std::abs(info.bmHeight);
+    Gdi::MemoryDC source(dc), maskDC(dc);
+    Gdi::Owned<HBITMAP> mask(CreateBitmap(w, h, 1, 1, nullptr));
+    if (!source.Get() || !maskDC.Get() || !mask) return;
+    Gdi::SelectGuard selectSource(source.Get(), bitmap);
+    Gdi::SelectGuard selectMask(maskDC.Get(), mask.Get());
+    // The mask is white where the bitmap is transparent.
+    SetBkColor(source.Get(), transparent);
+    BitBlt(maskDC.Get(), 0, 0, w, h, source.Get(), 0, 0, SRCCOPY);
+    COLORREF text = SetTextColor(dc, RGB(0, 0, 0)), back = SetBkColor(dc, RGB(255, 255, 255));
+    BitBlt(dc, x, y, w, h, source.Get(), 0, 0, SRCINVERT);
+    BitBlt(dc, x, y, w, h, maskDC.Get(), 0, 0, SRCAND);
+    BitBlt(dc, x, y, w, h, source.Get(), 0, 0, SRCINVERT);
+    SetTextColor(dc, text);
+    SetBkColor(dc, back);
+}
+
 }  // namespace
 
 TOrvikColorButton::TOrvikColorButton(TComponent* owner)
     : TCustomControl(owner), palette_(ColorPalette::DefaultPalette()), custom_(8, 2, clWhite) {
     // A 16-colour display shows no more than its own solid colours.
     ColorPalette::PlacePenColors(SixteenColorDisplayPens(), palette_);
+    arrow_.Reset(LoadArrow(L"ORVIK_ARROW_BMP"));
+    arrowDisabled_.Reset(LoadArrow(L"ORVIK_ARROW_DISABLED_BMP"));
     SetBounds(0, 0, 45, 22);
     SetTabStop(true);
     clickOnMouseUp_ = true;
@@ -347,9 +379,9 @@ void TOrvikColorButton::Paint() {
     c.Pen().SetColor(clBtnHighlight);
     c.MoveTo(swatch.right + 4, r.top);
     c.LineTo(swatch.right + 4, r.bottom);
-    // The arrow: a downward triangle 5, 3 and 1 pixels wide in a 7 x 5 cell.
-    TColor arrow = Enabled() ? clBlack : RGBColor(128, 128, 128);
-    int ax = swatch.right + 5, ay = r.top + (r.bottom - r.top - 5) / 2;
-    for (int row = 0; row < 3; ++row)
-        for (int i = row + 1; i < 6 - row; ++i) c.SetPixel(ax + i, ay + 1 + row, arrow);
+    // The arrow bitmap, centred beside the line.
+    HBITMAP arrow = Enabled() ? arrow_.Get() : arrowDisabled_.Get();
+    BITMAP info{};
+    if (arrow && GetObjectW(arrow, sizeof info, &info))
+        DrawTransparent(dc, swatch.right + 5, r.top + (r.bottom - r.top - std::abs(info.bmHeight)) / 2, arrow, kArrowBackground);
 }

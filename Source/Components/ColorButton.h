@@ -10,6 +10,7 @@
 
 #include "Components/ColorArray.h"
 #include "Platform/Forms.h"
+#include "Platform/GdiGuards.h"
 #include "Platform/StdCtrls.h"
 
 class TOrvikColorButtonPalette;
@@ -104,6 +105,8 @@ private:
     bool suppressClick_ = false;
     bool customLoaded_ = false;
     std::vector<HWND> lowered_;
+    // The arrow, plain and disabled, from the program's resources (none when they are missing).
+    Gdi::Owned<HBITMAP> arrow_, arrowDisabled_;
 };
 
 // The drop-down palette: 4 x 5 cells, an etched line, the other swatch and the "&Other" button.

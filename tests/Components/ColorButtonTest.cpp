@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "Components/ColorButton.h"
 #include "Platform/Application.h"
@@ -268,6 +269,49 @@ TEST_F(ColorButtonTest, ThePaletteTakesOverTheApplicationsHintHandlerWhileItExis
     seen = nullptr;
     Application->OnShowHint(text, canShow, button);
     EXPECT_EQ(seen, button);
+}
+
+// The arrow comes from the program's bitmaps: black, or gray when the button is disabled, a
+// triangle 5, 3 and 1 pixels wide right of the etched line, its olive background left out.
+TEST_F(ColorButtonTest, TheArrowIsTheResourceBitmapDrawnWithoutItsBackground) {
+    for (auto [name, ink] : {std::pair{L"ORVIK_ARROW_BMP", RGB(0, 0, 0)}, {L"ORVIK_ARROW_DISABLED_BMP", RGB(128, 128, 128)}}) {
+        HBITMAP arrow = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        ASSERT_NE(arrow, nullptr);
+        DibSurface bits(7, 5);
+        HDC source = CreateCompatibleDC(bits.dc());
+        HGDIOBJ old = SelectObject(source, arrow);
+        BitBlt(bits.dc(), 0, 0, 7, 5, source, 0, 0, SRCCOPY);
+        SelectObject(source, old);
+        DeleteDC(source);
+        DeleteObject(arrow);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x) {
+                bool inTriangle = y >= 1 && y <= 3 && x >= y && x <= 6 - y;
+                EXPECT_EQ(bits.At(x, y), inTriangle ? ink : RGB(128, 128, 0)) << x << "," << y;
+            }
+    }
+    const int w = button->Width();
+    for (bool enabled : {true, false}) {
+        button->SetEnabled(enabled);
+        PumpMessages();
+        const COLORREF ink = enabled ? RGB(0, 0, 0) : RGB(128, 128, 128);
+        DibSurface shot = DibSurface::PrintedClient(button->Handle());
+        std::vector<POINT> found;
+        for (int y = 3; y < shot.Height() - 3; ++y)
+            for (int x = w - 13; x <= w - 7; ++x)
+                if (shot.At(x, y) == ink) found.push_back({x, y});
+        ASSERT_EQ(found.size(), 9u) << (enabled ? "enabled" : "disabled");
+        const POINT top = found.front();  // the left end of the widest row
+        std::vector<POINT> want;
+        for (int row = 0; row < 3; ++row)
+            for (int i = row; i < 5 - row; ++i) want.push_back({top.x + i, top.y + row});
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(found[i].x, want[i].x) << i;
+            EXPECT_EQ(found[i].y, want[i].y) << i;
+        }
+        for (int y = 0; y < shot.Height(); ++y)
+            for (int x = 0; x < shot.Width(); ++x) ASSERT_NE(shot.At(x, y), RGB(128, 128, 0)) << x << "," << y;
+    }
 }
 
 TEST_F(ColorButtonTest, ChoosingACellOrTheKeyboardSetsTheColourAndCloses) {
