@@ -109,6 +109,7 @@ struct TBrowserMenus {
     TMenuItem* mnuMain_File_PrintSetup;
     TMenuItem* mnuMain_File_Exit;
     TMenuItem* mnuMain_File_Boss;
+    TMenuItem* mnuMain_View_Security;  // hidden
     // &Image
     TMenuItem* mnuMain_Image;
     TMenuItem* mnuMain_Image_View;
@@ -137,6 +138,8 @@ struct TBrowserMenus {
     TMenuItem* mnuMain_Image_Zoom;
     TMenuItem* mnuMain_Image_DisplayStyle;
     TMenuItem* mnuMain_Image_Quality;
+    TMenuItem* mnuMain_View_Zoom;     // hidden
+    TMenuItem* mnuMain_View_Picture;  // hidden
     TMenuItem* mnuMain_Edit_SetWallpaper;
     TMenuItem* mnuMain_File_Print;
     TMenuItem* mnuMain_Image_Send;
@@ -606,6 +609,8 @@ public:
     // The Rename command: the folder's name while the tree has the focus, else the selected file.
     void RenameCommand();
     void CompactDatabase();
+    // The commands that are there but not built yet: the status message "{Not Yet Implemented}".
+    void NotYetImplemented();
     void DeselectAllFiles();
     // "Select All" of the list's pop-up: the list takes a click first.
     void PopupSelectAll();

@@ -116,6 +116,7 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
         // The frame.
         {"Exit", {I(menus_.mnuMain_File_Exit), I(menus_.popTray_Exit)}, {}, ShortCut('X', scAlt), RUN(Close()), Always},
         {"Preferences", {I(menus_.mnuMain_File_Preferences)}, {B(bars_.btnPreferences)}, 0, RUN_FREE(ShowPreferencesDialog(1)), Always},
+        {"Security preferences", {I(menus_.mnuMain_View_Security)}, {}, 0, RUN_FREE(ShowSecurityPreferences()), Always},
         // Ctrl+Space always; the space bar alone when the General option asks for it and no
         // label is being edited.
         {"Boss key", {I(menus_.mnuMain_File_Boss)}, {}, ShortCut(VK_F12),
@@ -131,6 +132,8 @@ const std::vector<TBrowserCommandTable::TRow>& TBrowserCommandTable::Rows() {
         {"Restore from the boss key", {I(menus_.popTray_Restore)}, {}, 0, RUN_FREE(RestoreAllWindows()), Always},
         {"Empty recycle bin", {I(menus_.mnuMain_File_EmptyRecycleBin)}, {B(bars_.btnEmptyTrashcan)}, 0, RUN(EmptyRecycleBin()), Always},
         {"Compact database", {I(menus_.mnuMain_File_CompactDatabase)}, {}, 0, RUN(CompactDatabase()), Always},
+        {"Zoom (not built yet)", {I(menus_.mnuMain_View_Zoom)}, {}, 0, RUN(NotYetImplemented()), Always},
+        {"Picture (not built yet)", {I(menus_.mnuMain_View_Picture)}, {}, 0, RUN(NotYetImplemented()), Always},
         {"View last status message", {I(menus_.mnuMain_Show_ViewLastStatus), I(menus_.popStatusBar_ViewLastStatus)}, {}, 0,
          RUN(ViewLastStatusMessage()), Always},
         // Toolbars and the status bar shown or hidden.
@@ -514,6 +517,8 @@ void TfrmBrowser::CompactDatabase() {
     // The cache files that no record uses and that hold nothing the user entered go.
     if (TMetaManager* manager = MetaManager()) manager->CleanUp();
 }
+
+void TfrmBrowser::NotYetImplemented() { ShowStatusMessage("{Not Yet Implemented}"); }
 
 void TfrmBrowser::DeselectAllFiles() {
     TListUpdateGuard guard(panes_.ListView1->Items());

@@ -212,7 +212,11 @@ bool TfrmBrowser::RenameEdited(IFSItem* fs, const std::string& shown, std::strin
 
 void TfrmBrowser::ListView1Edited(TListItem* item, std::string& text) {
     IFSItem* fs = ListItemFS(item);
-    RenameEdited(fs, item->Caption(), text, fs && !ItemIsFolder(fs));
+    if (!RenameEdited(fs, item->Caption(), text, fs && !ItemIsFolder(fs))) return;
+    // The status bar names the selected item; the edited one shows its new name (the list puts
+    // it on the label only after this handler).
+    if (TListItem* selected = panes_.ListView1->Selected())
+        panes_.sbBrowser->Panels()[1]->SetText(selected == item ? text : selected->Caption());
 }
 
 void TfrmBrowser::TreeView1Edited(TTreeNode* node, std::string& text) {

@@ -89,6 +89,7 @@ const TMenuRow kMainMenu[] = {
     {1, NOITEM("N4"), "-", 0, 0, 0},
     {1, ITEM(mnuMain_File_Exit), "E&xit", 0, 0, 0},
     {1, ITEM(mnuMain_File_Boss), "Boss", mfHidden, 0, 0},
+    {1, ITEM(mnuMain_View_Security), "S&ecurity...", mfHidden, 0, 0},
 
     {0, ITEM(mnuMain_Image), "&Image", 0, 0, 0},
     {1, ITEM(mnuMain_Image_View), "&View...", 0, 0, 0},
@@ -125,6 +126,8 @@ const TMenuRow kMainMenu[] = {
     STYLE_ITEMS(2, 0, "mnuMain_Image"),
     {1, ITEM(mnuMain_Image_Quality), "&Quality", 0, 0, 0},
     QUALITY_ITEMS(2, 0, "mnuMain_Image"),
+    {1, ITEM(mnuMain_View_Zoom), "Zoo&m...", mfHidden, 0, 0},
+    {1, ITEM(mnuMain_View_Picture), "Pict&ure...", mfHidden, 0, 0},
     {1, ITEM(mnuMain_Image_Sorter), "S&orter", 0, 0, 0},
     {1, NOITEM("N10"), "-", 0, 0, 0},
     {1, ITEM(mnuMain_Edit_SetWallpaper), "Set As &Wallpaper", 0, 0, 0},

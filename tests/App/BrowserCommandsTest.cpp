@@ -327,6 +327,34 @@ TEST_F(BrowserCommandsTest, CompactDatabaseRunsAtOnceAndSaysNothing) {
     EXPECT_TRUE(Boxes().shown.empty());
 }
 
+// The hidden commands that are not built yet: two say so in the status bar, the security entry
+// in a box; none of them is shown in a menu.
+TEST_F(BrowserCommandsTest, HiddenCommandsSayTheyAreNotImplemented) {
+    struct {
+        TMenuItem* item;
+        const char* status;
+        const char* box;
+    } rows[] = {
+        {M().mnuMain_View_Zoom, "{Not Yet Implemented}", nullptr},
+        {M().mnuMain_View_Picture, "{Not Yet Implemented}", nullptr},
+        {M().mnuMain_View_Security, "", "This feature is not yet implemented."},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.item->Name());
+        EXPECT_FALSE(r.item->Visible());
+        B().SetLastStatusMessage("");
+        Boxes().shown.clear();
+        r.item->Click();
+        EXPECT_EQ(B().LastStatusMessage(), r.status);
+        if (r.box) {
+            ASSERT_EQ(Boxes().shown.size(), 1u);
+            EXPECT_EQ(Boxes().shown[0].text, r.box);
+        } else {
+            EXPECT_TRUE(Boxes().shown.empty());
+        }
+    }
+}
+
 TEST_F(BrowserCommandsTest, CopyToAndMoveToFollowPropertiesInTheImageMenuAndDeleteInThePopUp) {
     SelectOnly("img01.bmp");
     Pump();

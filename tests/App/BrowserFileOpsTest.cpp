@@ -355,6 +355,38 @@ TEST_F(BrowserFileOpsTest, InPlaceRenameRules) {
     EXPECT_EQ(B().Undo().destinations, std::vector<std::string>{here + "\\holiday.bmp"});
 }
 
+// A label edited in the list: a rename puts the new name in the status bar at once; an edit that
+// renames nothing leaves the bar alone.
+TEST_F(BrowserFileOpsTest, InPlaceRenameNamesTheSelectedItemInTheStatusBar) {
+    struct {
+        const char* typed;
+        const char* panel;
+    } rows[] = {
+        {"IMG01", "stale"},           // only the case differs: nothing happens
+        {"holiday", "holiday.bmp"},  // renamed, the extension kept
+    };
+    Select({"img01.bmp"});
+    Pump();
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.typed);
+        TListItem* item = Panes().ListView1->Selected();
+        ASSERT_NE(item, nullptr);
+        Panes().sbBrowser->Panels()[1]->SetText("stale");
+        Panes().ListView1->SetFocus();
+        item->EditCaption();
+        auto edit = reinterpret_cast<HWND>(SendMessageW(Panes().ListView1->Handle(), LVM_GETEDITCONTROL, 0, 0));
+        ASSERT_NE(edit, nullptr);
+        SetWindowTextW(edit, Utf8ToWide(r.typed).c_str());
+        SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+        SendMessageW(edit, WM_CHAR, VK_RETURN, 0);
+        // Read before any queued selection message could set the panel itself.
+        EXPECT_EQ(Panel(1), r.panel);
+        Pump();
+    }
+    EXPECT_NE(ReadAll(here + "\\holiday.bmp"), "(missing)");
+    EXPECT_EQ(ReadAll(here + "\\img01.bmp"), "(missing)");
+}
+
 TEST_F(BrowserFileOpsTest, NewFolderTakesTheNextFreeName) {
     CreateDirectoryW(Utf8ToWide(here + "\\New Folder").c_str(), nullptr);
     CreateDirectoryW(Utf8ToWide(here + "\\New Folder1").c_str(), nullptr);
