@@ -216,7 +216,7 @@ bool MakeOrLockThumbnail(IFSItem* item, IKVMeta& meta, TKVMetaList& list, bool k
 // is mounted in its place, with times that container keeps itself.
 struct TFileSeen {
     explicit TFileSeen(IFSItem* item) {
-        if (!(item->GetCapabilities(fscDisk) & fscDisk) || (item->GetCapabilities(fscContainer) & fscContainer))
+        if (!IsOnDisk(item) || (item->GetCapabilities(fscContainer) & fscContainer))
             return;
         path = item->GetFullPath();
         size = item->GetSize();

@@ -149,6 +149,9 @@ public:
     virtual int32_t GetFileSystemId() = 0;
 };
 
+// Whether the item belongs to the disk and shell-namespace file system.
+inline bool IsOnDisk(IFSItem* item) { return (item->GetCapabilities(fscDisk) & fscDisk) != 0; }
+
 class IFileSystem : public IRefCounted {
 public:
     virtual TRef<IFileSystem> GetNext() = 0;

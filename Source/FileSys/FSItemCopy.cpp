@@ -31,7 +31,6 @@ Relation RelationTo(IFSItem* item, IFSItem* folder) {
     return Relation::none;
 }
 
-bool OnDisk(IFSItem* item) { return (item->GetCapabilities(fscDisk) & fscDisk) != 0; }
 
 // Once per file of a folder copy the message loop runs, so that the progress window answers and
 // its Cancel button can be pressed; a Cancel pressed meanwhile ends the copy before the next file.
@@ -49,7 +48,7 @@ void LetMessagesRun(bool isMove) {
 // so that nothing is ever written over unasked.
 TRef<IFSItem> ExistingChild(IFSItem* folder, const std::string& name) {
     if (TRef<IFSItem> child = folder->FindChild(name)) return child;
-    if (!OnDisk(folder)) return nullptr;
+    if (!IsOnDisk(folder)) return nullptr;
     std::string path = IncludeTrailingBackslash(folder->GetFullPath()) + name;
     if (GetFileAttributesW(Utf8ToWide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
     folder->RefreshFolders();
@@ -88,7 +87,7 @@ bool HoldsAnything(IFSItem* folder) {
     folder->RefreshFolders();
     folder->RefreshFiles();
     if (folder->GetFolders().Count() > 0 || folder->GetFiles().Count() > 0) return true;
-    if (!OnDisk(folder)) return false;
+    if (!IsOnDisk(folder)) return false;
     WIN32_FIND_DATAW fd;
     std::wstring pattern = Utf8ToWide(IncludeTrailingBackslash(folder->GetFullPath()) + "*");
     HANDLE h = FindFirstFileW(pattern.c_str(), &fd);

@@ -155,7 +155,6 @@ void SkipPair(TStringList& sources, TStringList& dests, int& i, bool partlyDone)
     dests.Delete(i);
 }
 
-bool OnDisk(IFSItem* item) { return (item->GetCapabilities(fscDisk) & fscDisk) != 0; }
 bool IsFolder(IFSItem* item) { return item->GetFolderHandle() != nullptr; }
 
 // A name the disk would change or give to a device is refused before anything happens.
@@ -202,7 +201,7 @@ void RefuseKindClash(IFSItem* source, IFSItem* existing) {
 // the name: nothing is listed as done on a file system's word alone. The disk is asked itself
 // (its listing may leave out hidden system files), a folder of another file system its listing.
 bool Arrived(IFSItem* destFolder, const std::string& name, bool folder) {
-    if (OnDisk(destFolder)) {
+    if (IsOnDisk(destFolder)) {
         std::string folderPath = destFolder->GetFullPath();
         if (GetFileAttributesW(Utf8ToWide(folderPath).c_str()) != INVALID_FILE_ATTRIBUTES) {
             DWORD a = GetFileAttributesW(Utf8ToWide(IncludeTrailingBackslash(folderPath) + name).c_str());
@@ -281,10 +280,10 @@ void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStr
                 TRef<IFSItem> destFolder = chain.GetItem(folderPath);
                 // Whatever can not be done is refused before the question, so no Yes is asked
                 // for that can not be honoured.
-                const bool toDisk = OnDisk(destFolder.Get());
+                const bool toDisk = IsOnDisk(destFolder.Get());
                 if (toDisk) {
                     RefuseDiskName(name);
-                    if (IsFolder(source.Get()) && !OnDisk(source.Get())) RefuseUnfitTree(source.Get());
+                    if (IsFolder(source.Get()) && !IsOnDisk(source.Get())) RefuseUnfitTree(source.Get());
                 }
                 TRef<IFSItem> existing = FindExistingChild(destFolder.Get(), name);
                 // (Under "Skip All" such a clash is skipped like any other.)
@@ -378,7 +377,7 @@ bool FileOperationRunning() { return gRunning; }
 
 TRef<IFSItem> FindExistingChild(IFSItem* folder, const std::string& name) {
     if (!folder || name.empty()) return nullptr;
-    const bool onDisk = (folder->GetCapabilities(fscDisk) & fscDisk) != 0;
+    const bool onDisk = IsOnDisk(folder);
     std::string path = onDisk ? IncludeTrailingBackslash(folder->GetFullPath()) + name : std::string();
     // On disk the file system itself answers first: nothing there, nothing to list.
     if (onDisk && GetFileAttributesW(Utf8ToWide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
@@ -438,7 +437,7 @@ int TFileSystem::DeleteFiles(TStringList& paths, bool toRecycleBin, int* recycle
             if (progress.Cancelled()) throw EFSysOperationAborted("Delete cancled.");
             TRef<IFSItem> item = GetItem(paths[0]);
             progress.ShowPaths(MakeDrivePath(paths[0]), std::string(), paths.Count() == 1);
-            bool onDisk = (item->GetCapabilities(fscDisk) & fscDisk) != 0;
+            bool onDisk = IsOnDisk(item.Get());
             item->Delete(toRecycleBin);
             ++deleted;
             if (deletedPaths) deletedPaths->Add(paths[0]);
@@ -475,7 +474,7 @@ void TFileSystem::RenameFiles(TStringList& oldPaths, TStringList& newPaths) {
             try {
                 TRef<IFSItem> item = GetItem(oldPaths[i]);
                 // The disk would silently give the item another name than the one asked for.
-                if (OnDisk(item.Get()))
+                if (IsOnDisk(item.Get()))
                     if (std::string why = DiskNameRefusal(newName); !why.empty()) throw EFSysRenameError(why);
                 // A rename never replaces another item: only a change of letter case may find itself.
                 if (!SameText(newName, item->GetFileName()))

@@ -248,14 +248,14 @@ void TNSFSItem::Delete(bool toRecycleBin) {
 }
 
 void TNSFSItem::CopyTo(IFSItem* destFolder, const std::string& newName) {
-    if (!(destFolder->GetCapabilities(fscDisk) & fscDisk))
+    if (!IsOnDisk(destFolder))
         TFSItem::CopyTo(destFolder, newName);
     else
         ShellCopy(destFolder, newName, false);
 }
 
 void TNSFSItem::MoveTo(IFSItem* destFolder, const std::string& newName) {
-    if (!(destFolder->GetCapabilities(fscDisk) & fscDisk))
+    if (!IsOnDisk(destFolder))
         TFSItem::MoveTo(destFolder, newName);
     else
         ShellCopy(destFolder, newName, true);
