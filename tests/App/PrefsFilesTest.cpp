@@ -4,6 +4,8 @@
 // F2, double-click and the pop-up entry and reach the file and the records' keyword text.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <windows.h>
 #include <commctrl.h>
 
@@ -154,12 +156,20 @@ protected:
         return names;
     }
     // The keyword list's name editor after a way of opening it; the typed name, then Enter.
-    void TypeIntoKeywordEditor(const std::string& name) {
+    // The tests share one display: another test's window taking the focus closes the editor at
+    // once, so the way of opening it is tried again (three times at most) before that counts.
+    void TypeIntoKeywordEditor(const std::string& name, const std::function<void()>& open) {
         HWND edit = nullptr;
-        ASSERT_TRUE(PumpMessagesUntil([&] {
+        auto opened = [&] {
             edit = reinterpret_cast<HWND>(SendMessageW(dialog->lstKeywords->Handle(), LVM_GETEDITCONTROL, 0, 0));
             return edit != nullptr;
-        }, 5000)) << "no name editor opened";
+        };
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            open();
+            shown = PumpMessagesUntil(opened, 5000);
+        }
+        ASSERT_TRUE(shown) << "no name editor opened";
         SetWindowTextW(edit, Utf8ToWide(name).c_str());
         PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
         ASSERT_TRUE(PumpMessagesUntil([&] { return !dialog->lstKeywords->IsEditing(); }, 5000));
@@ -245,21 +255,24 @@ TEST_F(PrefsFilesTest, KeywordsAreRenamedByF2DoubleClickAndThePopUp) {
     ASSERT_EQ(dialog->lstKeywords->Items().Count(), 256);
 
     // F2.
-    SelectKeyword(1);
-    PostMessageW(dialog->lstKeywords->Handle(), WM_KEYDOWN, VK_F2, 0);
-    TypeIntoKeywordEditor("Holidays");
+    TypeIntoKeywordEditor("Holidays", [&] {
+        SelectKeyword(1);
+        PostMessageW(dialog->lstKeywords->Handle(), WM_KEYDOWN, VK_F2, 0);
+    });
     // A double-click on the name.
-    SelectKeyword(2);
-    RECT r = dialog->lstKeywords->Items()[2]->DisplayRect(LVIR_LABEL);
-    LPARAM at = MAKELPARAM(r.left + 4, (r.top + r.bottom) / 2);
-    SendMessageW(dialog->lstKeywords->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-    SendMessageW(dialog->lstKeywords->Handle(), WM_LBUTTONUP, 0, at);
-    TypeIntoKeywordEditor("Family");
+    TypeIntoKeywordEditor("Family", [&] {
+        SelectKeyword(2);
+        RECT r = dialog->lstKeywords->Items()[2]->DisplayRect(LVIR_LABEL);
+        LPARAM at = MAKELPARAM(r.left + 4, (r.top + r.bottom) / 2);
+        SendMessageW(dialog->lstKeywords->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        SendMessageW(dialog->lstKeywords->Handle(), WM_LBUTTONUP, 0, at);
+    });
     // The pop-up entry.
-    SelectKeyword(200);
     EXPECT_EQ(dialog->popKeywords_Rename->Caption(), "&Rename Keyword");
-    dialog->popKeywords_Rename->Click();
-    TypeIntoKeywordEditor("Фото");
+    TypeIntoKeywordEditor("Фото", [&] {
+        SelectKeyword(200);
+        dialog->popKeywords_Rename->Click();
+    });
     EXPECT_EQ(dialog->lstKeywords->Items()[1]->Caption(), "Holidays");
     EXPECT_EQ(dialog->lstKeywords->Items()[2]->Caption(), "Family");
     EXPECT_EQ(dialog->lstKeywords->Items()[200]->Caption(), "Фото");
