@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "FileSys/CompoundStream.h"
+#include "FileSys/CompoundItemStream.h"
 #include "FileSys/FSPaths.h"
 #include "FileSys/ListingMerge.h"
 
@@ -67,7 +67,7 @@ std::unique_ptr<TStream> TCFSItem::OpenStream(TFSOpenMode mode) {
     if (IsFolder() || !parentFolder_) throw EFOpenError("Access Denied");
     TCompoundMode m = mode == omRead ? TCompoundMode::Read : mode == omCreate ? TCompoundMode::Rewrite : TCompoundMode::ReadWrite;
     auto chain = CfsCall(TCfsAction::Stream, [&] { return parentFolder_->OpenStream(record_, m); });
-    return std::make_unique<TCompoundStream>(fs_, std::move(chain), mode == omCreate ? TRef<IFSItem>(this) : nullptr);
+    return std::make_unique<TCompoundItemStream>(fs_, std::move(chain), mode == omCreate ? TRef<IFSItem>(this) : nullptr);
 }
 
 // Brings the child list in line with the folder's records: sorted by name, new records become

@@ -30,7 +30,7 @@ std::shared_ptr<TCompoundFolder> TCompoundFolder::OpenChild(const RecordPtr& rec
 
 std::vector<TCompoundEntry> TCompoundFolder::ReadRecords(TCompoundStore& store, const RecordPtr& folder) {
     TCompoundStore::Lock lock(store.Mutex());
-    TCompoundChain in(store, folder, TCompoundMode::Read, nullptr);
+    TCompoundStream in(store, folder, TCompoundMode::Read, nullptr);
     uint32_t size = folder->entry.size;
     uint8_t raw[kEntrySize];
     if (size < 4 || in.Read(raw, 4) != 4) store.Corrupt();
@@ -151,11 +151,11 @@ bool TCompoundFolder::Holds(const RecordPtr& record) const {
     return record && record->entry.slot < slots_.size() && slots_[record->entry.slot] == record;
 }
 
-TCompoundChain& TCompoundFolder::Stream() {
+TCompoundStream& TCompoundFolder::Stream() {
     if (!stream_) {
         std::weak_ptr<TCompoundFolder> parent = parent_;
         TCompoundStore* store = &store_;
-        stream_ = std::make_unique<TCompoundChain>(
+        stream_ = std::make_unique<TCompoundStream>(
             store_, self_, TCompoundMode::ReadWrite, [parent, store](TCompoundRecord& r) {
                 if (auto p = parent.lock())
                     p->UpdateEntry(r);
@@ -372,7 +372,7 @@ void TCompoundFolder::Rename(const RecordPtr& record, std::string_view newName) 
     Stream().TouchEntry();
 }
 
-std::unique_ptr<TCompoundChain> TCompoundFolder::OpenStream(const RecordPtr& record, TCompoundMode mode) {
+std::unique_ptr<TCompoundStream> TCompoundFolder::OpenStream(const RecordPtr& record, TCompoundMode mode) {
     TCompoundStore::Lock lock(store_.Mutex());
     CheckAlive();
     if (!Holds(record) || record->entry.IsFree())
@@ -381,7 +381,7 @@ std::unique_ptr<TCompoundChain> TCompoundFolder::OpenStream(const RecordPtr& rec
     // The stream holds the folder, so the entry is written back however long it outlives
     // every other holder of the folder.
     std::shared_ptr<TCompoundFolder> self = shared_from_this();
-    return std::make_unique<TCompoundChain>(store_, record, mode, [self](TCompoundRecord& r) {
+    return std::make_unique<TCompoundStream>(store_, record, mode, [self](TCompoundRecord& r) {
         static_cast<ICompoundFolder&>(*self).UpdateEntry(r);
     });
 }
@@ -392,7 +392,11 @@ void TCompoundFolder::Delete(const RecordPtr& record) {
     if (!Holds(record) || record->entry.IsFree() || record->leftover)
         throw ECompoundError(TCompoundFault::Gone, "The item no longer exists");
     Tidy();
+    FreeTree(record);
+    Stream().TouchEntry();
+}
 
+void TCompoundFolder::FreeTree(const RecordPtr& record) {
     // Collect every chain below the item without recursion, each sector once, before freeing.
     std::vector<std::vector<uint32_t>> chains;
     std::vector<RecordPtr> doomed;
@@ -438,5 +442,4 @@ void TCompoundFolder::Delete(const RecordPtr& record) {
         if (auto live = r->folder.lock()) live->dead_ = true;
     }
     for (const auto& c : chains) store_.FreeSectors(c);
-    Stream().TouchEntry();
 }

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "FileSys/CompoundChain.h"
+#include "FileSys/CompoundStream.h"
 
 // What a stream and a new item need of the folder an entry lives in: finding an entry by name
 // and writing one back into its slot (the root's entry, in the file header, included).
@@ -66,7 +66,7 @@ public:
     // Writes one record into its slot.
     void UpdateEntry(TCompoundRecord& record) override;
     // A stream on a file of this folder; its entry is written back here.
-    std::unique_ptr<TCompoundChain> OpenStream(const RecordPtr& record, TCompoundMode mode);
+    std::unique_ptr<TCompoundStream> OpenStream(const RecordPtr& record, TCompoundMode mode);
 
     // Reads a folder's records from its chain: the count is checked against the stream's size
     // and against what the file's sectors can hold, and a name field without a NUL is corruption.
@@ -78,6 +78,9 @@ public:
     static std::vector<TCompoundEntry> ReadUsedRecords(TCompoundStore& store, const RecordPtr& folder);
 
 private:
+    // Delete's work under the lock: the item's slot freed, then its chain and, for a folder,
+    // every chain below it.
+    void FreeTree(const RecordPtr& record);
     void CheckAlive() const;
     void CheckNewName(std::string_view name, bool folder) const;
     RecordPtr NewItem(std::string_view name, bool folder);
@@ -90,7 +93,7 @@ private:
     void StoreRaw(uint32_t slot, const uint8_t* raw);
     void WriteSlot(uint32_t slot, const uint8_t* raw);
     static void EncodeFreed(const TCompoundEntry& entry, uint8_t* raw);
-    TCompoundChain& Stream();
+    TCompoundStream& Stream();
     void Index(size_t slot);
 
     TCompoundStore& store_;
@@ -99,7 +102,7 @@ private:
     std::vector<RecordPtr> slots_;
     std::unordered_map<std::string, size_t> byName_;  // ASCII-lower-case name -> slot shown
     size_t freeHint_ = 0;                               // no free slot lies before this one
-    std::unique_ptr<TCompoundChain> stream_;            // read-write stream on the folder's chain
+    std::unique_ptr<TCompoundStream> stream_;            // read-write stream on the folder's chain
     bool dead_ = false;
     std::vector<uint32_t> dirtySlots_;  // slots a failed write may have left half written
     size_t leftovers_ = 0;              // slots holding a leftover record, cleared by Tidy

@@ -84,15 +84,9 @@ void TCompoundStore::CreateNew(uint32_t fileId, const TPasswordField& password, 
     header_.freeHead = 0;
     auto& root = root_->entry;
     root = TCompoundEntry{};
-    root.name = std::string(rootName.substr(0, kMaxNameBytes));
-    root.attributes = kAttrFolder;
-    root.written = root.created = now;
+    // The root is made as any new folder is: sector 1 becomes its chain, a count of 0.
+    NewFolderEntry(rootName.substr(0, kMaxNameBytes), root);
     root.slot = 0;
-    // Sector 1 is the root folder's chain: a count of 0.
-    root.firstSector = TakeSector(false);
-    uint8_t data[kDataSize] = {};
-    WriteSector(root.firstSector, {0, 4, 0}, data);
-    root.size = 4;
     WriteHeader();
 }
 

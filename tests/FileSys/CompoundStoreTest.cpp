@@ -151,7 +151,7 @@ TEST(CompoundStore, AFreedChainLiesOnTheFreeListInReverseOrder) {
     EXPECT_EQ(kit.SectorHeader(5).next, 0u);
 }
 
-TEST(CompoundChain, RewrittenFileGetsItsSectorsBackInARow) {
+TEST(CompoundStream, RewrittenFileGetsItsSectorsBackInARow) {
     CompoundKit kit;
     auto f = kit.PutFile(*kit.root, "big.bin", Pattern(300 * 1024, 1));
     auto g = kit.PutFile(*kit.root, "after.bin", Pattern(5000, 2));  // something behind it

@@ -5,7 +5,7 @@
 
 using namespace Compound;
 
-TEST(CompoundChain, DamagedSecondSectorFailsWhenReached) {
+TEST(CompoundStream, DamagedSecondSectorFailsWhenReached) {
     struct Case {
         const char* what;
         uint32_t offset;  // within the second sector's header
@@ -30,7 +30,7 @@ TEST(CompoundChain, DamagedSecondSectorFailsWhenReached) {
     }
 }
 
-TEST(CompoundChain, SectorShortOfFullInsideAChainIsCorrupt) {
+TEST(CompoundStream, SectorShortOfFullInsideAChainIsCorrupt) {
     CompoundKit kit;
     auto f = kit.PutFile(*kit.root, "a.bin", Pattern(1500));
     kit.SetU32(kit.SectorAt(f->entry.firstSector) + 4, 1000);
@@ -39,7 +39,7 @@ TEST(CompoundChain, SectorShortOfFullInsideAChainIsCorrupt) {
     EXPECT_EQ(FaultOf([&] { s->Read(buf, 16); }, TCompoundFault::Corrupt), CompoundKit::kName);
 }
 
-TEST(CompoundChain, SeekPastTheEndThenWriteFillsTheGapWithZeros) {
+TEST(CompoundStream, SeekPastTheEndThenWriteFillsTheGapWithZeros) {
     CompoundKit kit;
     auto f = kit.PutFile(*kit.root, "a.bin", Pattern(3000));
     auto s = kit.root->OpenStream(f, TCompoundMode::ReadWrite);
@@ -57,7 +57,7 @@ TEST(CompoundChain, SeekPastTheEndThenWriteFillsTheGapWithZeros) {
     EXPECT_TRUE(VerifyCompound(*kit.store).Sound());
 }
 
-TEST(CompoundChain, ShrinkFreesTheTailAndGrowAddsZeros) {
+TEST(CompoundStream, ShrinkFreesTheTailAndGrowAddsZeros) {
     CompoundKit kit;
     auto f = kit.PutFile(*kit.root, "a.bin", Pattern(2048));
     uint32_t first = f->entry.firstSector;
@@ -85,7 +85,7 @@ TEST(CompoundChain, ShrinkFreesTheTailAndGrowAddsZeros) {
     EXPECT_EQ(r.lostSectors, 0u);
 }
 
-TEST(CompoundChain, EmptyItemReadsNothing) {
+TEST(CompoundStream, EmptyItemReadsNothing) {
     CompoundKit kit;
     auto f = kit.PutFile(*kit.root, "empty", {});
     auto s = kit.root->OpenStream(f, TCompoundMode::Read);
@@ -94,7 +94,7 @@ TEST(CompoundChain, EmptyItemReadsNothing) {
     EXPECT_EQ(s->Size(), 0);
 }
 
-TEST(CompoundChain, RewriteEmptiesTheChainWhateverTheStoredSize) {
+TEST(CompoundStream, RewriteEmptiesTheChainWhateverTheStoredSize) {
     CompoundKit kit;
     auto f = kit.PutFile(*kit.root, "a.bin", Pattern(3000));
     uint32_t total = kit.store->TotalSectors();
@@ -111,7 +111,7 @@ TEST(CompoundChain, RewriteEmptiesTheChainWhateverTheStoredSize) {
     EXPECT_EQ(r.lostSectors, 0u);  // both tail sectors went to the free list
 }
 
-TEST(CompoundChain, WriteThatFailsPartWayKeepsTheSizeOfWhatWasWritten) {
+TEST(CompoundStream, WriteThatFailsPartWayKeepsTheSizeOfWhatWasWritten) {
     for (int64_t allowed : {0, 1, 2}) {
         CompoundKit kit;
         auto f = kit.PutFile(*kit.root, "a.bin", {});
@@ -130,7 +130,7 @@ TEST(CompoundChain, WriteThatFailsPartWayKeepsTheSizeOfWhatWasWritten) {
     }
 }
 
-TEST(CompoundChain, ReadOnlyStreamRefusesWrites) {
+TEST(CompoundStream, ReadOnlyStreamRefusesWrites) {
     CompoundKit kit;
     auto f = kit.PutFile(*kit.root, "a.bin", Pattern(10));
     auto s = kit.root->OpenStream(f, TCompoundMode::Read);
@@ -139,7 +139,7 @@ TEST(CompoundChain, ReadOnlyStreamRefusesWrites) {
     EXPECT_EQ(FaultOf([&] { s->SetSize(0); }, TCompoundFault::ReadOnly), "Access Denied");
 }
 
-TEST(CompoundChain, PositionsAreClamped) {
+TEST(CompoundStream, PositionsAreClamped) {
     CompoundKit kit;
     auto f = kit.PutFile(*kit.root, "a.bin", Pattern(10));
     auto s = kit.root->OpenStream(f, TCompoundMode::ReadWrite);
@@ -154,7 +154,7 @@ TEST(CompoundChain, PositionsAreClamped) {
     EXPECT_EQ(f->entry.size, 10u);
 }
 
-TEST(CompoundChain, SizeAndTimesAreLiveAcrossStreams) {
+TEST(CompoundStream, SizeAndTimesAreLiveAcrossStreams) {
     CompoundKit kit;
     auto f = kit.PutFile(*kit.root, "a.bin", Pattern(100));
     auto reader = kit.root->OpenStream(f, TCompoundMode::Read);
@@ -177,7 +177,7 @@ TEST(CompoundChain, SizeAndTimesAreLiveAcrossStreams) {
     EXPECT_EQ(reader->Read(rest.data(), 3000), 0);
 }
 
-TEST(CompoundChain, EntryWriteBackReachesTheFileAndTheRoot) {
+TEST(CompoundStream, EntryWriteBackReachesTheFileAndTheRoot) {
     CompoundKit kit;
     auto dirRec = kit.root->MakeFolder("Trips");
     auto dir = kit.root->OpenChild(dirRec);
@@ -197,20 +197,20 @@ TEST(CompoundChain, EntryWriteBackReachesTheFileAndTheRoot) {
 // scan must find every sector in one place at most, no chain leading off the counted sectors or
 // into a free one, and a sound free list. Lost sectors and a size behind its chain are what a
 // scan mends; the data written so far stays reachable.
-TEST(CompoundChain, EveryInterruptionOfAWriteLeavesNoChainIntoNothing) {
+TEST(CompoundStream, EveryInterruptionOfAWriteLeavesNoChainIntoNothing) {
     // Each case makes a stream (not watched), then writes through it (watched).
-    using Stream = std::unique_ptr<TCompoundChain>;
+    using Stream = std::unique_ptr<TCompoundStream>;
     struct Case {
         const char* what;
         std::function<Stream(CompoundKit&)> open;
-        std::function<void(TCompoundChain&)> write;
+        std::function<void(TCompoundStream&)> write;
     } cases[] = {
         {"new file grows the container",
          [](CompoundKit& k) { return k.root->OpenStream(k.root->MakeFile("a.bin"), TCompoundMode::Rewrite); },
-         [](TCompoundChain& s) { s.Write(Pattern(5000).data(), 5000); }},
+         [](TCompoundStream& s) { s.Write(Pattern(5000).data(), 5000); }},
         {"written in pieces across sector ends",
          [](CompoundKit& k) { return k.root->OpenStream(k.root->MakeFile("a.bin"), TCompoundMode::Rewrite); },
-         [](TCompoundChain& s) {
+         [](TCompoundStream& s) {
              auto data = Pattern(7000);
              for (size_t at = 0; at < data.size(); at += 700) s.Write(data.data() + at, 700);
          }},
@@ -219,16 +219,16 @@ TEST(CompoundChain, EveryInterruptionOfAWriteLeavesNoChainIntoNothing) {
              k.root->Delete(k.PutFile(*k.root, "old.bin", Pattern(4000)));
              return k.root->OpenStream(k.root->MakeFile("a.bin"), TCompoundMode::Rewrite);
          },
-         [](TCompoundChain& s) { s.Write(Pattern(6000).data(), 6000); }},
+         [](TCompoundStream& s) { s.Write(Pattern(6000).data(), 6000); }},
         {"rewrite longer than the old file",
          [](CompoundKit& k) { return k.root->OpenStream(k.PutFile(*k.root, "a.bin", Pattern(3000)), TCompoundMode::Rewrite); },
-         [](TCompoundChain& s) { s.Write(Pattern(7000, 5).data(), 7000); }},
+         [](TCompoundStream& s) { s.Write(Pattern(7000, 5).data(), 7000); }},
         {"rewrite shorter than the old file",
          [](CompoundKit& k) { return k.root->OpenStream(k.PutFile(*k.root, "a.bin", Pattern(7000)), TCompoundMode::Rewrite); },
-         [](TCompoundChain& s) { s.Write(Pattern(2500, 5).data(), 2500); }},
+         [](TCompoundStream& s) { s.Write(Pattern(2500, 5).data(), 2500); }},
         {"grown by setting the size",
          [](CompoundKit& k) { return k.root->OpenStream(k.PutFile(*k.root, "a.bin", Pattern(100)), TCompoundMode::ReadWrite); },
-         [](TCompoundChain& s) { s.SetSize(5000); }},
+         [](TCompoundStream& s) { s.SetSize(5000); }},
     };
     for (const auto& c : cases) {
         CompoundKit kit;
@@ -258,7 +258,7 @@ TEST(CompoundChain, EveryInterruptionOfAWriteLeavesNoChainIntoNothing) {
 // A rewrite keeps the old chain for its own writes instead of freeing it and taking it back:
 // the container does not grow, the sectors stay out of every other item's reach, and what the
 // new content does not need is freed when the stream ends, or when the container closes first.
-TEST(CompoundChain, RewriteReusesTheOldChainAndFreesTheRest) {
+TEST(CompoundStream, RewriteReusesTheOldChainAndFreesTheRest) {
     CompoundKit kit;
     auto f = kit.PutFile(*kit.root, "a.bin", Pattern(10 * 1024));
     uint32_t total = kit.store->TotalSectors();
