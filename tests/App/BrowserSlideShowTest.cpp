@@ -4,6 +4,8 @@
 // cancels; and every way out gives the main window back enabled.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "App/AppGlobals.h"
 #include "App/BossKey.h"
 #include "App/PrefsDialog.h"
@@ -352,6 +354,41 @@ TEST_F(BrowserStealthSlideShowTest, TheDrivesPasswordIsAskedAndTheShowStartsOrEn
     EXPECT_EQ(ExtractFileName(frmSlideShow->PlayList().Ordered()[0]), "img01.bmp");
     EXPECT_TRUE(SameText(B().CurrentFolderPath(), box + "?\\Trips"));
     ASSERT_TRUE(PumpUntil([&] { return ShownName() == "img01.bmp" || ShownName() == "img02.bmp"; }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrowserSlideShowTest, WhileAShowIsOpenTheMainWindowsKeysGoToTheShowAlone) {
+    Preferences->SlideShowSet(0).SetImageScaling(isFit);
+    Panes().KVPreview1->SetStretch(isFit);
+    // A key pressed in the main window's list, through the program's message loop.
+    auto press = [&](WORD key, bool ctrl) {
+        std::optional<THeldButton> held;
+        if (ctrl) held.emplace(VK_CONTROL);
+        PostMessageW(Panes().ListView1->Handle(), WM_KEYDOWN, key, 1);
+        Pump();
+    };
+    B().StartSlideShow(0, false, false);
+    ASSERT_NE(frmSlideShow, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !ShownName().empty(); }));
+    // Ctrl+N and Ctrl+L are display styles of both windows, F8 of the show only.
+    struct Row {
+        WORD key;
+        bool ctrl;
+        int showStyle;
+    } rows[] = {{'N', true, isNone}, {VK_F8, false, isShrink}, {'L', true, isFill}};
+    for (const Row& r : rows) {
+        press(r.key, r.ctrl);
+        EXPECT_EQ(frmSlideShow->DisplayStyle(), r.showStyle) << r.key;
+        EXPECT_EQ(int(Panes().KVPreview1->Stretch()), int(isFit)) << r.key;
+    }
+    // Closed, the keys are the main window's again.
+    frmSlideShow->Close();
+    ASSERT_TRUE(PumpUntil([&] { return frmSlideShow == nullptr; }));
+    press('N', true);
+    EXPECT_EQ(int(Panes().KVPreview1->Stretch()), int(isNone));
 }
 
 }  // namespace
