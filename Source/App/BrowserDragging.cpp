@@ -259,11 +259,12 @@ void TfrmBrowser::ListDropTransfer(const std::string& target, bool move) {
 namespace {
 
 // What a drop menu acts on, taken once: a second choice finds nothing left to do. A folder that
-// went away since the drop takes nothing.
+// went away since the drop takes nothing. The folder is looked up through the mount chain, as the
+// drop itself was: a folder inside a mounted stealth drive is none of the disk's.
 TfrmBrowser::TPendingDrop TakeDrop(TfrmBrowser::TPendingDrop& kept) {
     TfrmBrowser::TPendingDrop drop = kept;
     kept = TfrmBrowser::TPendingDrop{};
-    if (drop.target.empty() || !DirectoryExists(drop.target)) drop.from = TfrmBrowser::TDragFrom::dfNone;
+    if (!TfrmBrowser::FolderExists(drop.target)) drop.from = TfrmBrowser::TDragFrom::dfNone;
     return drop;
 }
 

@@ -192,13 +192,18 @@ void TfrmBrowser::FavoriteMouseDown(TToolbarButton* button, int x) {
 }
 
 void TfrmBrowser::FavoriteTransfer(TObject* sender, bool move) {
-    // The selection goes to the favourite's folder, which the button carries as its Hint.
-    auto* button = dynamic_cast<TToolbarButton*>(sender);
-    if (!button) return;
+    // The selection goes to the favourite's folder, which a favourite button and a favourite of
+    // the Copy To / Move To sub-menus both carry as their Hint.
+    std::string folder;
+    if (auto* button = dynamic_cast<TToolbarButton*>(sender))
+        folder = button->Hint();
+    else if (auto* item = dynamic_cast<TMenuItem*>(sender))
+        folder = item->Hint();
+    if (folder.empty()) return;
     if (move)
-        MoveToFolder(button->Hint());
+        MoveToFolder(folder);
     else
-        CopyToFolder(button->Hint());
+        CopyToFolder(folder);
 }
 
 void TfrmBrowser::UnbindFavoriteButtons(const std::string& name) {

@@ -20,6 +20,7 @@
 #include "Platform/Dialogs.h"
 #include "Platform/MenuShortCuts.h"
 #include "Platform/SysUtils.h"
+#include "Show/SlideShowWindow.h"
 
 namespace {
 
@@ -139,10 +140,12 @@ bool TfrmBrowser::ContextMenu(HWND target, LPARAM at) {
 }
 
 bool TfrmBrowser::IsShortCut(const MSG& msg) {
-    // The main menu's keys of this window only: a key pressed in the slide-show window goes to that
-    // window's own shortcut test (the form that holds the focused control is asked), not through
-    // here. No menu key while a label is edited: the edit box gets its own Ctrl+C, Ctrl+V ...
+    // No menu key while a label is edited, neither this window's nor the slide show's: the edit
+    // box gets its own Ctrl+C, Delete ...
     if (panes_.ListView1->IsEditing() || panes_.TreeView1->IsEditing()) return TForm::IsShortCut(msg);
+    // While a slide show is open its keys come first, and its answer stands: this window's menu
+    // keys wait until the show has closed.
+    if (frmSlideShow) return frmSlideShow->IsShortCut(msg);
     if (MenuIsShortCut(menus_.mnuMain, msg)) return true;
     return TForm::IsShortCut(msg);
 }

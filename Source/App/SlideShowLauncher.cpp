@@ -143,11 +143,16 @@ void TfrmBrowser::StartSlideShow(int settingsSet, bool selectionOnly, bool singl
     std::string directory;
     if (settingsSet != 0) {
         directory = set.Directory();
-        if (directory.find('?') != std::string::npos) {
+        if (IsContainerPath(directory)) {
+            // A folder inside a stealth drive that is not open: its password is asked and the
+            // drive mounted; a cancel or a wrong password ends the start (the guard says so).
+            bool mounted = false;
             try {
-                CheckPathMounted(directory);
+                mounted = EnsureStealthPathMounted(directory);
             } catch (...) {
                 HandleAppException("Start Slide Show", std::current_exception());
+            }
+            if (!mounted) {
                 dropShow();
                 return;
             }

@@ -66,6 +66,9 @@ public:
     void SetDelayPosition(int position);
     bool Closing() const { return list_.Closing(); }
     bool WasRunning() const { return wasRunning_; }
+    // The window's shortcut test: its menus' keys. The main window offers its own keys here
+    // while a show is open.
+    bool IsShortCut(const MSG& msg) override;
 
     // ---- panes ----
     void SetLayout(int layout);
@@ -145,7 +148,6 @@ public:
 protected:
     void CreateParams(TCreateParams& params) override;
     void WndProc(TMessage& m) override;
-    bool IsShortCut(const MSG& msg) override;
     void DoShow() override;
     void DoHide() override;
     void DoClose(TCloseAction& action) override;

@@ -14,6 +14,9 @@
 #include "Engine/DirTreeView.h"
 #include "Engine/KVListView.h"
 #include "Engine/Preferences.h"
+#include "FileSys/CFileSystem.h"
+#include "FileSys/CompoundFormat.h"
+#include "FileSys/FileSystem.h"
 #include "Platform/Dragging.h"
 #include "Platform/Menus.h"
 #include "Platform/SysUtils.h"
@@ -213,6 +216,97 @@ TEST_F(BrowserDraggingTest, TreeFoldersOntoOtherFolders) {
     EXPECT_TRUE(Exists(there + "\\inner"));
     EXPECT_FALSE(Exists(inner));
     EXPECT_TRUE(B().DraggedFolder().empty());
+}
+
+// The same drops onto folders inside a mounted stealth drive: the right button's menu takes every
+// folder the left drop takes.
+class BrowserContainerDropTest : public BrowserDraggingTest {
+protected:
+    std::string box;
+    TRef<TCFileSystem> container;
+    void PrepareFolders() override {
+        BrowserDraggingTest::PrepareFolders();
+        box = root + "box.vkd";
+        TRef<TCFileSystem> fs = TCFileSystem::Create(box, "pw", Compound::kBrowserFileId, false, false);
+        fs->GetRoot()->CreateFolder("Trips");
+        fs->GetRoot()->CreateFile("note.txt")->WriteBuffer("hi", 2);
+        fs->Close();
+    }
+    void SetUp() override {
+        BrowserDraggingTest::SetUp();
+        container = TCFileSystem::Create(box, "pw", Compound::kBrowserFileId, true, true);
+        Pump();
+        ASSERT_NE(BoxRoot(), nullptr);
+    }
+    void TearDown() override {
+        if (browser) {
+            B().LoadFolderIntoList(nullptr);
+            B().SelectTreePath(here);
+            Pump();
+        }
+        if (TFileSystem* chain = FileSystem(); chain && container && chain->IsMounted(container.Get()))
+            chain->Unmount(container.Get());
+        container = nullptr;
+        BrowserDraggingTest::TearDown();
+    }
+    TTreeNode* BoxRoot() {
+        for (TTreeNode* n = Panes().TreeView1->Items().GetFirstNode(); n; n = n->GetNextSibling())
+            if (static_cast<TKVTreeNode*>(n)->Folder()->GetFileSystemId() != 0) return n;
+        return nullptr;
+    }
+    // The drive's "Trips" folder in the tree, its root opened.
+    TTreeNode* Trips() {
+        BoxRoot()->Expand(false);
+        Pump();
+        for (TTreeNode* n = BoxRoot()->GetFirstChild(); n; n = n->GetNextSibling())
+            if (SameText(ExtractFileName(NodeFolderPath(n)), "Trips")) {
+                n->MakeVisible();
+                return n;
+            }
+        return nullptr;
+    }
+    // Whether the drive holds an item at this inner path.
+    bool InBox(const std::string& inner) {
+        try {
+            return FileSystem()->GetItem(box + "?\\" + inner) != nullptr;
+        } catch (...) {
+            return false;
+        }
+    }
+};
+
+TEST_F(BrowserContainerDropTest, RightButtonDropsOntoFoldersInsideTheDriveRunTheChosenCommand) {
+    struct Row {
+        const char* name;
+        bool listShowsDrive;  // onto the drive's folder item in the list; else onto its tree folder
+        WORD choice;          // "&Copy" or "&Move"
+    } rows[] = {{"img01.bmp", false, 'C'}, {"img02.bmp", false, 'M'}, {"note.txt", true, 'M'}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.listShowsDrive) {
+            B().GotoFolder(NodeFolderPath(BoxRoot()));
+            ASSERT_TRUE(WaitChainIdle());
+        }
+        Select({r.name});
+        ASSERT_NE(Panes().ListView1->Selected(), nullptr);
+        AnswerNextMenu({r.choice});
+        if (r.listShowsDrive) {
+            TListItem* folder = Item("Trips");
+            ASSERT_NE(folder, nullptr);
+            DragItemsTo(Panes().ListView1, Centre(folder), true);
+        } else {
+            TTreeNode* node = Trips();
+            ASSERT_NE(node, nullptr);
+            DragItemsTo(Panes().TreeView1, Centre(node), true);
+        }
+        const std::string inner = std::string("Trips\\") + r.name;
+        ASSERT_TRUE(PumpUntil([&] { return InBox(inner); }, 10000)) << Status();
+        EXPECT_EQ(ClosedPopupMenu(), r.listShowsDrive ? M().popListViewDrop : M().popFileOp);
+        const bool sourceKept = r.listShowsDrive ? InBox(r.name) : Exists(here + "\\" + r.name);
+        EXPECT_EQ(sourceKept, r.choice == 'C');
+        EXPECT_EQ(B().PendingDrop().from, TfrmBrowser::TDragFrom::dfNone);
+        Pump();
+    }
 }
 
 }  // namespace

@@ -245,3 +245,59 @@ TEST_F(BrowserFavoritesTest, DialogRefusesATakenNameAndAMissingFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The favourites of the Copy To and Move To sub-menus, chosen from the Image menu of the menu bar
+// and from the list's pop-up as the user does, take the selection to their folder.
+class BrowserFavoriteMenusTest : public BrowserScratchFixture {
+protected:
+    void SetUp() override {
+        BrowserScratchFixture::SetUp();
+        B().favoritesFolder_ = root;
+        TStringList list;
+        list.SetText("Elsewhere\t" + root + "elsewhere\r\nThere\t" + there + "\r\n");
+        list.SaveToFile(B().FavoritesFile());
+        ASSERT_TRUE(FileExists(B().FavoritesFile()));
+        CreateDirectoryW(Utf8ToWide(root + "elsewhere").c_str(), nullptr);
+    }
+    bool Exists(const std::string& path) { return FileExists(path); }
+};
+
+TEST_F(BrowserFavoriteMenusTest, EachFavouriteOfCopyToAndMoveToTakesTheSelectionToItsFolder) {
+    // The second favourite ("There"): the sub-menu opens on the first, one down, Enter.
+    struct Row {
+        const char* name;
+        bool fromMenuBar;  // else the list's pop-up
+        WORD subMenuKey;   // "Cop&y To" or "&Move To"
+        bool moved;
+    } rows[] = {{"img01.bmp", true, 'Y', false},
+                {"img02.bmp", true, 'M', true},
+                {"img03.bmp", false, 'Y', false},
+                {"img01.bmp", false, 'M', true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.name) + (r.fromMenuBar ? " menu bar " : " pop-up ") + char(r.subMenuKey));
+        DeleteFileW(Utf8ToWide(there + "\\" + r.name).c_str());
+        Select({r.name});
+        ASSERT_NE(Panes().ListView1->Selected(), nullptr);
+        AnswerNextMenu({r.subMenuKey, VK_DOWN, VK_RETURN});
+        if (r.fromMenuBar) {
+            // Alt+I opens "&Image"; the chosen item's command arrives afterwards.
+            SendMessageW(B().Handle(), WM_SYSCOMMAND, SC_KEYMENU, 'i');
+        } else {
+            RECT rc{};
+            GetWindowRect(Panes().ListView1->Handle(), &rc);
+            SendMessageW(Panes().ListView1->Handle(), WM_CONTEXTMENU,
+                         reinterpret_cast<WPARAM>(Panes().ListView1->Handle()), MAKELPARAM(rc.left + 5, rc.top + 5));
+            EXPECT_EQ(ClosedPopupMenu(), M().popBrowser);
+        }
+        const std::string copied = there + "\\" + r.name;
+        ASSERT_TRUE(PumpUntil([&] { return Exists(copied); }, 10000)) << Status();
+        EXPECT_FALSE(Exists(root + "elsewhere\\" + r.name));
+        EXPECT_EQ(Exists(here + "\\" + r.name), !r.moved);
+        EXPECT_EQ(Status(), std::string("One item sucessfully ") + (r.moved ? "moved" : "copied"));
+        Pump();
+    }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "App/AppGlobals.h"
 #include "App/HelpService.h"
@@ -361,7 +362,40 @@ void CALLBACK NotePopupAndClose(HWND, UINT, UINT_PTR id, DWORD) {
     EndMenu();
 }
 
+std::vector<WORD> menuKeys;
+
+BOOL CALLBACK FindMenuWindow(HWND wnd, LPARAM found) {
+    wchar_t name[16] = {};
+    GetClassNameW(wnd, name, 16);
+    if (wcscmp(name, L"#32768") != 0 || !IsWindowVisible(wnd)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = wnd;
+    return FALSE;
+}
+
+// Runs inside the menu's own loop, which takes the keys from this thread's queue.
+void CALLBACK PressKeysInMenu(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND menu = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindMenuWindow, reinterpret_cast<LPARAM>(&menu));
+    if (!menu) return;  // not open yet: the timer comes again
+    KillTimer(nullptr, id);
+    closedPopup = ActivePopupMenu();
+    // Letters and Enter go as the characters the keys give: a key press would have its character
+    // queued behind the keys that follow it.
+    for (WORD key : menuKeys) {
+        if ((key >= 'A' && key <= 'Z') || key == VK_RETURN)
+            PostMessageW(menu, WM_CHAR, key == VK_RETURN ? L'\r' : key - 'A' + L'a', 1);
+        else
+            PostMessageW(menu, WM_KEYDOWN, key, 1);
+    }
+}
+
 }  // namespace
+
+void AnswerNextMenu(const std::vector<WORD>& keys) {
+    closedPopup = nullptr;
+    menuKeys = keys;
+    SetTimer(nullptr, 0, 50, PressKeysInMenu);
+}
 
 void CloseNextPopupMenu() {
     closedPopup = nullptr;

@@ -122,6 +122,10 @@ protected:
 void CloseNextPopupMenu();
 // The menu CloseNextPopupMenu saw (null until one opened).
 TPopupMenu* ClosedPopupMenu();
+// Answers the next menu that opens in this thread (a pop-up, or a menu of the menu bar) as the
+// user does from the keyboard: the keys (virtual-key codes; a letter is the item's underlined
+// letter) are pressed in it in order. ClosedPopupMenu then names the pop-up menu that was open.
+void AnswerNextMenu(const std::vector<WORD>& keys);
 
 // ASCII lower case, for comparing paths.
 std::string Lower(std::string s);

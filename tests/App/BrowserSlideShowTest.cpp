@@ -4,6 +4,8 @@
 // cancels; and every way out gives the main window back enabled.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "App/AppGlobals.h"
 #include "App/BossKey.h"
 #include "App/PrefsDialog.h"
@@ -11,10 +13,14 @@
 #include "Platform/StdCtrls.h"
 #include "App/SlideShowLauncher.h"
 #include "BrowserFixture.h"
+#include "PasswordScript.h"
 #include "Components/TBButton.h"
 #include "Components/TBToolbar.h"
 #include "Platform/ExtCtrls.h"
 #include "Engine/KVListView.h"
+#include "FileSys/CFileSystem.h"
+#include "FileSys/CompoundFormat.h"
+#include "FileSys/FileSystem.h"
 #include "Engine/Preferences.h"
 #include "Platform/Forms.h"
 #include "Platform/SysUtils.h"
@@ -257,3 +263,132 @@ TEST_F(BrowserSlideShowTest, TheBossKeyPausesAPlayingShowAndRestoringPlaysItOn) 
     frmSlideShow->Close();
     ASSERT_TRUE(PumpUntil([&] { return frmSlideShow == nullptr; }));
 }
+
+namespace {
+
+// A settings set whose folder lies inside a stealth drive that is not open: the start asks for
+// the drive's password, opens it and shows its pictures; a cancel or a wrong password ends it.
+class BrowserStealthSlideShowTest : public BrowserSlideShowTest {
+protected:
+    void SetUp() override {
+        BrowserSlideShowTest::SetUp();
+        box = BrowseFolders().root + "show-" + IntToStr(GetCurrentProcessId()) + ".vkd";
+        DeleteFileW(Utf8ToWide(box).c_str());
+        TRef<TCFileSystem> fs = TCFileSystem::Create(box, "pw", Compound::kBrowserFileId, false, false);
+        TRef<IFSItem> trips = fs->GetRoot()->CreateFolder("Trips");
+        for (const char* name : {"img01.bmp", "img02.bmp"}) {
+            const std::vector<uint8_t> bytes = FileBytes(BrowseFolders().pics + "\\" + name);
+            ASSERT_FALSE(bytes.empty());
+            trips->CreateFile(name)->WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
+        }
+        fs->Close();
+    }
+    void TearDown() override {
+        if (frmSlideShow) {
+            frmSlideShow->Close();
+            PumpUntil([] { return frmSlideShow == nullptr; });
+        }
+        if (browser) {
+            B().LoadFolderIntoList(nullptr);
+            B().SelectTreePath(BrowseFolders().pics);
+            Pump();
+        }
+        if (TFileSystem* chain = FileSystem())
+            for (;;) {
+                TRef<IFileSystem> first = chain->GetFirst();
+                TRef<IFileSystem> second = first ? first->GetNext() : TRef<IFileSystem>();
+                if (!second) break;
+                chain->Unmount(second.Get());
+            }
+        BrowserSlideShowTest::TearDown();
+        DeleteFileW(Utf8ToWide(box).c_str());
+    }
+    static std::vector<uint8_t> FileBytes(const std::string& path) {
+        std::vector<uint8_t> bytes;
+        HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+        if (file == INVALID_HANDLE_VALUE) return bytes;
+        bytes.resize(GetFileSize(file, nullptr));
+        DWORD read = 0;
+        if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size())
+            bytes.clear();
+        CloseHandle(file);
+        return bytes;
+    }
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> out;
+        for (const auto& b : Boxes().shown) out.push_back(b.text);
+        return out;
+    }
+    std::string box;
+};
+
+TEST_F(BrowserStealthSlideShowTest, TheDrivesPasswordIsAskedAndTheShowStartsOrEnds) {
+    const std::string cancelled = "Redivov oride load cancelled. Canceling Slideshow.";
+    struct Row {
+        std::optional<std::string> typed;  // nothing: Cancel
+        std::vector<std::string> messages;
+        bool shown;
+    } rows[] = {{std::nullopt, {cancelled}, false},
+                {std::string("wrong"), {"Invalid Stealth Password", cancelled}, false},
+                {std::string("pw"), {}, true}};
+    Preferences->SlideShowSet(2).SetDirectory(box + "?\\Trips");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed.value_or("(cancel)"));
+        Boxes().shown.clear();
+        TPasswordScript script;
+        script.answers = {r.typed};
+        // "Setting &2" of the File menu's slide-show sub-menu.
+        TMenuItem* item = M().mnuMain_View_SlideShow_Custom_Setting[1];
+        SendMessageW(B().Handle(), WM_COMMAND, MAKEWPARAM(item->Command(), 0), 0);
+        EXPECT_EQ(script.prompts, 1);
+        EXPECT_EQ(BoxTexts(), r.messages);
+        EXPECT_EQ(frmSlideShow != nullptr, r.shown);
+        EXPECT_TRUE(B().Enabled());
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+    }
+    ASSERT_NE(frmSlideShow, nullptr);
+    EXPECT_TRUE(B().IsStealthDriveOpen(box));
+    EXPECT_EQ(frmSlideShow->SetNumber(), 2);
+    ASSERT_EQ(frmSlideShow->Count(), 2);
+    EXPECT_EQ(ExtractFileName(frmSlideShow->PlayList().Ordered()[0]), "img01.bmp");
+    EXPECT_TRUE(SameText(B().CurrentFolderPath(), box + "?\\Trips"));
+    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "img01.bmp" || ShownName() == "img02.bmp"; }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrowserSlideShowTest, WhileAShowIsOpenTheMainWindowsKeysGoToTheShowAlone) {
+    Preferences->SlideShowSet(0).SetImageScaling(isFit);
+    Panes().KVPreview1->SetStretch(isFit);
+    // A key pressed in the main window's list, through the program's message loop.
+    auto press = [&](WORD key, bool ctrl) {
+        std::optional<THeldButton> held;
+        if (ctrl) held.emplace(VK_CONTROL);
+        PostMessageW(Panes().ListView1->Handle(), WM_KEYDOWN, key, 1);
+        Pump();
+    };
+    B().StartSlideShow(0, false, false);
+    ASSERT_NE(frmSlideShow, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !ShownName().empty(); }));
+    // Ctrl+N and Ctrl+L are display styles of both windows, F8 of the show only.
+    struct Row {
+        WORD key;
+        bool ctrl;
+        int showStyle;
+    } rows[] = {{'N', true, isNone}, {VK_F8, false, isShrink}, {'L', true, isFill}};
+    for (const Row& r : rows) {
+        press(r.key, r.ctrl);
+        EXPECT_EQ(frmSlideShow->DisplayStyle(), r.showStyle) << r.key;
+        EXPECT_EQ(int(Panes().KVPreview1->Stretch()), int(isFit)) << r.key;
+    }
+    // Closed, the keys are the main window's again.
+    frmSlideShow->Close();
+    ASSERT_TRUE(PumpUntil([&] { return frmSlideShow == nullptr; }));
+    press('N', true);
+    EXPECT_EQ(int(Panes().KVPreview1->Stretch()), int(isNone));
+}
+
+}  // namespace
