@@ -153,6 +153,26 @@ int ImgSetPage(HIMG image, int page) {
     }
 }
 
+HIMG ImgDuplicate(HIMG image) {
+    try {
+        const TImage* img = ImgObject::GetLoaded(image);
+        if (!img) return 0;
+        auto copy = std::make_unique<TImage>();
+        copy->format = img->format;
+        copy->source = img->source;
+        copy->boxWidth = img->boxWidth;
+        copy->boxHeight = img->boxHeight;
+        copy->pageCount = img->pageCount;
+        copy->page = img->page;
+        copy->dib = img->dib;
+        copy->fileWidth = img->fileWidth;
+        copy->fileHeight = img->fileHeight;
+        return reinterpret_cast<HIMG>(copy.release());
+    } catch (...) {
+        return 0;
+    }
+}
+
 int ImgGetFileSize(HIMG image, int* width, int* height) {
     TImage* img = ImgObject::GetLoaded(image);
     if (!img || !width || !height) return 0;

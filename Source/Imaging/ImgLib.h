@@ -69,4 +69,14 @@ HIMGWRITER ImgXBeginWriteMem(const char* format, const void* dib, int reserved1,
 int ImgXWriteBlock(HIMGWRITER writer, int rows, const void* bits, void* options);
 // The encoded file in a new global block; the caller frees it. Ends the writer either way.
 int ImgXEndWriteMem(HIMGWRITER writer, void* options, HGLOBAL* block, uint32_t* size);
+// 1 when ImgXBeginWriteMem takes the format.
+int ImgXFormatWritable(const char* format);
+// Several pages as one file: "tif" (pages of one size and depth once widened to colour) or "dcx"
+// (any). Each page is a packed DIB as ImgXBeginWriteMem takes it. The encoded file comes in a new
+// global block the caller frees; 0 when the format does not hold these pages or encoding fails.
+int ImgXWritePagesMem(const char* format, const BITMAPINFOHEADER* const* pages, int count, HGLOBAL* block,
+                      uint32_t* size);
+// New: a copy of the image that keeps its file's pages, so that ImgSetPage works on it as on the
+// image itself; the image is left as it was.
+HIMG ImgDuplicate(HIMG image);
 int ImgClose(HIMG image);

@@ -30,6 +30,30 @@ bool KnownFormat(const std::string& f) {
     return f == "jpg" || f == "png" || f == "gif" || f == "tif" || f == "bmp" || f == "pcx" || f == "dcx";
 }
 
+// The packed DIBs the writers take: uncompressed, bottom-up, 1, 4, 8 or 24 bits.
+bool WritableHeader(const Dib::Header& h) {
+    if (h.size != sizeof(Dib::Header) || h.height <= 0 || h.compression != 0 || h.planes != 1) return false;
+    if (h.bitCount != 1 && h.bitCount != 4 && h.bitCount != 8 && h.bitCount != 24) return false;
+    if (h.bitCount <= 8 && h.clrUsed > (1u << h.bitCount)) return false;
+    return Dib::SizeAllowed(h.width, h.height, h.bitCount);
+}
+
+bool ToGlobal(const std::vector<uint8_t>& bytes, HGLOBAL* block, uint32_t* size) {
+    if (bytes.empty()) return false;
+    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!g) return false;
+    void* p = GlobalLock(g);
+    if (!p) {
+        GlobalFree(g);
+        return false;
+    }
+    std::memcpy(p, bytes.data(), bytes.size());
+    GlobalUnlock(g);
+    *block = g;
+    *size = uint32_t(bytes.size());
+    return true;
+}
+
 std::vector<uint8_t> Encode(const TWriter& w) {
     if (w.format == "bmp") return BmpCodec::Write(w.dib);
     if (w.format == "pcx") return PcxCodec::Write(w.dib);
@@ -48,10 +72,7 @@ HIMGWRITER ImgXBeginWriteMem(const char* format, const void* dib, int, void*, in
         // Only the header and colour table are read here; the rows come with ImgXWriteBlock.
         Dib::Header h;
         std::memcpy(&h, dib, sizeof h);
-        if (h.size != sizeof(Dib::Header) || h.height <= 0 || h.compression != 0 || h.planes != 1) return 0;
-        if (h.bitCount != 1 && h.bitCount != 4 && h.bitCount != 8 && h.bitCount != 24) return 0;
-        if (h.bitCount <= 8 && h.clrUsed > (1u << h.bitCount)) return 0;
-        if (!Dib::SizeAllowed(h.width, h.height, h.bitCount)) return 0;
+        if (!WritableHeader(h)) return 0;
         w->dib.assign(Dib::TotalSize(h), 0);
         std::memcpy(w->dib.data(), dib, Dib::HeaderSize(h));
         return reinterpret_cast<HIMGWRITER>(w.release());
@@ -75,15 +96,33 @@ int ImgXEndWriteMem(HIMGWRITER writer, void*, HGLOBAL* block, uint32_t* size) {
     if (size) *size = 0;
     if (!w || !block || !size || !w->rowsWritten) return 0;
     try {
-        std::vector<uint8_t> bytes = Encode(*w);
-        if (bytes.empty()) return 0;
-        HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-        if (!g) return 0;
-        std::memcpy(GlobalLock(g), bytes.data(), bytes.size());
-        GlobalUnlock(g);
-        *block = g;
-        *size = uint32_t(bytes.size());
-        return 1;
+        return ToGlobal(Encode(*w), block, size) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int ImgXFormatWritable(const char* format) { return format && KnownFormat(format) ? 1 : 0; }
+
+int ImgXWritePagesMem(const char* format, const BITMAPINFOHEADER* const* pages, int count, HGLOBAL* block,
+                      uint32_t* size) {
+    if (block) *block = nullptr;
+    if (size) *size = 0;
+    try {
+        if (!format || !pages || count < 1 || !block || !size) return 0;
+        const std::string f = format;
+        if (f != "tif" && f != "dcx") return 0;
+        std::vector<std::vector<uint8_t>> dibs;
+        dibs.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            if (!pages[i]) return 0;
+            Dib::Header h;
+            std::memcpy(&h, pages[i], sizeof h);
+            if (!WritableHeader(h)) return 0;
+            const auto* bytes = reinterpret_cast<const uint8_t*>(pages[i]);
+            dibs.emplace_back(bytes, bytes + Dib::TotalSize(h));
+        }
+        return ToGlobal(f == "dcx" ? PcxCodec::WriteDcx(dibs) : Vips::EncodePages(dibs, f), block, size) ? 1 : 0;
     } catch (...) {
         return 0;
     }

@@ -54,6 +54,13 @@ bool WriteThroughChain(const std::string& fileName, const void* bytes, uint32_t 
     }
 }
 
+// A disk file is replaced only by a complete new one; a path inside a container goes through the
+// mount chain.
+bool WriteWhole(const std::string& fileName, const void* bytes, uint32_t size) {
+    return fileName.find('?') != std::string::npos ? WriteThroughChain(fileName, bytes, size)
+                                                   : ImageFiles::ReplaceWhole(fileName, bytes, size);
+}
+
 }  // namespace
 
 TKVImage::~TKVImage() {
@@ -262,12 +269,53 @@ void TKVImage::SaveToFile(const std::string& fileName) const {
     const bool encoded = ImgXWriteBlock(w, dib->biHeight, DIBBits(), options) == 1;
     if (ImgXEndWriteMem(w, options, &block, &size) != 1 || !encoded) throw EImageError("Can not save image.");
     const void* bytes = GlobalLock(block);
-    const bool inContainer = fileName.find('?') != std::string::npos;
-    const bool written = bytes && (inContainer ? WriteThroughChain(fileName, bytes, size)
-                                               : ImageFiles::ReplaceWhole(fileName, bytes, size));
+    const bool written = bytes && WriteWhole(fileName, bytes, size);
     GlobalUnlock(block);
     GlobalFree(block);
     if (!written) throw EImageError("Can not save image.");
+}
+
+bool TKVImage::CanSave(const std::string& fileName) { return ImgXFormatWritable(SaveFormat(fileName).c_str()) == 1; }
+
+std::vector<uint8_t> TKVImage::EncodePages(const std::string& fileName, const std::vector<const TKVImage*>& pages) {
+    std::vector<const BITMAPINFOHEADER*> dibs;
+    for (const TKVImage* page : pages) {
+        const BITMAPINFOHEADER* dib = page ? page->DIBPtr() : nullptr;
+        if (!dib) return {};
+        dibs.push_back(dib);
+    }
+    HGLOBAL block = nullptr;
+    uint32_t size = 0;
+    if (dibs.empty() ||
+        ImgXWritePagesMem(SaveFormat(fileName).c_str(), dibs.data(), int(dibs.size()), &block, &size) != 1)
+        return {};
+    std::vector<uint8_t> bytes;
+    if (const auto* p = static_cast<const uint8_t*>(GlobalLock(block))) {
+        bytes.assign(p, p + size);
+        GlobalUnlock(block);
+    }
+    GlobalFree(block);
+    return bytes;
+}
+
+void TKVImage::WriteFile(const std::string& fileName, const std::vector<uint8_t>& bytes) {
+    if (bytes.empty() || !WriteWhole(fileName, bytes.data(), uint32_t(bytes.size())))
+        throw EImageError("Can not save image.");
+}
+
+std::unique_ptr<TKVImage> TKVImage::CopyWithPages() const {
+    HIMG h = handle_ ? ImgDuplicate(handle_) : 0;
+    if (!h) throw Exception("Unable to copy image");
+    auto copy = std::make_unique<TKVImage>();
+    copy->handle_ = h;
+    copy->fileName_ = fileName_;
+    copy->pageCount_ = pageCount_;
+    copy->page_ = page_;
+    copy->RefreshInfo();
+    copy->originalWidth_ = originalWidth_;
+    copy->originalHeight_ = originalHeight_;
+    copy->originalBitCount_ = originalBitCount_;
+    return copy;
 }
 
 const BITMAPINFOHEADER* TKVImage::DIBPtr() const { return handle_ ? ImgGetDIBPtr(handle_) : nullptr; }

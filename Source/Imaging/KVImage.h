@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Imaging/FitGeometry.h"
 #include "Imaging/ImgLib.h"
@@ -67,6 +68,15 @@ public:
     // goes through the mount chain. "Can not save image." on any failure, also when no mounted
     // file system owns the path.
     void SaveToFile(const std::string& fileName) const;
+    // True when SaveToFile can write the format the name's extension gives.
+    static bool CanSave(const std::string& fileName);
+    // Every page in order as one file of the format the name's extension gives: a TIFF of pages of
+    // one size, or a DCX. Empty when that format does not hold these pages (nothing is written).
+    static std::vector<uint8_t> EncodePages(const std::string& fileName, const std::vector<const TKVImage*>& pages);
+    // Writes encoded bytes as SaveToFile writes its own; "Can not save image." on failure.
+    static void WriteFile(const std::string& fileName, const std::vector<uint8_t>& bytes);
+    // A copy that keeps the file's pages: SetPage works on it as on this image.
+    std::unique_ptr<TKVImage> CopyWithPages() const;
 
     const BITMAPINFOHEADER* DIBPtr() const;
     const uint8_t* DIBBits() const;

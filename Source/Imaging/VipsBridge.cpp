@@ -300,6 +300,39 @@ std::vector<uint8_t> Encode(const std::vector<uint8_t>& dib, const std::string& 
     return std::vector<uint8_t>(owned.get(), owned.get() + len);
 }
 
+std::vector<uint8_t> EncodePages(const std::vector<std::vector<uint8_t>>& dibs, const std::string& format) {
+    RequireLive();
+    if (format != "tif") throw EVipsError("No page encoder for " + format);
+    if (dibs.empty()) throw EVipsError("No pages");
+    std::vector<TSource> sources;
+    sources.reserve(dibs.size());
+    int bands = 1;
+    for (const std::vector<uint8_t>& dib : dibs) {
+        sources.push_back(FromDib(dib));
+        bands = std::max(bands, sources.back().get()->Bands);
+        if (sources.back().get()->Xsize != sources.front().get()->Xsize ||
+            sources.back().get()->Ysize != sources.front().get()->Ysize)
+            throw EVipsError("Pages differ in size");
+    }
+    // One tall image, a page a band of rows: the TIFF writer makes a page of each.
+    std::vector<VImage> same;
+    std::vector<VipsImage*> in;
+    for (const TSource& s : sources) {
+        same.push_back(ToBands(s.get(), bands));
+        in.push_back(same.back().get());
+    }
+    VImage joined;
+    Check(vips_arrayjoin(in.data(), joined.out(), int(in.size()), "across", 1, nullptr));
+    VImage paged;
+    Check(vips_copy(joined.get(), paged.out(), nullptr));
+    vips_image_set_int(paged.get(), "page-height", sources.front().get()->Ysize);
+    void* buf = nullptr;
+    size_t len = 0;
+    Check(vips_image_write_to_buffer(paged.get(), ".tif[compression=lzw]", &buf, &len, nullptr));
+    std::unique_ptr<uint8_t, GFree> owned(static_cast<uint8_t*>(buf));
+    return std::vector<uint8_t>(owned.get(), owned.get() + len);
+}
+
 std::vector<uint8_t> Scale(const std::vector<uint8_t>& dib, int left, int top, int width, int height,
                            int targetWidth, int targetHeight, bool smooth) {
     RequireLive();

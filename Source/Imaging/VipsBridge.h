@@ -35,6 +35,9 @@ TDecoded Decode(const uint8_t* data, size_t size, TImgFormat format, int page, i
 int PageCount(const uint8_t* data, size_t size, TImgFormat format);
 // Encodes a packed DIB as "jpg", "png", "gif" or "tif". Raises EVipsError.
 std::vector<uint8_t> Encode(const std::vector<uint8_t>& dib, const std::string& format);
+// Encodes packed DIBs as the pages of one "tif". The pages must be of one size; grey pages are
+// widened to colour when another page has colour. Raises EVipsError.
+std::vector<uint8_t> EncodePages(const std::vector<std::vector<uint8_t>>& dibs, const std::string& format);
 
 // Pixel operations; each returns a new packed DIB, 8-bit grey or 24-bit. Raise EVipsError.
 // `smooth` picks a Lanczos kernel, otherwise nearest neighbour.

@@ -190,6 +190,9 @@ void TfrmPreview::ArrangePanels() {
 
 void TfrmPreview::SetSource(const TKVImage& source, int quality) {
     source_ = source.Duplicate();
+    page_ = source.Page();
+    pageCount_ = source.PageCount();
+    filePages_ = pageCount_ > 1 ? source.CopyWithPages() : nullptr;
     Ensure24Bit(*source_);
     ReferenceImage->SetImage(source.Duplicate());
     ReferenceImage->SetStretch(isFit);
@@ -352,10 +355,49 @@ bool TfrmPreview::WriteTo(const std::string& path, const TKVImage& image) {
     return true;
 }
 
+std::vector<uint8_t> TfrmPreview::EncodeEveryPage(const std::string& path, const TKVImage& edited) const {
+    if (!filePages_) return {};
+    try {
+        std::vector<std::unique_ptr<TKVImage>> kept;
+        std::vector<const TKVImage*> pages;
+        for (int i = 0; i < pageCount_; ++i) {
+            if (i == page_) {
+                pages.push_back(&edited);
+                continue;
+            }
+            filePages_->SetPage(i);
+            if (filePages_->Page() != i || filePages_->Reduced()) return {};
+            kept.push_back(filePages_->Duplicate());
+            pages.push_back(kept.back().get());
+        }
+        return TKVImage::EncodePages(path, pages);
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
 bool TfrmPreview::Save() {
     auto result = ApplyAllEdits();
     if (!result) return false;
-    if (chkConfirmSave->Checked() && AppMessageBox("Save changes?", "", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    const std::string target = EditorSave::JoinPath(host_.folder, host_.fileName);
+    if (!TKVImage::CanSave(target)) {
+        // The file's own type has no writer (a Targa, say): the picture is saved as another type.
+        AppMessageBox(EditorSave::UnwritableTypeMessage(host_.fileName), "", MB_OK | MB_ICONINFORMATION);
+        return SaveAs();
+    }
+    // A file of several pages keeps every page, the edited one replaced. Where that can not be,
+    // saving would leave only the edited page: that is always asked, "Confirm save" or not, and
+    // No leaves the editor open (Save As can write the page to a file of its own).
+    std::vector<uint8_t> everyPage;
+    if (pageCount_ > 1) {
+        everyPage = EncodeEveryPage(target, *result);
+        if (everyPage.empty() && AppMessageBox(EditorSave::DroppedPagesQuestion(pageCount_, page_), "",
+                                               MB_YESNO | MB_ICONWARNING) != IDYES)
+            return false;
+    }
+    const bool dropAsked = pageCount_ > 1 && everyPage.empty();
+    if (!dropAsked && chkConfirmSave->Checked() &&
+        AppMessageBox("Save changes?", "", MB_YESNO | MB_ICONQUESTION) != IDYES) {
         SetModalResult(mrCancel);
         return false;
     }
@@ -363,7 +405,10 @@ bool TfrmPreview::Save() {
         AppMessageBox("Assert: Bad quality in Preview Save", "", MB_OK | MB_ICONERROR);
         return false;
     }
-    return WriteTo(EditorSave::JoinPath(host_.folder, host_.fileName), *result);
+    if (everyPage.empty()) return WriteTo(target, *result);
+    TKVImage::WriteFile(target, everyPage);
+    if (host_.showSaved) host_.showSaved(result->Duplicate());
+    return true;
 }
 
 bool TfrmPreview::SaveAs() {

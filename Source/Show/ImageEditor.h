@@ -97,9 +97,15 @@ private:
     void CropMouseMove(int x, int y);
     void CropMouseUp();
     bool WriteTo(const std::string& path, const TKVImage& image);
+    // The file's pages with the edited one in its place, encoded for the path; empty when they
+    // can not all be kept (the type holds no pages, the sizes differ, a page can not be read whole).
+    std::vector<uint8_t> EncodeEveryPage(const std::string& path, const TKVImage& edited) const;
 
     TEditorHost host_;
     std::unique_ptr<TKVImage> source_;  // full size, 24-bit
+    // The file's pages (only for a file of several): the edited page is page_ of pageCount_.
+    std::unique_ptr<TKVImage> filePages_;
+    int page_ = 0, pageCount_ = 1;
     std::unique_ptr<TKVImage> base_;    // the working source: reduced in low quality
     std::unique_ptr<TKVImage> hold_;
     ImageEdit::TEdits holdEdits_;  // the edits the cache was built with

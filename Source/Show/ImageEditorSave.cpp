@@ -1,19 +1,22 @@
 #include "Show/ImageEditorSave.h"
 
 #include <cstring>
+#include <string>
 
 #include "Imaging/KVImage.h"
 
 namespace EditorSave {
 
 namespace {
+// A fax type ("FaxMan Fax File (*.fmf)") was once listed here too; no writer has it, so choosing
+// it could only fail, and it is not offered.
 const TFileType kTypes[kFileTypeCount] = {
     {"Windows Bitmap (*.bmp)", ".bmp"},        {"DCX Files (*.dcx)", ".dcx"},
-    {"FaxMan Fax File (*.fmf)", ".fmf"},        {"CompuServe Gif (*.GIF)", ".gif"},
-    {"Jpeg (*.jpeg)", ".jpeg"},                 {"Jpg (*.jpg)", ".jpg"},
-    {"PNG Images (*.png)", ".png"},             {"Tag Image File Format (*.tif)", ".tif"},
+    {"CompuServe Gif (*.GIF)", ".gif"},        {"Jpeg (*.jpeg)", ".jpeg"},
+    {"Jpg (*.jpg)", ".jpg"},                   {"PNG Images (*.png)", ".png"},
+    {"Tag Image File Format (*.tif)", ".tif"},
 };
-constexpr int kJpg = 5;
+constexpr int kJpg = 4;
 
 bool EndsWith(const std::string& s, const char* tail) {
     const size_t n = std::strlen(tail);
@@ -67,6 +70,20 @@ std::string SaveAsPath(const std::string& folder, const std::string& typedName, 
         return {};
     }
     return JoinPath(folder, ReplaceExtension(typedName, FileType(fileType).extension));
+}
+
+std::string UnwritableTypeMessage(const std::string& fileName) {
+    const size_t dot = fileName.find_last_of('.');
+    std::string type = dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
+    for (char& c : type)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    const std::string what = type.empty() ? "a file of its own type" : "a " + type + " file";
+    return "This picture can not be saved as " + what + ".\r\rPlease choose another type to save it as.";
+}
+
+std::string DroppedPagesQuestion(int pageCount, int page) {
+    return "This picture has " + std::to_string(pageCount) + " pages; saving keeps only page " + std::to_string(page + 1) +
+           ".\r\rSave it anyway?";
 }
 
 void SaveImage(const TKVImage& image, const std::string& path) { image.SaveToFile(path); }

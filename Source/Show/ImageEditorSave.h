@@ -12,8 +12,9 @@ struct TFileType {
     const char* caption;
     const char* extension;
 };
-constexpr int kFileTypeCount = 8;
-// Index 0 "Windows Bitmap (*.bmp)" .. 7 "Tag Image File Format (*.tif)".
+// The types Save As offers: only those the program writes.
+constexpr int kFileTypeCount = 7;
+// Index 0 "Windows Bitmap (*.bmp)" .. 6 "Tag Image File Format (*.tif)".
 const TFileType& FileType(int index);
 // The type proposed for a file name: the one whose extension it ends in exactly (case counts),
 // else "Jpg (*.jpg)".
@@ -28,6 +29,11 @@ std::string ReplaceExtension(const std::string& name, const std::string& extensi
 // type. Empty, with a message in `error`, when the name can not be a file name: empty or blank,
 // holding a folder separator, "..", or a character no file name may hold.
 std::string SaveAsPath(const std::string& folder, const std::string& typedName, int fileType, std::string& error);
+
+// Said before "&Save" turns to Save As because the file's own type can not be written.
+std::string UnwritableTypeMessage(const std::string& fileName);
+// Asked before "&Save" writes a picture of several pages whose other pages can not be kept.
+std::string DroppedPagesQuestion(int pageCount, int page);
 
 // Writes the image in the format of the path's extension. A disk file is replaced only by a
 // complete new file; "Can not save image." (EImageError) when the format can not be written or the

@@ -433,7 +433,27 @@ bool TfrmSlideShow::IsShortCut(const MSG& msg) {
     return TForm::IsShortCut(msg);
 }
 
+// Every key the show acts on is consumed here: the window sees keys before its controls, and the
+// delay track bar (the one control that takes the focus) would otherwise act on Page Down and the
+// arrows as well, changing the delay the set keeps.
 void TfrmSlideShow::HandleKey(WORD& key, TShiftState shift) {
+    const WORD pressed = key;
+    HandleShowKey(key, shift);
+    if (IsShowKey(pressed)) key = 0;
+}
+
+bool TfrmSlideShow::IsShowKey(WORD key) {
+    switch (key) {
+        case VK_PAUSE: case VK_SPACE: case VK_PRIOR: case VK_NEXT:
+        case VK_UP: case VK_DOWN: case VK_LEFT: case VK_RIGHT:
+        case VK_ADD: case VK_SUBTRACT:
+            return true;
+        default:
+            return (key >= '1' && key <= '9') || (key >= VK_NUMPAD1 && key <= VK_NUMPAD9);
+    }
+}
+
+void TfrmSlideShow::HandleShowKey(WORD& key, TShiftState shift) {
     const TShiftState mods = shift & (ssShift | ssCtrl | ssAlt);
     switch (key) {
         case VK_PAUSE:

@@ -442,7 +442,21 @@ void TfrmSlideShow::WndProc(TMessage& m) {
         return;
     }
     TForm::WndProc(m);
+    if (m.Msg == WM_GETMINMAXINFO) FitMaximizedToMonitor(*reinterpret_cast<MINMAXINFO*>(m.LParam));
     if (m.Msg == WM_SIZE) ArrangePanes();
+}
+
+// Maximized, the window covers its monitor exactly, menu bar included. The system's own placement
+// of a borderless window with a menu may count the menu bar as a frame and put it above the top
+// of the screen, where "Show Main Menu" would show nothing. The values given are those of the
+// primary monitor; the system moves them onto the monitor the window maximizes on.
+void TfrmSlideShow::FitMaximizedToMonitor(MINMAXINFO& info) {
+    if (GetWindowLongW(Handle(), GWL_STYLE) & (WS_THICKFRAME | WS_CAPTION)) return;
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    info.ptMaxPosition = POINT{0, 0};
+    info.ptMaxSize = POINT{width, height};
+    if (info.ptMaxTrackSize.x < width) info.ptMaxTrackSize.x = width;
+    if (info.ptMaxTrackSize.y < height) info.ptMaxTrackSize.y = height;
 }
 
 void TfrmSlideShow::StartPanes(WPARAM refill) {

@@ -168,6 +168,10 @@ private:
     void ReapplyDisplayStyle() override;
     bool AutoRewind() override;
 
+    // The keys of the show itself (HandleKey consumes them after acting).
+    static bool IsShowKey(WORD key);
+    void HandleShowKey(WORD& key, TShiftState shift);
+    void FitMaximizedToMonitor(MINMAXINFO& info);
     void CreateComponents();
     void CreateMenus();
     TMenuItem* AddShowMenu(TMenuItem* parent);

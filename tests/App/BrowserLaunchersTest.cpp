@@ -2,6 +2,8 @@
 // clipboard and the properties, each started from its command with the selection's picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "App/AppGlobals.h"
 #include "App/HelpService.h"
 #include "App/ImageClipboard.h"
@@ -142,7 +144,8 @@ TEST_F(BrowserLaunchersTest, BuiltInEditorSavesAsIntoAnotherFolder) {
             EXPECT_EQ(dialog->txtFilename->Text(), "Copy of img09.bmp");
             EXPECT_TRUE(dialog->dtDir->SetPath(folder));
             dialog->txtFilename->SetText("edited");
-            dialog->cmbFileType->SetItemIndex(6);  // PNG
+            const std::vector<std::string>& types = dialog->cmbFileType->Items();
+            dialog->cmbFileType->SetItemIndex(int(std::find(types.begin(), types.end(), "PNG Images (*.png)") - types.begin()));
             return mrOk;
         }
         auto* editor = dynamic_cast<TfrmPreview*>(&f);

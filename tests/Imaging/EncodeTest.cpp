@@ -77,3 +77,103 @@ TEST(EncodeRefusals, UnknownFormatsAndBadHeaders) {
 }
 
 }  // namespace
+
+namespace {
+
+// The encoded file of pages, or empty.
+std::vector<uint8_t> EncodePages(const char* format, const std::vector<HIMG>& pages) {
+    std::vector<const BITMAPINFOHEADER*> dibs;
+    for (HIMG h : pages) dibs.push_back(ImgGetDIBPtr(h));
+    HGLOBAL block = nullptr;
+    uint32_t size = 0;
+    if (ImgXWritePagesMem(format, dibs.data(), int(dibs.size()), &block, &size) != 1) return {};
+    const auto* p = static_cast<const uint8_t*>(GlobalLock(block));
+    std::vector<uint8_t> bytes(p, p + size);
+    GlobalUnlock(block);
+    GlobalFree(block);
+    return bytes;
+}
+
+HIMG Solid(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < w * h; ++i) rgb.insert(rgb.end(), {r, g, b});
+    return FromRgb(w, h, rgb);
+}
+
+}  // namespace
+
+// A file of several pages: a TIFF of pages of one size (a grey or palette page among colour ones
+// too), a DCX of any; each page comes back in its place.
+TEST(EncodePages, EveryPageInItsPlace) {
+    StartImaging();
+    Handle red(Solid(12, 8, 255, 0, 0)), green(Solid(12, 8, 0, 200, 0)), blue(Solid(12, 8, 0, 0, 255));
+    Handle palette(ImgReduceColors(green.get(), 8, 32)), small(Solid(5, 3, 9, 9, 9));
+    const struct {
+        const char* format;
+        std::vector<HIMG> pages;
+        Dib::Rgb colours[3];
+    } cases[] = {
+        {"tif", {red.get(), palette.get(), blue.get()}, {{255, 0, 0}, {0, 200, 0}, {0, 0, 255}}},
+        {"dcx", {red.get(), small.get(), blue.get()}, {{255, 0, 0}, {9, 9, 9}, {0, 0, 255}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const std::vector<uint8_t> bytes = EncodePages(c.format, c.pages);
+        ASSERT_FALSE(bytes.empty());
+        Handle back(OpenAndLoad(bytes));
+        ASSERT_TRUE(back);
+        int count = 0;
+        ASSERT_EQ(ImgPageCount(back.get(), &count), 1);
+        ASSERT_EQ(count, 3);
+        for (int page = 0; page < 3; ++page) {
+            ASSERT_EQ(ImgSetPage(back.get(), page), 1);
+            const std::vector<uint8_t> dib = DibOf(back.get());
+            EXPECT_EQ(Dib::Hdr(dib).width, ImgGetDIBPtr(c.pages[size_t(page)])->biWidth);
+            EXPECT_EQ(Dib::Hdr(dib).height, ImgGetDIBPtr(c.pages[size_t(page)])->biHeight);
+            const Dib::Rgb p = Dib::Pixel(dib, 1, 1);
+            EXPECT_EQ(p.r, c.colours[page].r) << page;
+            EXPECT_EQ(p.g, c.colours[page].g) << page;
+            EXPECT_EQ(p.b, c.colours[page].b) << page;
+        }
+    }
+}
+
+// What can not hold the pages says so, and what can be written says so beforehand.
+TEST(EncodePages, RefusalsAndWritableFormats) {
+    StartImaging();
+    Handle a(Solid(12, 8, 1, 2, 3)), b(Solid(8, 12, 1, 2, 3));
+    EXPECT_TRUE(EncodePages("tif", {a.get(), b.get()}).empty());  // pages of two sizes
+    for (const char* f : {"png", "jpg", "gif", "bmp", "fmf", ""}) EXPECT_TRUE(EncodePages(f, {a.get(), a.get()}).empty()) << f;
+    HGLOBAL block = nullptr;
+    uint32_t size = 0;
+    EXPECT_EQ(ImgXWritePagesMem("tif", nullptr, 2, &block, &size), 0);
+    const BITMAPINFOHEADER* none[1] = {nullptr};
+    EXPECT_EQ(ImgXWritePagesMem("tif", none, 1, &block, &size), 0);
+    EXPECT_EQ(block, nullptr);
+
+    for (const char* f : {"jpg", "png", "gif", "tif", "bmp", "pcx", "dcx"}) EXPECT_EQ(ImgXFormatWritable(f), 1) << f;
+    for (const char* f : {"fmf", "tga", "JPG", "webp", ""}) EXPECT_EQ(ImgXFormatWritable(f), 0) << f;
+    EXPECT_EQ(ImgXFormatWritable(nullptr), 0);
+}
+
+// A copy that keeps the file's pages turns its own pages; the image it came from stays on its page.
+TEST(EncodePages, CopyKeepsThePagesOfTheFile) {
+    StartImaging();
+    HIMG h = OpenAndLoad(Fixture("pages3.tif"));
+    ASSERT_NE(h, 0u);
+    ASSERT_EQ(ImgSetPage(h, 1), 1);
+    const std::vector<uint8_t> onPage1 = DibOf(h);
+    Handle copy(ImgDuplicate(h));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(DibOf(copy.get()), onPage1);
+    int count = 0;
+    ASSERT_EQ(ImgPageCount(copy.get(), &count), 1);
+    EXPECT_EQ(count, 3);
+    ASSERT_EQ(ImgSetPage(copy.get(), 2), 1);
+    EXPECT_EQ(Dib::Hdr(DibOf(copy.get())).width, 5);
+    EXPECT_EQ(DibOf(h), onPage1);
+    ImgClose(h);
+    ASSERT_EQ(ImgSetPage(copy.get(), 0), 1);  // the copy has bytes of its own
+    EXPECT_EQ(Dib::Hdr(DibOf(copy.get())).width, 16);
+    EXPECT_EQ(ImgDuplicate(0), 0u);
+}

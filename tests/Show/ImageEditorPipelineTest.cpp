@@ -157,13 +157,14 @@ TEST_F(EditorPipeline, EveryPageSplitGivesTheSameResult) {
 
 TEST(EditorSaveAs, FileTypesAndNames) {
     const struct { const char* name; int type; } proposals[] = {
-        {"a.JPG", 5}, {"a.png", 6}, {"a.PNG", 5}, {"a.bmp", 0}, {"a.jpeg", 4}, {"a.tif", 7}, {"a", 5}};
+        {"a.JPG", 4}, {"a.png", 5}, {"a.PNG", 4}, {"a.bmp", 0}, {"a.jpeg", 3}, {"a.tif", 6}, {"a", 4},
+        {"a.gif", 2}, {"a.fmf", 4}, {"a.tga", 4}};
     for (auto p : proposals) EXPECT_EQ(EditorSave::DefaultFileType(p.name), p.type) << p.name;
 
     std::string error;
     EXPECT_EQ(EditorSave::SaveAsPath("C:\\Pics", "holiday.jpg", 0, error), "C:\\Pics\\holiday.bmp");
-    EXPECT_EQ(EditorSave::SaveAsPath("C:\\", "holiday", 6, error), "C:\\holiday.png");
-    EXPECT_EQ(EditorSave::SaveAsPath("C:\\Pics\\", "v1.2 final.x", 3, error), "C:\\Pics\\v1.2 final.gif");
+    EXPECT_EQ(EditorSave::SaveAsPath("C:\\", "holiday", 5, error), "C:\\holiday.png");
+    EXPECT_EQ(EditorSave::SaveAsPath("C:\\Pics\\", "v1.2 final.x", 2, error), "C:\\Pics\\v1.2 final.gif");
     EXPECT_TRUE(error.empty());
     for (const char* bad : {"", "   ", "..", ".", "..\\up.jpg", "sub\\a.jpg", "a/b.jpg", "c:x.jpg", "a?.jpg", "a*.jpg"}) {
         EXPECT_EQ(EditorSave::SaveAsPath("C:\\Pics", bad, 5, error), "") << bad;
@@ -208,23 +209,21 @@ TEST_F(EditorPipeline, AFailedSaveLeavesTheFileAsItWas) {
     RemoveTree(folder);
 }
 
-TEST_F(EditorPipeline, EveryListedTypeButFmfIsWritten) {
+// Save As offers only types the program writes: every one of them is written and read back.
+TEST_F(EditorPipeline, EveryListedTypeIsWritten) {
     const std::string folder = FreshFolder("EditorTypes");
     auto image = QuadrantImage(16, 8);
     for (int type = 0; type < EditorSave::kFileTypeCount; ++type) {
         std::string error;
         const std::string path = EditorSave::SaveAsPath(folder, "out", type, error);
         SCOPED_TRACE(path);
-        if (std::string(EditorSave::FileType(type).extension) == ".fmf") {
-            EXPECT_THROW(EditorSave::SaveImage(*image, path), EImageError);
-            continue;
-        }
+        EXPECT_TRUE(TKVImage::CanSave(path));
         EditorSave::SaveImage(*image, path);
         TKVImage back;
         back.LoadFromFile(path);
         EXPECT_EQ(back.Width(), 16);
         EXPECT_EQ(back.Height(), 8);
-        if (type == 0 || type == 6) {
+        if (type == 0 || type == 5) {
             EXPECT_EQ(PixelsOf(back), PixelsOf(*image));  // lossless 24-bit
         }
     }

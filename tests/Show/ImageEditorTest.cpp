@@ -187,7 +187,7 @@ TEST_F(EditorWindow, SaveAsChecksTheNameAndTakesTheTypesExtension) {
         }
         if (asked >= names.size()) return mrCancel;
         dialog->txtFilename->SetText(names[asked++]);
-        dialog->cmbFileType->SetItemIndex(6);  // PNG
+        dialog->cmbFileType->SetItemIndex(5);  // PNG
         return mrOk;
     });
     ASSERT_TRUE(form->SaveAs());
@@ -283,22 +283,153 @@ TEST(SaveFolders, SplitPathAndSubFolders) {
     RemoveTree(folder);
 }
 
-TEST_F(EditorWindow, FmfCanNotBeSavedAndTheFileStays) {
+// Save As lists only the types the program writes (a fax type was once listed that no writer has).
+TEST_F(EditorWindow, SaveAsOffersOnlyTypesThatCanBeWritten) {
     form->SetSource(*source, 2);
+    std::vector<std::string> offered;
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        if (auto* dialog = dynamic_cast<TfrmSaveFile*>(&f)) offered = dialog->cmbFileType->Items();
+        return mrCancel;
+    });
+    EXPECT_FALSE(form->SaveAs());
+    ASSERT_EQ(offered.size(), size_t(EditorSave::kFileTypeCount));
+    for (int i = 0; i < EditorSave::kFileTypeCount; ++i) {
+        EXPECT_EQ(offered[size_t(i)], EditorSave::FileType(i).caption);
+        EXPECT_TRUE(TKVImage::CanSave(std::string("x") + EditorSave::FileType(i).extension)) << offered[size_t(i)];
+        EXPECT_EQ(offered[size_t(i)].find(".fmf"), std::string::npos);
+    }
+}
+
+// "&Save" of a picture whose own type has no writer (a Targa) says so and goes on to Save As; the
+// original stays as it was.
+TEST_F(EditorWindow, SaveOfATypeThatCanNotBeWrittenGoesToSaveAs) {
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < 20 * 10; ++i) rgb.insert(rgb.end(), {uint8_t(i), 90, 200});
+    const std::vector<uint8_t> tga = TgaBytes(20, 10, rgb);
+    WriteBytes(folder + "old.tga", tga);
+    TKVImage original;
+    original.LoadFromFile(folder + "old.tga");
+    TEditorHost host;
+    host.folder = folder.substr(0, folder.size() - 1);
+    host.fileName = "old.tga";
+    form = std::make_unique<TfrmPreview>(nullptr, host);
+    form->SetSource(original, 2);
+    form->tbBrightness->SetPosition(30);
+    form->chkConfirmSave->SetChecked(false);
+    int dialogs = 0;
     SetModalService([&](TForm& f) -> std::optional<int> {
         auto* dialog = dynamic_cast<TfrmSaveFile*>(&f);
         if (!dialog) return mrCancel;
-        dialog->txtFilename->SetText("fax");
-        dialog->cmbFileType->SetItemIndex(2);
+        ++dialogs;
+        EXPECT_EQ(dialog->txtFilename->Text(), "Copy of old.tga");
+        EXPECT_EQ(dialog->cmbFileType->Items()[size_t(dialog->cmbFileType->ItemIndex())], "Jpg (*.jpg)");
+        dialog->txtFilename->SetText("new");
+        dialog->cmbFileType->SetItemIndex(5);  // PNG
         return mrOk;
     });
-    try {
-        form->SaveAs();
-        ADD_FAILURE() << "saved as FMF";
-    } catch (const EImageError& e) {
-        EXPECT_STREQ(e.what(), "Can not save image.");
+    ASSERT_TRUE(form->Save());
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, EditorSave::UnwritableTypeMessage("old.tga"));
+    EXPECT_NE(Boxes().shown[0].text.find("TGA"), std::string::npos);
+    EXPECT_EQ(ReadBytes(folder + "old.tga"), tga);
+    TKVImage back;
+    back.LoadFromFile(folder + "new.png");
+    EXPECT_EQ(PixelsOf(back), PixelsOf(*form->ApplyAllEdits()));
+}
+
+namespace {
+
+// Three pages of one size, each its own colour ramp.
+std::vector<TRgbPage> ThreePages(int w, int h) {
+    std::vector<TRgbPage> pages;
+    for (int p = 0; p < 3; ++p) {
+        TRgbPage page{w, h, {}};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) page.rgb.insert(page.rgb.end(), {uint8_t(x * 5 + p * 70), uint8_t(y * 7), uint8_t(p * 100)});
+        pages.push_back(page);
     }
-    EXPECT_TRUE(ReadBytes(folder + "fax.fmf").empty());
+    return pages;
+}
+
+std::vector<uint8_t> PagePixels(const std::string& path, int page, int* count = nullptr) {
+    TKVImage image;
+    image.LoadFromFile(path);
+    if (count) *count = image.PageCount();
+    image.SetPage(page);
+    return image.Page() == page ? PixelsOf(image) : std::vector<uint8_t>();
+}
+
+}  // namespace
+
+// Saving an edited page of a TIFF of three pages writes all three, the edited one replaced and the
+// others as they were, with no question when "Confirm save" is off.
+TEST_F(EditorWindow, SaveOfAPageKeepsTheOtherPagesOfTheFile) {
+    const std::string path = folder + "pages.tif";
+    WriteBytes(path, TiffBytes(ThreePages(30, 20)));
+    std::vector<std::vector<uint8_t>> before;
+    for (int p = 0; p < 3; ++p) before.push_back(PagePixels(path, p));
+    ASSERT_EQ(before[2].size(), size_t(30 * 20 * 3));
+    TKVImage original;
+    original.LoadFromFile(path);
+    ASSERT_EQ(original.PageCount(), 3);
+    original.SetPage(1);
+    TEditorHost host;
+    host.folder = folder.substr(0, folder.size() - 1);
+    host.fileName = "pages.tif";
+    form = std::make_unique<TfrmPreview>(nullptr, host);
+    form->SetSource(original, 2);
+    form->tbBrightness->SetPosition(-60);
+    form->chkConfirmSave->SetChecked(false);
+    ASSERT_TRUE(form->Save());
+    EXPECT_TRUE(Boxes().shown.empty());
+    int count = 0;
+    EXPECT_EQ(PagePixels(path, 0, &count), before[0]);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(PagePixels(path, 1), PixelsOf(*form->ApplyAllEdits()));
+    EXPECT_NE(PagePixels(path, 1), before[1]);
+    EXPECT_EQ(PagePixels(path, 2), before[2]);
+}
+
+// Where the pages can not all be kept (the turned page no longer has the others' size), saving asks
+// first, "Confirm save" off or not: No leaves the file and the editor as they were, Yes keeps the
+// edited page alone.
+TEST_F(EditorWindow, SaveThatWouldDropPagesAsksFirst) {
+    const struct {
+        int answer;
+        bool confirmSave;
+        bool written;
+    } cases[] = {{IDNO, false, false}, {IDYES, false, true}, {IDNO, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer == IDYES ? "yes" : "no");
+        Boxes().shown.clear();
+        const std::string path = folder + "turn.tif";
+        const std::vector<uint8_t> bytes = TiffBytes(ThreePages(30, 20));
+        WriteBytes(path, bytes);
+        TKVImage original;
+        original.LoadFromFile(path);
+        original.SetPage(2);
+        TEditorHost host;
+        host.folder = folder.substr(0, folder.size() - 1);
+        host.fileName = "turn.tif";
+        form = std::make_unique<TfrmPreview>(nullptr, host);
+        form->SetSource(original, 2);
+        form->SetPageNumber(2);
+        form->tbRotate->SetPosition(9000);
+        form->chkConfirmSave->SetChecked(c.confirmSave);
+        Boxes().answers.push_back(c.answer);
+        EXPECT_EQ(form->Save(), c.written);
+        ASSERT_EQ(Boxes().shown.size(), 1u);
+        EXPECT_EQ(Boxes().shown[0].text, EditorSave::DroppedPagesQuestion(3, 2));
+        EXPECT_EQ(Boxes().shown[0].text.rfind("This picture has 3 pages; saving keeps only page 3", 0), 0u);
+        if (!c.written) {
+            EXPECT_EQ(ReadBytes(path), bytes);
+            continue;
+        }
+        int count = 0;
+        EXPECT_EQ(PagePixels(path, 0, &count), PixelsOf(*form->ApplyAllEdits()));
+        EXPECT_EQ(count, 1);
+    }
 }
 
 TEST_F(EditorWindow, KeypadZoomStaysAboveNothing) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <iterator>
+
 #include "Imaging/ImgLib.h"
 #include "Platform/SysUtils.h"
 #include "support/TestSupport.h"
@@ -31,6 +33,49 @@ std::vector<uint8_t> BmpBytes(int w, int h, const std::vector<uint8_t>& rgb) {
             uint8_t* q = &b[54 + size_t((h - 1 - y) * stride + x * 3)];
             q[0] = p[2], q[1] = p[1], q[2] = p[0];
         }
+    return b;
+}
+
+std::vector<uint8_t> TiffBytes(const std::vector<TRgbPage>& pages) {
+    // Little-endian: the header, then for each page its sample sizes, its pixels (one strip) and
+    // its directory, which points at the next page's directory.
+    std::vector<uint8_t> b = {'I', 'I', 42, 0, 0, 0, 0, 0};
+    auto put16 = [&](uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); };
+    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
+    auto set32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i)); };
+    size_t link = 4;  // where the offset of the next directory goes
+    for (const TRgbPage& page : pages) {
+        const uint32_t bits = uint32_t(b.size());
+        put16(8), put16(8), put16(8), put16(0);
+        const uint32_t data = uint32_t(b.size());
+        b.insert(b.end(), page.rgb.begin(), page.rgb.end());
+        if (b.size() % 2) b.push_back(0);
+        set32(link, uint32_t(b.size()));
+        const struct { uint16_t tag, type; uint32_t count, value; } entries[] = {
+            {256, 4, 1, uint32_t(page.width)}, {257, 4, 1, uint32_t(page.height)}, {258, 3, 3, bits},
+            {259, 3, 1, 1}, {262, 3, 1, 2}, {273, 4, 1, data}, {277, 3, 1, 3},
+            {278, 4, 1, uint32_t(page.height)}, {279, 4, 1, uint32_t(page.rgb.size())}, {284, 3, 1, 1}};
+        put16(uint16_t(std::size(entries)));
+        for (const auto& e : entries) {
+            put16(e.tag), put16(e.type), put32(e.count);
+            if (e.type == 3 && e.count == 1)
+                put16(uint16_t(e.value)), put16(0);
+            else
+                put32(e.value);
+        }
+        link = b.size();
+        put32(0);
+    }
+    return b;
+}
+
+std::vector<uint8_t> TgaBytes(int w, int h, const std::vector<uint8_t>& rgb) {
+    std::vector<uint8_t> b(18, 0);
+    b[2] = 2;  // uncompressed true colour
+    b[12] = uint8_t(w), b[13] = uint8_t(w >> 8), b[14] = uint8_t(h), b[15] = uint8_t(h >> 8);
+    b[16] = 24;
+    b[17] = 0x20;  // rows from the top
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) b.push_back(rgb[i + 2]), b.push_back(rgb[i + 1]), b.push_back(rgb[i]);
     return b;
 }
 

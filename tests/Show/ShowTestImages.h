@@ -12,6 +12,14 @@
 void StartShowImaging();
 // A 24-bit bitmap file of width x height from top-down RGB triplets.
 std::vector<uint8_t> BmpBytes(int width, int height, const std::vector<uint8_t>& rgb);
+// A TIFF file of uncompressed RGB pages, each width x height from top-down RGB triplets.
+struct TRgbPage {
+    int width, height;
+    std::vector<uint8_t> rgb;
+};
+std::vector<uint8_t> TiffBytes(const std::vector<TRgbPage>& pages);
+// An uncompressed 24-bit Targa file of width x height from top-down RGB triplets.
+std::vector<uint8_t> TgaBytes(int width, int height, const std::vector<uint8_t>& rgb);
 // A picture with four quadrants: red, green / blue, white.
 std::unique_ptr<TKVImage> QuadrantImage(int width, int height);
 // A picture of ramps in every channel (mid tones, which tone curves change).

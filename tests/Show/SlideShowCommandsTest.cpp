@@ -373,3 +373,81 @@ TEST_F(SlideShowFixture, TheProgressWindowsSearchAnimationRunsUntilCancel) {
     EXPECT_EQ(progress.pbProgress->Position(), 100);
     progress.Hide();
 }
+
+// The keys reach the window through the message loop as the keyboard sends them, to the delay
+// track bar, the one control that takes the focus: what the show does with a key must not also
+// move the track bar (which would change the delay the set keeps).
+TEST_F(SlideShowFixture, KeysTheShowHandlesLeaveTheDelayAlone) {
+    TSlideShowPreferences& set = Preferences->SlideShowSet(0);
+    set.SetOption(spAutoRewind, true);
+    set.SetOption(spAutoHide, false);
+    set.SetOption(spShowMainToolbar, true);
+    set.SetDelay(SlideShowDelay::DelayOf(30));
+    const int delay = set.Delay();
+    OpenShow(folder, false);
+    show->SetStartPaused(true);
+    show->Show();
+    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "p1.bmp" && show->PlayList().HasPreloaded(); }));
+    ASSERT_EQ(show->tbDelay->Position(), 30);
+    const HWND bar = show->tbDelay->Handle();
+    SetFocus(bar);
+    ASSERT_EQ(GetFocus(), bar);
+    auto press = [&](WORD key) {
+        PostMessageW(bar, WM_KEYDOWN, key, 1);
+        PostMessageW(bar, WM_KEYUP, key, 0xC0000001);
+        // Both messages are through once the loop is idle again.
+        PumpUntil([&] {
+            MSG m;
+            return !PeekMessageW(&m, bar, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE);
+        });
+    };
+
+    // Page Down steps on to the next picture and nothing else.
+    press(VK_NEXT);
+    EXPECT_TRUE(PumpUntil([&] { return ShownName() == "p2.bmp"; })) << ShownName();
+    EXPECT_EQ(show->tbDelay->Position(), 30);
+    EXPECT_EQ(set.Delay(), delay);
+
+    for (WORD key : {VK_PRIOR, VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END}) {
+        press(key);
+        EXPECT_EQ(show->tbDelay->Position(), 30) << "key " << key;
+        EXPECT_EQ(set.Delay(), delay) << "key " << key;
+    }
+    show->Close();
+    ASSERT_TRUE(PumpUntil([&] { return frmSlideShow == nullptr; }));
+    show = nullptr;
+    EXPECT_EQ(Preferences->SlideShowSet(0).Delay(), delay);
+}
+
+// Maximized with its main menu on, the window's menu bar is on the monitor, not above its top.
+TEST_F(SlideShowFixture, TheMaximizedShowKeepsItsMenuBarOnTheScreen) {
+    TSlideShowPreferences& set = Preferences->SlideShowSet(0);
+    set.SetOption(spAutoHide, false);
+    set.SetOption(spShowMainMenu, true);
+    set.SetOption(spShowStatusbar, true);
+    OpenShow(folder, false);
+    show->SetWindowState(TWindowState::wsMaximized);
+    show->Show();
+    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "p1.bmp"; }));
+    ASSERT_TRUE(IsZoomed(show->Handle()));
+    ASSERT_TRUE(show->mnuSlideShow->Visible());
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(show->Handle(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT screen = monitor.rcMonitor;
+    MENUBARINFO bar{};
+    bar.cbSize = sizeof bar;
+    ASSERT_TRUE(GetMenuBarInfo(show->Handle(), OBJID_MENU, 0, &bar));
+    EXPECT_GT(bar.rcBar.bottom, bar.rcBar.top);
+    EXPECT_GE(bar.rcBar.top, screen.top);
+    EXPECT_LE(bar.rcBar.bottom, screen.bottom);
+    EXPECT_GE(bar.rcBar.left, screen.left);
+    RECT window{};
+    GetWindowRect(show->Handle(), &window);
+    EXPECT_EQ(window.top, screen.top);
+    EXPECT_EQ(window.bottom, screen.bottom);
+    // The status bar at the bottom is on the screen too.
+    RECT status{};
+    GetWindowRect(show->sbSlideShow->Handle(), &status);
+    EXPECT_LE(status.bottom, screen.bottom);
+}
