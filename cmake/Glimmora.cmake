@@ -17,10 +17,10 @@ endfunction()
 # Extra CTest properties for every test of the folder may be set in GLIMMORA_TEST_PROPERTIES.
 #
 # Each test program runs in a folder of its own, testrun/<program>/, beside the program
-# (glimmora.exe) and the DLLs linked in from bin/: whatever a test writes beside the executable
-# (ErrorLog.txt, Data\, Keywords.kv, Stealth.Dir, favourites) or into the current folder
-# (screenshots) stays there, and bin/, from which the program is run, stays clean. The test
-# program is linked into bin/ as well, to be run by hand.
+# (glimmora.exe), the DLLs linked in from bin/ and a copy of the help folder: whatever a test
+# writes beside the executable (ErrorLog.txt, Data\, Keywords.kv, Stealth.Dir, favourites) or
+# into the current folder (screenshots) stays there, and bin/, from which the program is run,
+# stays clean. The test program is linked into bin/ as well, to be run by hand.
 function(glimmora_test_folder name dir)
   file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT _src)
@@ -44,6 +44,9 @@ function(glimmora_test_folder name dir)
   add_dependencies(${name}_runfolder ${name})
   if(TARGET glimmora)
     add_dependencies(${name}_runfolder glimmora)
+  endif()
+  if(TARGET glimmora_help)
+    add_dependencies(${name}_runfolder glimmora_help)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${_run}

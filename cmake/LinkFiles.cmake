@@ -1,7 +1,8 @@
 # Hard-links files into a folder (copies them where a link can not be made), replacing what is
 # there. Run as a script:
 #   cmake -DTO=<folder> [-DFILES=<file;...>] [-DPROGRAM_FOLDER=<folder>] -P LinkFiles.cmake
-# PROGRAM_FOLDER adds the program (glimmora.exe) and every DLL of that folder.
+# PROGRAM_FOLDER adds the program (glimmora.exe) and every DLL of that folder, and copies its help
+# folder (Help).
 set(_files ${FILES})
 if(PROGRAM_FOLDER)
   file(GLOB _dlls ${PROGRAM_FOLDER}/*.dll)
@@ -17,3 +18,7 @@ foreach(_f IN LISTS _files)
   file(REMOVE ${TO}/${_name})
   file(CREATE_LINK ${_f} ${TO}/${_name} COPY_ON_ERROR)
 endforeach()
+if(PROGRAM_FOLDER AND IS_DIRECTORY ${PROGRAM_FOLDER}/Help)
+  file(REMOVE_RECURSE ${TO}/Help)
+  file(COPY ${PROGRAM_FOLDER}/Help DESTINATION ${TO})
+endif()

@@ -11,6 +11,7 @@
 
 #include "App/AppRoutines.h"
 #include "App/BossKey.h"
+#include "App/BrowserCommandKeys.h"
 #include "App/ErrorHandler.h"
 #include "App/HelpService.h"
 #include "App/PrefsDialog.h"
@@ -493,6 +494,18 @@ std::vector<std::pair<TMenuItem*, browse::TEnableRule>> TfrmBrowser::CommandFoll
     for (const TBrowserCommandTable::TFollower& f : TBrowserCommandTable::Followers())
         followers.emplace_back(f.item(*this), f.rule);
     return followers;
+}
+
+std::vector<TBrowserCommandKeys> BrowserCommandKeys() {
+    std::vector<TBrowserCommandKeys> commands;
+    for (const TBrowserCommandTable::TRow& row : TBrowserCommandTable::Rows()) {
+        TBrowserCommandKeys command{row.name, {}};
+        if (row.shortCut) command.keys.push_back({row.shortCut, false});
+        for (TShortCut key : row.keys)
+            command.keys.push_back({TShortCut(key & ~kAny), (key & kAny) != 0});
+        if (!command.keys.empty()) commands.push_back(std::move(command));
+    }
+    return commands;
 }
 
 // ---- commands of the window itself -----------------------------------------------------------

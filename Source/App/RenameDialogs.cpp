@@ -4,6 +4,7 @@
 
 #include "App/AppRoutines.h"
 #include "App/Browser.h"
+#include "App/HelpService.h"
 #include "App/SettingRoutines.h"
 #include "FileSys/FileOps.h"
 #include "Engine/KVListView.h"
@@ -110,6 +111,7 @@ TfrmGroupRename::TfrmGroupRename(TComponent* owner, TfrmBrowser& browser) : TFor
     Cancel->SetModalResult(mrCancel);
     btnHelp = Make<TButton>(this, 356, 364, 75, 25);
     btnHelp->SetCaption("Help");
+    btnHelp->OnClick = [](TObject*) { ShowHelpTopic(1002); };
 
     // FormCreate: the last prefix, start and format.
     rgIncrement->SetItemIndex(ReadSetting(Setting::GroupRenameIncrementFormat));

@@ -1,4 +1,5 @@
 // Help requests reach the help service with their topics; the favourites notice asks for its own.
+// By default a topic opens its page beside the program.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -21,12 +22,18 @@ TEST(HelpService, EachRoutineAsksForItsTopic) {
     notice.Button1->Click();
     SetHelpService(old);
     EXPECT_EQ(asked, (std::vector<int>{5, 124, kHelpIndex, 2, 134, 73}));
-    // Without a service of its own the program says there is no help file.
+    // Without a service of its own the program opens the topic's page beside it.
     Boxes().shown.clear();
     SetHelpService({});
+    std::vector<std::string> pages;
+    THelpPageOpener oldOpener = SetHelpPageOpener([&](const std::string& path) {
+        pages.push_back(path);
+        return true;
+    });
     HelpWhatIs();
-    ASSERT_EQ(Boxes().shown.size(), 1u);
-    EXPECT_EQ(Boxes().shown[0].text, "No help file is installed with this program.");
+    SetHelpPageOpener(oldOpener);
+    EXPECT_TRUE(Boxes().shown.empty());
+    EXPECT_EQ(pages, std::vector<std::string>{HelpFolder() + "2.html"});
 }
 
 }  // namespace
