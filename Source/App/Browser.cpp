@@ -41,9 +41,6 @@ constexpr int kMinTrackWidth = 425;
 constexpr int kMinTrackHeight = 200;
 constexpr int kPreviewFloor = 30;  // the preview pane is never lower
 
-// True when the rectangle shows on one of the monitors, so a window put there can be reached.
-bool OnSomeMonitor(const RECT& r) { return MonitorFromRect(&r, MONITOR_DEFAULTTONULL) != nullptr; }
-
 TfrmBrowser::TColorCountProbe& ColorCountProbe() {
     static TfrmBrowser::TColorCountProbe probe;
     return probe;
@@ -223,7 +220,7 @@ void TfrmBrowser::LoadFormState() {
     r.bottom = r.top + (height != kAbsent ? height : Height());
     if (left == kAbsent && top == kAbsent && width == kAbsent && height == kAbsent) return;
     // A position saved on a monitor that is gone would put the window out of reach.
-    if (!OnSomeMonitor(r)) return;
+    if (!Screen->Shows(r)) return;
     SetPosition(TPosition::poDesigned);
     SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }

@@ -94,9 +94,12 @@ void RestoreEditorPlace(TForm& form) {
     const int32_t width = ReadSetting(Setting::EditorWidth);
     const int32_t height = ReadSetting(Setting::EditorHeight);
     if (top == kNotStored && left == kNotStored && width == kNotStored && height == kNotStored) return;
+    const int x = left != kNotStored ? left : form.Left(), y = top != kNotStored ? top : form.Top();
+    const RECT r{x, y, x + (width > 0 ? width : form.Width()), y + (height > 0 ? height : form.Height())};
+    // A place on a monitor that is gone would put the editor out of reach: it opens centred.
+    if (!Screen->Shows(r)) return;
     form.SetPosition(TPosition::poDesigned);
-    form.SetBounds(left != kNotStored ? left : form.Left(), top != kNotStored ? top : form.Top(),
-                   width > 0 ? width : form.Width(), height > 0 ? height : form.Height());
+    form.SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 void StoreEditorPlace(TForm& form) {

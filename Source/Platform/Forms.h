@@ -147,6 +147,9 @@ public:
     int Width() const;
     int Height() const;
     int PixelsPerInch() const { return ScreenPixelsPerInch(); }
+    // True when the rectangle lies at least partly on one of the monitors: a window put there can
+    // be reached. A place saved while a monitor was attached may no longer be.
+    bool Shows(const RECT& r) const;
 
     int FormCount() const { return static_cast<int>(forms_.size()); }
     TForm* Forms(int i) const { return forms_.at(static_cast<size_t>(i)); }

@@ -6,6 +6,8 @@ TScreen* const Screen = new TScreen();  // never freed: forms may go during the 
 
 TScreen::TScreen() = default;
 
+bool TScreen::Shows(const RECT& r) const { return MonitorFromRect(&r, MONITOR_DEFAULTTONULL) != nullptr; }
+
 namespace {
 
 HCURSOR SystemCursor(TCursor n) {

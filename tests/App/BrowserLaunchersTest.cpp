@@ -132,6 +132,20 @@ TEST_F(BrowserLaunchersTest, BuiltInEditorGetsTheSelectedPicture) {
     });
     Bars().btnEditor->Click();
     EXPECT_EQ(shown, 2);
+
+    // A place on a monitor that is no longer there is not taken: the editor opens on the screen.
+    WriteSetting(Setting::EditorLeft, -30000);
+    WriteSetting(Setting::EditorTop, -30000);
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* editor = dynamic_cast<TfrmPreview*>(&f);
+        if (!editor) return mrCancel;
+        ++shown;
+        const RECT r{editor->Left(), editor->Top(), editor->Left() + editor->Width(), editor->Top() + editor->Height()};
+        EXPECT_TRUE(Screen->Shows(r)) << r.left << "," << r.top;
+        return mrCancel;
+    });
+    Bars().btnEditor->Click();
+    EXPECT_EQ(shown, 3);
 }
 
 TEST_F(BrowserLaunchersTest, BuiltInEditorSavesAsIntoAnotherFolder) {
