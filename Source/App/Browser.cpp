@@ -44,8 +44,8 @@ constexpr int kPreviewFloor = 30;  // the preview pane is never lower
 // True when the rectangle shows on one of the monitors, so a window put there can be reached.
 bool OnSomeMonitor(const RECT& r) { return MonitorFromRect(&r, MONITOR_DEFAULTTONULL) != nullptr; }
 
-TfrmBrowser::TColorCountProbe& ColorCountProbe() {
-    static TfrmBrowser::TColorCountProbe probe;
+std::function<uint32_t()>& ColorCountProbe() {
+    static std::function<uint32_t()> probe;
     return probe;
 }
 

@@ -256,18 +256,14 @@ void TfrmBrowser::ListDropTransfer(const std::string& target, bool move) {
 
 // ---- the drop menus ----------------------------------------------------------------------------
 
-namespace {
-
 // What a drop menu acts on, taken once: a second choice finds nothing left to do. A folder that
 // went away since the drop takes nothing.
-TfrmBrowser::TPendingDrop TakeDrop(TfrmBrowser::TPendingDrop& kept) {
-    TfrmBrowser::TPendingDrop drop = kept;
-    kept = TfrmBrowser::TPendingDrop{};
-    if (drop.target.empty() || !DirectoryExists(drop.target)) drop.from = TfrmBrowser::TDragFrom::dfNone;
+TfrmBrowser::TPendingDrop TfrmBrowser::TakeDrop(TPendingDrop& kept) {
+    TPendingDrop drop = kept;
+    kept = TPendingDrop{};
+    if (drop.target.empty() || !DirectoryExists(drop.target)) drop.from = TDragFrom::dfNone;
     return drop;
 }
-
-}  // namespace
 
 void TfrmBrowser::popFileOp_CopyClick() {
     TPendingDrop drop = TakeDrop(pendingDrop_);
