@@ -433,8 +433,7 @@ public:
     static bool ItemIsFolder(IFSItem* item);
     // Posts WM_USER+105, which runs ScheduleNextTask once the current event is over.
     void PostScheduleRequest();
-    // Viewing and the slide show (SlideShowLauncher.cpp); settings set 0 is the default one.
-    void ViewSelectedImage();
+    // The slide show (SlideShowLauncher.cpp); settings set 0 is the default one.
     void StartSlideShow(int settingsSet, bool selectionOnly = false, bool singleView = false);
     // Set by the slide show before it asks the program to end: closing then never asks.
     void SetLeavingFromSlideShow(bool v) { leavingFromSlideShow_ = v; }
@@ -581,6 +580,7 @@ private:
 
     // Operations that the commands, browsing and the drop menus call: viewing and the slide show,
     // printing, properties, file operations on the selection and the drop menus' choices.
+    void ViewSelectedImage();
     void PrinterSetup();
     void CopyImageToClipboard();
     void ShowFileProperties(TListItem* item);

@@ -121,6 +121,17 @@ TEST_F(BrowserCommandTableTest, EachKeyBelongsToOneRow) {
         EXPECT_EQ(anyOwner.count(key & 0xFF), 0u) << name << " and " << anyOwner[key & 0xFF];
 }
 
+// A command is named once, and its name reaches its own row.
+TEST_F(BrowserCommandTableTest, EachRowIsRunByItsOwnName) {
+    std::set<std::string> names;
+    for (const TBrowserTestAccess::TCommandInfo& c : W().Commands()) {
+        EXPECT_TRUE(names.insert(c.name).second) << c.name << " names two rows";
+        ran.clear();
+        Run(c.name);
+        EXPECT_EQ(ran, std::vector<std::string>{c.name});
+    }
+}
+
 // Outside the table stay only the lists that change while the program runs: the recent stealth
 // files, the mounted drives, the favourite folders of Copy To, Move To and the favourite buttons,
 // and the CD player's pop-up; and of the buttons the favourite buttons (bound by the user), the
