@@ -895,7 +895,8 @@ private:
     // ---- end browsing (private) ----
 
     friend struct TBrowserCommandTable;
-    // The tests reach the menus through this one door.
+    // Programs that drive the window from outside (its tests, the start-up benchmark) reach its
+    // inside through this one door, each with a class of its own of this name.
     friend class TBrowserTestAccess;
     TBrowserMenus menus_{};
     TBrowserToolbars bars_{};
