@@ -52,7 +52,22 @@
 #include "Platform/Application.h"
 #include "Platform/SysUtils.h"
 
+// The main window's inside as its tests reach it: the file list, the records, a folder change,
+// the favourite buttons and the recent stealth files.
+class TBrowserTestAccess {
+public:
+    static TKVListView* List(TfrmBrowser& b) { return b.panes_.ListView1; }
+    static TKVMetaList* MetaList(TfrmBrowser& b) { return b.MetaList(); }
+    static void GotoFolder(TfrmBrowser& b, const std::string& path) { b.GotoFolder(path); }
+    static void BindFavorite(TfrmBrowser& b, int i, const std::string& caption, const std::string& path) {
+        b.BindFavoriteButton(b.bars_.btnFav[i], caption, path);
+    }
+    static TRecentFiles* RecentFiles(TfrmBrowser& b) { return b.panes_.MRU; }
+};
+
 namespace {
+
+using Inside = TBrowserTestAccess;
 
 constexpr double kListTimeout = 120, kAllTimeout = 3600;
 
@@ -144,11 +159,11 @@ bool IsImage(TKVListItem* item) { return item->FSItem() && item->FSItem()->GetCa
 // Looks only at the view's own item list and the records: asking the control for its rows would
 // send two messages an item, which takes more from the message loop than the load chain does.
 void Look(TfrmBrowser& browser, TListState& s) {
-    const int boxWidth = browser.MetaList() ? browser.MetaList()->ThumbnailWidth() : 0;
-    const int boxHeight = browser.MetaList() ? browser.MetaList()->ThumbnailHeight() : 0;
+    const int boxWidth = Inside::MetaList(browser) ? Inside::MetaList(browser)->ThumbnailWidth() : 0;
+    const int boxHeight = Inside::MetaList(browser) ? Inside::MetaList(browser)->ThumbnailHeight() : 0;
     s.items = 0;
     s.doneShown = 0;
-    for (TKVListItem* row : browser.ListView1->ItemList()) {
+    for (TKVListItem* row : Inside::List(browser)->ItemList()) {
         if (!IsImage(row)) continue;
         ++s.items;
         IFSItem* item = row->FSItem();
@@ -167,7 +182,7 @@ void Look(TfrmBrowser& browser, TListState& s) {
 // Rows are asked for by their index: a row's own rectangle has the control search every row for
 // it, which with 20,000 files took longer than the load chain.
 void TakeFirstScreen(TfrmBrowser& browser, TListState& s) {
-    const HWND list = browser.ListView1->Handle();
+    const HWND list = Inside::List(browser)->Handle();
     RECT client;
     GetClientRect(list, &client);
     const int count = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
@@ -176,7 +191,7 @@ void TakeFirstScreen(TfrmBrowser& browser, TListState& s) {
         r.left = LVIR_BOUNDS;
         if (!SendMessageW(list, LVM_GETITEMRECT, WPARAM(i), LPARAM(&r)) || !IntersectRect(&both, &r, &client))
             continue;
-        auto* item = dynamic_cast<TKVListItem*>(browser.ListView1->Items()[i]);
+        auto* item = dynamic_cast<TKVListItem*>(Inside::List(browser)->Items()[i]);
         if (item && IsImage(item)) s.firstScreen.push_back(item->FSItem());
     }
 }
@@ -225,7 +240,7 @@ void SaveWindowPicture(HWND wnd, const std::string& path) {
 // to paint again, often until the last. The list is watched from before the window is shown.
 class TPaintWatch {
 public:
-    explicit TPaintWatch(TfrmBrowser& browser) : browser_(browser.Handle()), list_(browser.ListView1->Handle()) {
+    explicit TPaintWatch(TfrmBrowser& browser) : browser_(browser.Handle()), list_(Inside::List(browser)->Handle()) {
         SetWindowSubclass(list_, Painted, 1, reinterpret_cast<DWORD_PTR>(this));
     }
     ~TPaintWatch() { RemoveWindowSubclass(list_, Painted, 1); }
@@ -293,7 +308,7 @@ TTimes Watch(TfrmBrowser& browser, TPaintWatch& paint, int expected, const std::
             nextLook = SinceProcessStart() + std::max(0.01, 4 * (looked - now));
             if (t.list >= 0 && t.screen < 0 && last.VisibleDone() == int(last.firstScreen.size())) {
                 // The records are in; the list paints what their events invalidated.
-                UpdateWindow(browser.ListView1->Handle());
+                UpdateWindow(Inside::List(browser)->Handle());
                 GdiFlush();
                 t.screen = SinceProcessStart();
                 if (!shot.empty()) SaveWindowPicture(browser.Handle(), shot);
@@ -314,7 +329,7 @@ TTimes Watch(TfrmBrowser& browser, TPaintWatch& paint, int expected, const std::
 void Walk(TfrmBrowser& browser, const std::vector<std::string>& folders) {
     for (size_t i = 0; i < folders.size(); ++i) {
         const double start = SinceProcessStart();
-        if (i > 0) browser.GotoFolder(folders[i]);
+        if (i > 0) Inside::GotoFolder(browser, folders[i]);
         const int expected = CountFiles(folders[i]);
         TListState s;
         double peak = 0;
@@ -327,7 +342,7 @@ void Walk(TfrmBrowser& browser, const std::vector<std::string>& folders) {
             MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         }
         const double seconds = SinceProcessStart() - start;
-        const int records = browser.MetaList() ? browser.MetaList()->Count() : 0;
+        const int records = Inside::MetaList(browser) ? Inside::MetaList(browser)->Count() : 0;
         std::printf("walk %d %d %.2f %.0f %.0f %d\n", int(i + 1), s.items, seconds, WorkingSetMB().now, peak, records);
         std::fflush(stdout);
     }
@@ -341,10 +356,10 @@ const char* const kBenchKey = "Software\\GlimmoraBench";
 void UseLikeAPerson(TfrmBrowser& browser) {
     for (int i = 0; i < 15; ++i) {
         const std::string name = "Album " + IntToStr(2010 + i);
-        browser.BindFavoriteButton(browser.btnFav[i], name, "C:\\users\\Public\\Pictures\\" + name);
+        Inside::BindFavorite(browser, i, name, "C:\\users\\Public\\Pictures\\" + name);
     }
     for (int i = 0; i < 9; ++i)
-        browser.MRU->AddFile("C:\\users\\Public\\Documents\\Private " + IntToStr(i + 1) + ".vkd");
+        Inside::RecentFiles(browser)->AddFile("C:\\users\\Public\\Documents\\Private " + IntToStr(i + 1) + ".vkd");
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ constexpr int kMinTrackWidth = 425;
 constexpr int kMinTrackHeight = 200;
 constexpr int kPreviewFloor = 30;  // the preview pane is never lower
 
-TfrmBrowser::TColorCountProbe& ColorCountProbe() {
-    static TfrmBrowser::TColorCountProbe probe;
+std::function<uint32_t()>& ColorCountProbe() {
+    static std::function<uint32_t()> probe;
     return probe;
 }
 

@@ -421,30 +421,69 @@ public:
     explicit TfrmBrowser(TComponent* owner);
     ~TfrmBrowser() override;
 
+    // ---- what the other windows ask of the main window ----
+    // The folder the window shows now (empty when none).
+    std::string CurrentFolderPath() const;
+    // Panel 3 shows the text for five seconds; it becomes the last status message.
+    void ShowStatusMessage(const std::string& text);
+    // Selects, focuses and shows the first list item of that caption (any case).
+    void SelectItemByName(const std::string& name);
+    // The selected list items in list order.
+    std::vector<TListItem*> SelectedListItems();
+    static bool ItemIsFolder(IFSItem* item);
+    // Posts WM_USER+105, which runs ScheduleNextTask once the current event is over.
+    void PostScheduleRequest();
+    // The slide show (SlideShowLauncher.cpp); settings set 0 is the default one.
+    void StartSlideShow(int settingsSet, bool selectionOnly = false, bool singleView = false);
+    // Set by the slide show before it asks the program to end: closing then never asks.
+    void SetLeavingFromSlideShow(bool v) { leavingFromSlideShow_ = v; }
+    // Set by the slide show started from the command line: no tip of the day.
+    void SetStartedAsSlideShow(bool v) { startedAsSlideShow_ = v; }
+    // The CD player on tbCD, made with the window.
+    class TCDToolbar* CDToolbar() const { return cdToolbar_.get(); }
+    // The CD controls into the slide show's CD toolbar (into) or back into the window's (null).
+    void MoveCDControls(TWinControl* into);
+    // The boss key: every window of the program hidden; its mark on the tray icon (1 hidden,
+    // 0 shown).
+    void BossKey();
+    void SetHiddenMarker(int marker);
+    // The list's update left open by an operation that failed half-way ended.
+    void EndPendingListUpdate();
+    // The folder tree's window, null until the tree has one.
+    HWND FolderTreeWindow() const;
+    // A batch rename with the undo record; false after a caught failure. The lists hold what was
+    // done afterwards.
+    bool DoRenameItems(TStringList& oldPaths, TStringList& newPaths);
+    // One file, no report; true only when it is gone.
+    bool DeleteFileByPath(const std::string& path);
+    // Stealth.Dir: mounted again at start (lines that cannot be mounted are reported and kept).
+    void LoadStealthDriveList();
+    // Brings the window in line with the settings after the preferences dialog's OK: font,
+    // preview colour and quality, list look, tray tip, toolbars, view, preview pane, scaling,
+    // keyword names (when the dialog changed them) and the type filter.
+    void ApplyPreferencesFromDialog(const std::string& trayHint, bool keywordsChanged);
+    // The favourites file in use: "Favorite Directories.Dir" beside the executable, or in the
+    // folder tests give (with its trailing backslash).
+    std::string FavoritesFile() const;
+    void SaveAllFavoriteButtons();
+    // The favourite buttons bound to the favourite of this name go back to unbound ones.
+    void UnbindFavoriteButtons(const std::string& name);
 
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void WndProc(TMessage& m) override;
+    bool IsShortCut(const MSG& msg) override;
 
-
-
+private:
     // ---- CD player and mail (BrowserCDMail.cpp) ----
     // The CD player on tbCD, made with the window; the mail composer for the selected files.
-    class TCDToolbar* CDToolbar() const { return cdToolbar_.get(); }
     void WireCDPlayerAndMail();
     void StartCDPlayer();
     void SaveCDPlayer();
     void SendSelectedByMail();
-    // For the other windows: the list's update left open by an operation that failed half-way
-    // ended; the boss key's mark on the tray icon (1 hidden, 0 shown); the folder tree's window,
-    // null until the tree has one.
-    void EndPendingListUpdate();
-    void SetHiddenMarker(int marker);
-    HWND FolderTreeWindow() const;
-    // The CD controls into the slide show's CD toolbar (into) or back into the window's (null).
-    void MoveCDControls(TWinControl* into);
     std::shared_ptr<class TCDToolbar> cdToolbar_;
 
-    // ---- operations other windows use ----
-    // The folder the window shows now (empty when none).
-    std::string CurrentFolderPath() const;
+    // ---- the window's state and owned objects ----
     // "Start Folder" or "Default Start Folder" by "Start in Last Folder", when it exists; else "C:\".
     std::string GetStartFolder() const;
     static bool FolderExists(const std::string& path);
@@ -454,10 +493,6 @@ public:
     // Stores a status message in panel 3 for five seconds, and as the last one.
     void SetLastStatusMessage(const std::string& text) { lastStatusMessage_ = text; }
     const std::string& LastStatusMessage() const { return lastStatusMessage_; }
-    // Set by the slide show before it asks the program to end: closing then never asks.
-    void SetLeavingFromSlideShow(bool v) { leavingFromSlideShow_ = v; }
-    // Set by the slide show started from the command line: no tip of the day.
-    void SetStartedAsSlideShow(bool v) { startedAsSlideShow_ = v; }
     bool Selecting() const { return selecting_; }
     void SetSelecting(bool v) { selecting_ = v; }
 
@@ -471,12 +506,8 @@ public:
     void SetCutCopyAction(uint8_t v) { cutCopyAction_ = v; }
 
     // ---- frame commands ----
-    // One Show command: its menu and pop-up items and its Browser option bit.
-    struct TShowEntry;
     // Posts WM_USER+100 unless the selecting flag is set or one is queued already.
     void PostSelectionMessage();
-    // Panel 3 shows the text for five seconds; it becomes the last status message.
-    void ShowStatusMessage(const std::string& text);
     // Every list item selected, the list's updates suspended meanwhile.
     void SelectAllFiles();
     // The 256-colour warning is due for this colour count.
@@ -492,11 +523,9 @@ public:
     using TColorCountProbe = std::function<uint32_t()>;
     static TColorCountProbe SetColorCountProbe(TColorCountProbe probe);
 
-    // ---- browsing (public) ----
+    // ---- browsing ----
     // Keeps one background request out.
     void ScheduleNextTask();
-    // Posts WM_USER+105, which runs ScheduleNextTask once the current event is over.
-    void PostScheduleRequest();
     // No request of the chain is out, no preview load waits and no scheduling is posted.
     bool LoadChainIdle();
     // The tree selects the path ("Unable to change tree to path" or the mount chain's error).
@@ -518,8 +547,6 @@ public:
     void ShowStartFolder();
     // 0 Low, 1 Medium, 2 High.
     void SetPreviewQuality(int quality);
-    // Selects, focuses and shows the first list item of that caption (any case).
-    void SelectItemByName(const std::string& name);
 
     // The preview pane.
     void ShowSelectionInPreview();
@@ -539,7 +566,6 @@ public:
     // True when the list holds an image.
     bool EnsureSelection();
     static bool ItemIsImage(IFSItem* item);
-    static bool ItemIsFolder(IFSItem* item);
     bool CurrentFolderHasFlag20();
     bool AllSelectedAreImages();
     bool ListIsEditing();
@@ -555,7 +581,6 @@ public:
     // Operations that the commands, browsing and the drop menus call: viewing and the slide show,
     // printing, properties, file operations on the selection and the drop menus' choices.
     void ViewSelectedImage();
-    void StartSlideShow(int settingsSet, bool selectionOnly = false, bool singleView = false);
     void PrinterSetup();
     void CopyImageToClipboard();
     void ShowFileProperties(TListItem* item);
@@ -571,9 +596,7 @@ public:
     void popListViewDrop_CopyClick();
     void popListViewDrop_MoveClick();
     void ShowWhatsNew();
-    // The boss key: every window of the program hidden.
-    void BossKey();
-    // ---- end browsing (public) ----
+    // ---- end browsing ----
 
     // ---- the command table ----
     // One command of the window: the menu items and buttons that run it, its menu key (on its
@@ -652,7 +675,6 @@ public:
     void DismountStealthDrive(TMenuItem* item);
     // Stealth.Dir: mounted again at start (lines that cannot be mounted are reported and kept),
     // written at exit with the open containers and the kept lines.
-    void LoadStealthDriveList();
     void SaveStealthDriveList();
     bool IsStealthDriveOpen(const std::string& path);
     static std::string ContainerPathOf(const std::string& path);
@@ -690,27 +712,19 @@ public:
     // The preview's image becomes the desktop wallpaper.
     void SetAsWallpaper();
     void ShowFileProperties(IFSItem* item);
+    // The selected picture made the preview's (false when it can not be read or the selection
+    // moved on); the preview's picture for a command, said so when there is none.
+    static bool LoadSelectionIntoPreview(TfrmBrowser& b, const TBrowserPanes& p);
+    static const class TKVImage* SelectedPictureInPreview(TfrmBrowser& b, const TBrowserPanes& p);
 
-    // ---- preferences dialog (BrowserPreferences.cpp) ----
-    // Brings the window in line with the settings after the preferences dialog's OK: font,
-    // preview colour and quality, list look, tray tip, toolbars, view, preview pane, scaling,
-    // keyword names (when the dialog changed them) and the type filter.
-    void ApplyPreferencesFromDialog(const std::string& trayHint, bool keywordsChanged);
-
-    // ---- favourite folders, drag and drop (public) ----
-    // The favourites file in use: "Favorite Directories.Dir" beside the executable, or in the
-    // folder tests give (with its trailing backslash).
-    std::string FavoritesFile() const;
+    // ---- favourite folders, drag and drop ----
     std::string favoritesFolder_;
     void LoadFavoriteButtons(TToolbarButton* button);
     void SaveFavoriteButtons(TToolbarButton* button);
-    void SaveAllFavoriteButtons();
     // Loads the buttons' bindings and attaches the favourites' handlers; once at creation.
     void WireFavorites();
     // Refill the Copy To / Move To sub-menus and the buttons' drop-down from the file.
     void BuildFavoriteMenus(TMenuItem* copyTo, TMenuItem* moveTo);
-    // The favourite buttons bound to the favourite of this name go back to unbound ones.
-    void UnbindFavoriteButtons(const std::string& name);
     void BuildFavoritesPopup();
     void FavTo(TMenuItem* item);
     void popFavorites_SelectDirectoryClick();
@@ -779,8 +793,8 @@ public:
     void ListDropTransfer(const std::string& target, bool move);
     void TreeFolderTransfer(const std::string& target, const std::string& dragged, bool move);
 
-private:
     bool ListDropCheck(const std::string& target);
+    static TPendingDrop TakeDrop(TPendingDrop& kept);
     // Something is selected and all of it can be copied.
     bool SelectionDraggable();
     bool DragsSelection(TObject* source) const;
@@ -796,20 +810,12 @@ private:
     TDragFrom dragFrom_ = TDragFrom::dfNone;
     std::string pressedFolder_, draggedFolder_;
     TPendingDrop pendingDrop_;
-
-public:
     // ---- end drags inside the window ----
     TTreeNode* oleHoverStart_ = nullptr;
     std::function<void(TObject*, TTreeNode*)> oleSavedTreeChange_;
     bool oleHovering_ = false;
-    // ---- end favourite folders, drag and drop (public) ----
+    // ---- end favourite folders, drag and drop ----
 
-protected:
-    void CreateParams(TCreateParams& params) override;
-    void WndProc(TMessage& m) override;
-    bool IsShortCut(const MSG& msg) override;
-
-private:
     // ---- browsing (private) ----
     // Assigns the browsing event handlers; called once at the end of construction.
     void WireBrowsing();
@@ -889,7 +895,8 @@ private:
     // ---- end browsing (private) ----
 
     friend struct TBrowserCommandTable;
-    // The tests reach the menus through this one door.
+    // Programs that drive the window from outside (its tests, the start-up benchmark) reach its
+    // inside through this one door, each with a class of its own of this name.
     friend class TBrowserTestAccess;
     TBrowserMenus menus_{};
     TBrowserToolbars bars_{};
@@ -1008,14 +1015,13 @@ private:
     std::string cdDevice_;
     bool cdShowTimer_ = false;
     std::string trayHint_;
-public:
+
     // ---- file operations (BrowserFileOps*.cpp, RenameDialogs.cpp) ----
     // The batch operations with the undo record; false after a caught failure. The lists hold
     // what was done afterwards.
     bool DoCopyItems(TStringList& sources, TStringList& dests);
     bool DoMoveItems(TStringList& sources, TStringList& dests);
     bool DoDeleteItems(TStringList& sources, TStringList& dests);
-    bool DoRenameItems(TStringList& oldPaths, TStringList& newPaths);
     // The same with the status message.
     bool CopyItemsWithReport(TStringList& sources, TStringList& dests);
     bool MoveItemsWithReport(TStringList& sources, TStringList& dests);
@@ -1026,8 +1032,6 @@ public:
     void MoveSelectedItems(const std::string& destFolder);
     void CopyToFolder(const std::string& destFolder);
     void MoveToFolder(const std::string& destFolder);
-    // One file, no report; true only when it is gone.
-    bool DeleteFileByPath(const std::string& path);
     void NewFolder();
     // Cut (1) or copy (2) into the window's own list; Paste into the current folder.
     void AddSelectedItemsToCutCopy(uint8_t action);
@@ -1039,12 +1043,9 @@ public:
     void EnableCutCopy();
     void DisableCutCopy();
     void GroupRename();
-    // The selected list items in list order.
-    std::vector<TListItem*> SelectedListItems();
     void ListView1Edited(TListItem* item, std::string& text);
     void TreeView1Edited(TTreeNode* node, std::string& text);
 
-private:
     bool DoTransfer(TStringList& sources, TStringList& dests, bool isMove);
     bool ReportTransfer(bool ok, const std::string& verb);
     void FillWorkLists(const std::string& destFolder);
@@ -1053,6 +1054,7 @@ private:
     bool RenameEdited(IFSItem* fs, const std::string& shown, std::string& text, bool isFile);
     void WireFileOps();
     void InstallFileOpHost();
+    class TBatchScope;
     // After an undo batch: the record keeps exactly the pairs the batch did not reach.
     void KeepLeftToUndo(const TUndo& before, const std::vector<std::string>& done);
     int fileOpDone_ = 0;                // pairs the last Do operation carried out

@@ -55,11 +55,10 @@ struct TBrowserCommandTable {
 
     static const std::vector<TRow>& Rows();
     static const std::vector<TFollower>& Followers();
+    static constexpr TShortCut kAny = TfrmBrowser::kAnyModifiers;
 };
 
 namespace {
-
-constexpr TShortCut kAny = TfrmBrowser::kAnyModifiers;
 
 TShortCut ModifierBits(TShiftState shift) {
     TShortCut bits = 0;
@@ -409,7 +408,7 @@ void TfrmBrowser::FormKeyDown(WORD& key, TShiftState shift) {
     const std::vector<TBrowserCommandTable::TRow>& rows = TBrowserCommandTable::Rows();
     for (size_t r = 0; r < rows.size(); ++r)
         for (TShortCut k : rows[r].keys) {
-            const bool any = (k & kAny) != 0;
+            const bool any = (k & kAnyModifiers) != 0;
             if ((k & 0xFF) != (key & 0xFF) || (!any && (k & (scShift | scCtrl | scAlt)) != mods)) continue;
             TCommandCall call;
             call.key = key;

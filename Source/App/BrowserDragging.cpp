@@ -256,19 +256,15 @@ void TfrmBrowser::ListDropTransfer(const std::string& target, bool move) {
 
 // ---- the drop menus ----------------------------------------------------------------------------
 
-namespace {
-
 // What a drop menu acts on, taken once: a second choice finds nothing left to do. A folder that
 // went away since the drop takes nothing. The folder is looked up through the mount chain, as the
 // drop itself was: a folder inside a mounted stealth drive is none of the disk's.
-TfrmBrowser::TPendingDrop TakeDrop(TfrmBrowser::TPendingDrop& kept) {
-    TfrmBrowser::TPendingDrop drop = kept;
-    kept = TfrmBrowser::TPendingDrop{};
-    if (!TfrmBrowser::FolderExists(drop.target)) drop.from = TfrmBrowser::TDragFrom::dfNone;
+TfrmBrowser::TPendingDrop TfrmBrowser::TakeDrop(TPendingDrop& kept) {
+    TPendingDrop drop = kept;
+    kept = TPendingDrop{};
+    if (drop.target.empty() || !FolderExists(drop.target)) drop.from = TDragFrom::dfNone;
     return drop;
 }
-
-}  // namespace
 
 void TfrmBrowser::popFileOp_CopyClick() {
     TPendingDrop drop = TakeDrop(pendingDrop_);

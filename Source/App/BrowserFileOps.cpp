@@ -48,8 +48,10 @@ std::vector<std::string> Vec(const TStringList& l) {
     return v;
 }
 
+}  // namespace
+
 // Keeps the selecting flag set while a batch runs and restarts the load chain afterwards.
-class TBatchScope {
+class TfrmBrowser::TBatchScope {
 public:
     explicit TBatchScope(TfrmBrowser& w) : w_(w) { w_.SetSelecting(true); }
     ~TBatchScope() {
@@ -60,6 +62,8 @@ public:
 private:
     TfrmBrowser& w_;
 };
+
+namespace {
 
 // Runs a batch whose lists say what it did, and records that for Undo whatever happens, also
 // when the batch raises. `body` answers false after a failure it has shown.

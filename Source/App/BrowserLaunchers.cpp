@@ -118,13 +118,15 @@ bool PreviewHolds(const TBrowserPanes& p, IFSItem* item) {
     return item && image && image->Handle() && SameText(image->FileName(), item->GetFullPath());
 }
 
+}  // namespace
+
 // Makes the preview hold the selected item's picture: it loads in the background, and the
 // window stays alive meanwhile. False when it can not be read or the selection moved on.
-bool LoadSelectionIntoPreview(TfrmBrowser& b, const TBrowserPanes& p) {
+bool TfrmBrowser::LoadSelectionIntoPreview(TfrmBrowser& b, const TBrowserPanes& p) {
     TListItem* selected = p.ListView1->Selected();
     IFSItem* item = ListItemFS(selected);
     if (!item || PreviewHolds(p, item)) return item != nullptr;
-    if (!TfrmBrowser::ItemIsImage(item)) return false;  // a folder or another file never shows
+    if (!ItemIsImage(item)) return false;  // a folder or another file never shows
     b.ShowSelectionInPreview();
     const DWORD start = GetTickCount();
     // A picture that can not be read leaves the chain idle without it: no use waiting longer.
@@ -138,13 +140,15 @@ bool LoadSelectionIntoPreview(TfrmBrowser& b, const TBrowserPanes& p) {
 
 // The selected picture in the preview, loaded first when a hidden preview pane holds another one
 // (with nothing selected, whatever the preview shows). None, said so, when it can not be read.
-const TKVImage* SelectedPictureInPreview(TfrmBrowser& b, const TBrowserPanes& p) {
+const TKVImage* TfrmBrowser::SelectedPictureInPreview(TfrmBrowser& b, const TBrowserPanes& p) {
     const bool ready = p.ListView1->Selected() ? LoadSelectionIntoPreview(b, p) : p.KVPreview1->Image() != nullptr;
     const TKVImage* image = p.KVPreview1->Image();
     if (ready && image && image->Handle()) return image;
     AppMessageBox("This image cannot be read.", "", MB_OK | MB_ICONINFORMATION);
     return nullptr;
 }
+
+namespace {
 
 // A picture held reduced (larger than the imaging library decodes whole) can not be edited or
 // printed: every pixel would be needed. Said so, naming the command; true when it is so.

@@ -23,11 +23,6 @@
 
 // ---- Show commands -----------------------------------------------------------------------
 
-struct TfrmBrowser::TShowEntry {
-    TMenuItem* TBrowserMenus::*menuItem;
-    TMenuItem* TBrowserMenus::*popupItem;
-    int optionBit;
-};
 
 // Which control each entry shows: the toolbars, the CD toolbar and the status bar.
 TControl* TfrmBrowser::ShowTarget(int entry) const {
@@ -45,7 +40,14 @@ TControl* TfrmBrowser::ShowTarget(int entry) const {
 
 namespace {
 
-const TfrmBrowser::TShowEntry kShowEntries[] = {
+// One Show command: its menu and pop-up items and its Browser option bit.
+struct TShowEntry {
+    TMenuItem* TBrowserMenus::*menuItem;
+    TMenuItem* TBrowserMenus::*popupItem;
+    int optionBit;
+};
+
+const TShowEntry kShowEntries[] = {
     {&TBrowserMenus::mnuMain_Show_MainToolbar, &TBrowserMenus::popToolbarsShowMainToolbar, bpShowMainToolbar},
     {&TBrowserMenus::mnuMain_Show_ImageToolbar, &TBrowserMenus::popToolbarsShowImageToolbar, bpShowImageToolbar},
     {&TBrowserMenus::mnuMain_Show_SorterToolbar, &TBrowserMenus::popToolbarsShowSorterToolbar, bpShowSorterToolbar},

@@ -32,8 +32,8 @@ bool SystemPrinterInstalled() {
     return size > 0;
 }
 
-TServiceSlot<TfrmBrowser::TPrinterProbe>& PrinterProbe() {
-    static TServiceSlot<TfrmBrowser::TPrinterProbe> probe(SystemPrinterInstalled);
+TServiceSlot<std::function<bool()>>& PrinterProbe() {
+    static TServiceSlot<std::function<bool()>> probe(SystemPrinterInstalled);
     return probe;
 }
 

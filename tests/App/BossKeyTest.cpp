@@ -66,7 +66,7 @@ TEST_F(BossKeyTest, HidesEverythingAndRestoresOnlyWhatShowed) {
     EXPECT_FALSE(Panes().Tray->Active());
     Bars().btnCDPlay->Click();
     ASSERT_EQ(dev.mode, TCDMode::Playing);
-    B().BossKey();
+    Run("Boss key");
     Pump();
     EXPECT_TRUE(AllWindowsHidden());
     EXPECT_EQ(Panes().Tray->Tag(), 1);
@@ -75,7 +75,7 @@ TEST_F(BossKeyTest, HidesEverythingAndRestoresOnlyWhatShowed) {
     EXPECT_FALSE(IsWindowVisible(Application->Handle()));
     EXPECT_EQ(dev.mode, TCDMode::Paused);
     // A second boss key while hidden changes nothing.
-    B().BossKey();
+    Run("Boss key");
     EXPECT_EQ(BossKeyHiddenWindows().size(), 2u);
 
     RestoreFromTray();
@@ -101,7 +101,7 @@ TEST_F(BossKeyTest, ACDPausedByTheUserStaysPaused) {
     Bars().btnCDPlay->Click();
     Bars().btnCDPause->Click();
     ASSERT_EQ(dev.mode, TCDMode::Paused);
-    B().BossKey();
+    Run("Boss key");
     RestoreFromTray();
     EXPECT_EQ(dev.mode, TCDMode::Paused);
 }
@@ -109,7 +109,7 @@ TEST_F(BossKeyTest, ACDPausedByTheUserStaysPaused) {
 TEST_F(BossKeyTest, ThePasswordGuardsTheRestore) {
     Preferences->General().SetOption(gpUsePassword, true);
     Preferences->General().SetPassword(ScrambleText("Open Sesame"));
-    B().BossKey();
+    Run("Boss key");
     AnswerPasswords({std::nullopt});
     RestoreFromTray();
     EXPECT_TRUE(AllWindowsHidden());
@@ -130,7 +130,7 @@ TEST_F(BossKeyTest, ThreeWrongPasswordsCloseWithoutTheExitQuestion) {
     Preferences->General().SetOption(gpUsePassword, true);
     Preferences->General().SetOption(gpConfirmExit, true);
     Preferences->General().SetPassword(ScrambleText("Open Sesame"));
-    B().BossKey();
+    Run("Boss key");
     AnswerPasswords({std::string("a"), std::string("b"), std::string("c")});
     bool closed = false;
     auto previous = B().OnClose;

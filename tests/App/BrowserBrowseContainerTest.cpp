@@ -35,8 +35,8 @@ protected:
     }
     void TearDown() override {
         if (browser) {
-            B().LoadFolderIntoList(nullptr);
-            B().SelectTreePath(BrowseFolders().pics);
+            W().LoadFolderIntoList(nullptr);
+            W().SelectTreePath(BrowseFolders().pics);
             Pump();
         }
         if (TFileSystem* chain = FileSystem(); chain && container && chain->IsMounted(container.Get()))
@@ -72,9 +72,9 @@ TEST_F(BrowserBrowseContainerTest, DiskRootSortsBeforeTheContainersRoot) {
 }
 
 TEST_F(BrowserBrowseContainerTest, ProgramsInAContainerAreNotLaunched) {
-    B().GotoFolder(box + "?\\Trips");
+    W().GotoFolder(box + "?\\Trips");
     ASSERT_NE(Item("tool.exe"), nullptr);
-    EXPECT_TRUE(B().CurrentFolderHasFlag20());
+    EXPECT_TRUE(W().CurrentFolderHasFlag20());
     SelectOnly("tool.exe");
     Pump();
     EXPECT_FALSE(Bars().btnSend->Enabled()) << "nothing is sent from a container";
@@ -88,11 +88,11 @@ TEST_F(BrowserBrowseContainerTest, TheExternalEditorIsNotGivenItemsInside) {
     Preferences->General().SetEditWith("C:\\paint.exe");
     int opened = 0;
     launch::SetShellOpen([&](const std::string&, const std::string&) -> intptr_t { return ++opened, 42; });
-    B().GotoFolder(box + "?\\Trips");
+    W().GotoFolder(box + "?\\Trips");
     SelectOnly("tool.exe");
     Pump();
     Boxes().shown.clear();
-    B().OpenImageEditor();
+    Run("Edit");
     launch::SetShellOpen(nullptr);
     EXPECT_EQ(opened, 0);
     ASSERT_EQ(Boxes().shown.size(), 1u);
@@ -114,7 +114,7 @@ TEST_F(BrowserBrowseContainerTest, TheFolderPickerReachesIntoTheDrive) {
     });
     const std::string name = BrowseFolders().images[0].name;
     SelectOnly(name);
-    B().CopyToSelectedDirectory();
+    Run("Copy to a folder");
     SetModalService(previous);
     // The drive's folder as a drive path: the drive's name without its extension, then the folder.
     EXPECT_TRUE(SameText(caption, "Select Directory - box-" + IntToStr(GetCurrentProcessId()) + ":\\Trips")) << caption;

@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(BrowserBrowseLayoutTest, ViewsButtonStepsThroughTheStylesAndTicksTheMenus) {
-    B().SetListViewStyle(0);
+    W().SetListViewStyle(0);
     const char* expected[] = {"Small Icons", "List", "Details", "Thumbnails", "Large Icons"};
     const TKVViewStyle styles[] = {TKVViewStyle::vsSmallIcon, TKVViewStyle::vsList, TKVViewStyle::vsReport,
                                    TKVViewStyle::vsThumbnail, TKVViewStyle::vsIcon};
@@ -58,11 +58,11 @@ TEST_F(BrowserBrowseLayoutTest, ViewsButtonStepsThroughTheStylesAndTicksTheMenus
 }
 
 TEST_F(BrowserBrowseLayoutTest, SorterPutsThePreviewInTheListsPlaceAndPagesThroughImages) {
-    B().SetListViewStyle(4);
+    W().SetListViewStyle(4);
     SelectOnly("img04.bmp");
     Pump();
     Bars().btnSorter->Click();
-    ASSERT_TRUE(B().PreviewOnly());
+    ASSERT_TRUE(W().PreviewOnly());
     EXPECT_FALSE(Panes().ListView1->Visible());
     EXPECT_EQ(Panes().KVPreview1->Parent(), Panes().pnlFileList);
     EXPECT_TRUE(Panes().KVPreview1->Visible());
@@ -89,7 +89,7 @@ TEST_F(BrowserBrowseLayoutTest, SorterPutsThePreviewInTheListsPlaceAndPagesThrou
     SaveWindowBitmap(B().Handle(), "browser-sorter.bmp");
 
     Bars().btnSorter->Click();
-    EXPECT_FALSE(B().PreviewOnly());
+    EXPECT_FALSE(W().PreviewOnly());
     EXPECT_TRUE(Panes().ListView1->Visible());
     EXPECT_EQ(Panes().KVPreview1->Parent(), Panes().pnlOnlyPreview);
     EXPECT_EQ(Panes().ListView1->KVViewStyle(), TKVViewStyle::vsThumbnail);
@@ -186,7 +186,7 @@ TEST_F(BrowserBrowseLayoutTest, TreeRulesForRootsAndFolders) {
     ASSERT_NE(Panes().TreeView1->Selected(), nullptr);
     EXPECT_TRUE(Panes().TreeView1->Selected()->Expanded() || !Panes().TreeView1->Selected()->HasChildren());
     // Backspace in the list goes to the parent folder.
-    B().SelectTreePath(BrowseFolders().sub);
+    W().SelectTreePath(BrowseFolders().sub);
     Pump();
     WORD key = VK_BACK;
     Panes().ListView1->OnKeyDown(Panes().ListView1, key, 0);

@@ -124,7 +124,7 @@ TEST_F(BrowserBrowseSelectionTest, ShortcutDoubleClickOnlySaysSo) {
     SetBeepService(old);
     EXPECT_EQ(Panel(3), "Executing Shortcuts is not supported.");
     EXPECT_EQ(beeps, std::vector<unsigned>{MB_ICONASTERISK});
-    EXPECT_EQ(B().LastStatusMessage(), "Executing Shortcuts is not supported.");
+    EXPECT_EQ(W().LastStatusMessage(), "Executing Shortcuts is not supported.");
 }
 
 TEST_F(BrowserBrowseSelectionTest, DoubleClickOnAFolderGoesThere) {
@@ -155,7 +155,7 @@ TEST_F(BrowserBrowseNoImagesTest, PreviousInAListWithoutImagesEnds) {
     Bars().btnPrevious->Click();  // nothing selected: from the last item
     EXPECT_EQ(Panes().ListView1->SelCount(), 0);
     for (int style = 0; style < 5; ++style) {
-        B().SetListViewStyle(style);
+        W().SetListViewStyle(style);
         SelectOnly("c.txt");
         Bars().btnPrevious->Click();
         EXPECT_EQ(Panes().ListView1->SelCount(), 0) << "style " << style;
@@ -164,7 +164,7 @@ TEST_F(BrowserBrowseNoImagesTest, PreviousInAListWithoutImagesEnds) {
 
 TEST_F(BrowserBrowseSelectionTest, AFolderWithoutImagesClearsWhatTheLastOneShowed) {
     ASSERT_TRUE(PumpUntil([&] { return Panes().KVPreview1->Image() != nullptr; }, 20000)) << "the first image shows";
-    B().SelectTreePath(BrowseFolders().plain);
+    W().SelectTreePath(BrowseFolders().plain);
     ASSERT_TRUE(PumpUntil([&] { return FolderTimerRunning(); }, 5000));
     ASSERT_TRUE(FireFolderTimer());
     Pump();

@@ -24,12 +24,12 @@ class BrowserBrowseStateTest : public BrowserFixture {
 protected:
     void SetUp() override {
         BrowserFixture::SetUp();
-        previousProbe = TfrmBrowser::SetPrinterProbe([] { return true; });
+        previousProbe = TBrowserTestAccess::SetPrinterProbe([] { return true; });
         OpenBrowser();
         ASSERT_TRUE(WaitChainIdle());
     }
     void TearDown() override {
-        TfrmBrowser::SetPrinterProbe(previousProbe);
+        TBrowserTestAccess::SetPrinterProbe(previousProbe);
         BrowserFixture::TearDown();
     }
     void Select(const std::vector<const char*>& names) {
@@ -42,7 +42,7 @@ protected:
         }
         Pump();  // the selection message
     }
-    TfrmBrowser::TPrinterProbe previousProbe;
+    TBrowserTestAccess::TPrinterProbe previousProbe;
 };
 
 TEST_F(BrowserBrowseStateTest, CommandsFollowTheSelection) {

@@ -54,7 +54,7 @@ TEST_F(BrowserBrowseTest, QuickFolderChangesLoadOnlyTheLast) {
     const TBrowseFolders& f = BrowseFolders();
     for (const std::string& path : {f.sub, f.plain, f.other}) {
         const std::uintptr_t before = Panes().tmrTreeviewChanged->TimerId();
-        B().SelectTreePath(path);
+        W().SelectTreePath(path);
         // The tree reports the change after its own short delay; the window restarts its timer.
         ASSERT_TRUE(PumpUntil([&] { return Panes().tmrTreeviewChanged->TimerId() != before; }, 5000)) << path;
         EXPECT_EQ(timers.Interval(Panes().tmrTreeviewChanged->TimerId()), 250u);
@@ -98,7 +98,7 @@ TEST_F(BrowserBrowseTest, ChainAsksForEveryImageOnceAndEnds) {
     }
     // A new round asks for nothing: the chain is at its end.
     const size_t total = metaRequests.size();
-    B().ScheduleNextTask();
+    W().ScheduleNextTask();
     ASSERT_TRUE(WaitChainIdle());
     EXPECT_EQ(metaRequests.size(), total);
 }
@@ -143,7 +143,7 @@ TEST_F(BrowserBrowseTest, DeletedNodeIsNoLongerTheCurrentOne) {
     Pump();
     CreateDirectoryW(Utf8ToWide(gone).c_str(), nullptr);
     Panes().TreeView1->RefreshNodes();
-    B().SelectTreePath(gone);
+    W().SelectTreePath(gone);
     const int loads = FolderLoads();
     PumpUntil([&] { return FolderTimerRunning(); }, 5000);
     FireFolderTimer();
@@ -160,7 +160,7 @@ TEST_F(BrowserBrowseTest, FolderChangeWaitsWhileTheErrorReportIsOpen) {
     TModalService old = SetModalService([&](TForm& form) -> std::optional<int> {
         if (form.Name() != "frmException") return std::nullopt;
         // The report is up: a folder change now waits, its timer still running.
-        B().SelectTreePath(BrowseFolders().other);
+        W().SelectTreePath(BrowseFolders().other);
         Panes().tmrTreeviewChanged->SetEnabled(true);
         FireFolderTimer();
         heldOff = FolderLoads() == loads;
@@ -182,7 +182,7 @@ TEST_F(BrowserBrowseTest, GotoFolderShowsTheFolderAtOnceAndNamesItsItemByName) {
     OpenBrowser();
     ASSERT_TRUE(WaitChainIdle());
     const int loads = FolderLoads();
-    B().GotoFolder(BrowseFolders().sub);
+    W().GotoFolder(BrowseFolders().sub);
     EXPECT_EQ(ShownFolder(B()), Lower(BrowseFolders().sub)) << "no timer needed";
     // Loaded once: the tree's change timer does not build the same rows again (which would give
     // back the thumbnails they hold and ask for them anew).
@@ -197,6 +197,6 @@ TEST_F(BrowserBrowseTest, GotoFolderShowsTheFolderAtOnceAndNamesItsItemByName) {
     EXPECT_EQ(Panes().ListView1->SelCount(), 1);
     B().SelectItemByName("no such file");
     EXPECT_EQ(Panes().ListView1->GetItemText(Panes().ListView1->Selected(), 0), "inside2.bmp") << "nothing changes";
-    EXPECT_TRUE(B().CheckPathMounted(BrowseFolders().sub));
+    EXPECT_TRUE(W().CheckPathMounted(BrowseFolders().sub));
     ASSERT_TRUE(WaitChainIdle());
 }

@@ -28,13 +28,13 @@ protected:
         OpenBrowser();
         ASSERT_TRUE(WaitChainIdle());
         // Commands are recorded, not run (Exit would close the window, others open dialogs).
-        B().SetCommandFilter([this](const std::string& name) {
+        W().SetCommandFilter([this](const std::string& name) {
             ran.push_back(name);
             return false;
         });
     }
     void TearDown() override {
-        B().SetCommandFilter({});
+        W().SetCommandFilter({});
         BrowserFixture::TearDown();
     }
 
@@ -75,7 +75,7 @@ protected:
 
 TEST_F(BrowserCommandTableTest, EveryItemButtonAndKeyOfARowRunsThatRow) {
     int keys = 0;
-    for (const TfrmBrowser::TCommandInfo& c : B().Commands()) {
+    for (const TBrowserTestAccess::TCommandInfo& c : W().Commands()) {
         for (TMenuItem* item : c.items) {
             ran.clear();
             ASSERT_TRUE(bool(item->OnClick)) << c.name << " " << item->Caption();
@@ -92,8 +92,8 @@ TEST_F(BrowserCommandTableTest, EveryItemButtonAndKeyOfARowRunsThatRow) {
             ++keys;
             ran.clear();
             PressKey(WORD(key & 0xFF), key & (scCtrl | scShift | scAlt));
-            EXPECT_EQ(ran, std::vector<std::string>{c.name}) << ShortCutToText(key & ~TfrmBrowser::kAnyModifiers);
-            if (key & TfrmBrowser::kAnyModifiers) {  // the same with any modifier held
+            EXPECT_EQ(ran, std::vector<std::string>{c.name}) << ShortCutToText(key & ~TBrowserTestAccess::kAnyModifiers);
+            if (key & TBrowserTestAccess::kAnyModifiers) {  // the same with any modifier held
                 ran.clear();
                 PressKey(WORD(key & 0xFF), scShift);
                 EXPECT_EQ(ran, std::vector<std::string>{c.name}) << "Shift+" << (key & 0xFF);
@@ -107,12 +107,12 @@ TEST_F(BrowserCommandTableTest, EachKeyBelongsToOneRow) {
     std::map<uint16_t, std::string> owner;  // key with modifiers -> row
     std::map<int, std::string> anyOwner;    // keys read with any modifiers -> row
     std::vector<std::pair<uint16_t, std::string>> all;
-    for (const TfrmBrowser::TCommandInfo& c : B().Commands()) {
+    for (const TBrowserTestAccess::TCommandInfo& c : W().Commands()) {
         if (c.shortCut) all.emplace_back(c.shortCut, c.name);
         for (uint16_t key : c.keys) all.emplace_back(key, c.name);
     }
     for (const auto& [key, name] : all) {
-        if (key & TfrmBrowser::kAnyModifiers)
+        if (key & TBrowserTestAccess::kAnyModifiers)
             EXPECT_TRUE(anyOwner.emplace(key & 0xFF, name).second) << name << " and " << anyOwner[key & 0xFF];
         else
             EXPECT_TRUE(owner.emplace(key, name).second) << name << " and " << owner[key];
@@ -121,14 +121,25 @@ TEST_F(BrowserCommandTableTest, EachKeyBelongsToOneRow) {
         EXPECT_EQ(anyOwner.count(key & 0xFF), 0u) << name << " and " << anyOwner[key & 0xFF];
 }
 
+// A command is named once, and its name reaches its own row.
+TEST_F(BrowserCommandTableTest, EachRowIsRunByItsOwnName) {
+    std::set<std::string> names;
+    for (const TBrowserTestAccess::TCommandInfo& c : W().Commands()) {
+        EXPECT_TRUE(names.insert(c.name).second) << c.name << " names two rows";
+        ran.clear();
+        Run(c.name);
+        EXPECT_EQ(ran, std::vector<std::string>{c.name});
+    }
+}
+
 // Outside the table stay only the lists that change while the program runs: the recent stealth
 // files, the mounted drives, the favourite folders of Copy To, Move To and the favourite buttons,
 // and the CD player's pop-up; and of the buttons the favourite buttons (bound by the user), the
 // CD player's and Find, which opens its menu.
 TEST_F(BrowserCommandTableTest, EveryCommandItemAndButtonIsInTheTable) {
-    TfrmBrowser& b = B();
+    TBrowserTestAccess b = W();
     std::set<TObject*> inTable;
-    for (const TfrmBrowser::TCommandInfo& c : b.Commands()) {
+    for (const TBrowserTestAccess::TCommandInfo& c : b.Commands()) {
         inTable.insert(c.items.begin(), c.items.end());
         inTable.insert(c.buttons.begin(), c.buttons.end());
     }
@@ -167,18 +178,18 @@ TEST_F(BrowserCommandTableTest, EveryCommandItemAndButtonIsInTheTable) {
 }
 
 TEST_F(BrowserCommandTableTest, MenusEnableEachItemByItsRowsRule) {
-    TfrmBrowser& b = B();
+    TBrowserTestAccess b = W();
     SelectOnly("img01.bmp");
     Pump();
-    const std::vector<TfrmBrowser::TCommandInfo> commands = b.Commands();
+    const std::vector<TBrowserTestAccess::TCommandInfo> commands = b.Commands();
     const auto followers = b.CommandFollowers();
     // The rules a button holds: every item of such a row takes the button's state.
     for (bool on : {true, false}) {
-        for (const TfrmBrowser::TCommandInfo& c : commands)
+        for (const TBrowserTestAccess::TCommandInfo& c : commands)
             if (browse::HeldByButton(c.rule))
                 for (TToolbarButton* button : c.buttons) button->SetEnabled(on);
         b.UpdateCommandStates();
-        for (const TfrmBrowser::TCommandInfo& c : commands) {
+        for (const TBrowserTestAccess::TCommandInfo& c : commands) {
             if (!browse::HeldByButton(c.rule)) continue;
             for (TMenuItem* item : c.items) EXPECT_EQ(item->Enabled(), on) << c.name << " " << item->Caption();
         }
@@ -191,11 +202,10 @@ TEST_F(BrowserCommandTableTest, MenusEnableEachItemByItsRowsRule) {
     // One button apart from the others: only its command's items follow.
     Bars().btnEditor->SetEnabled(true);
     Bars().btnSend->SetEnabled(true);
-    b.UpdateCommandStates();
-    EXPECT_TRUE(M().mnuMain_Edit_SetWallpaper->Enabled());
-    EXPECT_TRUE(M().mnuMain_Edit_GroupRename->Enabled());
-    EXPECT_FALSE(M().mnuMain_Image_View->Enabled());
-    EXPECT_FALSE(M().mnuMain_File_Edit->Enabled());  // the File menu's Edit goes with View
+    EXPECT_TRUE(Enabled("Set as wallpaper"));
+    EXPECT_TRUE(Enabled("Group rename"));
+    EXPECT_FALSE(Enabled("View"));
+    EXPECT_FALSE(Enabled("Edit from the File menu"));  // the File menu's Edit goes with View
 
     // The rules worked out as a menu opens.
     struct Case {
@@ -223,7 +233,7 @@ TEST_F(BrowserCommandTableTest, MenusEnableEachItemByItsRowsRule) {
             c.make(on);
             b.UpdateCommandStates();
             int checked = 0;
-            for (const TfrmBrowser::TCommandInfo& command : commands)
+            for (const TBrowserTestAccess::TCommandInfo& command : commands)
                 if (command.rule == c.rule)
                     for (TMenuItem* item : command.items) {
                         ++checked;

@@ -101,8 +101,8 @@ protected:
 TEST_F(BrowserCommandsTest, ColumnClickedTwiceSortsForwardThenBackwardAndTheNextColumnKeepsTheDirection) {
     const std::vector<std::string> byName = Order();
     ClickColumn(1);
-    EXPECT_EQ(B().SortKey(), 1);
-    EXPECT_TRUE(B().SortForward());
+    EXPECT_EQ(W().SortKey(), 1);
+    EXPECT_TRUE(W().SortForward());
     auto sizes = [&] {
         std::vector<uint32_t> v;
         for (TKVListItem* item : Panes().ListView1->ItemList()) v.push_back(item->FSItem()->GetSize());
@@ -111,18 +111,18 @@ TEST_F(BrowserCommandsTest, ColumnClickedTwiceSortsForwardThenBackwardAndTheNext
     std::vector<uint32_t> s = sizes();
     EXPECT_TRUE(std::is_sorted(s.begin(), s.end()));
     ClickColumn(1);
-    EXPECT_FALSE(B().SortForward());
+    EXPECT_FALSE(W().SortForward());
     s = sizes();
     EXPECT_TRUE(std::is_sorted(s.rbegin(), s.rend()));
     ClickColumn(0);
-    EXPECT_EQ(B().SortKey(), 0);
-    EXPECT_FALSE(B().SortForward());
+    EXPECT_EQ(W().SortKey(), 0);
+    EXPECT_FALSE(W().SortForward());
     EXPECT_EQ(Order(), std::vector<std::string>(byName.rbegin(), byName.rend()));
 }
 
 TEST_F(BrowserCommandsTest, ArrangeItemsSortAndTheMenuTicksKeyAndDirection) {
     M().mnuMain_Arrange_By[4]->Click();
-    EXPECT_EQ(B().SortKey(), 4);
+    EXPECT_EQ(W().SortKey(), 4);
     // Without a record first, then by width and height.
     std::vector<std::tuple<bool, int, int>> dims;
     for (TKVListItem* item : Panes().ListView1->ItemList()) {
@@ -131,7 +131,7 @@ TEST_F(BrowserCommandsTest, ArrangeItemsSortAndTheMenuTicksKeyAndDirection) {
     }
     EXPECT_TRUE(std::is_sorted(dims.begin(), dims.end()));
     M().mnuMain_Arrange_Backward->Click();
-    EXPECT_FALSE(B().SortForward());
+    EXPECT_FALSE(W().SortForward());
     M().mnuMain_Arrange->Click();  // the menu opens
     for (int key = 0; key < 8; ++key) EXPECT_EQ(M().mnuMain_Arrange_By[key]->Checked(), key == 4) << key;
     EXPECT_TRUE(M().mnuMain_Arrange_Backward->Checked());
@@ -144,7 +144,7 @@ TEST_F(BrowserCommandsTest, ArrangeItemsSortAndTheMenuTicksKeyAndDirection) {
 }
 
 TEST_F(BrowserCommandsTest, MetadataChangesSortAgainOnceFromTheMessageLoop) {
-    B().ArrangeByDescription();
+    Run("Arrange by description");
     Describe("img05.png", "cherry");
     Describe("img10.bmp", "apple");
     Describe("img20.bmp", "banana");
@@ -161,7 +161,7 @@ TEST_F(BrowserCommandsTest, MetadataChangesSortAgainOnceFromTheMessageLoop) {
     EXPECT_EQ(std::vector<std::string>(order.end() - 3, order.end()),
               (std::vector<std::string>{"img10.bmp", "img20.bmp", "img05.png"}));
     // Under a key that reads no metadata nothing is asked for.
-    B().ArrangeBySize();
+    Run("Arrange by size");
     Describe("img05.png", "aardvark");
     EXPECT_FALSE(PeekMessageW(&msg, B().Handle(), WM_BROWSER_RESORT, WM_BROWSER_RESORT, PM_NOREMOVE));
 }
@@ -190,7 +190,7 @@ TEST_F(BrowserCommandsTest, FindByNameSelectsTheFirstMatchAndFindNextGoesRound) 
     // Cancel changes nothing, the stored search included.
     AnswerFind(std::nullopt);
     M().mnuMain_Find_ByName->Click();
-    EXPECT_EQ(B().FindKind(), browse::fkName);
+    EXPECT_EQ(W().FindKind(), browse::fkName);
     EXPECT_EQ(SelectedCaption(), "img10.bmp");
 }
 
@@ -200,10 +200,10 @@ TEST_F(BrowserCommandsTest, FindByKeywordsTakesOneInCommonFindNextTheExactSet) {
     Describe("img05.png", "", {2});
     Describe("img07.bmp", "", {1, 2});
     Describe("img08.bmp", "", {1, 2, 7});
-    B().ArrangeByName();
+    Run("Arrange by name");
     AnswerFind(std::string(), {1, 2});
     M().mnuMain_Find_ByKeyword->Click();
-    EXPECT_EQ(B().FindKind(), browse::fkKeywords);
+    EXPECT_EQ(W().FindKind(), browse::fkKeywords);
     EXPECT_EQ(SelectedCaption(), "img03.bmp");  // shares keyword 2
     M().mnuMain_Find_Next->Click();
     EXPECT_EQ(SelectedCaption(), "img07.bmp");  // {2} and {1, 2, 7} are not the set
@@ -225,7 +225,7 @@ TEST_F(BrowserCommandsTest, FindByKeywordsTakesOneInCommonFindNextTheExactSet) {
 TEST_F(BrowserCommandsTest, FindByDescriptionIgnoresCaseAndFindNextStopsAtTheEnd) {
     Describe("img08.bmp", "A day at the SEA");
     Describe("img30.bmp", "seaside");
-    B().ArrangeByName();
+    Run("Arrange by name");
     AnswerFind(std::string("sea"));
     M().mnuMain_Find_ByDescription->Click();
     EXPECT_EQ(SelectedCaption(), "img08.bmp");
@@ -261,7 +261,7 @@ TEST_F(BrowserCommandsTest, KeywordChooserListsTheNamesAndGivesTheTickedSet) {
 
 TEST_F(BrowserCommandsTest, EveryItemAndButtonOfTheTableRunsSomethingAndEachBelongsToOneCommand) {
     std::set<TObject*> seen;
-    for (const TfrmBrowser::TCommandInfo& c : B().Commands()) {
+    for (const TBrowserTestAccess::TCommandInfo& c : W().Commands()) {
         EXPECT_FALSE(c.items.empty() && c.buttons.empty() && c.keys.empty()) << c.name;  // a key alone is a way in
         for (TMenuItem* item : c.items) {
             ASSERT_NE(item, nullptr) << c.name;
@@ -282,7 +282,7 @@ TEST_F(BrowserCommandsTest, EveryItemAndButtonOfTheTableRunsSomethingAndEachBelo
 TEST_F(BrowserCommandsTest, EachKeyReachesItsCommandThroughTheMessageLoop) {
     EnableAllButtons(true);
     int keys = 0;
-    for (const TfrmBrowser::TCommandInfo& c : B().Commands()) {
+    for (const TBrowserTestAccess::TCommandInfo& c : W().Commands()) {
         if (!c.shortCut) continue;
         ++keys;
         TMenuItem* item = c.items.front();
@@ -321,9 +321,9 @@ TEST_F(BrowserCommandsTest, AKeyActsOnlyWhenItsItemAndTheMenusAboveItAreEnabled)
 TEST_F(BrowserCommandsTest, CompactDatabaseRunsAtOnceAndSaysNothing) {
     AnswerFind(std::nullopt);
     // The database compacts at once; nothing is said.
-    B().SetLastStatusMessage("");
+    W().SetLastStatusMessage("");
     M().mnuMain_File_CompactDatabase->Click();
-    EXPECT_EQ(B().LastStatusMessage(), "");
+    EXPECT_EQ(W().LastStatusMessage(), "");
     EXPECT_TRUE(Boxes().shown.empty());
 }
 
@@ -342,10 +342,10 @@ TEST_F(BrowserCommandsTest, HiddenCommandsSayTheyAreNotImplemented) {
     for (auto& r : rows) {
         SCOPED_TRACE(r.item->Name());
         EXPECT_FALSE(r.item->Visible());
-        B().SetLastStatusMessage("");
+        W().SetLastStatusMessage("");
         Boxes().shown.clear();
         r.item->Click();
-        EXPECT_EQ(B().LastStatusMessage(), r.status);
+        EXPECT_EQ(W().LastStatusMessage(), r.status);
         if (r.box) {
             ASSERT_EQ(Boxes().shown.size(), 1u);
             EXPECT_EQ(Boxes().shown[0].text, r.box);
@@ -398,8 +398,8 @@ TEST_F(BrowserCommandsTest, AFolderChangeForgetsTheSearch) {
     AnswerFind(std::string("img2"));
     M().mnuMain_Find_ByName->Click();
     EXPECT_EQ(SelectedCaption(), "img20.bmp");
-    B().RefreshFileList();
-    EXPECT_EQ(B().FindKind(), browse::fkNone);
+    W().RefreshFileList();
+    EXPECT_EQ(W().FindKind(), browse::fkNone);
     B().SelectItemByName("img30.bmp");
     M().mnuMain_Find_Next->Click();
     EXPECT_EQ(SelectedCaption(), "img30.bmp");

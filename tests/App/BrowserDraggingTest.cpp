@@ -89,7 +89,7 @@ TEST_F(BrowserDraggingTest, ListItemsOntoATreeFolderMoveOrWithCtrlCopy) {
     EXPECT_EQ(Status(), "2 items sucessfully copied");
     EXPECT_TRUE(Exists(there + "\\img01.bmp") && Exists(there + "\\img02.bmp"));
     EXPECT_TRUE(Exists(here + "\\img01.bmp") && Exists(here + "\\img02.bmp"));
-    EXPECT_EQ(B().DraggingFrom(), TfrmBrowser::TDragFrom::dfNone);
+    EXPECT_EQ(W().DraggingFrom(), TBrowserTestAccess::TDragFrom::dfNone);
     EXPECT_FALSE(Panes().tmrScroll->Enabled());
     EXPECT_EQ(GetCapture(), nullptr);
 
@@ -104,9 +104,9 @@ TEST_F(BrowserDraggingTest, ListItemsOntoATreeFolderMoveOrWithCtrlCopy) {
 
 TEST_F(BrowserDraggingTest, EscapeAndTheFilesOwnFolderLeaveEverythingInPlace) {
     Select({"img01.bmp"});
-    B().SetLastStatusMessage("");
+    W().SetLastStatusMessage("");
     DragItemsTo(Panes().TreeView1, Centre(NodeOf(there)), false, false, true);
-    EXPECT_EQ(B().DraggingFrom(), TfrmBrowser::TDragFrom::dfNone);
+    EXPECT_EQ(W().DraggingFrom(), TBrowserTestAccess::TDragFrom::dfNone);
     Pump();
     // Onto the folder the list shows, and a folder item of the list onto itself.
     DragItemsTo(Panes().TreeView1, Centre(NodeOf(here)));
@@ -119,7 +119,7 @@ TEST_F(BrowserDraggingTest, EscapeAndTheFilesOwnFolderLeaveEverythingInPlace) {
     EXPECT_TRUE(Exists(here + "\\img01.bmp"));
     EXPECT_FALSE(Exists(there + "\\img01.bmp"));
     EXPECT_TRUE(Exists(inner));
-    EXPECT_EQ(B().PendingDrop().from, TfrmBrowser::TDragFrom::dfNone);
+    EXPECT_EQ(W().PendingDrop().from, TBrowserTestAccess::TDragFrom::dfNone);
 }
 
 TEST_F(BrowserDraggingTest, RightButtonDropsAskWithAMenuWhoseChoiceRuns) {
@@ -127,14 +127,14 @@ TEST_F(BrowserDraggingTest, RightButtonDropsAskWithAMenuWhoseChoiceRuns) {
     DragItemsTo(Panes().TreeView1, Centre(NodeOf(there)), true);
     // Nothing happens at the drop: the menu asks first.
     EXPECT_FALSE(Exists(there + "\\img01.bmp"));
-    EXPECT_EQ(B().PendingDrop().from, TfrmBrowser::TDragFrom::dfList);
-    EXPECT_TRUE(SameText(B().PendingDrop().target, there));
+    EXPECT_EQ(W().PendingDrop().from, TBrowserTestAccess::TDragFrom::dfList);
+    EXPECT_TRUE(SameText(W().PendingDrop().target, there));
     EXPECT_EQ(AnswerMenu(), M().popFileOp);
     M().popFileOp_Copy->Click();
     EXPECT_EQ(Status(), "One item sucessfully copied");
     EXPECT_TRUE(Exists(there + "\\img01.bmp") && Exists(here + "\\img01.bmp"));
     // The choice is used up.
-    EXPECT_EQ(B().PendingDrop().from, TfrmBrowser::TDragFrom::dfNone);
+    EXPECT_EQ(W().PendingDrop().from, TBrowserTestAccess::TDragFrom::dfNone);
     EXPECT_EQ(Panes().ListView1->Tag(), 0);
 
     Select({"img02.bmp"});
@@ -203,7 +203,7 @@ TEST_F(BrowserDraggingTest, TreeFoldersOntoOtherFolders) {
     TTreeNode* node = NodeOf(inner);
     ASSERT_NE(node, nullptr);
     // Onto the folder it already sits in: refused.
-    B().SetLastStatusMessage("");
+    W().SetLastStatusMessage("");
     Drag(Panes().TreeView1, Centre(node), Panes().TreeView1, Centre(NodeOf(here)));
     EXPECT_EQ(Status(), "");
     EXPECT_TRUE(Exists(inner));
@@ -215,7 +215,7 @@ TEST_F(BrowserDraggingTest, TreeFoldersOntoOtherFolders) {
     EXPECT_EQ(Status(), "One folder sucessfully moved");
     EXPECT_TRUE(Exists(there + "\\inner"));
     EXPECT_FALSE(Exists(inner));
-    EXPECT_TRUE(B().DraggedFolder().empty());
+    EXPECT_TRUE(W().DraggedFolder().empty());
 }
 
 // The same drops onto folders inside a mounted stealth drive: the right button's menu takes every

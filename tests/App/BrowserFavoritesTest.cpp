@@ -34,7 +34,7 @@ protected:
                   testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
         RemoveTree(folder_);
         CreateDirectoryW(Utf8ToWide(folder_).c_str(), nullptr);
-        B().favoritesFolder_ = folder_;
+        W().FavoritesFolder() = folder_;
     }
     void TearDown() override {
         SetModalService(previousModal_);
@@ -59,22 +59,22 @@ protected:
 
 TEST_F(BrowserFavoritesTest, MenusComeFromTheFile) {
     TMenuItem* copyTo = M().mnuMain_Image_CopyTo;
-    B().BuildFavoriteMenus(copyTo, M().mnuMain_Image_MoveTo);  // no file: the fixed item only
+    W().BuildFavoriteMenus(copyTo, M().mnuMain_Image_MoveTo);  // no file: the fixed item only
     EXPECT_EQ(Captions(copyTo), (std::vector<std::string>{"Select &Directory..."}));
 
     WriteFavorites("Holidays\tC:\\Pictures\\Holidays\r\nno tab here\r\nBroken\t{NONE}\r\nFamily\tD:\\Family\r\n");
-    B().BuildFavoriteMenus(copyTo, M().mnuMain_Image_MoveTo);
+    W().BuildFavoriteMenus(copyTo, M().mnuMain_Image_MoveTo);
     EXPECT_EQ(Captions(copyTo), (std::vector<std::string>{"Holidays", "Family", "-", "Select &Directory..."}));
     EXPECT_EQ(copyTo->Items(1)->Hint(), "D:\\Family");
     EXPECT_EQ(Captions(M().mnuMain_Image_MoveTo).size(), 4u);
 
     Preferences->General().SetOption(gpFavoritesShowDirectories, true);
-    B().BuildFavoriteMenus(copyTo, M().mnuMain_Image_MoveTo);
+    W().BuildFavoriteMenus(copyTo, M().mnuMain_Image_MoveTo);
     EXPECT_EQ(copyTo->Items(0)->Caption(), "Holidays  (C:\\Pictures\\Holidays)");
     EXPECT_EQ(copyTo->Count(), 4);
 
     WriteFavorites("");
-    B().BuildFavoritesPopup();
+    W().BuildFavoritesPopup();
     EXPECT_EQ(Captions(M().popFavorites->Items()),
               (std::vector<std::string>{"&Select A Directory To Assign To This Button..."}));
 }
@@ -85,7 +85,7 @@ TEST_F(BrowserFavoritesTest, ChoosingAFavoriteBindsAndSavesTheButton) {
     EXPECT_EQ(fav3->Caption(), "Favorite 3");
     EXPECT_EQ(fav3->Tag(), -1);
     M().popFavorites->SetPopupComponent(fav3);
-    B().BuildFavoritesPopup();
+    W().BuildFavoritesPopup();
     M().popFavorites->Items()->Items(1)->Click();
     EXPECT_EQ(fav3->Caption(), "Family");
     EXPECT_EQ(fav3->Hint(), "D:\\Family");
@@ -96,7 +96,7 @@ TEST_F(BrowserFavoritesTest, ChoosingAFavoriteBindsAndSavesTheButton) {
     EXPECT_EQ(ReadSettingString("General\\Favorites\\", "btnFav3 Caption", ""), "Family");
     // An unbound button's values keep it unbound after a restart.
     TToolbarButton* fav1 = Bars().btnFav[0];
-    B().LoadFavoriteButtons(fav1);
+    W().LoadFavoriteButtons(fav1);
     EXPECT_EQ(fav1->Caption(), "Favorite 1");
     EXPECT_EQ(fav1->Tag(), -1);
 }
@@ -111,7 +111,7 @@ TEST_F(BrowserFavoritesTest, ThePreferencesDialogEditsTheSameFileAndDeletingGive
     ASSERT_TRUE(PutBytes(B().FavoritesFile(), std::vector<uint8_t>(bytes.begin(), bytes.end())));
     TToolbarButton* fav2 = Bars().btnFav[1];
     M().popFavorites->SetPopupComponent(fav2);
-    B().BuildFavoritesPopup();
+    W().BuildFavoritesPopup();
     M().popFavorites->Items()->Items(0)->Click();
     ASSERT_EQ(fav2->Caption(), "Фото");
 
@@ -143,20 +143,20 @@ TEST_F(BrowserFavoritesTest, ClickZones) {
         return mrOk;
     });
     TToolbarButton* fav = Bars().btnFav[0];
-    B().FavoriteMouseDown(fav, 5);
+    W().FavoriteMouseDown(fav, 5);
     EXPECT_EQ(shown, (std::vector<std::string>{"Favorites Buttons"}));
-    B().FavoriteMouseDown(fav, fav->ClientWidth() - 5);  // the drop-down arrow binds instead
+    W().FavoriteMouseDown(fav, fav->ClientWidth() - 5);  // the drop-down arrow binds instead
     EXPECT_EQ(shown.size(), 1u);
-    B().FavoriteMouseMove(fav, 5);
+    W().FavoriteMouseMove(fav, 5);
     EXPECT_EQ(fav->Cursor(), crDefault);
 
     fav->SetHint(BrowseFolders().other);
     fav->SetTag(1);
-    B().FavoriteMouseMove(fav, 5);
+    W().FavoriteMouseMove(fav, 5);
     EXPECT_EQ(fav->Cursor(), 121);
-    B().FavoriteMouseMove(fav, 60);
+    W().FavoriteMouseMove(fav, 60);
     EXPECT_EQ(fav->Cursor(), 111);
-    B().FavoriteMouseDown(fav, 60);
+    W().FavoriteMouseDown(fav, 60);
     EXPECT_TRUE(PumpUntil([&] { return SameText(B().CurrentFolderPath(), BrowseFolders().other); }));
     EXPECT_EQ(shown.size(), 1u);
 }
@@ -172,7 +172,7 @@ TEST_F(BrowserFavoritesTest, AddingFavoritesThroughTheDialog) {
         d->txtName->SetText("");
         return mrOk;
     });
-    B().AddToFavoritesClick();
+    Run("Add to favourites");
     EXPECT_EQ(dialogCaption, "Add Directory to Favorites");
     EXPECT_EQ(startFolder, B().CurrentFolderPath());
     EXPECT_EQ(FileLines(), (std::vector<std::string>{"{NONE}\t" + B().CurrentFolderPath()}));
@@ -187,7 +187,7 @@ TEST_F(BrowserFavoritesTest, AddingFavoritesThroughTheDialog) {
     });
     TToolbarButton* fav = Bars().btnFav[4];
     M().popFavorites->SetPopupComponent(fav);
-    B().popFavorites_SelectDirectoryClick();
+    Run("Bind a favourite button");
     EXPECT_EQ(fav->Tag(), -1);
     EXPECT_EQ(FileLines().size(), 1u);
 }

@@ -66,19 +66,19 @@ TEST_F(BrowserFileOpsTest, CopyReportsRecordsAndUndoLeavesTheUsersFileAlone) {
         return foaSkip;
     });
     Select({"img01.bmp", "img02.bmp", "img03.bmp"});
-    B().CopySelectedItems(there);
+    W().CopySelectedItems(there);
     SetModalService(previous);
     EXPECT_EQ(Status(), "2 items sucessfully copied");
     EXPECT_TRUE(Bars().btnUndo->Enabled());
     EXPECT_EQ(Bars().btnUndo->Hint(), "Last Action:\rCopy\r" + here + "\\img01.bmp\r\n" + here + "\\img03.bmp\r\nto\r" +
                                        there + "\\img01.bmp\r\n" + there + "\\img03.bmp\r\n");
     // The next command first resets the button only; the record stays until that command writes it.
-    B().ResetUndo();
+    W().ResetUndo();
     EXPECT_FALSE(Bars().btnUndo->Enabled());
     EXPECT_EQ(Bars().btnUndo->Hint(), "Undo");
-    EXPECT_EQ(B().Undo().action, foCopy);
-    EXPECT_EQ(B().Undo().sources.size(), 2u);
-    B().UndoLastOperation();
+    EXPECT_EQ(W().Undo().action, foCopy);
+    EXPECT_EQ(W().Undo().sources.size(), 2u);
+    Run("Undo");
     EXPECT_EQ(ReadAll(there + "\\img01.bmp"), "(missing)");
     EXPECT_EQ(ReadAll(there + "\\img03.bmp"), "(missing)");
     EXPECT_EQ(ReadAll(there + "\\img02.bmp"), "the user's own");
@@ -86,23 +86,23 @@ TEST_F(BrowserFileOpsTest, CopyReportsRecordsAndUndoLeavesTheUsersFileAlone) {
     // Undoing a copy leaves the record of the copies' delete: what went and where it came from.
     const std::vector<std::string> copies{there + "\\img01.bmp", there + "\\img03.bmp"};
     const std::vector<std::string> originals{here + "\\img01.bmp", here + "\\img03.bmp"};
-    EXPECT_EQ(B().Undo().action, foDelete);
-    EXPECT_EQ(B().Undo().sources, copies);
-    EXPECT_EQ(B().Undo().destinations, originals);
+    EXPECT_EQ(W().Undo().action, foDelete);
+    EXPECT_EQ(W().Undo().sources, copies);
+    EXPECT_EQ(W().Undo().destinations, originals);
     EXPECT_TRUE(Bars().btnUndo->Enabled());
     EXPECT_EQ(Bars().btnUndo->Hint(), fileopstext::UndoHint(foDelete, copies, originals));
     // Nothing brings a delete back: the next Undo says so and touches no file.
     const std::string img01 = ReadAll(here + "\\img01.bmp");
     Boxes().shown.clear();
-    B().UndoLastOperation();
+    Run("Undo");
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "Feature Not Implemented");
     EXPECT_EQ(ReadAll(here + "\\img01.bmp"), img01);
     EXPECT_NE(ReadAll(here + "\\img03.bmp"), "(missing)");
     EXPECT_EQ(ReadAll(there + "\\img01.bmp"), "(missing)");
     EXPECT_EQ(ReadAll(there + "\\img02.bmp"), "the user's own");
-    EXPECT_EQ(B().Undo().action, foDelete);
-    EXPECT_EQ(B().Undo().sources.size(), B().Undo().destinations.size());
+    EXPECT_EQ(W().Undo().action, foDelete);
+    EXPECT_EQ(W().Undo().sources.size(), W().Undo().destinations.size());
 }
 
 TEST_F(BrowserFileOpsTest, AnUndoOfACopyThatStopsPartWayKeepsTheCopiesStillThere) {
@@ -111,7 +111,7 @@ TEST_F(BrowserFileOpsTest, AnUndoOfACopyThatStopsPartWayKeepsTheCopiesStillThere
     for (int answer : {foaCancel, foaSkip}) {
         SCOPED_TRACE(answer);
         Select({"img01.bmp", "img03.bmp"});
-        B().CopySelectedItems(there);
+        W().CopySelectedItems(there);
         ASSERT_EQ(Status(), "2 items sucessfully copied");
         const std::string held = there + "\\img03.bmp";
         HANDLE h = CreateFileW(Utf8ToWide(held).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -121,31 +121,31 @@ TEST_F(BrowserFileOpsTest, AnUndoOfACopyThatStopsPartWayKeepsTheCopiesStillThere
             asked.push_back(f.Caption());
             return answer;
         });
-        B().UndoLastOperation();
+        Run("Undo");
         EXPECT_EQ(asked, std::vector<std::string>{"Delete Error"});
         EXPECT_EQ(ReadAll(there + "\\img01.bmp"), "(missing)");
         // The record is the copy still there, nothing else: the next Undo deletes it.
-        EXPECT_EQ(B().Undo().action, foCopy);
-        EXPECT_EQ(B().Undo().sources, std::vector<std::string>{here + "\\img03.bmp"});
-        EXPECT_EQ(B().Undo().destinations, std::vector<std::string>{held});
+        EXPECT_EQ(W().Undo().action, foCopy);
+        EXPECT_EQ(W().Undo().sources, std::vector<std::string>{here + "\\img03.bmp"});
+        EXPECT_EQ(W().Undo().destinations, std::vector<std::string>{held});
         EXPECT_TRUE(Bars().btnUndo->Enabled());
         EXPECT_EQ(Bars().btnUndo->Hint(), fileopstext::UndoHint(foCopy, {here + "\\img03.bmp"}, {held}));
         CloseHandle(h);
         asked.clear();
-        B().UndoLastOperation();
+        Run("Undo");
         SetModalService(previous);
         EXPECT_TRUE(asked.empty());
         EXPECT_EQ(ReadAll(held), "(missing)");
         EXPECT_NE(ReadAll(here + "\\img03.bmp"), "(missing)");
-        EXPECT_EQ(B().Undo().action, foDelete);
-        EXPECT_EQ(B().Undo().sources, std::vector<std::string>{held});
-        EXPECT_EQ(B().Undo().destinations, std::vector<std::string>{here + "\\img03.bmp"});
+        EXPECT_EQ(W().Undo().action, foDelete);
+        EXPECT_EQ(W().Undo().sources, std::vector<std::string>{held});
+        EXPECT_EQ(W().Undo().destinations, std::vector<std::string>{here + "\\img03.bmp"});
     }
 }
 
 TEST_F(BrowserFileOpsTest, AnUndoOfAMoveOrRenameThatStopsPartWayKeepsThePairsStillToUndo) {
     Select({"img01.bmp", "img03.bmp"});
-    B().MoveSelectedItems(there);
+    W().MoveSelectedItems(there);
     ASSERT_EQ(Status(), "2 items sucessfully moved");
     // Meanwhile another img03.bmp came where the second came from; the user cancels its overwrite.
     WriteAll(here + "\\img03.bmp", "newcomer");
@@ -153,25 +153,25 @@ TEST_F(BrowserFileOpsTest, AnUndoOfAMoveOrRenameThatStopsPartWayKeepsThePairsSti
         EXPECT_EQ(f.Caption(), "Confirm Overwrite");
         return foaCancel;
     });
-    B().UndoLastOperation();
+    Run("Undo");
     SetModalService(previous);
     EXPECT_NE(ReadAll(here + "\\img01.bmp"), "(missing)");
     EXPECT_EQ(ReadAll(here + "\\img03.bmp"), "newcomer");
     EXPECT_NE(ReadAll(there + "\\img03.bmp"), "(missing)");
     // Still to undo: img03.bmp's move, as it was recorded.
-    EXPECT_EQ(B().Undo().action, foMove);
-    EXPECT_EQ(B().Undo().sources, std::vector<std::string>{here + "\\img03.bmp"});
-    EXPECT_EQ(B().Undo().destinations, std::vector<std::string>{there + "\\img03.bmp"});
+    EXPECT_EQ(W().Undo().action, foMove);
+    EXPECT_EQ(W().Undo().sources, std::vector<std::string>{here + "\\img03.bmp"});
+    EXPECT_EQ(W().Undo().destinations, std::vector<std::string>{there + "\\img03.bmp"});
     EXPECT_TRUE(Bars().btnUndo->Enabled());
     // With the newcomer gone the next Undo finishes the job, and then offers the redo.
     DeleteFileW(Utf8ToWide(here + "\\img03.bmp").c_str());
-    B().UndoLastOperation();
+    Run("Undo");
     EXPECT_NE(ReadAll(here + "\\img03.bmp"), "newcomer");
     EXPECT_NE(ReadAll(here + "\\img03.bmp"), "(missing)");
     EXPECT_EQ(ReadAll(there + "\\img03.bmp"), "(missing)");
-    EXPECT_EQ(B().Undo().action, foMove);
-    EXPECT_EQ(B().Undo().sources, std::vector<std::string>{there + "\\img03.bmp"});
-    EXPECT_EQ(B().Undo().destinations, std::vector<std::string>{here + "\\img03.bmp"});
+    EXPECT_EQ(W().Undo().action, foMove);
+    EXPECT_EQ(W().Undo().sources, std::vector<std::string>{there + "\\img03.bmp"});
+    EXPECT_EQ(W().Undo().destinations, std::vector<std::string>{here + "\\img03.bmp"});
 
     // Two renames; the first old name is taken again before the undo, which the user cancels.
     TStringList olds, news;
@@ -185,14 +185,14 @@ TEST_F(BrowserFileOpsTest, AnUndoOfAMoveOrRenameThatStopsPartWayKeepsThePairsSti
         EXPECT_EQ(f.Caption(), "Rename Error");
         return foaCancel;
     });
-    B().UndoLastOperation();
+    Run("Undo");
     SetModalService(previous);
     EXPECT_EQ(ReadAll(here + "\\img01.bmp"), "taken");
     EXPECT_NE(ReadAll(here + "\\one.bmp"), "(missing)");
     EXPECT_NE(ReadAll(here + "\\three.bmp"), "(missing)");
-    EXPECT_EQ(B().Undo().action, foRename);
-    EXPECT_EQ(B().Undo().sources, (std::vector<std::string>{here + "\\img01.bmp", here + "\\img03.bmp"}));
-    EXPECT_EQ(B().Undo().destinations, (std::vector<std::string>{here + "\\one.bmp", here + "\\three.bmp"}));
+    EXPECT_EQ(W().Undo().action, foRename);
+    EXPECT_EQ(W().Undo().sources, (std::vector<std::string>{here + "\\img01.bmp", here + "\\img03.bmp"}));
+    EXPECT_EQ(W().Undo().destinations, (std::vector<std::string>{here + "\\one.bmp", here + "\\three.bmp"}));
 }
 
 TEST_F(BrowserFileOpsTest, ItemsFromSeveralFoldersGoIntoOneOfThemWithoutThoseAlreadyThere) {
@@ -210,7 +210,7 @@ TEST_F(BrowserFileOpsTest, ItemsFromSeveralFoldersGoIntoOneOfThemWithoutThoseAlr
         if (auto* dlg = dynamic_cast<TFileOpDialog*>(&f)) asked.push_back(dlg->lblMessage->Caption());
         return foaCancel;
     });
-    EXPECT_TRUE(B().CopyItemsWithReport(s, d));
+    EXPECT_TRUE(W().CopyItemsWithReport(s, d));
     SetModalService(previous);
     EXPECT_EQ(asked, std::vector<std::string>{});
     EXPECT_TRUE(Boxes().shown.empty());
@@ -218,17 +218,17 @@ TEST_F(BrowserFileOpsTest, ItemsFromSeveralFoldersGoIntoOneOfThemWithoutThoseAlr
     EXPECT_EQ(ReadAll(there + "\\img01.bmp"), ReadAll(here + "\\img01.bmp"));
     EXPECT_EQ(ReadAll(there + "\\x.bmp"), "X");
     EXPECT_EQ(ReadAll(there + "\\img02.bmp"), "the user's own");
-    EXPECT_EQ(B().Undo().sources, (std::vector<std::string>{here + "\\img01.bmp", other + "\\x.bmp"}));
+    EXPECT_EQ(W().Undo().sources, (std::vector<std::string>{here + "\\img01.bmp", other + "\\x.bmp"}));
     // Only the item already there: the user is told and nothing is recorded.
     s.Clear();
     d.Clear();
     s.Add(there + "\\img02.bmp");
     d.Add(there + "\\img02.bmp");
-    EXPECT_FALSE(B().CopyItemsWithReport(s, d));
+    EXPECT_FALSE(W().CopyItemsWithReport(s, d));
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "The source and destination are the same.");
     EXPECT_EQ(Status(), "Items not sucessfully copied");
-    EXPECT_EQ(B().Undo().action, foNone);
+    EXPECT_EQ(W().Undo().action, foNone);
     EXPECT_EQ(ReadAll(there + "\\img02.bmp"), "the user's own");
 }
 
@@ -264,57 +264,57 @@ TEST_F(BrowserFileOpsTest, CuttingATreeFolderMarksItsNodeUntilTheNextCutOrCopy) 
     TTreeNode* node = NodeOf(there);
     ASSERT_NE(node, nullptr);
     Panes().TreeView1->SetSelected(node);
-    B().AddTreeFolderToCutCopy(2);
+    W().AddTreeFolderToCutCopy(2);
     EXPECT_FALSE(node->Cut());
-    B().AddTreeFolderToCutCopy(1);
+    W().AddTreeFolderToCutCopy(1);
     EXPECT_TRUE(node->Cut());
-    EXPECT_EQ(B().CutCopyList().Count(), 1);
-    EXPECT_TRUE(SameText(B().CutCopyList()[0], there));
+    EXPECT_EQ(W().CutCopyList().Count(), 1);
+    EXPECT_TRUE(SameText(W().CutCopyList()[0], there));
     EXPECT_TRUE(Bars().btnPaste->Enabled());
     Select({"img01.bmp"});
-    B().AddSelectedItemsToCutCopy(2);
+    W().AddSelectedItemsToCutCopy(2);
     EXPECT_FALSE(node->Cut());
 }
 
 TEST_F(BrowserFileOpsTest, MoveUndoRedoAndNothingSelected) {
     Select({"img01.bmp"});
-    B().MoveSelectedItems(there);
+    W().MoveSelectedItems(there);
     EXPECT_EQ(Status(), "One item sucessfully moved");
     EXPECT_NE(ReadAll(there + "\\img01.bmp"), "(missing)");
-    B().UndoLastOperation();
+    Run("Undo");
     EXPECT_NE(ReadAll(here + "\\img01.bmp"), "(missing)");
     EXPECT_EQ(ReadAll(there + "\\img01.bmp"), "(missing)");
-    B().UndoLastOperation();
+    Run("Undo");
     EXPECT_NE(ReadAll(there + "\\img01.bmp"), "(missing)");
     Select({});
-    B().CopyToFolder(there);
+    W().CopyToFolder(there);
     EXPECT_EQ(Status(), "Cannot copy: no files selected");
-    B().MoveToFolder(here);
+    W().MoveToFolder(here);
     EXPECT_EQ(Status(), "Cannot move: no files selected");
 }
 
 TEST_F(BrowserFileOpsTest, PasteRefusesTheSameFolderAndCutPasteMovesOnce) {
     Select({"img03.bmp"});
-    B().AddSelectedItemsToCutCopy(1);
+    W().AddSelectedItemsToCutCopy(1);
     EXPECT_TRUE(Item("img03.bmp")->Cut());
     EXPECT_TRUE(Bars().btnPaste->Enabled());
-    B().Paste();
+    Run("Paste");
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "Cannot paste here. The source and destination are the same.");
-    B().GotoFolder(there);
-    B().Paste();
+    W().GotoFolder(there);
+    Run("Paste");
     EXPECT_EQ(Status(), "One item sucessfully moved");
     EXPECT_NE(ReadAll(there + "\\img03.bmp"), "(missing)");
     EXPECT_EQ(ReadAll(here + "\\img03.bmp"), "(missing)");
     EXPECT_FALSE(Bars().btnPaste->Enabled());
-    EXPECT_EQ(B().CutCopyList().Count(), 0);
+    EXPECT_EQ(W().CutCopyList().Count(), 0);
 }
 
 TEST_F(BrowserFileOpsTest, DeleteToTheRecycleBinClearsUndoAndEnablesEmptying) {
     Preferences->General().SetOption(gpUseRecycleBin, true);
     Bars().btnEmptyTrashcan->SetEnabled(false);
     Select({"img01.bmp", "img02.bmp"});
-    B().DeleteSelectedFiles();
+    Run("Delete");
     EXPECT_EQ(Status(), "2 items sucessfully deleted");
     EXPECT_EQ(ReadAll(here + "\\img01.bmp"), "(missing)");
     EXPECT_TRUE(Bars().btnEmptyTrashcan->Enabled());
@@ -347,12 +347,12 @@ TEST_F(BrowserFileOpsTest, InPlaceRenameRules) {
         TListItem* item = Item(r.renamed ? "img01.bmp" : "holiday.bmp");
         ASSERT_NE(item, nullptr);
         std::string text = r.typed;
-        B().ListView1Edited(item, text);
+        W().ListView1Edited(item, text);
         EXPECT_NE(ReadAll(here + "\\" + r.expectedFile), "(missing)");
     }
     EXPECT_NE(ReadAll(here + "\\img02.bmp"), "(missing)");
-    EXPECT_EQ(B().Undo().action, foRename);
-    EXPECT_EQ(B().Undo().destinations, std::vector<std::string>{here + "\\holiday.bmp"});
+    EXPECT_EQ(W().Undo().action, foRename);
+    EXPECT_EQ(W().Undo().destinations, std::vector<std::string>{here + "\\holiday.bmp"});
 }
 
 // A label edited in the list: a rename puts the new name in the status bar at once; an edit that
@@ -393,13 +393,13 @@ TEST_F(BrowserFileOpsTest, NewFolderTakesTheNextFreeName) {
     Panes().ListView1->SetFocus();
     // The virtual display may give no window the focus: then nothing is created.
     if (PumpUntil([&] { return Panes().ListView1->Focused(); }, 3000)) {
-        B().NewFolder();
+        Run("New folder");
         EXPECT_TRUE(DirectoryExists(here + "\\New Folder2"))
             << B().CurrentFolderPath() << " | " << (Boxes().shown.empty() ? std::string() : Boxes().shown[0].text);
     }
     // The tree's root is never deleted.
     Panes().TreeView1->SetSelected(Panes().TreeView1->Items().GetFirstNode());
-    B().DeleteSelectedFolder();
+    Run("Delete folder");
     EXPECT_TRUE(DirectoryExists(here));
 }
 
@@ -502,7 +502,7 @@ TEST_F(BrowserFileOpsTest, SorterRenamePromptKeepsTheExtensionAndRefusesBadNames
             form.txtRename->SetText(r.typed);
             return mrOk;
         });
-        B().RenameSelectedFile();
+        Run("Rename file");
         SetModalService(previous);
         EXPECT_EQ(offered, "img01.bmp");
         EXPECT_NE(ReadAll(here + "\\" + r.expectedFile), "(missing)");
@@ -524,18 +524,18 @@ TEST_F(BrowserFileOpsTest, FavouriteButtonsCopyAndMoveTheSelectionButNeverIntoIt
     fav->SetTag(1);
     fav->SetHint(here);  // the list's own folder: neither zone does anything
     Select({"img01.bmp"});
-    B().SetLastStatusMessage("");
-    B().FavoriteMouseDown(fav, 5);
-    B().FavoriteMouseDown(fav, 30);
+    W().SetLastStatusMessage("");
+    W().FavoriteMouseDown(fav, 5);
+    W().FavoriteMouseDown(fav, 30);
     EXPECT_EQ(Status(), "");
     EXPECT_NE(ReadAll(here + "\\img01.bmp"), "(missing)");
 
     fav->SetHint(there);
-    B().FavoriteMouseDown(fav, 5);  // copy zone
+    W().FavoriteMouseDown(fav, 5);  // copy zone
     EXPECT_EQ(Status(), "One item sucessfully copied");
     EXPECT_EQ(ReadAll(there + "\\img01.bmp"), ReadAll(here + "\\img01.bmp"));
     Select({"img03.bmp"});
-    B().FavoriteMouseDown(fav, 30);  // move zone
+    W().FavoriteMouseDown(fav, 30);  // move zone
     EXPECT_EQ(Status(), "One item sucessfully moved");
     EXPECT_EQ(ReadAll(here + "\\img03.bmp"), "(missing)");
     EXPECT_NE(ReadAll(there + "\\img03.bmp"), "(missing)");
@@ -546,20 +546,20 @@ TEST_F(BrowserFileOpsTest, FavouriteButtonsCopyAndMoveTheSelectionButNeverIntoIt
 TEST_F(BrowserFileOpsTest, DroppedFilesAreCopiedOrMovedExceptIntoTheirOwnFolder) {
     TStringList files;
     files.Add(there + "\\img02.bmp");  // already in the target folder: left out
-    B().SetLastStatusMessage("");
-    B().DropFilesInto(files, there, dtCopy);
+    W().SetLastStatusMessage("");
+    W().DropFilesInto(files, there, dtCopy);
     EXPECT_EQ(Status(), "");
     EXPECT_EQ(ReadAll(there + "\\img02.bmp"), "the user's own");
 
     files.Add(here + "\\img01.bmp");
-    B().DropFilesInto(files, there, dtCopy);
+    W().DropFilesInto(files, there, dtCopy);
     EXPECT_EQ(Status(), "One item sucessfully copied");
     EXPECT_EQ(ReadAll(there + "\\img01.bmp"), ReadAll(here + "\\img01.bmp"));
     files.Clear();
     files.Add(here + "\\img03.bmp");
-    B().DropFilesInto(files, there, dtLink);  // links are not made
+    W().DropFilesInto(files, there, dtLink);  // links are not made
     EXPECT_NE(ReadAll(here + "\\img03.bmp"), "(missing)");
-    B().DropFilesInto(files, there, dtMove);
+    W().DropFilesInto(files, there, dtMove);
     EXPECT_EQ(Status(), "One item sucessfully moved");
     EXPECT_EQ(ReadAll(here + "\\img03.bmp"), "(missing)");
     EXPECT_NE(ReadAll(there + "\\img03.bmp"), "(missing)");
@@ -578,7 +578,7 @@ TEST_F(BrowserFileOpsTest, GroupKeywordAssignGivesTheChosenKeywordToEverySelecte
         dialog->Hide();
         return mrOk;
     });
-    B().ShowGroupKeywordAssign();
+    Run("Group keyword assign");
     SetModalService(previous);
     EXPECT_EQ(shown, (std::vector<std::string>{"Group Keyword Assign"}));
     for (const char* name : {"img01.bmp", "img02.bmp", "img03.bmp"}) {
@@ -604,20 +604,20 @@ TEST_F(BrowserFileOpsTest, CopyAndMoveToAPickedFolderStartAtTheListsFolderAndSto
         return mrOk;
     });
     Select({"img01.bmp"});
-    B().SetLastStatusMessage("");
-    B().CopyToSelectedDirectory();  // cancelled
-    B().MoveToSelectedDirectory();
+    W().SetLastStatusMessage("");
+    Run("Copy to a folder");  // cancelled
+    Run("Move to a folder");
     EXPECT_EQ(Status(), "");
     answer = there;
-    B().CopyToSelectedDirectory();
+    Run("Copy to a folder");
     EXPECT_EQ(Status(), "One item sucessfully copied");
     EXPECT_EQ(ReadAll(there + "\\img01.bmp"), ReadAll(here + "\\img01.bmp"));
     Select({"img03.bmp"});
-    B().MoveToSelectedDirectory();
+    Run("Move to a folder");
     EXPECT_EQ(Status(), "One item sucessfully moved");
     EXPECT_EQ(ReadAll(here + "\\img03.bmp"), "(missing)");
     Select({});
-    B().CopyToSelectedDirectory();
+    Run("Copy to a folder");
     EXPECT_EQ(Status(), "Cannot copy: no files selected");
     SetModalService(previous);
     ASSERT_EQ(starts.size(), 5u);

@@ -181,7 +181,7 @@ void BrowserFixture::SetUp() {
     BarrierExceptions().clear();
 
     // No test depends on the machine's printers.
-    TfrmBrowser::SetPrinterProbe([] { return false; });
+    TBrowserTestAccess::SetPrinterProbe([] { return false; });
     frmTask = new TTaskForm(Application);
     frmTask->SetSlotKey(0, &slideShowRequester);
     frmTask->SetSlotKey(2, &mainWindowRequester);
@@ -193,7 +193,7 @@ void BrowserFixture::OpenBrowser(const std::string& startFolder) {
     Preferences->General().SetStartFolder(startFolder.empty() ? BrowseFolders().pics : startFolder);
     Preferences->General().SetOption(gpConfirmExit, false);
     browser = new TfrmBrowser(Application);
-    browser->stealthDirFile = programFolder_ + "Stealth.Dir";
+    W().StealthDirFile() = programFolder_ + "Stealth.Dir";
     browser->SetEnabled(true);
     // Every category shown, whatever the type filter of the settings makes of it.
     if (Panes().ListView1->TypeFilter() == 0) Panes().ListView1->SetTypeFilter(0x7FFF);
@@ -230,7 +230,7 @@ void BrowserFixture::TearDown() {
     delete Preferences;
     Preferences = nullptr;
     manager_.reset();
-    TfrmBrowser::SetPrinterProbe(nullptr);
+    TBrowserTestAccess::SetPrinterProbe(nullptr);
     SetTimerService(previousTimers_);
     SetSettingsRoot(previousRoot_, previousSoftware_);
     RegDeleteTreeW(HKEY_CURRENT_USER, Utf8ToWide(settingsKey_).c_str());
@@ -243,7 +243,7 @@ bool BrowserFixture::PumpUntil(const std::function<bool()>& done, int ms) { retu
 bool BrowserFixture::WaitChainIdle(int ms) {
     // Idle: nothing running or queued in the task window, no request of the window's chain out
     // and nothing posted that would start one.
-    return PumpUntil([&] { return frmTask->Idle() && browser->LoadChainIdle(); }, ms);
+    return PumpUntil([&] { return frmTask->Idle() && W().LoadChainIdle(); }, ms);
 }
 
 bool BrowserFixture::FolderTimerRunning() const {
@@ -283,7 +283,35 @@ std::string BrowserFixture::Panel(int index) {
     return index < panels.Count() ? panels[index]->Text() : std::string("<none>");
 }
 
-int BrowserFixture::FolderLoads() const { return browser->FolderLoadCount(); }
+void TBrowserTestAccess::Run(const std::string& name) {
+    const std::vector<TCommandInfo> commands = b_.Commands();
+    for (size_t row = 0; row < commands.size(); ++row) {
+        if (commands[row].name != name) continue;
+        TfrmBrowser::TCommandCall call;
+        if (!commands[row].items.empty())
+            call.sender = commands[row].items.front();
+        else if (!commands[row].buttons.empty())
+            call.sender = commands[row].buttons.front();
+        b_.RunCommand(row, call);
+        return;
+    }
+    ADD_FAILURE() << "no command \"" << name << "\"";
+}
+
+bool TBrowserTestAccess::Enabled(const std::string& name) {
+    for (const TCommandInfo& c : b_.Commands()) {
+        if (c.name != name) continue;
+        if (!c.items.empty()) {
+            b_.UpdateCommandStates();
+            return c.items.front()->Enabled();
+        }
+        return !c.buttons.empty() && c.buttons.front()->Enabled();
+    }
+    ADD_FAILURE() << "no command \"" << name << "\"";
+    return false;
+}
+
+int BrowserFixture::FolderLoads() const { return TBrowserTestAccess(*browser).FolderLoadCount(); }
 
 std::string Lower(std::string s) {
     for (char& c : s)

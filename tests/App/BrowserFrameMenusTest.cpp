@@ -77,7 +77,7 @@ TEST_F(BrowserFrameMenusTest, TestMenuIsHiddenAndHasNoKeys) {
 
 TEST_F(BrowserFrameMenusTest, TestMenuPasteFollowsTheCutCopyActionAndCutCopyFollowDelete) {
     for (uint8_t action : {0, 1, 2}) {
-        browser->SetCutCopyAction(action);
+        W().SetCutCopyAction(action);
         for (bool deletable : {false, true}) {
             Bars().btnDelete->SetEnabled(deletable);
             Bars().btnCut->SetEnabled(!deletable);
@@ -87,7 +87,7 @@ TEST_F(BrowserFrameMenusTest, TestMenuPasteFollowsTheCutCopyActionAndCutCopyFoll
             EXPECT_EQ(M().Copy1->Enabled(), deletable);
         }
     }
-    browser->SetCutCopyAction(0);
+    W().SetCutCopyAction(0);
 }
 
 TEST_F(BrowserFrameMenusTest, LookAtStateListsTheActionAndThePaths) {
@@ -95,13 +95,13 @@ TEST_F(BrowserFrameMenusTest, LookAtStateListsTheActionAndThePaths) {
     M().Lookatstate1->Click();
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text, "None \r");
-    browser->SetCutCopyAction(1);
-    browser->CutCopyList().Add("C:\\a.jpg");
-    browser->CutCopyList().Add("C:\\b.jpg");
+    W().SetCutCopyAction(1);
+    W().CutCopyList().Add("C:\\a.jpg");
+    W().CutCopyList().Add("C:\\b.jpg");
     M().Lookatstate1->Click();
     ASSERT_EQ(Boxes().shown.size(), 2u);
     EXPECT_EQ(Boxes().shown[1].text, "Cut \rC:\\a.jpg\r\nC:\\b.jpg\r\n");
-    browser->SetCutCopyAction(0);
+    W().SetCutCopyAction(0);
 }
 
 TEST(BrowserColumnOrder, StoredTextGivesTheOrder) {

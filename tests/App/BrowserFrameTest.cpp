@@ -34,7 +34,7 @@ class BrowserFrameTest : public BrowserFixture {
 protected:
     void SetUp() override {
         BrowserFixture::SetUp();
-        previousProbe_ = TfrmBrowser::SetColorCountProbe([this] { return colorCount; });
+        previousProbe_ = TBrowserTestAccess::SetColorCountProbe([this] { return colorCount; });
         // The program's glyphs, cursors and icons come from the real glimmora.exe beside us.
         exe_ = LoadLibraryExW(Utf8ToWide(ApplicationFolder() + "glimmora.exe").c_str(), nullptr,
                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override {
         BrowserFixture::TearDown();
-        TfrmBrowser::SetColorCountProbe(previousProbe_);
+        TBrowserTestAccess::SetColorCountProbe(previousProbe_);
         SetBrowserResourceModule(nullptr);
         TLEDDisp::SetResourceModule(nullptr);
         SetTrayResourceModule(nullptr);
@@ -90,7 +90,7 @@ protected:
     uint32_t colorCount = 16777216;
 
 private:
-    TfrmBrowser::TColorCountProbe previousProbe_;
+    TBrowserTestAccess::TColorCountProbe previousProbe_;
     HMODULE exe_ = nullptr;
 };
 
@@ -102,7 +102,7 @@ TEST_F(BrowserFrameTest, LayoutSurvivesARestart) {
     Panes().pnlOnlyPreview->SetHeight(170);
     Pump();
     const int previewHeight = Panes().KVPreview1->Height();
-    browser->ShowToolbarCaptions();
+    W().ShowToolbarCaptions();
     Bars().tbImage->SetDockedTo(Bars().dockLeft);
     CloseAndDestroy();
     OpenAsSaved();
@@ -116,15 +116,15 @@ TEST_F(BrowserFrameTest, LayoutSurvivesARestart) {
     // The preview's own height is stored; the pane around it is two pixels higher.
     EXPECT_EQ(ReadSettingInt("Browser\\", "Horiz Splitter", -1), previewHeight);
     EXPECT_EQ(Panes().pnlOnlyPreview->Height(), previewHeight + 2);
-    EXPECT_TRUE(browser->ToolbarCaptionsShown());
+    EXPECT_TRUE(W().ToolbarCaptionsShown());
     EXPECT_EQ(Bars().btnPreferences->Width(), 55);
     EXPECT_EQ(Bars().btnPreferences->Height(), 40);
     EXPECT_EQ(Bars().tbImage->DockedTo(), Bars().dockLeft);
     EXPECT_EQ(Bars().tbMain->DockedTo(), Bars().dockTop);
 
-    browser->HideToolbarCaptions();
+    W().HideToolbarCaptions();
     Restart();
-    EXPECT_FALSE(browser->ToolbarCaptionsShown());
+    EXPECT_FALSE(W().ToolbarCaptionsShown());
     EXPECT_EQ(Bars().btnPreferences->Width(), 30);
     EXPECT_EQ(Bars().btnFind->Width(), 40);
     EXPECT_EQ(Bars().tbViews->Width(), 40);
@@ -245,13 +245,13 @@ TEST_F(BrowserFrameTest, ToolbarOptionsAreWrittenAtTheEnd) {
 
 TEST_F(BrowserFrameTest, TextLabelsToggleTheCaptionsAndTheirTicks) {
     OpenBrowser();
-    ASSERT_FALSE(browser->ToolbarCaptionsShown());
+    ASSERT_FALSE(W().ToolbarCaptionsShown());
     M().mnuMain_File_TextLabels->Click();
-    EXPECT_TRUE(browser->ToolbarCaptionsShown());
+    EXPECT_TRUE(W().ToolbarCaptionsShown());
     EXPECT_EQ(Bars().btnFirst->Width(), 55);
     EXPECT_EQ(Bars().btnPreview->DisplayMode(), dmBoth);
     M().popToolbarsShowTextLabels->Click();
-    EXPECT_FALSE(browser->ToolbarCaptionsShown());
+    EXPECT_FALSE(W().ToolbarCaptionsShown());
     M().mnuMain_File->Click();
     EXPECT_FALSE(M().mnuMain_File_TextLabels->Checked());
 }
@@ -264,7 +264,7 @@ TEST(BrowserFrameColors, WarningIsDueFromTwoToTwoHundredFiftySixColours) {
         bool warn;
     };
     const Case cases[] = {{1, false}, {2, true}, {16, true}, {256, true}, {32768, false}, {65536, false}, {16777216, false}};
-    for (const Case& c : cases) EXPECT_EQ(TfrmBrowser::ColorWarningNeeded(c.colors), c.warn) << c.colors;
+    for (const Case& c : cases) EXPECT_EQ(TBrowserTestAccess::ColorWarningNeeded(c.colors), c.warn) << c.colors;
 }
 
 TEST_F(BrowserFrameTest, TwoHundredFiftySixColoursWarnOnceAtTheFirstShow) {
@@ -296,21 +296,21 @@ TEST_F(BrowserFrameTest, OneSelectionMessageAtMostIsQueued) {
     OpenBrowser();
     WaitChainIdle();
     const HWND wnd = browser->Handle();
-    browser->PostSelectionMessage();
-    browser->PostSelectionMessage();
+    W().PostSelectionMessage();
+    W().PostSelectionMessage();
     EXPECT_EQ(QueuedMessages(wnd, WM_USER + 100), 1);
 
     // Once handled, the next one may be posted again.
     browser->Perform(WM_USER + 100, 0, 0);
-    browser->PostSelectionMessage();
+    W().PostSelectionMessage();
     EXPECT_EQ(QueuedMessages(wnd, WM_USER + 100), 1);
     browser->Perform(WM_USER + 100, 0, 0);
 
     // While a file operation changes the list, none is posted.
-    browser->SetSelecting(true);
-    browser->PostSelectionMessage();
+    W().SetSelecting(true);
+    W().PostSelectionMessage();
     EXPECT_EQ(QueuedMessages(wnd, WM_USER + 100), 0);
-    browser->SetSelecting(false);
+    W().SetSelecting(false);
 }
 
 TEST_F(BrowserFrameTest, SettingMessageRequestIsAnsweredThroughTheApplicationHook) {
@@ -342,11 +342,11 @@ TEST_F(BrowserFrameTest, ListClickMessagePostsAPressAndARelease) {
 
 TEST_F(BrowserFrameTest, StatusMessageTimerRemovesTheFourthPanel) {
     OpenBrowser();
-    EXPECT_EQ(browser->LastStatusMessage(), "No Message");
+    EXPECT_EQ(W().LastStatusMessage(), "No Message");
     browser->ShowStatusMessage("{Not Yet Implemented}");
     ASSERT_EQ(Panes().sbBrowser->Panels().Count(), 4);
     EXPECT_EQ(Panel(3), "{Not Yet Implemented}");
-    EXPECT_EQ(browser->LastStatusMessage(), "{Not Yet Implemented}");
+    EXPECT_EQ(W().LastStatusMessage(), "{Not Yet Implemented}");
     const std::uintptr_t id = Panes().tmrStatus->TimerId();
     ASSERT_NE(id, 0u);
     EXPECT_EQ(timers.Interval(id), 5000u);
@@ -364,7 +364,7 @@ TEST_F(BrowserFrameTest, EmptyStatusMessageRemovesTheMessagePanelAndNothingElse)
     OpenBrowser();
     browser->ShowStatusMessage("");
     EXPECT_EQ(Panes().sbBrowser->Panels().Count(), 3);
-    EXPECT_EQ(browser->LastStatusMessage(), "No Message");
+    EXPECT_EQ(W().LastStatusMessage(), "No Message");
     EXPECT_FALSE(Panes().tmrStatus->Enabled());
 
     browser->ShowStatusMessage("first");
@@ -373,7 +373,7 @@ TEST_F(BrowserFrameTest, EmptyStatusMessageRemovesTheMessagePanelAndNothingElse)
     EXPECT_EQ(Panel(3), "second");
     browser->ShowStatusMessage("");
     EXPECT_EQ(Panes().sbBrowser->Panels().Count(), 3);
-    EXPECT_EQ(browser->LastStatusMessage(), "second");
+    EXPECT_EQ(W().LastStatusMessage(), "second");
 }
 
 // ---- closing ------------------------------------------------------------------------------
@@ -426,10 +426,10 @@ TEST_F(BrowserFrameTest, FailedCreationStepLeavesAWindowThatEndsCleanly) {
     OpenBrowser();
     EXPECT_FALSE(BarrierExceptions().empty());
     // What the window owns is there all the same.
-    ASSERT_NE(browser->MetaList(), nullptr);
-    browser->CutCopyList().Add("C:\\a.jpg");
-    browser->WorkSources().Add("C:\\a.jpg");
-    browser->Undo().action = 1;
+    ASSERT_NE(W().MetaList(), nullptr);
+    W().CutCopyList().Add("C:\\a.jpg");
+    W().WorkSources().Add("C:\\a.jpg");
+    W().Undo().action = 1;
     CloseAndDestroy();
     Preferences->Browser().RemoveListener(la);
     Preferences->Browser().RemoveListener(lb);

@@ -268,7 +268,7 @@ TEST_F(BrowserLaunchersTest, APictureTooLargeToEditOrPrintStillShowsAndSaysSo) {
     const std::string folder = BrowseFolders().root + "large-" + IntToStr(int(GetCurrentProcessId()));
     CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
     ASSERT_TRUE(PutBytes(folder + "\\big.jpg", FlatPicture(12000, 9000, ".jpg")));
-    B().SelectTreePath(folder);
+    W().SelectTreePath(folder);
     ASSERT_TRUE(PumpUntil([&] { return FolderTimerRunning(); }, 5000));
     ASSERT_TRUE(FireFolderTimer());
     ASSERT_TRUE(PumpUntil([&] { return Item("big.jpg") != nullptr; }));
@@ -298,8 +298,8 @@ TEST_F(BrowserLaunchersTest, APictureTooLargeToEditOrPrintStillShowsAndSaysSo) {
     for (const auto& box : Boxes().shown) texts.push_back(box.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"The picture is too large to edit (12000 \xC3\x97 9000 pixels).",
                                                "The picture is too large to print (12000 \xC3\x97 9000 pixels)."}));
-    B().SelectTreePath(BrowseFolders().pics);
-    B().LoadFolderIntoList(nullptr);
+    W().SelectTreePath(BrowseFolders().pics);
+    W().LoadFolderIntoList(nullptr);
     Pump();
     RemoveTree(folder);
 }

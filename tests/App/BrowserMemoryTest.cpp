@@ -49,7 +49,7 @@ TEST_F(BrowserFixture, RowsGiveTheirThumbnailLocksBackWhenTheyLeaveTheList) {
     }
     ASSERT_GT(shown.size(), 20u);
 
-    B().GotoFolder(BrowseFolders().plain);  // no images there
+    W().GotoFolder(BrowseFolders().plain);  // no images there
     ASSERT_TRUE(WaitChainIdle());
     for (const TRef<TKVMeta>& record : shown) {
         EXPECT_EQ(record->LockCount(), 0);
@@ -57,7 +57,7 @@ TEST_F(BrowserFixture, RowsGiveTheirThumbnailLocksBackWhenTheyLeaveTheList) {
     }
 
     // Back again: each shown image is locked once more, not twice.
-    B().GotoFolder(BrowseFolders().pics);
+    W().GotoFolder(BrowseFolders().pics);
     ASSERT_TRUE(WaitChainIdle());
     int locked = 0;
     for (const TRef<TKVMeta>& record : shown) {
@@ -73,15 +73,15 @@ TEST_F(BrowserFixture, RowsGiveTheirThumbnailLocksBackWhenTheyLeaveTheList) {
 TEST_F(BrowserFixture, FolderChangeWhileWorkersRunDropsTheirResults) {
     OpenBrowser();
     ASSERT_TRUE(PumpUntil([&] { return !metaRequests.empty(); }));
-    B().GotoFolder(BrowseFolders().sub);
+    W().GotoFolder(BrowseFolders().sub);
     ASSERT_TRUE(WaitChainIdle());
     for (const auto& [path, count] : metaRequests) EXPECT_EQ(count, 1) << path;
 
     // The files of the folder left keep no record: the records go from memory once nobody
     // else holds them.
     ExpectNoRecords(BrowseFolders().pics);
-    B().MetaList()->DropUnheld(0);
-    EXPECT_EQ(B().MetaList()->Count(), 2) << "only the records of the two images shown stay";
+    W().MetaList()->DropUnheld(0);
+    EXPECT_EQ(W().MetaList()->Count(), 2) << "only the records of the two images shown stay";
     EXPECT_EQ(ImageRowsWithThumbnails(B()), 2);
 }
 
@@ -101,8 +101,8 @@ TEST_F(BrowserFixture, FolderWalkWhileLoadsAreOutReleasesRecordsAndCompletes) {
     ASSERT_TRUE(PumpUntil([&] { return started() > 0; }));
     for (const std::string& folder : walk) {
         const int before = started();
-        B().GotoFolder(folder);
-        B().MetaList()->DropUnheld(0);
+        W().GotoFolder(folder);
+        W().MetaList()->DropUnheld(0);
         // A load for the new folder runs before the next change.
         ASSERT_TRUE(PumpUntil([&] { return started() > before; })) << folder;
     }
@@ -110,6 +110,6 @@ TEST_F(BrowserFixture, FolderWalkWhileLoadsAreOutReleasesRecordsAndCompletes) {
     const int shown = ImageRowsWithThumbnails(B());
     EXPECT_EQ(shown, 2);
     ExpectNoRecords(BrowseFolders().pics);
-    B().MetaList()->DropUnheld(0);
-    EXPECT_EQ(B().MetaList()->Count(), shown);
+    W().MetaList()->DropUnheld(0);
+    EXPECT_EQ(W().MetaList()->Count(), shown);
 }

@@ -101,17 +101,17 @@ TEST_F(BrowserOleDropsTest, DropsGoToTheFolderUnderTheCursorOrTheListsFolder) {
 TEST_F(BrowserOleDropsTest, AltDragsOfferTheSelectionToOtherProgramsAndTheTargetsComeBack) {
     const std::string name = BrowseFolders().images[0].name;
     SelectOnly(name);
-    B().ListView1MouseDown(TMouseButton::mbRight, ssRight);
+    W().ListView1MouseDown(TMouseButton::mbRight, ssRight);
     EXPECT_EQ(Panes().ListView1->Tag(), 1);
     // No button is held in the test: the system's drag loop ends at once without a drop.
-    B().ListView1MouseDown(TMouseButton::mbLeft, ssLeft | ssAlt);
+    W().ListView1MouseDown(TMouseButton::mbLeft, ssLeft | ssAlt);
     EXPECT_EQ(Panes().ListView1->Tag(), 0);  // each drag marks its own button
     ASSERT_EQ(Panes().DropFileSource_List->Files().Count(), 1);
     EXPECT_TRUE(SameText(Panes().DropFileSource_List->Files()[0], BrowseFolders().pics + "\\" + name));
     EXPECT_EQ(Panes().DropFileTarget_List->RegisteredControl(), Panes().ListView1);
     EXPECT_EQ(Panes().DropFileTarget_Tree->RegisteredControl(), Panes().TreeView1);
 
-    B().TreeView1MouseDown(TMouseButton::mbLeft, ssLeft | ssAlt);
+    W().TreeView1MouseDown(TMouseButton::mbLeft, ssLeft | ssAlt);
     ASSERT_EQ(Panes().DropFileSource_Tree->Files().Count(), 1);
     EXPECT_TRUE(SameText(Panes().DropFileSource_Tree->Files()[0], BrowseFolders().pics));
     EXPECT_FALSE(Panes().TreeView1->ReadOnly());

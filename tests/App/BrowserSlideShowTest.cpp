@@ -77,7 +77,7 @@ protected:
 TEST_F(BrowserSlideShowTest, ViewingOneImageShowsItsFolderFromThatImagePaused) {
     Preferences->SlideShowSet(0).SetImageSequencing(1);  // shuffled by default: a view is not
     SelectOnly("img07.bmp");
-    B().ViewSelectedImage();
+    Run("View");
     ASSERT_NE(frmSlideShow, nullptr);
     EXPECT_EQ(frmSlideShow->Count(), imageCount);
     EXPECT_EQ(frmSlideShow->Layout(), 0);
@@ -102,7 +102,7 @@ TEST_F(BrowserSlideShowTest, ViewingOneImageShowsItsFolderFromThatImagePaused) {
 TEST_F(BrowserSlideShowTest, TwoSelectedImagesShowOnlyThoseTwo) {
     SelectOnly("img03.bmp");
     SelectAlso("img09.bmp");
-    B().StartSlideShow(0, true, false);
+    Run("Slide show of the selection");
     ASSERT_NE(frmSlideShow, nullptr);
     const std::vector<std::string>& list = frmSlideShow->PlayList().Ordered();
     ASSERT_EQ(list.size(), 2u);
@@ -112,7 +112,7 @@ TEST_F(BrowserSlideShowTest, TwoSelectedImagesShowOnlyThoseTwo) {
 
 TEST_F(BrowserSlideShowTest, SetFolderThatIsGoneFallsBackToTheCurrentFolder) {
     Preferences->SlideShowSet(3).SetDirectory(BrowseFolders().root + "no-such-folder");
-    B().StartSlideShow(3, false, false);
+    Run("Slide show with setting 3");
     ASSERT_FALSE(Boxes().shown.empty());
     EXPECT_EQ(Boxes().shown[0].text, "The directory " + BrowseFolders().root +
                                           "no-such-folder could not be found.\r\rShowing images in current directory.");
@@ -123,7 +123,7 @@ TEST_F(BrowserSlideShowTest, SetFolderThatIsGoneFallsBackToTheCurrentFolder) {
 
 TEST_F(BrowserSlideShowTest, SetFolderIsVisitedAndItsImagesShown) {
     Preferences->SlideShowSet(10).SetDirectory(BrowseFolders().other);
-    B().StartSlideShow(10, false, false);
+    Run("Slide show with setting 10");
     ASSERT_NE(frmSlideShow, nullptr);
     ASSERT_EQ(frmSlideShow->Count(), 1);
     EXPECT_EQ(ExtractFileName(frmSlideShow->PlayList().Ordered()[0]), "lonely.bmp");
@@ -133,7 +133,7 @@ TEST_F(BrowserSlideShowTest, SetFolderIsVisitedAndItsImagesShown) {
 TEST_F(BrowserSlideShowTest, SubFoldersAreSearchedToo) {
     Preferences->SlideShowSet(0).SetOption(spUseSubdirectories, true);
     SelectOnly("img03.bmp");  // ignored: the whole folder with its sub-folders
-    B().StartSlideShow(0, true, false);
+    Run("Slide show of the selection");
     ASSERT_NE(frmSlideShow, nullptr);
     EXPECT_EQ(frmSlideShow->Count(), imageCount + 2);
     EXPECT_EQ(ExtractFileName(frmSlideShow->PlayList().Ordered().back()), "inside2.bmp");
@@ -141,9 +141,9 @@ TEST_F(BrowserSlideShowTest, SubFoldersAreSearchedToo) {
 }
 
 TEST_F(BrowserSlideShowTest, FolderWithoutImagesCancelsAndGivesTheWindowBack) {
-    B().GotoFolder(BrowseFolders().plain);
+    W().GotoFolder(BrowseFolders().plain);
     ASSERT_TRUE(WaitChainIdle());
-    B().StartSlideShow(0, false, false);
+    Run("Slide show");
     EXPECT_EQ(frmSlideShow, nullptr);
     ASSERT_FALSE(Boxes().shown.empty());
     EXPECT_EQ(Boxes().shown.back().text, "There are no images to show.\r\rCanceling slideshow.");
@@ -160,7 +160,7 @@ TEST_F(BrowserSlideShowTest, CancelWhileSubFoldersAreSearchedGivesTheWindowBack)
     SetWindowLongPtrW(helper, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CancelProgressProc));
     gSeen = TProgressSeen{};
     PostMessageW(helper, WM_APP, 0, 0);
-    B().StartSlideShow(0, false, false);
+    Run("Slide show");
     DestroyWindow(helper);
     ASSERT_TRUE(gSeen.found);
     EXPECT_EQ(gSeen.min, 0);
@@ -198,7 +198,7 @@ TEST_F(BrowserSlideShowTest, PreferencesOkAppliesToTheOpenShowWhatTheDialogChang
     Preferences->SlideShowSet(0).SetOption(spAutoHide, false);
     Preferences->SlideShowSet(0).SetOption(spShowCDToolbar, true);
     Preferences->Browser().SetOption(bpShowCDToolbar, false);
-    B().StartSlideShow(0, true, false);
+    Run("Slide show of the selection");
     ASSERT_NE(frmSlideShow, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return !ShownName().empty(); }));
     // A fit the user chose while the show runs (zooming leaves the set's value alone).
@@ -245,7 +245,7 @@ TEST_F(BrowserSlideShowTest, PreferencesOkAppliesToTheOpenShowWhatTheDialogChang
 }
 
 TEST_F(BrowserSlideShowTest, TheBossKeyPausesAPlayingShowAndRestoringPlaysItOn) {
-    B().StartSlideShow(0, false, false);
+    Run("Slide show");
     ASSERT_NE(frmSlideShow, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return frmSlideShow->PlayList().RunState() == prsRunning; }));
     HideAllWindows();

@@ -90,7 +90,7 @@ TEST_F(BrowserStartWindowsTest, WhatsNewCommandOpensTheReleaseNotes) {
     OpenBrowser();
     M().mnuMain_Help_WhatsNew->Click();
     EXPECT_EQ(modals, std::vector<std::string>{"frmWhatsNew"});
-    EXPECT_NE(B().LastStatusMessage(), "{Not Yet Implemented}");
+    EXPECT_NE(W().LastStatusMessage(), "{Not Yet Implemented}");
 }
 
 }  // namespace

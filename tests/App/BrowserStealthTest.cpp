@@ -68,8 +68,8 @@ protected:
     }
     void TearDown() override {
         if (browser) {
-            B().LoadFolderIntoList(nullptr);
-            B().SelectTreePath(BrowseFolders().pics);
+            W().LoadFolderIntoList(nullptr);
+            W().SelectTreePath(BrowseFolders().pics);
             Pump();
         }
         UnmountAll();
@@ -119,7 +119,7 @@ TEST_F(BrowserStealthTest, NewDriveAsksThePasswordTwiceMountsItAndListsItsCloseI
     EXPECT_EQ(BoxTexts().front(), "It is recommended that you back up your files prior to using the Redivov Oride");
     EXPECT_EQ(dialogTitles, std::vector<std::string>{"New Redivov Oride"});
     EXPECT_EQ(prompts, (std::vector<std::string>{"Password|", "Verify Password|"}));
-    EXPECT_TRUE(B().IsStealthDriveOpen(chosen));
+    EXPECT_TRUE(W().IsStealthDriveOpen(chosen));
     ASSERT_EQ(CloseItems(), 1);
     EXPECT_EQ(M().mnuMain_File_UnMount->Items(0)->Caption(), "Fresh.vkd");
     EXPECT_EQ(Panel(3), "Redivov oride created");
@@ -127,7 +127,7 @@ TEST_F(BrowserStealthTest, NewDriveAsksThePasswordTwiceMountsItAndListsItsCloseI
 
     // Closing it from its item.
     M().mnuMain_File_UnMount->Items(0)->Click();
-    EXPECT_FALSE(B().IsStealthDriveOpen(chosen));
+    EXPECT_FALSE(W().IsStealthDriveOpen(chosen));
     EXPECT_EQ(CloseItems(), 0);
     EXPECT_EQ(Panel(3), "Redivov Oride Closed");
     // The drive opens with its password.
@@ -166,7 +166,7 @@ TEST_F(BrowserStealthTest, OpenTriesTheEmptyAndTheApplicationPasswordBeforeAskin
     for (const std::string& path : {open, app}) {
         chosen = path;
         M().mnuMain_File_Mount_ExistingStealth->Click();
-        EXPECT_TRUE(B().IsStealthDriveOpen(path)) << path;
+        EXPECT_TRUE(W().IsStealthDriveOpen(path)) << path;
     }
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(Panel(3), "Redivov oride opened");
@@ -177,10 +177,10 @@ TEST_F(BrowserStealthTest, OpenTriesTheEmptyAndTheApplicationPasswordBeforeAskin
     M().mnuMain_File_Mount_ExistingStealth->Click();
     EXPECT_EQ(prompts, std::vector<std::string>{"Redivov Oride: " + own + "|"});
     EXPECT_EQ(BoxTexts().back(), "Invalid Stealth Password");
-    EXPECT_FALSE(B().IsStealthDriveOpen(own));
+    EXPECT_FALSE(W().IsStealthDriveOpen(own));
     typed = {"own"};
     M().mnuMain_File_Mount_ExistingStealth->Click();
-    EXPECT_TRUE(B().IsStealthDriveOpen(own));
+    EXPECT_TRUE(W().IsStealthDriveOpen(own));
     EXPECT_EQ(CloseItems(), 3);
 
     // Open again: said so, nothing changes.
@@ -192,7 +192,7 @@ TEST_F(BrowserStealthTest, OpenTriesTheEmptyAndTheApplicationPasswordBeforeAskin
 
 TEST_F(BrowserStealthTest, ARecentFileThatIsGoneIsSaidSo) {
     OpenBrowser();
-    B().MRUClick(folder + "Gone.vkd");
+    W().MRUClick(folder + "Gone.vkd");
     EXPECT_EQ(BoxTexts().back(), "I cannot find the file '" + folder + "Gone.vkd'.\r\rThe stealth drive was not loaded.");
 }
 
@@ -201,7 +201,7 @@ TEST_F(BrowserStealthTest, ScanRefusesAMountedDriveAndRepairsAClosedOne) {
     const std::string path = Make("Scan.vkd", "");
     chosen = path;
     M().mnuMain_File_Mount_ExistingStealth->Click();
-    ASSERT_TRUE(B().IsStealthDriveOpen(path));
+    ASSERT_TRUE(W().IsStealthDriveOpen(path));
     Boxes().shown.clear();
     M().mnuMain_File_Scan->Click();
     EXPECT_EQ(scans, 0);
@@ -223,12 +223,12 @@ TEST_F(BrowserStealthTest, PasswordChangeOfTheSelectedDrive) {
     const std::string path = Make("Pw.vkd", "");
     chosen = path;
     M().mnuMain_File_Mount_ExistingStealth->Click();
-    ASSERT_TRUE(B().IsStealthDriveOpen(path));  // mounting selected its root
+    ASSERT_TRUE(W().IsStealthDriveOpen(path));  // mounting selected its root
     typed = {"a", "b"};
-    B().ChangeStealthDrivePassword();
+    W().ChangeStealthDrivePassword();
     EXPECT_EQ(BoxTexts().back(), "The passwords do not match.\r\rPassword not changed.");
     typed = {"new", "new"};
-    B().ChangeStealthDrivePassword();
+    W().ChangeStealthDrivePassword();
     EXPECT_EQ(Panel(3), "Redivov Oride Password Changed");
     M().mnuMain_File_UnMount->Items(0)->Click();
     EXPECT_THROW(TCFileSystem::Create(path, "", kBrowserFileId, true, false), EFSysInvalidPassword);
@@ -246,7 +246,7 @@ TEST_F(BrowserStealthTest, FolderPropertiesShowTheContainerFileAndChangeItsPassw
     }
     chosen = path;
     M().mnuMain_File_Mount_ExistingStealth->Click();
-    ASSERT_TRUE(B().IsStealthDriveOpen(path));  // mounting selected its root
+    ASSERT_TRUE(W().IsStealthDriveOpen(path));  // mounting selected its root
     const std::string rootText = Panes().TreeView1->GetNodeText(Panes().TreeView1->Selected());
     ASSERT_FALSE(rootText.empty());
     std::vector<int> topics;
@@ -291,14 +291,14 @@ TEST_F(BrowserStealthTest, FolderPropertiesShowTheContainerFileAndChangeItsPassw
     EXPECT_EQ(topics, std::vector<int>{46});
 
     // A folder inside the drive shows the drive's file; a disk folder has no password to change.
-    B().SelectTreePath(path + "?\\Trips");
+    W().SelectTreePath(path + "?\\Trips");
     ASSERT_EQ(Panes().TreeView1->GetNodeText(Panes().TreeView1->Selected()), "Trips");
-    B().ShowFolderProperties();
+    Run("Folder properties");
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].caption, "Trips Properties");
     EXPECT_TRUE(showsFile(seen[1].path)) << seen[1].path;
-    B().SelectTreePath(BrowseFolders().pics);
-    B().ShowFolderProperties();
+    W().SelectTreePath(BrowseFolders().pics);
+    Run("Folder properties");
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_FALSE(seen[2].canChange);
     EXPECT_TRUE(BarrierExceptions().empty());
@@ -324,9 +324,9 @@ TEST_F(BrowserStealthTest, StealthDirKeepsWhatCannotBeMountedAndNeverWritesANonC
     }
     OpenBrowser();
     B().LoadStealthDriveList();  // the prompt for Locked is cancelled
-    EXPECT_TRUE(B().IsStealthDriveOpen(good));
-    EXPECT_TRUE(B().IsStealthDriveOpen(later));  // after a missing file the others still mount
-    EXPECT_FALSE(B().IsStealthDriveOpen(locked));
+    EXPECT_TRUE(W().IsStealthDriveOpen(good));
+    EXPECT_TRUE(W().IsStealthDriveOpen(later));  // after a missing file the others still mount
+    EXPECT_FALSE(W().IsStealthDriveOpen(locked));
     EXPECT_EQ(prompts, std::vector<std::string>{"Redivov Oride: " + locked + "|"});
     ASSERT_EQ(BoxTexts().size(), 1u);  // reported once
     EXPECT_NE(BoxTexts()[0].find(missing), std::string::npos);
@@ -335,7 +335,7 @@ TEST_F(BrowserStealthTest, StealthDirKeepsWhatCannotBeMountedAndNeverWritesANonC
     EXPECT_TRUE(ReadDisk(text) == (std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'd', 'r', 'i', 'v', 'e'}));
 
     // At exit the open drives and the kept lines are written back.
-    B().SaveStealthDriveList();
+    W().SaveStealthDriveList();
     TStringList saved;
     saved.LoadFromFile(listFile);
     std::vector<std::string> lines;
@@ -351,19 +351,19 @@ TEST_F(BrowserStealthTest, StealthDirWithAMissingListOrNothingOpen) {
     EXPECT_TRUE(Boxes().shown.empty());
     // No list before and nothing open: an empty list is written all the same.
     ASSERT_FALSE(FileExists(listFile));
-    B().SaveStealthDriveList();
+    W().SaveStealthDriveList();
     ASSERT_TRUE(FileExists(listFile));
     EXPECT_TRUE(ReadDisk(listFile).empty());
     WriteDisk(listFile, {'x', '\r', '\n'});
-    B().SaveStealthDriveList();
+    W().SaveStealthDriveList();
     EXPECT_TRUE(ReadDisk(listFile).empty());  // nothing open: an empty list
 }
 
 TEST_F(BrowserStealthTest, PathRulesAndTheTestMenusLoadDialogs) {
-    EXPECT_EQ(TfrmBrowser::ContainerPathOf(" C:\\a.vkd ?\\x"), "C:\\a.vkd");
-    EXPECT_EQ(TfrmBrowser::ContainerPathOf("C:\\plain "), "C:\\plain");
-    EXPECT_TRUE(TfrmBrowser::IsContainerPath("C:\\a.vkd?\\x"));
-    EXPECT_FALSE(TfrmBrowser::IsContainerPath("C:\\a.vkd"));
+    EXPECT_EQ(TBrowserTestAccess::ContainerPathOf(" C:\\a.vkd ?\\x"), "C:\\a.vkd");
+    EXPECT_EQ(TBrowserTestAccess::ContainerPathOf("C:\\plain "), "C:\\plain");
+    EXPECT_TRUE(TBrowserTestAccess::IsContainerPath("C:\\a.vkd?\\x"));
+    EXPECT_FALSE(TBrowserTestAccess::IsContainerPath("C:\\a.vkd"));
     OpenBrowser();
     M().LoadStealth1->Click();
     M().LoadStealthOldVersion1->Click();
@@ -384,8 +384,8 @@ TEST_F(BrowserStealthTest, TestMenuCutAndCopyTakeTheListsSelectionWhateverHasThe
     SelectOnly(name);
     Panes().TreeView1->SetFocus();
     M().Cut1->Click();
-    ASSERT_EQ(B().CutCopyList().Count(), 1);
-    EXPECT_EQ(B().CutCopyList()[0], BrowseFolders().pics + "\\" + name);
+    ASSERT_EQ(W().CutCopyList().Count(), 1);
+    EXPECT_EQ(W().CutCopyList()[0], BrowseFolders().pics + "\\" + name);
     EXPECT_TRUE(Item(name)->Cut());
     EXPECT_TRUE(Bars().btnPaste->Enabled());
     M().Lookatstate1->Click();
@@ -397,8 +397,8 @@ TEST_F(BrowserStealthTest, TestMenuCutAndCopyTakeTheListsSelectionWhateverHasThe
     // Nothing selected: nothing changes.
     for (TListItem* item = Panes().ListView1->Selected(); item; item = Panes().ListView1->Selected()) item->SetSelected(false);
     M().Cut1->Click();
-    EXPECT_EQ(B().CutCopyList().Count(), 1);
-    B().SetCutCopyAction(0);
+    EXPECT_EQ(W().CutCopyList().Count(), 1);
+    W().SetCutCopyAction(0);
 }
 
 TEST_F(BrowserStealthTest, TestMenuReadAppliesOnlyAWholeColumnOrder) {
