@@ -501,7 +501,7 @@ std::vector<TBrowserCommandKeys> BrowserCommandKeys() {
         TBrowserCommandKeys command{row.name, {}};
         if (row.shortCut) command.keys.push_back({row.shortCut, false});
         for (TShortCut key : row.keys)
-            command.keys.push_back({TShortCut(key & ~kAny), (key & kAny) != 0});
+            command.keys.push_back({TShortCut(key & ~TBrowserCommandTable::kAny), (key & TBrowserCommandTable::kAny) != 0});
         if (!command.keys.empty()) commands.push_back(std::move(command));
     }
     return commands;

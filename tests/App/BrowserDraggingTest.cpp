@@ -240,8 +240,8 @@ protected:
     }
     void TearDown() override {
         if (browser) {
-            B().LoadFolderIntoList(nullptr);
-            B().SelectTreePath(here);
+            W().LoadFolderIntoList(nullptr);
+            W().SelectTreePath(here);
             Pump();
         }
         if (TFileSystem* chain = FileSystem(); chain && container && chain->IsMounted(container.Get()))
@@ -284,7 +284,7 @@ TEST_F(BrowserContainerDropTest, RightButtonDropsOntoFoldersInsideTheDriveRunThe
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         if (r.listShowsDrive) {
-            B().GotoFolder(NodeFolderPath(BoxRoot()));
+            W().GotoFolder(NodeFolderPath(BoxRoot()));
             ASSERT_TRUE(WaitChainIdle());
         }
         Select({r.name});
@@ -304,7 +304,7 @@ TEST_F(BrowserContainerDropTest, RightButtonDropsOntoFoldersInsideTheDriveRunThe
         EXPECT_EQ(ClosedPopupMenu(), r.listShowsDrive ? M().popListViewDrop : M().popFileOp);
         const bool sourceKept = r.listShowsDrive ? InBox(r.name) : Exists(here + "\\" + r.name);
         EXPECT_EQ(sourceKept, r.choice == 'C');
-        EXPECT_EQ(B().PendingDrop().from, TfrmBrowser::TDragFrom::dfNone);
+        EXPECT_EQ(W().PendingDrop().from, TBrowserTestAccess::TDragFrom::dfNone);
         Pump();
     }
 }

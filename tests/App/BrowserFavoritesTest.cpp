@@ -254,7 +254,7 @@ class BrowserFavoriteMenusTest : public BrowserScratchFixture {
 protected:
     void SetUp() override {
         BrowserScratchFixture::SetUp();
-        B().favoritesFolder_ = root;
+        W().FavoritesFolder() = root;
         TStringList list;
         list.SetText("Elsewhere\t" + root + "elsewhere\r\nThere\t" + there + "\r\n");
         list.SaveToFile(B().FavoritesFile());

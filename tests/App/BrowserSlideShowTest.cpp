@@ -289,8 +289,8 @@ protected:
             PumpUntil([] { return frmSlideShow == nullptr; });
         }
         if (browser) {
-            B().LoadFolderIntoList(nullptr);
-            B().SelectTreePath(BrowseFolders().pics);
+            W().LoadFolderIntoList(nullptr);
+            W().SelectTreePath(BrowseFolders().pics);
             Pump();
         }
         if (TFileSystem* chain = FileSystem())
@@ -348,7 +348,7 @@ TEST_F(BrowserStealthSlideShowTest, TheDrivesPasswordIsAskedAndTheShowStartsOrEn
         EXPECT_EQ(Screen->Cursor(), crDefault);
     }
     ASSERT_NE(frmSlideShow, nullptr);
-    EXPECT_TRUE(B().IsStealthDriveOpen(box));
+    EXPECT_TRUE(W().IsStealthDriveOpen(box));
     EXPECT_EQ(frmSlideShow->SetNumber(), 2);
     ASSERT_EQ(frmSlideShow->Count(), 2);
     EXPECT_EQ(ExtractFileName(frmSlideShow->PlayList().Ordered()[0]), "img01.bmp");
