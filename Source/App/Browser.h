@@ -70,6 +70,7 @@ enum : unsigned {
     WM_BROWSER_LISTDROPMENU = 0x0400 + 106,
     WM_BROWSER_CLICKLIST = 0x0400 + 107,
     WM_BROWSER_RESORT = 0x0400 + 108,
+    WM_BROWSER_LISTCHANGED = 0x0400 + 109,
     WM_BROWSER_ASKSETTINGMESSAGE = 0x0400 + 200,
     WM_BROWSER_SHOWSETTINGMESSAGE = 0x0400 + 201,
 };
@@ -459,7 +460,8 @@ public:
     // Set by the slide show started from the command line: no tip of the day.
     void SetStartedAsSlideShow(bool v) { startedAsSlideShow_ = v; }
     bool Selecting() const { return selecting_; }
-    void SetSelecting(bool v) { selecting_ = v; }
+    // Cleared, it lets what the list's changes meanwhile held back follow.
+    void SetSelecting(bool v);
 
     // Owned objects.
     TKVMetaList* MetaList() const { return metaList_.get(); }
@@ -852,6 +854,12 @@ private:
     void UpdateSelectionState();
     void UpdateMultiSelectionState();
     void ApplyCommandState(int selectedCount);
+    // Rows came or went (WM_USER+109, posted once per burst): the order, the counts, the
+    // caption panel, the commands and the preview follow what the list now holds.
+    void PostListChange();
+    void ListContentsChanged();
+    bool listChangePosted_ = false;
+    bool listChangeHeld_ = false;  // a change came while a file operation ran
     void FormKeyDown(WORD& key, TShiftState shift);
     void ZoomKey(int direction, TShiftState shift);
     void UpdatePreviewCursor();
@@ -1015,7 +1023,14 @@ public:
     bool DoCopyItems(TStringList& sources, TStringList& dests);
     bool DoMoveItems(TStringList& sources, TStringList& dests);
     bool DoDeleteItems(TStringList& sources, TStringList& dests);
-    bool DoRenameItems(TStringList& oldPaths, TStringList& newPaths);
+    // `showFailure` false: a failure is only kept in LastRenameStop, for the caller to tell.
+    bool DoRenameItems(TStringList& oldPaths, TStringList& newPaths, bool showFailure = true);
+    // What stopped the last DoRenameItems: the pair it stopped at (empty paths when it stopped
+    // before the first) and why; all empty after one that ended well.
+    struct TRenameStop {
+        std::string oldPath, newPath, why;
+    };
+    const TRenameStop& LastRenameStop() const { return renameStop_; }
     // The same with the status message.
     bool CopyItemsWithReport(TStringList& sources, TStringList& dests);
     bool MoveItemsWithReport(TStringList& sources, TStringList& dests);
@@ -1056,6 +1071,7 @@ private:
     // After an undo batch: the record keeps exactly the pairs the batch did not reach.
     void KeepLeftToUndo(const TUndo& before, const std::vector<std::string>& done);
     int fileOpDone_ = 0;                // pairs the last Do operation carried out
+    TRenameStop renameStop_;
     std::vector<std::string> lastDeleted_;  // the paths the last DoDeleteItems deleted
     std::shared_ptr<void> fileOpHost_;  // restores the batch operations' host when the window goes
     // ---- end file operations ----
