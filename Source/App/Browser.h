@@ -887,6 +887,7 @@ private:
     TTreeNode* currentNode_ = nullptr;
     POINT treeMouseUp_{-1, -1};
     std::string pendingPreviewPath_;
+    std::string previewRequestPath_;  // the picture the preview request out is reading
     TRef<IRefCounted> requestItem_;  // the list's load generation: a new one when the list changes
     std::vector<TRef<IFSItem>> loadingItems_;  // metadata requests out, in the order asked
     int loadScanFrom_ = 0, loadScanTop_ = -1;  // where the chain's next search starts, for which top

@@ -114,18 +114,21 @@ void TfrmBrowser::ListContentsChanged() {
     // counts, the commands and the preview are those of what is selected now.
     const int count = panes_.ListView1->SelCount();
     if (count != 1) panes_.sbBrowser->Panels()[1]->SetText(std::string());
-    if (count == 1) {
-        TKVPreview* target = previewTarget_ ? previewTarget_ : panes_.KVPreview1;
-        IFSItem* item = ListItemFS(panes_.ListView1->Selected());
-        const TKVImage* shown = target->Image();
-        // The picture showing is still the one selected: it is not read again.
-        if (item && shown && CompareText(shown->FileName(), item->GetFullPath()) == 0) {
-            selectionMessagePosted_ = false;
-            UpdateStatusBar();
-            UpdateSelectionState();
-            return;
+    // A selection message on its way does the rest.
+    if (selectionMessagePosted_) return;
+    if (count == 1)
+        if (IFSItem* item = ListItemFS(panes_.ListView1->Selected())) {
+            const std::string path = item->GetFullPath();
+            auto same = [&](const std::string& p) { return !p.empty() && CompareText(p, path) == 0; };
+            TKVPreview* target = previewTarget_ ? previewTarget_ : panes_.KVPreview1;
+            const TKVImage* shown = target->Image();
+            // The picture selected is still the one showing, or on its way: it is not read again.
+            if ((shown && same(shown->FileName())) || same(pendingPreviewPath_) || same(previewRequestPath_)) {
+                UpdateStatusBar();
+                UpdateSelectionState();
+                return;
+            }
         }
-    }
     WMSelectionChanged();
 }
 

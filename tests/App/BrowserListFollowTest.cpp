@@ -11,9 +11,12 @@
 #include "App/FolderPicker.h"
 #include "BrowserFixture.h"
 #include "Engine/DirTreeView.h"
+#include "Engine/Preferences.h"
 #include "Imaging/KVImage.h"
 #include "Platform/Dialogs.h"
 #include "Platform/SysUtils.h"
+#include "Show/ImageEditor.h"
+#include "Show/SaveFolderTree.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -117,6 +120,33 @@ TEST_F(BrowserListFollowScratchTest, AnUndoneMoveComesBackInOrderAndIsCounted) {
     std::vector<std::string> ordered;
     for (TKVListItem* row : Panes().ListView1->ItemList()) ordered.push_back(Panes().ListView1->GetItemText(row, 0));
     EXPECT_EQ(ordered, byName);
+}
+
+// The built-in editor's Save As, its "Copy of ..." kept, into the folder the list shows: the copy
+// takes its place by name, not the end of the list, and the bar counts it.
+TEST_F(BrowserListFollowScratchTest, TheEditorsCopyTakesItsPlaceInTheList) {
+    Preferences->General().SetOption(gpUseTollwindEditor, true);
+    SelectOnly("img02.bmp");
+    ASSERT_TRUE(PumpUntil([&] { return Bars().btnEditor->Enabled(); }));
+    std::string offered;
+    TModalService previous = SetModalService([&](TForm& f) -> std::optional<int> {
+        if (auto* dialog = dynamic_cast<TfrmSaveFile*>(&f)) {
+            offered = dialog->txtFilename->Text();
+            EXPECT_TRUE(dialog->dtDir->SetPath(here));
+            return mrOk;
+        }
+        auto* editor = dynamic_cast<TfrmPreview*>(&f);
+        if (!editor) return mrCancel;
+        editor->btnSaveAs->Click();
+        return editor->ModalResult();
+    });
+    Bars().btnEditor->Click();
+    SetModalService(previous);
+    ASSERT_EQ(offered, "Copy of img02.bmp");
+    ASSERT_TRUE(FileExists(here + "\\Copy of img02.bmp"));
+    const std::vector<std::string> byName{"Copy of img02.bmp", "img01.bmp", "img02.bmp", "img03.bmp"};
+    EXPECT_TRUE(PumpUntil([&] { return Shown(*Panes().ListView1) == byName; }));
+    EXPECT_TRUE(PumpUntil([&] { return Panel(0).rfind("4 Items (", 0) == 0; })) << Panel(0);
 }
 
 }  // namespace
