@@ -70,6 +70,7 @@ enum : unsigned {
     WM_BROWSER_LISTDROPMENU = 0x0400 + 106,
     WM_BROWSER_CLICKLIST = 0x0400 + 107,
     WM_BROWSER_RESORT = 0x0400 + 108,
+    WM_BROWSER_LISTCHANGED = 0x0400 + 109,
     WM_BROWSER_ASKSETTINGMESSAGE = 0x0400 + 200,
     WM_BROWSER_SHOWSETTINGMESSAGE = 0x0400 + 201,
 };
@@ -452,8 +453,15 @@ public:
     // The folder tree's window, null until the tree has one.
     HWND FolderTreeWindow() const;
     // A batch rename with the undo record; false after a caught failure. The lists hold what was
-    // done afterwards.
-    bool DoRenameItems(TStringList& oldPaths, TStringList& newPaths);
+    // done afterwards. `showFailure` false: a failure is only kept in LastRenameStop, for the
+    // caller to tell.
+    bool DoRenameItems(TStringList& oldPaths, TStringList& newPaths, bool showFailure = true);
+    // What stopped the last DoRenameItems: the pair it stopped at (empty paths when it stopped
+    // before the first) and why; all empty after one that ended well.
+    struct TRenameStop {
+        std::string oldPath, newPath, why;
+    };
+    const TRenameStop& LastRenameStop() const { return renameStop_; }
     // One file, no report; true only when it is gone.
     bool DeleteFileByPath(const std::string& path);
     // Stealth.Dir: mounted again at start (lines that cannot be mounted are reported and kept).
@@ -494,7 +502,8 @@ private:
     void SetLastStatusMessage(const std::string& text) { lastStatusMessage_ = text; }
     const std::string& LastStatusMessage() const { return lastStatusMessage_; }
     bool Selecting() const { return selecting_; }
-    void SetSelecting(bool v) { selecting_ = v; }
+    // Cleared, it lets what the list's changes meanwhile held back follow.
+    void SetSelecting(bool v);
 
     // Owned objects.
     TKVMetaList* MetaList() const { return metaList_.get(); }
@@ -858,6 +867,12 @@ private:
     void UpdateSelectionState();
     void UpdateMultiSelectionState();
     void ApplyCommandState(int selectedCount);
+    // Rows came or went (WM_USER+109, posted once per burst): the order, the counts, the
+    // caption panel, the commands and the preview follow what the list now holds.
+    void PostListChange();
+    void ListContentsChanged();
+    bool listChangePosted_ = false;
+    bool listChangeHeld_ = false;  // a change came while a file operation ran
     void FormKeyDown(WORD& key, TShiftState shift);
     void ZoomKey(int direction, TShiftState shift);
     void UpdatePreviewCursor();
@@ -885,6 +900,7 @@ private:
     TTreeNode* currentNode_ = nullptr;
     POINT treeMouseUp_{-1, -1};
     std::string pendingPreviewPath_;
+    std::string previewRequestPath_;  // the picture the preview request out is reading
     TRef<IRefCounted> requestItem_;  // the list's load generation: a new one when the list changes
     std::vector<TRef<IFSItem>> loadingItems_;  // metadata requests out, in the order asked
     int loadScanFrom_ = 0, loadScanTop_ = -1;  // where the chain's next search starts, for which top
@@ -1058,6 +1074,7 @@ private:
     // After an undo batch: the record keeps exactly the pairs the batch did not reach.
     void KeepLeftToUndo(const TUndo& before, const std::vector<std::string>& done);
     int fileOpDone_ = 0;                // pairs the last Do operation carried out
+    TRenameStop renameStop_;
     std::vector<std::string> lastDeleted_;  // the paths the last DoDeleteItems deleted
     std::shared_ptr<void> fileOpHost_;  // restores the batch operations' host when the window goes
     // ---- end file operations ----

@@ -25,6 +25,7 @@ void TfrmBrowser::WireBrowsing() {
     panes_.ListView1->OnKeyDown = [this](TObject*, WORD& key, TShiftState shift) { ListView1KeyDown(key, shift); };
     panes_.ListView1->OnEditing = [this](TObject*, TListItem* item, bool& allow) { ListView1Editing(item, allow); };
     panes_.ListView1->OnItemsChange = [this](TObject*) { PostScheduleRequest(); };
+    panes_.ListView1->OnContentsChange = [this](TObject*) { PostListChange(); };
     panes_.ListView1->OnCompare = [this](TListItem* a, TListItem* b, LPARAM) { return ListView1Compare(a, b); };
     panes_.ListView1->OnColumnClick = [this](TObject*, TListColumn* column) { ListView1ColumnClick(column->Index()); };
     panes_.ListView1->OnMetaChange = [this](TObject*, TKVListItem*) { ListView1MetaChange(); };

@@ -38,6 +38,16 @@ std::string Report(int count, const std::string& verb, const std::string& noun) 
 
 std::string Failure(const std::string& verb, const std::string& noun) { return noun + " not sucessfully " + verb; }
 
+std::string NameTaken(const std::string& name, bool folder) {
+    return std::string(folder ? "A folder" : "A file") + " named " + name + " already exists here.";
+}
+
+std::string RenameRefused(const std::string& shown, const std::string& why) {
+    std::string text = "Can not rename " + shown + ".";
+    if (!why.empty()) text += "\r\r" + why;
+    return text;
+}
+
 }  // namespace fileopstext
 
 namespace {
@@ -168,9 +178,11 @@ bool TfrmBrowser::DoDeleteItems(TStringList& sources, TStringList& dests) {
     });
 }
 
-bool TfrmBrowser::DoRenameItems(TStringList& oldPaths, TStringList& newPaths) {
+bool TfrmBrowser::DoRenameItems(TStringList& oldPaths, TStringList& newPaths, bool showFailure) {
     bool ok = true;
     fileOpDone_ = 0;
+    renameStop_ = TRenameStop{};
+    std::pair<std::string, std::string> stoppedAt;
     auto record = [&] {
         fileOpDone_ = newPaths.Count();
         RecordUndo(foRename, Vec(oldPaths), Vec(newPaths));
@@ -179,15 +191,17 @@ bool TfrmBrowser::DoRenameItems(TStringList& oldPaths, TStringList& newPaths) {
         try {
             {
                 TBatchScope scope(*this);
-                FileSystem()->RenameFiles(oldPaths, newPaths);
+                FileSystem()->RenameFiles(oldPaths, newPaths, &stoppedAt);
             }
             panes_.ListView1->UpdateItemList();
             panes_.TreeView1->AlphaSortFolders();
         } catch (const EFSysRenameError& e) {
             ok = false;
-            ShowErrorMessage(e.Message());
+            renameStop_ = {stoppedAt.first, stoppedAt.second, e.Message()};
+            if (showFailure) ShowErrorMessage(e.Message());
         } catch (const EFSysOperationAborted& e) {
             ok = false;
+            renameStop_ = {stoppedAt.first, stoppedAt.second, e.Message()};
             ShowStatusMessage(e.Message());
         }
         return ok;
@@ -294,7 +308,7 @@ bool TfrmBrowser::RenameItems(const std::string& oldPath, const std::string& new
     bool ok = ReportTransfer(DoRenameItems(s, d), "renamed");
     if (ok)
         if (TListItem* item = panes_.ListView1->Selected()) {
-            panes_.sbBrowser->Panels()[1]->SetText(item->Caption());
+            panes_.sbBrowser->Panels()[1]->SetText(panes_.ListView1->GetItemText(item, 0));
             panes_.sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
         }
     return ok;

@@ -19,5 +19,10 @@ std::string UndoHint(TFileOperation kind, const std::vector<std::string>& source
 std::string Report(int count, const std::string& verb, const std::string& noun = "item");
 // "Items not sucessfully copied", "Folder not sucessfully deleted".
 std::string Failure(const std::string& verb, const std::string& noun = "Items");
+// Why a rename in place was refused when the name is taken: "A file named x.jpg already
+// exists here." (or "A folder ...").
+std::string NameTaken(const std::string& name, bool folder);
+// "Can not rename " + the name shown + ".", then the reason on a line of its own.
+std::string RenameRefused(const std::string& shown, const std::string& why);
 
 }  // namespace fileopstext

@@ -187,7 +187,8 @@ bool TfrmBrowser::RenameEdited(IFSItem* fs, const std::string& shown, std::strin
     std::string newPath = ExtractFilePath(oldPath) + name;
     try {
         TRef<IFSItem> parent = fs->GetParent();
-        if (parent && FindExistingChild(parent.Get(), name)) throw EFSysRenameError(name);
+        if (TRef<IFSItem> taken = parent ? FindExistingChild(parent.Get(), name) : TRef<IFSItem>())
+            throw EFSysRenameError(fileopstext::NameTaken(taken->GetFileName(), ItemIsFolder(taken.Get())));
         SetSelecting(true);
         try {
             fs->Rename(name);
@@ -198,8 +199,8 @@ bool TfrmBrowser::RenameEdited(IFSItem* fs, const std::string& shown, std::strin
         }
         SetSelecting(false);
         ScheduleNextTask();
-    } catch (const EFSysError&) {
-        ShowErrorMessage("Can not rename " + shown + ".");
+    } catch (const EFSysError& e) {
+        ShowErrorMessage(fileopstext::RenameRefused(shown, e.Message()));
         text = shown;
         return false;
     }
@@ -212,11 +213,12 @@ bool TfrmBrowser::RenameEdited(IFSItem* fs, const std::string& shown, std::strin
 
 void TfrmBrowser::ListView1Edited(TListItem* item, std::string& text) {
     IFSItem* fs = ListItemFS(item);
-    if (!RenameEdited(fs, item->Caption(), text, fs && !ItemIsFolder(fs))) return;
+    // The name the row shows: the list's rows take their text from their items, not a caption.
+    if (!RenameEdited(fs, panes_.ListView1->GetItemText(item, 0), text, fs && !ItemIsFolder(fs))) return;
     // The status bar names the selected item; the edited one shows its new name (the list puts
     // it on the label only after this handler).
     if (TListItem* selected = panes_.ListView1->Selected())
-        panes_.sbBrowser->Panels()[1]->SetText(selected == item ? text : selected->Caption());
+        panes_.sbBrowser->Panels()[1]->SetText(selected == item ? text : panes_.ListView1->GetItemText(selected, 0));
 }
 
 void TfrmBrowser::TreeView1Edited(TTreeNode* node, std::string& text) {

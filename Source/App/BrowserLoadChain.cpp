@@ -67,6 +67,7 @@ void TfrmBrowser::ScheduleNextTask() {
         const std::string path = std::move(pendingPreviewPath_);
         pendingPreviewPath_.clear();
         requestBusy_ = true;
+        previewRequestPath_ = path;
         Screen->SetCursor(crDefault);
         // The image is scaled for the preview while it is decoded, so that showing it costs no
         // scaling here, where the thumbnails that arrive meanwhile wait for this thread.
@@ -83,6 +84,7 @@ void TfrmBrowser::ScheduleNextTask() {
         } catch (...) {
             // Refused: the request is over, and the chain must not wait for it.
             requestBusy_ = false;
+            previewRequestPath_.clear();
             throw;
         }
     }
@@ -168,6 +170,7 @@ void TfrmBrowser::ItemTaskComplete(const TRef<IRefCounted>& generation, const TR
 void TfrmBrowser::WMUSERTaskComplete(const std::string& fileName, TKVImage* image, TPreparedDisplay&& prepared) {
     std::unique_ptr<TKVImage> owned(image);
     requestBusy_ = false;
+    previewRequestPath_.clear();
     // The next request goes out whatever showing this one raises.
     struct Next {
         TfrmBrowser* self;

@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
+#include "App/BrowserSort.h"
 #include "App/BrowserState.h"
 #include "Components/TBButton.h"
 #include "FileSys/FSIntf.h"
@@ -14,6 +16,7 @@
 #include "Engine/KVListView.h"
 #include "Engine/KVPreview.h"
 #include "Engine/KVStatusBar.h"
+#include "Imaging/KVImage.h"
 #include "Platform/Dialogs.h"
 #include "Platform/ServiceSlot.h"
 
@@ -51,6 +54,9 @@ bool TfrmBrowser::HandleBrowsingMessage(TMessage& m) {
         case WM_BROWSER_SCHEDULE:
             ScheduleNextTask();
             return true;
+        case WM_BROWSER_LISTCHANGED:
+            ListContentsChanged();
+            return true;
         default:
             return false;
     }
@@ -79,6 +85,51 @@ void TfrmBrowser::WMSelectionChanged() {
     // No single image to show: an image still waiting for its turn is not loaded either.
     pendingPreviewPath_.clear();
     target->SetImage(nullptr);
+}
+
+void TfrmBrowser::SetSelecting(bool v) {
+    selecting_ = v;
+    if (!v && std::exchange(listChangeHeld_, false)) PostListChange();
+}
+
+void TfrmBrowser::PostListChange() {
+    if (listChangePosted_ || !HandleAllocated()) return;
+    listChangePosted_ = PostMessageW(Handle(), WM_BROWSER_LISTCHANGED, 0, 0) != FALSE;
+}
+
+void TfrmBrowser::ListContentsChanged() {
+    listChangePosted_ = false;
+    // A file operation still running changes the list further; its end lets this follow.
+    if (selecting_) {
+        listChangeHeld_ = true;
+        return;
+    }
+    // Rows that came (files restored, moved back, saved by the editor) take their place in the
+    // order instead of staying at the end.
+    if (!browse::ListInOrder(*panes_.ListView1, sortKey_, sortForward_)) panes_.ListView1->UpdateItemList();
+    // First, Last, Next and Previous step through the images there are now.
+    const bool images = EnsureSelection();
+    for (TToolbarButton* b : {bars_.btnFirst, bars_.btnLast, bars_.btnNext, bars_.btnPrevious}) b->SetEnabled(images);
+    // Rows that went took their selection with them without a word from the control: the
+    // counts, the commands and the preview are those of what is selected now.
+    const int count = panes_.ListView1->SelCount();
+    if (count != 1) panes_.sbBrowser->Panels()[1]->SetText(std::string());
+    // A selection message on its way does the rest.
+    if (selectionMessagePosted_) return;
+    if (count == 1)
+        if (IFSItem* item = ListItemFS(panes_.ListView1->Selected())) {
+            const std::string path = item->GetFullPath();
+            auto same = [&](const std::string& p) { return !p.empty() && CompareText(p, path) == 0; };
+            TKVPreview* target = previewTarget_ ? previewTarget_ : panes_.KVPreview1;
+            const TKVImage* shown = target->Image();
+            // The picture selected is still the one showing, or on its way: it is not read again.
+            if ((shown && same(shown->FileName())) || same(pendingPreviewPath_) || same(previewRequestPath_)) {
+                UpdateStatusBar();
+                UpdateSelectionState();
+                return;
+            }
+        }
+    WMSelectionChanged();
 }
 
 void TfrmBrowser::UpdateStatusBar() {

@@ -68,6 +68,16 @@ std::string GroupRenameName(const std::string& prefix, int n, int format, const 
     return prefix + digits + ext;
 }
 
+std::string GroupRenameFailureText(const std::string& oldPath, const std::string& newPath, const std::string& why) {
+    std::string text = "The group rename was not successfull.";
+    std::string detail;
+    if (!oldPath.empty())
+        detail = ExtractFileName(oldPath) + " was not renamed to " + ExtractFileName(newPath) + ".";
+    if (!why.empty()) detail += (detail.empty() ? "" : "\r") + why;
+    if (!detail.empty()) text += "\r\r" + detail;
+    return text;
+}
+
 TfrmGroupRename::TfrmGroupRename(TComponent* owner, TfrmBrowser& browser) : TForm(owner), browser_(browser) {
     SetName("frmGroupRename");
     SetCaption("Group Rename");
@@ -151,7 +161,8 @@ void TfrmGroupRename::UpdatePreview() {
         oldPaths_.Add(oldPath);
         newPaths_.Add(ExtractFilePath(oldPath) + newName);
         TListItem* row = lvFiles->Items().Add();
-        row->SetCaption(item->Caption());
+        // The name the list shows (its rows take their text from the item, not a caption).
+        row->SetCaption(fs->GetName());
         row->SetSubItem(0, newName);
     }
 }
@@ -160,8 +171,9 @@ bool TfrmGroupRename::OKClick() {
     UpdatePreview();
     // The batch renames pair by pair; a taken or unusable name is its rename error, which the
     // user skips (that file keeps its name) or cancels (the rest keep theirs).
-    if (browser_.DoRenameItems(oldPaths_, newPaths_)) return true;
-    ShowInfoMessage("The group rename was not successfull.");
+    if (browser_.DoRenameItems(oldPaths_, newPaths_, false)) return true;
+    const TfrmBrowser::TRenameStop& stop = browser_.LastRenameStop();
+    ShowInfoMessage(GroupRenameFailureText(stop.oldPath, stop.newPath, stop.why));
     UpdatePreview();
     return false;
 }

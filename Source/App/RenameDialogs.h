@@ -32,6 +32,10 @@ bool AskRenameFile(const std::string& name, std::string& typed);
 // prefix + n zero-padded to at least (format + 1) digits + ext.
 std::string GroupRenameName(const std::string& prefix, int n, int format, const std::string& ext);
 
+// What a group rename that stopped says: that it failed, then which file it stopped at (by
+// name; none when it stopped before the first) and why.
+std::string GroupRenameFailureText(const std::string& oldPath, const std::string& newPath, const std::string& why);
+
 class TfrmGroupRename : public TForm {
 public:
     TfrmGroupRename(TComponent* owner, TfrmBrowser& browser);
@@ -51,9 +55,9 @@ public:
     TStringList& OldPaths() { return oldPaths_; }
     TStringList& NewPaths() { return newPaths_; }
     void UpdatePreview();
-    // Carries the renames out through the main window; false (the dialog stays) when the batch
-    // failed or was cancelled. A name that is taken is the batch's rename error, which the user
-    // skips or cancels; nothing is ever replaced.
+    // Carries the renames out through the main window; false (the dialog stays, saying which
+    // file stopped it and why) when the batch failed or was cancelled. A name that is taken is
+    // the batch's rename error, which the user skips or cancels; nothing is ever replaced.
     bool OKClick();
 
 protected:

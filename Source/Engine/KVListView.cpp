@@ -3,6 +3,7 @@
 #include "Engine/KVListView.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Engine/Utils.h"
 #include "Platform/Barrier.h"
@@ -124,6 +125,7 @@ void TCustomKVListView::ItemInserted(TListItem* item) {
         kv->counted_ = true;
         totalSize_ += kv->countedSize_;
         ordered_.push_back(kv);
+        ContentsChanged();
     }
     TListView::ItemInserted(item);
 }
@@ -138,14 +140,25 @@ void TCustomKVListView::ItemDeleting(TListItem* item) {
             if (topIndex_ >= static_cast<int>(it - ordered_.begin())) topIndex_ = -1;
             ordered_.erase(it);
         }
+        ContentsChanged();
     }
     TListView::ItemDeleting(item);
 }
 
-void TCustomKVListView::UpdateEnded() { ItemsChanged(); }
+void TCustomKVListView::UpdateEnded() {
+    if (std::exchange(contentsChanged_, false) && OnContentsChange) OnContentsChange(this);
+    ItemsChanged();
+}
 
 void TCustomKVListView::ItemsChanged() {
     if (OnItemsChange) OnItemsChange(this);
+}
+
+void TCustomKVListView::ContentsChanged() {
+    if (Items().UpdateCount() > 0)
+        contentsChanged_ = true;
+    else if (OnContentsChange)
+        OnContentsChange(this);
 }
 
 std::string TCustomKVListView::GetItemText(TListItem* item, int subItem) {

@@ -106,6 +106,10 @@ public:
 
     TOnMetaChangeEvent OnMetaChange;
     TNotifyEvent OnItemsChange;
+    // Rows came or went: once at the end of an update bracket that added or removed any, or at
+    // each row added or removed outside one. A row may still be on its way out when it is called:
+    // handlers defer their work (post a message) rather than read the rows there.
+    TNotifyEvent OnContentsChange;
 
     // The interface thread: item events 7 and 8 are handled there only.
     static bool OnInterfaceThread();
@@ -127,6 +131,7 @@ private:
     void ApplyKVStyle();
     void DrawThumbnailItem(TKVListItem* item, NMLVCUSTOMDRAW& cd);
     void ItemsChanged();
+    void ContentsChanged();
 
     TRef<IFSItem> folder_;
     TTypeFilter typeFilter_ = 0;
@@ -137,6 +142,7 @@ private:
     std::vector<TKVListItem*> ordered_;
     int topIndex_ = -1;
     uint64_t totalSize_ = 0;
+    bool contentsChanged_ = false;  // rows came or went inside the open update bracket
 };
 
 using TKVListView = TCustomKVListView;

@@ -453,7 +453,8 @@ int TFileSystem::DeleteFiles(TStringList& paths, bool toRecycleBin, int* recycle
     return deleted;
 }
 
-void TFileSystem::RenameFiles(TStringList& oldPaths, TStringList& newPaths) {
+void TFileSystem::RenameFiles(TStringList& oldPaths, TStringList& newPaths, std::pair<std::string, std::string>* stoppedAt) {
+    if (stoppedAt) *stoppedAt = {};
     FILEOP_ASSERT(oldPaths.Count() == newPaths.Count(), "Rename stringlist must be of equal length");
     TBatchGuard busy;
     Normalize(oldPaths);
@@ -494,6 +495,7 @@ void TFileSystem::RenameFiles(TStringList& oldPaths, TStringList& newPaths) {
             }
         }
     } catch (...) {
+        if (stoppedAt && i < oldPaths.Count() && i < newPaths.Count()) *stoppedAt = {oldPaths[i], newPaths[i]};
         Truncate(oldPaths, i);
         Truncate(newPaths, i);
         throw;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "FileSys/FSIntf.h"
 #include "FileSys/RecordList.h"
@@ -49,7 +50,10 @@ public:
     // in `recycled` how many of them went to a recycle bin, and in `deletedPaths` the paths
     // deleted, in list order (also when it raises).
     int DeleteFiles(TStringList& paths, bool toRecycleBin, int* recycled = nullptr, TStringList* deletedPaths = nullptr);
-    void RenameFiles(TStringList& oldPaths, TStringList& newPaths);
+    // When it raises, `stoppedAt` (when given) receives the old and new path of the pair it
+    // stopped at (both empty when it stopped before the first, as a refused confirmation does).
+    void RenameFiles(TStringList& oldPaths, TStringList& newPaths,
+                     std::pair<std::string, std::string>* stoppedAt = nullptr);
 
 private:
     void Notify(TFSEvent event, IFSItem* item);

@@ -431,7 +431,11 @@ TEST_F(BrowserFileOpsTest, GroupRenameLeavesATakenNameToTheBatchWhichSkipsOrCanc
             EXPECT_FALSE(closes);
             EXPECT_NE(ReadAll(here + "\\img03.bmp"), "(missing)");
             ASSERT_FALSE(Boxes().shown.empty());
-            EXPECT_EQ(Boxes().shown.back().text, "The group rename was not successfull.");
+            // It says so, and which file it stopped at, and why.
+            EXPECT_EQ(Boxes().shown.back().text,
+                      "The group rename was not successfull.\r\rimg01.bmp was not renamed to img03.bmp.\r" +
+                          B().LastRenameStop().why);
+            EXPECT_NE(B().LastRenameStop().why.find("taken"), std::string::npos) << B().LastRenameStop().why;
         } else {
             // The taken name is skipped, the rest renamed, and the dialog closes.
             EXPECT_TRUE(closes);
@@ -447,6 +451,118 @@ TEST_F(BrowserFileOpsTest, GroupRenameLeavesATakenNameToTheBatchWhichSkipsOrCanc
     EXPECT_TRUE(form.OKClick());
     EXPECT_NE(ReadAll(here + "\\Beach007.bmp"), "(missing)");
     EXPECT_NE(ReadAll(here + "\\Beach008.bmp"), "(missing)");
+}
+
+namespace {
+
+// The text a list control shows in a cell, asked of the control itself.
+std::string CellText(TListView& list, int row, int column) {
+    wchar_t buffer[260] = {};
+    LVITEMW it{};
+    it.iSubItem = column;
+    it.pszText = buffer;
+    it.cchTextMax = 260;
+    SendMessageW(list.Handle(), LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&it));
+    return WideToUtf8(buffer);
+}
+
+}  // namespace
+
+// Image > Group Rename... as a user goes through it: the list shows each old name beside its new
+// one; a taken name stops the batch (the user cancels at the rename error) and the dialog says
+// which file and why and stays open; another prefix then renames both.
+TEST_F(BrowserFileOpsTest, GroupRenameFromTheMenuShowsOldNamesAndSaysWhatStoppedIt) {
+    Select({"img01.bmp", "img02.bmp"});
+    ASSERT_TRUE(PumpUntil([&] { return Bars().btnSend->Enabled(); }));
+    M().mnuMain_Image->Click();
+    ASSERT_TRUE(M().mnuMain_Edit_GroupRename->Enabled());
+
+    using TRows = std::vector<std::vector<std::string>>;
+    std::vector<TRows> seen;
+    std::vector<std::string> asked, told;
+    auto rows = [](TfrmGroupRename& g) {
+        TRows out;
+        for (int r = 0; r < g.lvFiles->Items().Count(); ++r)
+            out.push_back({CellText(*g.lvFiles, r, 0), CellText(*g.lvFiles, r, 1)});
+        return out;
+    };
+    TModalService previous = SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* g = dynamic_cast<TfrmGroupRename*>(&f);
+        if (!g) {
+            asked.push_back(f.Caption());
+            return foaCancel;  // the rename error: stop the batch
+        }
+        g->Show();
+        g->rgIncrement->SetItemIndex(0);
+        g->seInc->SetValue(3);
+        g->txtFilename->SetText("img0");
+        seen.push_back(rows(*g));
+        g->OK->Click();
+        told.push_back(Boxes().shown.empty() ? std::string() : Boxes().shown.back().text);
+        EXPECT_EQ(g->ModalResult(), mrNone) << "the dialog stays open";
+        g->txtFilename->SetText("Beach");
+        seen.push_back(rows(*g));
+        g->OK->Click();
+        g->Hide();
+        return g->ModalResult();
+    });
+    M().mnuMain_Edit_GroupRename->Click();
+    SetModalService(previous);
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (TRows{{"img01.bmp", "img03.bmp"}, {"img02.bmp", "img04.bmp"}}));
+    EXPECT_EQ(seen[1], (TRows{{"img01.bmp", "Beach3.bmp"}, {"img02.bmp", "Beach4.bmp"}}));
+    EXPECT_EQ(asked, std::vector<std::string>{"Rename Error"});
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("The group rename was not successfull.\r\rimg01.bmp was not renamed to img03.bmp.\r", 0), 0u)
+        << told[0];
+    EXPECT_NE(told[0].find("taken"), std::string::npos) << told[0];
+    EXPECT_EQ(ReadAll(here + "\\img01.bmp"), "(missing)");
+    EXPECT_NE(ReadAll(here + "\\Beach3.bmp"), "(missing)");
+    EXPECT_NE(ReadAll(here + "\\Beach4.bmp"), "(missing)");
+    EXPECT_NE(ReadAll(here + "\\img03.bmp"), "(missing)");
+}
+
+TEST(GroupRenameFailureText, NamesTheFileAndTheReasonWhenKnown) {
+    struct {
+        const char *oldPath, *newPath, *why, *text;
+    } rows[] = {
+        {"C:\\p\\a.jpg", "C:\\p\\b.jpg", "Unable to rename b.jpg: the name is taken.",
+         "The group rename was not successfull.\r\ra.jpg was not renamed to b.jpg.\rUnable to rename b.jpg: the name is taken."},
+        {"", "", "Rename Aborted", "The group rename was not successfull.\r\rRename Aborted"},
+        {"", "", "", "The group rename was not successfull."},
+    };
+    for (auto& r : rows) EXPECT_EQ(GroupRenameFailureText(r.oldPath, r.newPath, r.why), r.text) << r.why;
+}
+
+// A label edited in the list to a name that is taken: the message says whose name it is.
+TEST_F(BrowserFileOpsTest, InPlaceRenameToATakenNameSaysWhy) {
+    CreateDirectoryW(Utf8ToWide(here + "\\album.bmp").c_str(), nullptr);
+    struct {
+        const char* typed;
+        const char* message;
+    } rows[] = {
+        {"img02", "Can not rename img01.bmp.\r\rA file named img02.bmp already exists here."},
+        {"album", "Can not rename img01.bmp.\r\rA folder named album.bmp already exists here."},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.typed);
+        Boxes().shown.clear();
+        Select({"img01.bmp"});
+        TListItem* item = Item("img01.bmp");
+        ASSERT_NE(item, nullptr);
+        Panes().ListView1->SetFocus();
+        item->EditCaption();
+        auto edit = reinterpret_cast<HWND>(SendMessageW(Panes().ListView1->Handle(), LVM_GETEDITCONTROL, 0, 0));
+        ASSERT_NE(edit, nullptr);
+        SetWindowTextW(edit, Utf8ToWide(r.typed).c_str());
+        SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+        SendMessageW(edit, WM_CHAR, VK_RETURN, 0);
+        ASSERT_TRUE(PumpUntil([&] { return !Boxes().shown.empty(); }));
+        EXPECT_EQ(Boxes().shown.back().text, r.message);
+        EXPECT_NE(ReadAll(here + "\\img01.bmp"), "(missing)");
+        EXPECT_NE(ReadAll(here + "\\img02.bmp"), "(missing)");
+    }
 }
 
 TEST_F(BrowserFileOpsTest, GroupRenameStartIsASpinEditFromOneToAMillion) {

@@ -4,6 +4,8 @@
 // item.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <windows.h>
 
 #include <algorithm>
@@ -405,6 +407,46 @@ TEST_F(KVListViewTest, ItemsChangeRunsAtTheOutermostEndAndAfterLoneAdds) {
     view->AddItem(pics->GetFiles().Find("c.png"));
     EXPECT_EQ(changes, 2);
     view->OnItemsChange = nullptr;
+}
+
+// Rows that come or go are told once per bracket, or once per lone row; what changes no row (an
+// empty bracket, a thumbnail, a record) is not.
+TEST_F(KVListViewTest, ContentsChangeIsToldWhenRowsComeOrGoOnly) {
+    view->SetTypeFilter(Cat(10));
+    TRef<IFSItem> pics = Item("pics");
+    int told = 0;
+    view->OnContentsChange = [&](TObject*) { ++told; };
+    view->SetFolder(pics.Get());
+    EXPECT_EQ(told, 1);  // the whole binding is one bracket
+    struct {
+        const char* what;
+        std::function<void()> change;
+        int expected;
+    } rows[] = {
+        {"an empty bracket", [&] { TListUpdateGuard update(view->Items()); }, 0},
+        {"a thumbnail and a record", [&] {
+             TRef<IFSItem> a = pics->GetFiles().Find("a.jpg");
+             a->Notify(fseThumbnailChanged, nullptr);
+             a->Notify(fseMetaChanged, nullptr);
+         }, 0},
+        {"a lone row added", [&] { view->AddItem(pics->GetFiles().Find("b.bmp")); }, 1},
+        {"rows added in nested brackets", [&] {
+             TListUpdateGuard outer(view->Items());
+             TListUpdateGuard inner(view->Items());
+             view->AddItem(pics->GetFiles().Find("c.png"));
+             view->AddItem(pics->GetFiles().Find("e.txt"));
+         }, 1},
+        {"a lone row deleted", [&] { view->Items()[0]->Delete(); }, 1},
+        {"the type filter", [&] { view->ToggleTypeFilter(0); }, 1},
+        {"the folder left", [&] { view->SetFolder(nullptr); }, 1},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        told = 0;
+        r.change();
+        EXPECT_EQ(told, r.expected);
+    }
+    view->OnContentsChange = nullptr;
 }
 
 TEST_F(KVListViewTest, BackspaceAndLetterKeysRecomputeTheTopIndex) {
