@@ -133,6 +133,8 @@ void TfrmBrowser::CreateLayout() {
         column->SetCaption(kColumns[i].caption);
         column->SetWidth(kColumns[i].width);
         column->SetAlignment(kColumns[i].alignment);
+        // Its design width is the least; the report view widens it for the texts it holds.
+        panes_.ListView1->SetColumnMinWidth(i, kColumns[i].width);
     }
 
     panes_.pnlCDTime = Make<TPanel>(this, nullptr, "pnlCDTime");
