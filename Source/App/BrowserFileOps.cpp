@@ -291,7 +291,7 @@ bool TfrmBrowser::RenameItems(const std::string& oldPath, const std::string& new
     if (ok)
         if (TListItem* item = panes_.ListView1->Selected()) {
             panes_.sbBrowser->Panels()[1]->SetText(item->Caption());
-            panes_.sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
+            ShowFolderInStatusBar();
         }
     return ok;
 }

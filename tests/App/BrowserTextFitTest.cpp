@@ -56,3 +56,56 @@ TEST_F(BrowserTextFitTest, ReportColumnsAreWideEnoughForTheirHeadingsAndEveryRow
         EXPECT_GE(width, ListTextWidth(list, widest) + 12) << heading << ": \"" << widest << "\" is cut";
     }
 }
+
+// A picture that cannot be loaded says so in a panel after the folder's path. The message has the
+// room its text needs inside the bar; the path keeps the room its own needs where the window
+// is wide enough (in a narrow one it is drawn shortened in what is left).
+TEST_F(BrowserTextFitTest, StatusMessageStandsWholeBesideTheFolderPath) {
+    OpenBrowser();
+    ASSERT_TRUE(WaitChainIdle());
+    struct Case {
+        int windowWidth;
+        bool wholePath;
+    };
+    for (Case c : {Case{1250, true}, Case{760, false}}) {
+        SCOPED_TRACE(c.windowWidth);
+        B().SetBounds(0, 0, c.windowWidth, 640);
+        SelectOnly("img00.bmp");
+        ASSERT_TRUE(WaitChainIdle());
+        SelectOnly(BrowseFolders().corrupt);
+        ASSERT_TRUE(PumpUntil([&] { return Panel(3) == "Unable to load image"; }));
+        ASSERT_TRUE(WaitChainIdle());
+        TStatusBar& bar = *Panes().sbBrowser;
+        SaveWindowShot(B().Handle(), "browser_status_message_" + std::to_string(c.windowWidth));
+        const int margins = 2 * GetSystemMetrics(SM_CXEDGE) + 2 * 3;
+        const RECT message = bar.PanelRect(3);
+        EXPECT_GE(message.right - message.left, TextWidth(Panel(3), bar.Font()) + margins);
+        EXPECT_LE(message.right, bar.ClientWidth()) << "the message lies inside the bar";
+        const RECT path = bar.PanelRect(2);
+        if (c.wholePath) EXPECT_GE(path.right - path.left, TextWidth(Panel(2), bar.Font()) + margins) << Panel(2);
+        EXPECT_GE(bar.Panels()[2]->Width(), 100) << "the design width is the least";
+    }
+}
+
+// With captions on, every caption fits inside its button's edges, the views button's too
+// through all the styles it steps through.
+TEST_F(BrowserTextFitTest, ToolbarButtonsHoldTheirWholeCaptions) {
+    OpenBrowser();
+    ASSERT_TRUE(WaitChainIdle());
+    B().ShowToolbarCaptions();
+    Pump();
+    auto check = [&](TToolbarButton* b) {
+        if (!b->Visible() || b->Caption().empty()) return;
+        const int arrow = b->DropdownMenu() && b->DropdownCombo() ? 12 : 0;
+        EXPECT_GE(b->Width() - arrow - 2 * 2, TextWidth(b->Caption(), b->Font())) << b->Name() << " \"" << b->Caption() << "\"";
+    };
+    for (TToolbar* bar : {Bars().tbMain, Bars().tbImage, Bars().tbSorter})
+        for (int i = 0; i < bar->ControlCount(); ++i)
+            if (auto* b = dynamic_cast<TToolbarButton*>(bar->Controls(i))) check(b);
+    for (int style = 0; style < browse::kViewStyleCount; ++style) {
+        B().SetListViewStyle(style);
+        check(Bars().tbViews);
+        if (Bars().tbViews->Caption() == "Thumbnails") SaveWindowShot(B().Handle(), "browser_toolbar_captions");
+    }
+    ASSERT_TRUE(WaitChainIdle());
+}
