@@ -833,6 +833,13 @@ private:
     bool HandleBrowsingMessage(TMessage& m);
     // While the sorter is on: the list style back from "Listview View" before the layout is saved.
     void RestoreViewForSave();
+    // The status bar's folder panel shows the current folder, as wide as its text needs.
+    void ShowFolderInStatusBar();
+    // The folder panel as wide as its path, and a status message's panel as wide as its text;
+    // with a message showing, the path gives up room (drawn shortened) so the message stays
+    // inside the bar.
+    void FitStatusPanels();
+    void DrawStatusPanel(TStatusPanel* panel, const RECT& rect);
 
     // Folder change (BrowserBrowse.cpp, BrowserBrowseTree.cpp).
     void TreeView1Change(TTreeNode* node);

@@ -54,7 +54,7 @@ void TfrmBrowser::LoadSelectedFolder() {
         findText_.clear();
         findKeywords_ = TKeywordSet{};
         currentNode_ = panes_.TreeView1->Selected();
-        panes_.sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
+        ShowFolderInStatusBar();
         panes_.sbBrowser->Panels()[1]->SetText(std::string());
         {
             TListUpdateGuard update(panes_.ListView1->Items());

@@ -309,7 +309,7 @@ bool TfrmBrowser::RenameItems(const std::string& oldPath, const std::string& new
     if (ok)
         if (TListItem* item = panes_.ListView1->Selected()) {
             panes_.sbBrowser->Panels()[1]->SetText(panes_.ListView1->GetItemText(item, 0));
-            panes_.sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
+            ShowFolderInStatusBar();
         }
     return ok;
 }

@@ -12,6 +12,7 @@
 #include "Engine/KVListView.h"
 #include "Engine/KVPreview.h"
 #include "Engine/KVStatusBar.h"
+#include "Platform/Barrier.h"
 #include "Platform/Colors.h"
 
 namespace {
@@ -73,6 +74,12 @@ void TfrmBrowser::CreateLayout() {
     // what is left.
     panes_.sbBrowser = Make<TkvStatusBar>(this, this, "sbBrowser");
     for (int width : browse::kStatusPanelWidths) panes_.sbBrowser->Panels().Add()->SetWidth(width);
+    // The folder's path is drawn by the window, shortened when the panel cannot hold it.
+    panes_.sbBrowser->Panels()[2]->SetStyle(TStatusPanelStyle::psOwnerDraw);
+    panes_.sbBrowser->OnDrawPanel = [this](TStatusBar*, TStatusPanel* panel, const RECT& rect) {
+        Guarded([&] { DrawStatusPanel(panel, rect); });
+    };
+    panes_.sbBrowser->OnResize = [this](TObject*) { Guarded([&] { FitStatusPanels(); }); };
     panes_.pbFileOp = Make<TProgressBar>(this, panes_.sbBrowser, "pbFileOp");
     panes_.pbFileOp->SetBounds(0, 2, 200, 18);
     panes_.pbFileOp->SetVisible(false);
@@ -133,6 +140,8 @@ void TfrmBrowser::CreateLayout() {
         column->SetCaption(kColumns[i].caption);
         column->SetWidth(kColumns[i].width);
         column->SetAlignment(kColumns[i].alignment);
+        // Its design width is the least; the report view widens it for the texts it holds.
+        panes_.ListView1->SetColumnMinWidth(i, kColumns[i].width);
     }
 
     panes_.pnlCDTime = Make<TPanel>(this, nullptr, "pnlCDTime");

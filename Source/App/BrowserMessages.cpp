@@ -22,12 +22,6 @@
 #include "Platform/SysUtils.h"
 #include "Show/SlideShowWindow.h"
 
-namespace {
-
-constexpr int kStatusPanelWidth = 300;
-
-}  // namespace
-
 // ---- messages ----------------------------------------------------------------------------
 
 void TfrmBrowser::WndProc(TMessage& m) {
@@ -156,10 +150,12 @@ void TfrmBrowser::ShowStatusMessage(const std::string& text) {
     // An empty message takes the one showing away; it is not a message to remember.
     if (text.empty()) {
         if (panes_.sbBrowser->Panels().Count() > 3) panes_.sbBrowser->Panels().Delete(3);
+        FitStatusPanels();
         return;
     }
-    if (panes_.sbBrowser->Panels().Count() <= 3) panes_.sbBrowser->Panels().Add()->SetWidth(kStatusPanelWidth);
+    if (panes_.sbBrowser->Panels().Count() <= 3) panes_.sbBrowser->Panels().Add();
     panes_.sbBrowser->Panels()[3]->SetText(text);
+    FitStatusPanels();
     lastStatusMessage_ = text;
     panes_.tmrStatus->SetEnabled(false);
     panes_.tmrStatus->SetEnabled(true);
@@ -170,6 +166,7 @@ void TfrmBrowser::ShowStatusMessage(const std::string& text) {
 void TfrmBrowser::TmrStatusTimer() {
     panes_.tmrStatus->SetEnabled(false);
     if (panes_.sbBrowser->Panels().Count() > 3) panes_.sbBrowser->Panels().Delete(3);
+    FitStatusPanels();
     panes_.sbBrowser->Repaint();
 }
 

@@ -11,6 +11,8 @@
 #include "App/BrowserSort.h"
 #include "App/BrowserState.h"
 #include "Components/TBButton.h"
+#include "Engine/KVStatusBar.h"
+#include "Platform/FitText.h"
 #include "FileSys/FSIntf.h"
 #include "FileSys/FSPaths.h"
 #include "Engine/KVListView.h"
@@ -145,6 +147,43 @@ void TfrmBrowser::UpdateStatusBar() {
     TStatusPanel* panel = panes_.sbBrowser->Panels()[0];
     panel->SetText(counts);
     panel->SetWidth(std::max(browse::kStatusPanelWidths[0], panes_.sbBrowser->PanelWidthFor(counts)));
+    FitStatusPanels();
+}
+
+void TfrmBrowser::ShowFolderInStatusBar() {
+    panes_.sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
+    FitStatusPanels();
+}
+
+namespace {
+
+constexpr int kStatusMessageWidth = 300;  // the least width of a status message's panel
+
+}  // namespace
+
+void TfrmBrowser::FitStatusPanels() {
+    TkvStatusBar& bar = *panes_.sbBrowser;
+    TStatusPanels& panels = bar.Panels();
+    if (panels.Count() < 3) return;
+    int path = std::max(browse::kStatusPanelWidths[2], bar.PanelWidthFor(panels[2]->Text()));
+    if (panels.Count() > 3) {
+        const int message = std::max(kStatusMessageWidth, bar.PanelWidthFor(panels[3]->Text()));
+        const int room = bar.ClientWidth() - panels[0]->Width() - panels[1]->Width() - message;
+        path = std::max(browse::kStatusPanelWidths[2], std::min(path, room));
+        panels[3]->SetWidth(message);
+    }
+    panels[2]->SetWidth(path);
+}
+
+void TfrmBrowser::DrawStatusPanel(TStatusPanel* panel, const RECT& rect) {
+    TCanvas& canvas = panes_.sbBrowser->Canvas();
+    canvas.FillRect(rect);
+    RECT text = rect;
+    InflateRect(&text, -2, 0);
+    // The path shortened in its middle when the panel is narrower than it (drive and last names
+    // stay readable).
+    const std::string shown = FitPathToWidth(panel->Text(), panes_.sbBrowser->Font(), text.right - text.left);
+    canvas.DrawText(shown, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 void TfrmBrowser::UpdateNoSelectionState() { ApplyCommandState(0); }
@@ -177,7 +216,7 @@ void TfrmBrowser::ApplyCommandState(int selectedCount) {
 
     if (c.panel1 == browse::TPanelText::Caption && first) panes_.sbBrowser->Panels()[1]->SetText(panes_.ListView1->GetItemText(first, 0));
     if (c.panel1 == browse::TPanelText::Empty) panes_.sbBrowser->Panels()[1]->SetText(std::string());
-    panes_.sbBrowser->Panels()[2]->SetText(MakeDrivePath(CurrentFolderPath()));
+    ShowFolderInStatusBar();
 
     // Each command's buttons and items by its rule (the command table).
     UpdateCommandStates(&s);

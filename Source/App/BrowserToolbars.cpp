@@ -4,10 +4,15 @@
 #include <windows.h>
 
 #include "App/Browser.h"
+
+#include <algorithm>
+
+#include "App/BrowserState.h"
 #include "Components/TBButton.h"
 #include "Components/TBDock.h"
 #include "Components/TBToolbar.h"
 #include "Engine/KVStatusBar.h"
+#include "Platform/FitText.h"
 
 namespace {
 
@@ -96,6 +101,8 @@ const TButtonRow kCDButtons[] = {
 constexpr int kCaptionWidth = 55, kCaptionHeight = 40;
 constexpr int kGlyphSize = 30, kWideGlyphWidth = 40;
 constexpr int kComboArrowWidth = 12;
+// Room beside a caption: the button's edges and a little air on either side.
+constexpr int kCaptionPadding = 10;
 
 void LoadGlyph(TBitmap& b, const char* name) {
     if (*name) {
@@ -191,13 +198,23 @@ void ForEachCaptionButton(const TBrowserToolbars& bars, F f) {
             if (auto* b = dynamic_cast<TToolbarButton*>(bar->Controls(i))) f(b);
 }
 
+// The width a button needs for its caption in its font, the design width being the least. The
+// views button names the style it shows, so it takes the room of the longest of those names.
+int CaptionButtonWidth(const TBrowserToolbars& bars, TToolbarButton* b) {
+    int text = TextWidth(b->Caption(), b->Font());
+    if (b == bars.tbViews)
+        for (int style = 0; style < browse::kViewStyleCount; ++style)
+            text = std::max(text, TextWidth(browse::ViewStyleCaption(style), b->Font()));
+    return std::max(kCaptionWidth, text + kCaptionPadding);
+}
+
 }  // namespace
 
 void TfrmBrowser::ShowToolbarCaptions() {
-    ForEachCaptionButton(bars_, [](TToolbarButton* b) {
+    ForEachCaptionButton(bars_, [this](TToolbarButton* b) {
         // A button with a separate drop-down arrow keeps the arrow beside a whole caption.
         const int arrow = b->DropdownMenu() && b->DropdownCombo() ? kComboArrowWidth : 0;
-        b->SetBounds(b->Left(), b->Top(), kCaptionWidth + arrow, kCaptionHeight);
+        b->SetBounds(b->Left(), b->Top(), CaptionButtonWidth(bars_, b) + arrow, kCaptionHeight);
         b->SetDisplayMode(dmBoth);
     });
 }

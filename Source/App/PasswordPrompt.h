@@ -19,6 +19,10 @@ public:
 protected:
     void CreateParams(TCreateParams& params) override;
     void DoShow() override;
+
+private:
+    // Wide enough for its title (a container's whole path) and its prompt, within the screen.
+    void FitToTexts();
 };
 
 // Shows the prompt modally with the caption and label; the typed text on OK, nothing on Cancel or

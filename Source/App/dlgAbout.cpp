@@ -206,6 +206,8 @@ TfrmAbout::TfrmAbout(TComponent* owner) : TForm(owner) {
     Memo1->SetScrollBars(TScrollStyle::ssBoth);
     Memo1->SetAlign(alClient);
     Memo1->SetParent(pnlSystem);
+    // Its labels are padded to one length: the values line up in a fixed-pitch font only.
+    Memo1->SetParentFont(false);
     btnOk = new TButton(this);
     btnOk->SetText("OK");
     btnOk->SetDefault(true);
@@ -227,6 +229,9 @@ void TfrmAbout::DoShow() {
     SetText(std::string("About ") + kApplicationTitle);
     lblVersion->SetText(kVersionText);
     ApplyGeneralFont(*this);
+    Memo1->Font().Assign(Font());
+    Memo1->Font().SetName("Courier New");
+    Memo1->Font().SetPitch(TFontPitch::fpFixed);
     std::string about = lblAbout->GetText();
     if (size_t at = about.find("[App Name]"); at != std::string::npos) about.replace(at, 10, kApplicationTitle);
     lblAbout->SetText(about);

@@ -9,6 +9,10 @@
 
 namespace {
 
+// Posted by the tip to itself when it shows: it comes to the front once the main window, which
+// may be showing (or maximising) only now, is up.
+constexpr UINT WM_TIP_TO_FRONT = WM_APP + 31;
+
 // The tip each category showed last.
 const TIntSetting* const kIndexSettings[Tips::kCategories] = {&Setting::CurrentBrowserTip, &Setting::CurrentViewerTip,
                                                               &Setting::CurrentSlideShowTip};
@@ -92,7 +96,12 @@ TfrmTipOfTheDay::TfrmTipOfTheDay(TComponent* owner) : TForm(owner) {
     SetBorderStyle(TFormBorderStyle::bsDialog);
     SetPosition(TPosition::poScreenCenter);
     SetClientSize(420, 200);
-    if (frmBrowser) frmBrowser->SetEnabled(false);
+    if (frmBrowser) {
+        // Owned by the main window, the tip stays in front of it, also when the main window is
+        // shown or maximised after the tip came up.
+        SetParentWindow(frmBrowser->Handle());
+        frmBrowser->SetEnabled(false);
+    }
     auto* bevel = new TPanel(this);
     bevel->SetBounds(8, 8, 300, 150);
     bevel->SetColor(clInfoBk);
@@ -155,6 +164,17 @@ void TfrmTipOfTheDay::DoShow() {
     loading_ = false;
     Step(true);
     TForm::DoShow();
+    PostMessageW(Handle(), WM_TIP_TO_FRONT, 0, 0);
+}
+
+void TfrmTipOfTheDay::WndProc(TMessage& m) {
+    if (m.Msg != WM_TIP_TO_FRONT) {
+        TForm::WndProc(m);
+        return;
+    }
+    // Owned windows lie above their owner; an owner shown after its owned window is not always
+    // restacked so (seen under Wine with a maximised owner), so the tip takes its place itself.
+    if (Visible()) BringToFront();
 }
 
 void TfrmTipOfTheDay::Step(bool forward) {

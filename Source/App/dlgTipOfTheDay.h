@@ -39,6 +39,7 @@ public:
     void Step(bool forward);
 
 protected:
+    void WndProc(TMessage& m) override;
     void DoShow() override;
     void DoClose(TCloseAction& action) override;
 

@@ -84,7 +84,11 @@ void TKVListItem::FSItemChanged(IFSItem*, TFSEvent event) {
             // Only the report view shows these texts, and its row is drawn again. (An update
             // would have an auto-arranged icon view arrange every row again, for each record
             // that arrives.)
-            if (kvView_.ViewStyle() == TViewStyle::vsReport) InvalidateArea(LVIR_BOUNDS);
+            if (kvView_.ViewStyle() == TViewStyle::vsReport) {
+                const std::vector<TListItem*> row{this};
+                kvView_.WidenColumnsFor(&row);
+                InvalidateArea(LVIR_BOUNDS);
+            }
             if (kvView_.OnMetaChange) kvView_.OnMetaChange(&kvView_, this);
             return;
         }

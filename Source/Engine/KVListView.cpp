@@ -7,6 +7,8 @@
 
 #include "Engine/Utils.h"
 #include "Platform/Barrier.h"
+#include "Platform/GdiGuards.h"
+#include "Platform/SysUtils.h"
 
 namespace {
 const char* const kColumnCaptions[] = {"Name", "Size", "Type", "Modified", "Dimensions", "Depth", "Description", "Keywords"};
@@ -115,7 +117,11 @@ TKVListItem* TCustomKVListView::AddItem(IFSItem* item) {
     sub[kcModified] = FileTimeToShortDate(item->GetModifiedTime().Value());
     if (item->GetMeta()) row->UpdateMetaColumns();
     auto* added = static_cast<TKVListItem*>(Items().Insert(std::move(row)));
-    if (Items().UpdateCount() == 0) ItemsChanged();
+    if (Items().UpdateCount() == 0) {
+        const std::vector<TListItem*> rows{added};
+        WidenColumnsFor(&rows);
+        ItemsChanged();
+    }
     return added;
 }
 
@@ -146,8 +152,79 @@ void TCustomKVListView::ItemDeleting(TListItem* item) {
 }
 
 void TCustomKVListView::UpdateEnded() {
+    WidenColumnsFor(nullptr);
     if (std::exchange(contentsChanged_, false) && OnContentsChange) OnContentsChange(this);
     ItemsChanged();
+}
+
+void TCustomKVListView::FontChanged() {
+    TListView::FontChanged();
+    WidenColumnsFor(nullptr);
+}
+
+// ---- report columns -------------------------------------------------------------------------
+
+namespace {
+
+// What the report view puts around a text: its cell margins, and the heading's room for the
+// divider and the sort mark.
+constexpr int kCellPadding = 12;
+constexpr int kHeadingPadding = 16;
+
+}  // namespace
+
+void TCustomKVListView::SetColumnMinWidth(int column, int width) {
+    if (column < 0) return;
+    if (static_cast<size_t>(column) >= columnMin_.size()) columnMin_.resize(static_cast<size_t>(column) + 1, 0);
+    columnMin_[static_cast<size_t>(column)] = std::max(0, width);
+    WidenColumnsFor(nullptr);
+}
+
+int TCustomKVListView::ColumnMinWidth(int column) const {
+    return column >= 0 && static_cast<size_t>(column) < columnMin_.size() ? columnMin_[static_cast<size_t>(column)] : 0;
+}
+
+void TCustomKVListView::FitColumns() {
+    if (HandleAllocated()) WidenColumns(nullptr);
+}
+
+int TCustomKVListView::NeededColumnWidth(int column) { return NeededWidth(column, nullptr); }
+
+int TCustomKVListView::NeededWidth(int column, const std::vector<TListItem*>* rows) {
+    if (column < 0 || column >= Columns().Count()) return 0;
+    Gdi::WindowDC screen(nullptr);
+    if (!screen.Get()) return ColumnMinWidth(column);
+    Gdi::SelectGuard select(screen.Get(), Font().Handle());
+    auto measure = [&](const std::string& text) {
+        if (text.empty()) return 0;
+        const std::wstring wide = Utf8ToWide(text);
+        SIZE size{};
+        GetTextExtentPoint32W(screen.Get(), wide.c_str(), static_cast<int>(wide.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    int widest = 0;
+    if (rows)
+        for (TListItem* row : *rows) widest = std::max(widest, measure(GetItemText(row, column)));
+    else
+        for (int i = 0, n = Items().Count(); i < n; ++i) widest = std::max(widest, measure(GetItemText(Items()[i], column)));
+    int icon = 0;  // the first column draws the small icon before its text
+    if (column == 0 && SmallImages()) {
+        int cx = 0, cy = 0;
+        if (ImageList_GetIconSize(SmallImages(), &cx, &cy)) icon = cx + 4;
+    }
+    return std::max({ColumnMinWidth(column), measure(Columns()[column]->Caption()) + kHeadingPadding,
+                     widest > 0 ? widest + icon + kCellPadding : 0});
+}
+
+void TCustomKVListView::WidenColumns(const std::vector<TListItem*>* rows) {
+    for (int c = 0; c < Columns().Count(); ++c) {
+        const int needed = NeededWidth(c, rows);
+        if (Columns()[c]->Width() < needed) Columns()[c]->SetWidth(needed);
+    }
+}
+
+void TCustomKVListView::WidenColumnsFor(const std::vector<TListItem*>* rows) {
+    if (HandleAllocated() && kvStyle_ == TKVViewStyle::vsReport && Items().UpdateCount() == 0) WidenColumns(rows);
 }
 
 void TCustomKVListView::ItemsChanged() {
@@ -210,6 +287,7 @@ void TCustomKVListView::ApplyKVStyle() {
         SendMessageW(wnd, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(thumbImages_));
     SetViewStyle(kBase[static_cast<int>(kvStyle_)]);
     if (kvStyle_ != TKVViewStyle::vsList && kvStyle_ != TKVViewStyle::vsReport) Arrange(!AutoArrange());
+    WidenColumnsFor(nullptr);
     // The scroll bars are measured again for the new cells.
     SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     Invalidate();

@@ -104,6 +104,16 @@ public:
 
     std::string GetItemText(TListItem* item, int subItem) override;
 
+    // Report columns: none is narrower than its least width (0 by default), its heading, or a
+    // text it holds in the list's font. The report view widens its columns when its rows or
+    // their texts change; a column a user made wider keeps its width.
+    void SetColumnMinWidth(int column, int width);
+    int ColumnMinWidth(int column) const;
+    // The width a column needs for its least width, its heading and every row's text.
+    int NeededColumnWidth(int column);
+    // Widens every column that is narrower than it needs (in any view).
+    void FitColumns();
+
     TOnMetaChangeEvent OnMetaChange;
     TNotifyEvent OnItemsChange;
     // Rows came or went: once at the end of an update bracket that added or removed any, or at
@@ -122,6 +132,7 @@ protected:
     void ItemInserted(TListItem* item) override;
     void ItemDeleting(TListItem* item) override;
     void UpdateEnded() override;
+    void FontChanged() override;
 
 private:
     friend class TKVListItem;
@@ -132,6 +143,11 @@ private:
     void DrawThumbnailItem(TKVListItem* item, NMLVCUSTOMDRAW& cd);
     void ItemsChanged();
     void ContentsChanged();
+    // Widens the columns for the texts of these rows (every row when `rows` is null); only in
+    // the report view, which shows them.
+    void WidenColumnsFor(const std::vector<TListItem*>* rows);
+    void WidenColumns(const std::vector<TListItem*>* rows);
+    int NeededWidth(int column, const std::vector<TListItem*>* rows);
 
     TRef<IFSItem> folder_;
     TTypeFilter typeFilter_ = 0;
@@ -143,6 +159,7 @@ private:
     int topIndex_ = -1;
     uint64_t totalSize_ = 0;
     bool contentsChanged_ = false;  // rows came or went inside the open update bracket
+    std::vector<int> columnMin_;
 };
 
 using TKVListView = TCustomKVListView;

@@ -67,3 +67,14 @@ int TextWidth(const std::string& text, TFont& font) {
     Gdi::SelectGuard select(screen.Get(), font.Handle());
     return Measure(screen.Get(), text);
 }
+
+int CaptionTextWidth(const std::string& text) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return 0;
+    Gdi::Owned<HFONT> font(CreateFontIndirectW(&metrics.lfCaptionFont));
+    Gdi::WindowDC screen(nullptr);
+    if (!font || !screen.Get()) return 0;
+    Gdi::SelectGuard select(screen.Get(), font.Get());
+    return Measure(screen.Get(), text);
+}

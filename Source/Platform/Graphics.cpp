@@ -46,12 +46,17 @@ void TFont::Assign(const TFont& o) {
         color_ = o.color_;
         style_ = o.style_;
         charset_ = o.charset_;
+        pitch_ = o.pitch_;
     });
 }
 
 bool TFont::SameAs(const TFont& o) const {
     return name_ == o.name_ && height_ == o.height_ && color_ == o.color_ && style_ == o.style_ &&
-           charset_ == o.charset_;
+           charset_ == o.charset_ && pitch_ == o.pitch_;
+}
+
+void TFont::SetPitch(TFontPitch pitch) {
+    if (pitch != pitch_) Modify([&] { pitch_ = pitch; });
 }
 
 void TFont::SetName(const std::string& name) {
@@ -93,7 +98,9 @@ HFONT TFont::Handle() {
         lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
         lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
         lf.lfQuality = DEFAULT_QUALITY;
-        lf.lfPitchAndFamily = DEFAULT_PITCH;
+        lf.lfPitchAndFamily = pitch_ == TFontPitch::fpFixed      ? FIXED_PITCH | FF_MODERN
+                              : pitch_ == TFontPitch::fpVariable ? VARIABLE_PITCH
+                                                                 : DEFAULT_PITCH;
         std::wstring face = Utf8ToWide(name_);
         lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
         handle_ = CreateFontIndirectW(&lf);

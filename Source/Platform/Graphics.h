@@ -32,6 +32,9 @@ public:
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = unsigned;
+// The pitch asked of the font mapper; fixed pitch finds a fixed-pitch face when the named one is
+// missing.
+enum class TFontPitch : unsigned char { fpDefault, fpVariable, fpFixed };
 
 class TFont : public TGraphicsObject {
 public:
@@ -54,6 +57,8 @@ public:
     void SetStyle(TFontStyles style);
     unsigned char Charset() const { return charset_; }
     void SetCharset(unsigned char charset);
+    TFontPitch Pitch() const { return pitch_; }
+    void SetPitch(TFontPitch pitch);
 
     HFONT Handle();
     bool HandleAllocated() const { return handle_ != nullptr; }
@@ -67,6 +72,7 @@ private:
     TColor color_ = clWindowText;
     TFontStyles style_ = 0;
     unsigned char charset_ = DEFAULT_CHARSET;
+    TFontPitch pitch_ = TFontPitch::fpDefault;
     HFONT handle_ = nullptr;
 };
 

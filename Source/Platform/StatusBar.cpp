@@ -143,6 +143,9 @@ void TStatusBar::UpdatePanel(int index) {
     if (panel->Bevel() == TStatusPanelBevel::pbRaised) flags |= SBT_POPOUT;
     if (panel->Style() == TStatusPanelStyle::psOwnerDraw) {
         SendMessageW(Handle(), SB_SETTEXTW, flags | SBT_OWNERDRAW, reinterpret_cast<LPARAM>(panel));
+        // The control sees the same panel again and need not paint it: its text changed.
+        RECT r = PanelRect(index);
+        InvalidateRect(Handle(), &r, TRUE);
         return;
     }
     std::wstring text = Utf8ToWide(panel->Text());

@@ -198,6 +198,7 @@ void BrowserFixture::OpenBrowser(const std::string& startFolder) {
     // Every category shown, whatever the type filter of the settings makes of it.
     if (Panes().ListView1->TypeFilter() == 0) Panes().ListView1->SetTypeFilter(0x7FFF);
     browser->SetBounds(0, 0, 900, 640);
+    if (openMaximised) browser->SetWindowState(TWindowState::wsMaximized);
     browser->Show();
     Pump();
 }

@@ -189,6 +189,8 @@ protected:
 
     TManualTimerService timers;
     TfrmBrowser* browser = nullptr;
+    // OpenBrowser shows the window maximised.
+    bool openMaximised = false;
 
 private:
     ITimerService* previousTimers_ = nullptr;

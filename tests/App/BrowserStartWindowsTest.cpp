@@ -3,6 +3,8 @@
 // notes of the Help menu.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include "App/AppGlobals.h"
 #include "App/SettingRoutines.h"
 #include "App/dlgAbout.h"
@@ -59,6 +61,39 @@ TEST_F(BrowserStartWindowsTest, TipOfTheDayOpensAtTheFirstShowOnlyWhenTheSetting
     tip->btnClose->Click();
     EXPECT_TRUE(PumpUntil([] { return OpenTip() == nullptr; }));
     EXPECT_TRUE(B().Enabled());
+}
+
+// True when `upper` lies above `lower` in the z-order of the top-level windows.
+bool Above(HWND upper, HWND lower) {
+    for (HWND w = GetWindow(upper, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (w == lower) return true;
+    return false;
+}
+
+// The tip comes up while the main window shows for the first time (normal or maximised), and
+// when the Help menu asks for it: each time it is owned by the main window and lies above it.
+TEST_F(BrowserStartWindowsTest, TipOfTheDayComesUpInFrontOfTheMainWindowItBelongsTo) {
+    struct Case {
+        const char* name;
+        bool maximised, fromMenu;
+    };
+    for (Case c : {Case{"first show", false, false}, {"first show maximised", true, false}, {"Help menu", false, true}}) {
+        SCOPED_TRACE(c.name);
+        WriteSettingBool(kTips, "Show Tips", !c.fromMenu);
+        openMaximised = c.maximised;
+        OpenBrowser();
+        if (c.fromMenu) M().mnuMain_Help_TipOfTheDay->Click();
+        TfrmTipOfTheDay* tip = OpenTip();
+        ASSERT_NE(tip, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tip->Handle()) && IsWindowVisible(B().Handle()); }));
+        EXPECT_EQ(GetWindow(tip->Handle(), GW_OWNER), B().Handle());
+        EXPECT_TRUE(PumpUntil([&] { return Above(tip->Handle(), B().Handle()); }));
+        SaveWindowShot(GetDesktopWindow(), std::string("tip_over_browser_") + (c.maximised ? "max" : c.fromMenu ? "menu" : "normal"));
+        tip->btnClose->Click();
+        EXPECT_TRUE(PumpUntil([] { return OpenTip() == nullptr; }));
+        delete browser;
+        browser = nullptr;
+    }
 }
 
 TEST_F(BrowserStartWindowsTest, SplashTimerEnablesTheMainWindowAndTheTipHidesTheSplash) {

@@ -21,6 +21,7 @@
 #include "Platform/SysUtils.h"
 #include "Platform/TimerService.h"
 #include "PrivateRegistry.h"
+#include "Platform/FitText.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -256,6 +257,21 @@ TEST_F(StartWindows, AboutPictureOpensTheNotesOnlyWithCtrlAndShift) {
     SendMessageW(about.Handle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL | MK_SHIFT, MAKELPARAM(440, 320));
     SendMessageW(about.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(440, 320));
     EXPECT_TRUE(modals.empty());
+}
+
+// The labels are padded to one length, so the values begin in one column: every label is as
+// wide as every other in the memo's font.
+TEST_F(StartWindows, AboutSystemInformationValuesLineUp) {
+    TfrmAbout about(nullptr);
+    about.Show();
+    about.pcAbout->SetActivePage(about.tsSystem);
+    PumpMessages();
+    SaveWindowShot(about.Handle(), "about-page-system");
+    const std::vector<std::string> lines = SplitLines(about.Memo1->GetText());
+    ASSERT_EQ(lines.size(), 14u);
+    const int first = TextWidth(lines[0].substr(0, 25), about.Memo1->Font());
+    for (const std::string& line : lines) EXPECT_EQ(TextWidth(line.substr(0, 25), about.Memo1->Font()), first) << line;
+    EXPECT_EQ(about.Memo1->Font().Size(), about.Font().Size()) << "the General font's size";
 }
 
 TEST_F(StartWindows, AboutPagesHoldTheTextAndTheSystemInformationAndChoosingOneLaysThePanelsOut) {
