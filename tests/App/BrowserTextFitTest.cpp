@@ -36,7 +36,7 @@ class BrowserTextFitTest : public BrowserFixture {};
 // than the window's design width; also for the texts a record brings later (dimensions, depth).
 TEST_F(BrowserTextFitTest, ReportColumnsAreWideEnoughForTheirHeadingsAndEveryRow) {
     OpenBrowser();
-    B().SetListViewStyle(3);  // Details
+    W().SetListViewStyle(3);  // Details
     ASSERT_TRUE(WaitChainIdle());
     Pump();
     HWND list = Panes().ListView1->Handle();
@@ -92,7 +92,7 @@ TEST_F(BrowserTextFitTest, StatusMessageStandsWholeBesideTheFolderPath) {
 TEST_F(BrowserTextFitTest, ToolbarButtonsHoldTheirWholeCaptions) {
     OpenBrowser();
     ASSERT_TRUE(WaitChainIdle());
-    B().ShowToolbarCaptions();
+    W().ShowToolbarCaptions();
     Pump();
     auto check = [&](TToolbarButton* b) {
         if (!b->Visible() || b->Caption().empty()) return;
@@ -103,7 +103,7 @@ TEST_F(BrowserTextFitTest, ToolbarButtonsHoldTheirWholeCaptions) {
         for (int i = 0; i < bar->ControlCount(); ++i)
             if (auto* b = dynamic_cast<TToolbarButton*>(bar->Controls(i))) check(b);
     for (int style = 0; style < browse::kViewStyleCount; ++style) {
-        B().SetListViewStyle(style);
+        W().SetListViewStyle(style);
         check(Bars().tbViews);
         if (Bars().tbViews->Caption() == "Thumbnails") SaveWindowShot(B().Handle(), "browser_toolbar_captions");
     }
