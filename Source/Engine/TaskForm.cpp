@@ -63,9 +63,12 @@ void CallBack(TObject* sender, F&& f) {
     }
 }
 
-void SaveKeyListGuarded() {
+void SaveCacheListsGuarded() {
     std::lock_guard<std::mutex> guard(MetaManagerLock());
-    if (TMetaManager* manager = MetaManager()) manager->SaveKeyList();
+    if (TMetaManager* manager = MetaManager()) {
+        manager->SaveKeyList();
+        manager->SaveRecordIndex();
+    }
 }
 
 }  // namespace
@@ -222,9 +225,9 @@ void TTaskForm::TaskMessage(WPARAM kind) {
             m.loader.reset();
             CompleteMeta(m.request, result);
         }
-        // The keys of the files just read are kept once the loads have run dry (a list that
-        // can not be written now is tried again next time).
-        if (runningMeta_.empty() && metaQueue_.empty()) SaveKeyListGuarded();
+        // The keys of the files just read and the headers of their records are kept once the
+        // loads have run dry (a list that can not be written now is tried again next time).
+        if (runningMeta_.empty() && metaQueue_.empty()) SaveCacheListsGuarded();
     } else {
         AppMessageBox("Unknown Task Completed", "", MB_OK | MB_ICONERROR);
         return;
