@@ -120,7 +120,7 @@ void TKVMeta::ReadRecord(bool withThumbnail) {
     TIndexedRecord indexed;  // the file's length and time before its first byte is read
     const bool stamped = file.Stamp(indexed.fileLength, indexed.lastWrite);
     TKVMetaHeader h;
-    const int64_t fileSize = file.Size();
+    const int64_t fileSize = stamped ? int64_t(indexed.fileLength) : file.Size();
     int64_t tailLength = fileSize - int64_t(kHeaderSize);
     std::vector<uint8_t> whole;  // header and thumbnail, when the thumbnail is wanted
     size_t got = 0, tailGot = 0;

@@ -1,6 +1,7 @@
 #include "Engine/TaskForm.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "FileSys/FileSystem.h"
 #include "Engine/KVMetaList.h"
@@ -127,6 +128,7 @@ void TTaskForm::AddImageTask(TObject* requester, const std::string& path, int ta
 }
 
 void TTaskForm::PostNext() {
+    if (completing_) return;  // the start after the results takes what their callbacks queue
     if (!nextPosted_) nextPosted_ = PostMessageW(Handle(), WM_TASKCOMPLETE, tkNext, 0) != FALSE;
 }
 
@@ -196,6 +198,16 @@ void TTaskForm::TaskMessage(WPARAM kind) {
         StartNext();
         return;
     }
+    // Whatever the callbacks below queue is started by the StartNext at the end (or, should one
+    // of them raise, by the tkNext posted then).
+    struct TCompleting {
+        TTaskForm* form;
+        explicit TCompleting(TTaskForm* f) : form(f) { form->completing_ = true; }
+        ~TCompleting() {
+            form->completing_ = false;
+            if (std::uncaught_exceptions() > 0) form->PostNext();
+        }
+    } completing(this);
     if (kind == tkImage) {
         // Only the running loader's own report counts; one left over from a dropped load does not.
         if (current_ && current_->Loaded()) {
@@ -232,6 +244,7 @@ void TTaskForm::TaskMessage(WPARAM kind) {
         AppMessageBox("Unknown Task Completed", "", MB_OK | MB_ICONERROR);
         return;
     }
+    completing_ = false;
     StartNext();
 }
 
