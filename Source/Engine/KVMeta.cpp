@@ -34,15 +34,28 @@ TKVMeta::~TKVMeta() {
 
 TRef<TKVMeta> TKVMeta::Open(uint32_t key, int32_t size, bool withThumbnail) {
     std::string path;
+    TIndexedRecord indexed;
+    bool fromIndex = false;
     {
         std::lock_guard<std::mutex> guard(MetaManagerLock());
         TMetaManager* manager = MetaManager();
         if (!manager) throw Exception("Meta data cache not available");
         path = manager->CachePath(key, size);
+        // A record wanted with its thumbnail opens its cache file anyway, and reads the header
+        // in the same read.
+        fromIndex = !withThumbnail && manager->IndexedRecord(key, size, indexed);
     }
+    // The index stands for the cache file while the file shows the length and time it had
+    // then; a file changed, replaced or gone behind the program's back is read.
+    uint64_t length = 0, lastWrite = 0;
+    fromIndex = fromIndex && CacheFileStamp(path, length, lastWrite) && length == indexed.fileLength &&
+                lastWrite == indexed.lastWrite;
     TRef<TKVMeta> meta(new TKVMeta(key, size, std::move(path)));
     meta->detached_ = true;  // not registered yet: a failed read must not unregister
-    meta->ReadRecord(withThumbnail);
+    if (fromIndex)
+        meta->header_ = indexed.header;  // the thumbnail, when drawn, is read from the cache file
+    else
+        meta->ReadRecord(withThumbnail);
     std::lock_guard<std::mutex> guard(MetaManagerLock());
     TMetaManager* manager = MetaManager();
     if (!manager) throw Exception("Meta data cache not available");
@@ -100,9 +113,14 @@ void TKVMeta::Sanitize(TKVMetaHeader& h, const uint8_t* tail, size_t headLength,
 
 void TKVMeta::ReadRecord(bool withThumbnail) {
     TMetaCacheFile file;
-    if (file.OpenRead(path_) == TMetaCacheFile::TOpen::NotFound) return;
+    if (file.OpenRead(path_) == TMetaCacheFile::TOpen::NotFound) {
+        WithManager([&](TMetaManager& manager) { manager.ForgetIndexed(key_, size_); });
+        return;
+    }
+    TIndexedRecord indexed;  // the file's length and time before its first byte is read
+    const bool stamped = file.Stamp(indexed.fileLength, indexed.lastWrite);
     TKVMetaHeader h;
-    const int64_t fileSize = file.Size();
+    const int64_t fileSize = stamped ? int64_t(indexed.fileLength) : file.Size();
     int64_t tailLength = fileSize - int64_t(kHeaderSize);
     std::vector<uint8_t> whole;  // header and thumbnail, when the thumbnail is wanted
     size_t got = 0, tailGot = 0;
@@ -135,9 +153,48 @@ void TKVMeta::ReadRecord(bool withThumbnail) {
         whole.resize(dibSize);
         thumbnail = std::move(whole);
     }
+    file.Close();
+    indexed.header = h;
+    WithManager([&](TMetaManager& manager) {
+        if (stamped)
+            manager.IndexRecord(key_, size_, indexed);
+        else
+            manager.ForgetIndexed(key_, size_);
+    });
     std::lock_guard<std::mutex> guard(lock_);
     header_ = h;
     thumbnail_ = std::move(thumbnail);
+}
+
+template <class F>
+void TKVMeta::WithManager(F&& f) const {
+    std::lock_guard<std::mutex> guard(MetaManagerLock());
+    if (TMetaManager* manager = MetaManager()) f(*manager);
+}
+
+template <class F>
+void TKVMeta::ChangeRecord(F&& write, const TKVMetaHeader& header) {
+    WithManager([](TMetaManager& manager) { manager.BeginRecordChange(); });
+    try {
+        write();
+    } catch (...) {
+        // What the file holds now is not known: it is read again when next asked for.
+        WithManager([&](TMetaManager& manager) {
+            manager.ForgetIndexed(key_, size_);
+            manager.EndRecordChange();
+        });
+        throw;
+    }
+    TIndexedRecord indexed;
+    indexed.header = header;
+    const bool stamped = CacheFileStamp(path_, indexed.fileLength, indexed.lastWrite);
+    WithManager([&](TMetaManager& manager) {
+        if (stamped)
+            manager.IndexRecord(key_, size_, indexed);
+        else
+            manager.ForgetIndexed(key_, size_);
+        manager.EndRecordChange();
+    });
 }
 
 bool TKVMeta::ReadThumbnailLocked() {
@@ -166,9 +223,13 @@ bool TKVMeta::ReadThumbnailLocked() {
 }
 
 void TKVMeta::WriteHeader(const TKVMetaHeader& header) {
-    TMetaCacheFile file;
-    file.OpenWrite(path_);
-    file.WriteAt(0, header.bytes.data(), header.bytes.size());
+    ChangeRecord(
+        [&] {
+            TMetaCacheFile file;
+            file.OpenWrite(path_);
+            file.WriteAt(0, header.bytes.data(), header.bytes.size());
+        },
+        header);
 }
 
 // ---- listeners ------------------------------------------------------------------------------
@@ -217,19 +278,25 @@ void TKVMeta::DeliverPendingChanges() {
 
 void TKVMeta::LockThumbnail() {
     bool read = false;
+    bool unusable = false;  // the cache file's thumbnail turned out not drawable
     {
         std::lock_guard<std::mutex> guard(lock_);
+        const bool sized = header_.ThumbWidth() > 0 && header_.ThumbHeight() > 0;
         if (!thumbnail_.empty() && lockCount_ <= 0) {
             read = true;  // it came with the record's first read
         } else if (thumbnail_.empty()) {
             try {
                 read = ReadThumbnailLocked();
+                unusable = sized && !read && !detached_;
             } catch (const EMetaCacheError&) {
                 // Busy file: no thumbnail for now; the lock still counts.
             }
         }
         ++lockCount_;
     }
+    // The record is read from its cache file next time, as it is now (without a thumbnail, or
+    // without a file).
+    if (unusable) WithManager([&](TMetaManager& manager) { manager.ForgetIndexed(key_, size_); });
     if (read) NotifyChange(kmcThumbnail);
 }
 
@@ -289,10 +356,14 @@ void TKVMeta::CreateThumbnailFromMemory(const std::string& fileName, const uint8
     if (detached_) return;
     // The thumbnail first, then the header that describes it: a crash in between leaves the
     // old header, whose size no longer matches the tail, so the thumbnail is made again.
-    TMetaCacheFile file;
-    file.OpenWrite(path_);
-    file.WriteAt(int64_t(kHeaderSize), made.dib.data(), made.dib.size());
-    file.WriteAt(0, header.bytes.data(), header.bytes.size());
+    ChangeRecord(
+        [&] {
+            TMetaCacheFile file;
+            file.OpenWrite(path_);
+            file.WriteAt(int64_t(kHeaderSize), made.dib.data(), made.dib.size());
+            file.WriteAt(0, header.bytes.data(), header.bytes.size());
+        },
+        header);
 }
 
 bool TKVMeta::DrawThumbnail(HDC dc, const RECT& rect) {

@@ -86,7 +86,16 @@ private:
     // Reads the tail into memory when it is a valid thumbnail of the header's size; otherwise
     // forgets the size so that the loader makes it again. True when one was read.
     bool ReadThumbnailLocked();
+    // Writes the header (a failure leaves the record as it was in memory) and tells the index.
     void WriteHeader(const TKVMetaHeader& header);
+    // Runs `write`, a change of the cache file that leaves `header` in it, inside the manager's
+    // BeginRecordChange / EndRecordChange; the index then holds `header`, or forgets the record
+    // when `write` raised (what it raised goes on).
+    template <class F>
+    void ChangeRecord(F&& write, const TKVMetaHeader& header);
+    // Runs `f` on the shared manager, when there is one.
+    template <class F>
+    void WithManager(F&& f) const;
     // Makes the header's thumbnail size 0 when the header or the tail can not be trusted; when
     // trusted, `dibSize` (when given) is the thumbnail's packed size.
     static void Sanitize(TKVMetaHeader& header, const uint8_t* tail, size_t headLength, int64_t tailLength,

@@ -319,8 +319,17 @@ void RekeyFolderFromBytes(IFSItem* folder) {
         if (TMetaManager* manager = MetaManager()) manager->ForgetKeysIn(folder->GetFullPath());
     }
     if (!folder->FilesLoaded()) return;
-    for (const TFSItemList::Entry& entry : folder->GetFiles().Snapshot())
-        if (entry.item && entry.item->GetMeta()) entry.item->SetMeta(nullptr);
+    for (const TFSItemList::Entry& entry : folder->GetFiles().Snapshot()) {
+        if (!entry.item) continue;
+        if (TRef<IKVMeta> meta = entry.item->GetMeta()) {
+            // The records are read from their cache files again too, not from the index.
+            if (meta->GetSize() > 0 || meta->GetKey() != 0) {
+                std::lock_guard<std::mutex> guard(MetaManagerLock());
+                if (TMetaManager* manager = MetaManager()) manager->ForgetIndexed(meta->GetKey(), meta->GetSize());
+            }
+            entry.item->SetMeta(nullptr);
+        }
+    }
 }
 
 void LoadImage(TLoadResult& result, IFSItem* item, const std::string& path) {

@@ -38,12 +38,17 @@ void TLoaderLine::Run(std::function<void()> body, bool ahead) {
 }
 
 void TLoaderLine::WaitIdle() {
-    // The count is looked at again after each reset, so a finish between the two is not missed.
-    while (Pending() > 0) {
+    if (Pending() == 0) return;
+    // Counted as a waiter before the count is looked at: a body finishing after that look sees
+    // the waiter and sets the event; one finishing before it is seen in the count. The count is
+    // looked at again after each reset, so a finish between the two is not missed either.
+    waiters_.fetch_add(1, std::memory_order_seq_cst);
+    while (pending_.load(std::memory_order_seq_cst) > 0) {
         ResetEvent(finished_);
-        if (Pending() == 0) return;
+        if (pending_.load(std::memory_order_seq_cst) == 0) break;
         WaitPumpingSent(finished_);
     }
+    waiters_.fetch_sub(1, std::memory_order_seq_cst);
 }
 
 bool TLoaderLine::Take(std::function<void()>& body, const bool& quit) {
@@ -60,8 +65,8 @@ bool TLoaderLine::Take(std::function<void()>& body, const bool& quit) {
 }
 
 void TLoaderLine::Finished() {
-    pending_.fetch_sub(1, std::memory_order_acq_rel);
-    SetEvent(finished_);
+    pending_.fetch_sub(1, std::memory_order_seq_cst);
+    if (waiters_.load(std::memory_order_seq_cst) > 0) SetEvent(finished_);
 }
 
 void TLoaderLine::Quit(bool& quit) {

@@ -6,9 +6,9 @@
 // user-interface thread to hand it the next. The task window's factory keeps several threads on
 // one line; a worker made on its own has a line of its own.
 //
-// Handing a body over and asking whether the line is idle touch no kernel object: a warm folder
-// hands over one short body per image, and each event call would be a round trip to the system
-// for the user-interface thread. Only a wait for bodies to finish blocks on an event.
+// Handing a body over, finishing one and asking whether the line is idle touch no kernel object
+// while nobody waits: a warm folder hands over one short body per image, and each event call
+// would be a round trip to the system. Only a wait for bodies to finish blocks on an event.
 #pragma once
 
 #include <atomic>
@@ -46,7 +46,8 @@ private:
     CONDITION_VARIABLE wake_ = CONDITION_VARIABLE_INIT;  // a body is waiting (or a thread is to end)
     std::deque<std::function<void()>> bodies_;
     std::atomic<int> pending_{0};  // from Run until the body has finished
-    HANDLE finished_ = nullptr;    // set each time a body has finished (manual reset)
+    std::atomic<int> waiters_{0};  // threads in WaitIdle: only they need the event
+    HANDLE finished_ = nullptr;    // set each time a body has finished while someone waits (manual reset)
 };
 
 class TLoaderWorker final : public TThread {

@@ -67,6 +67,23 @@ int64_t TMetaCacheFile::Size() const {
     return size.QuadPart;
 }
 
+bool TMetaCacheFile::Stamp(uint64_t& length, uint64_t& lastWrite) const {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!handle_ || !GetFileInformationByHandle(handle_, &info)) return false;
+    length = uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    lastWrite = uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
+    return lastWrite != 0;
+}
+
+bool CacheFileStamp(const std::string& path, uint64_t& length, uint64_t& lastWrite) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(Utf8ToWide(path).c_str(), GetFileExInfoStandard, &data)) return false;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    length = uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    lastWrite = uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+    return lastWrite != 0;
+}
+
 size_t TMetaCacheFile::ReadAt(int64_t offset, void* buffer, size_t count) const {
     if (!handle_) return 0;
     size_t done = 0;

@@ -33,6 +33,8 @@ public:
     bool IsOpen() const { return handle_ != nullptr; }
     void Close();
     int64_t Size() const;
+    // The open file's byte length and last-write time (a file time); false when not known.
+    bool Stamp(uint64_t& length, uint64_t& lastWrite) const;
     // Reads up to `count` bytes at `offset`; returns how many were read.
     size_t ReadAt(int64_t offset, void* buffer, size_t count) const;
     // Writes all bytes at `offset`; EMetaCacheError when it can not.
@@ -46,3 +48,7 @@ private:
     void* handle_ = nullptr;
     std::string path_;
 };
+
+// A cache file's byte length and last-write time without opening it; false when it is missing
+// or can not be looked at.
+bool CacheFileStamp(const std::string& path, uint64_t& length, uint64_t& lastWrite);

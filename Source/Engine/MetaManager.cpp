@@ -41,6 +41,60 @@ void ForceFolder(const std::string& path) {
         RaiseLastOSError();
 }
 
+enum class TSmallFile { Missing, Read, Failed };
+
+// A list file of the cache folder, whole.
+TSmallFile ReadSmallFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    // Far larger than a list of every file of a disk: not a list this program wrote.
+    constexpr LONGLONG kMaxListBytes = LONGLONG(256) << 20;
+    bytes.clear();
+    HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? TSmallFile::Missing
+                                                                                : TSmallFile::Failed;
+    }
+    LARGE_INTEGER size{};
+    bool read = GetFileSizeEx(file, &size) && size.QuadPart >= 0 && size.QuadPart <= kMaxListBytes;
+    if (read) {
+        bytes.resize(size_t(size.QuadPart));
+        size_t done = 0;
+        while (read && done < bytes.size()) {
+            DWORD got = 0;
+            const DWORD want = DWORD(std::min<size_t>(bytes.size() - done, size_t(1) << 24));
+            read = ReadFile(file, bytes.data() + done, want, &got, nullptr) && got > 0;
+            done += got;
+        }
+    }
+    CloseHandle(file);
+    return read ? TSmallFile::Read : TSmallFile::Failed;
+}
+
+// Writes a list file into a new file first, which then takes the old one's place, so that the
+// file on disk is always one whole list. False when that failed (the old file then stays).
+bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::wstring temp = Utf8ToWide(path + ".new");
+    bool written = false;
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        written = true;
+        size_t done = 0;
+        while (written && done < bytes.size()) {
+            DWORD put = 0;
+            const DWORD want = DWORD(std::min<size_t>(bytes.size() - done, size_t(1) << 24));
+            written = WriteFile(file, bytes.data() + done, want, &put, nullptr) && put == want;
+            done += put;
+        }
+        written = written && FlushFileBuffers(file);
+        written = CloseHandle(file) && written;
+    }
+    if (written)
+        written = MoveFileExW(temp.c_str(), Utf8ToWide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!written) DeleteFileW(temp.c_str());
+    return written;
+}
+
 }  // namespace
 
 TMetaManager* MetaManager() { return gInstance; }
@@ -55,7 +109,9 @@ TMetaManager::TMetaManager(const std::string& programFolder, const TMigrationNot
 }
 
 TMetaManager::~TMetaManager() {
-    SaveKeyList();  // a list that can not be written is only built again from the files
+    // A list that can not be written is only built again from the files.
+    SaveKeyList();
+    SaveRecordIndex();
     std::lock_guard<std::mutex> guard(gInstanceLock);
     if (gInstance == this) gInstance = nullptr;
 }
@@ -63,28 +119,11 @@ TMetaManager::~TMetaManager() {
 void TMetaManager::LoadKeyListLocked() {
     if (keysLoaded_) return;
     keysLoaded_ = true;
-    // Far larger than a list of every file of a disk: not a list this program wrote.
-    constexpr LONGLONG kMaxListBytes = LONGLONG(256) << 20;
-    const std::string path = folder_ + kKeyListName;
-    HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;  // none yet (or unreadable): built from the files
     std::vector<uint8_t> bytes;
-    LARGE_INTEGER size{};
-    bool read = GetFileSizeEx(file, &size) && size.QuadPart >= 0 && size.QuadPart <= kMaxListBytes;
-    if (read) {
-        bytes.resize(size_t(size.QuadPart));
-        size_t done = 0;
-        while (read && done < bytes.size()) {
-            DWORD got = 0;
-            const DWORD want = DWORD(std::min<size_t>(bytes.size() - done, size_t(1) << 24));
-            read = ReadFile(file, bytes.data() + done, want, &got, nullptr) && got > 0;
-            done += got;
-        }
-    }
-    CloseHandle(file);
+    const TSmallFile read = ReadSmallFile(folder_ + kKeyListName, bytes);
+    if (read == TSmallFile::Missing) return;  // none yet (or unreadable): built from the files
     // A damaged list is ignored whole, and written over at the next save.
-    if (!read || !keys_.Load(bytes.data(), bytes.size())) keysChanged_ = true;
+    if (read != TSmallFile::Read || !keys_.Load(bytes.data(), bytes.size())) keysChanged_ = true;
 }
 
 bool TMetaManager::RememberedKey(const std::string& path, uint32_t size, uint64_t lastWrite, uint32_t& key) {
@@ -123,30 +162,75 @@ bool TMetaManager::SaveKeyList() {
         bytes = keys_.Save();
         keysChanged_ = false;
     }
-    const std::string path = folder_ + kKeyListName;
-    const std::wstring temp = Utf8ToWide(path + ".new");
-    bool written = false;
-    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        written = true;
-        size_t done = 0;
-        while (written && done < bytes.size()) {
-            DWORD put = 0;
-            const DWORD want = DWORD(std::min<size_t>(bytes.size() - done, size_t(1) << 24));
-            written = WriteFile(file, bytes.data() + done, want, &put, nullptr) && put == want;
-            done += put;
-        }
-        written = written && FlushFileBuffers(file);
-        written = CloseHandle(file) && written;
-    }
-    if (written)
-        written = MoveFileExW(temp.c_str(), Utf8ToWide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const bool written = WriteFileWhole(folder_ + kKeyListName, bytes);
     if (!written) {
-        DeleteFileW(temp.c_str());
         std::lock_guard<std::mutex> guard(keysLock_);
         keysChanged_ = true;
     }
     return written;
+}
+
+void TMetaManager::LoadIndexLocked() {
+    if (indexLoaded_) return;
+    indexLoaded_ = true;
+    std::vector<uint8_t> bytes;
+    const TSmallFile read = ReadSmallFile(folder_ + kRecordIndexName, bytes);
+    if (read == TSmallFile::Missing) return;
+    indexOnDisk_ = true;
+    // A damaged index is ignored whole, and written over at the next save.
+    if (read != TSmallFile::Read || !index_.Load(bytes.data(), bytes.size())) indexChanged_ = true;
+}
+
+bool TMetaManager::IndexedRecord(uint32_t key, int32_t size, TIndexedRecord& record) {
+    std::lock_guard<std::mutex> guard(indexLock_);
+    LoadIndexLocked();
+    return index_.Find(key, size, record);
+}
+
+void TMetaManager::IndexRecord(uint32_t key, int32_t size, const TIndexedRecord& record) {
+    std::lock_guard<std::mutex> guard(indexLock_);
+    LoadIndexLocked();
+    if (index_.Put(key, size, record)) indexChanged_ = true;
+}
+
+void TMetaManager::ForgetIndexed(uint32_t key, int32_t size) {
+    std::lock_guard<std::mutex> guard(indexLock_);
+    LoadIndexLocked();
+    if (index_.Forget(key, size)) indexChanged_ = true;
+}
+
+void TMetaManager::BeginRecordChange() {
+    std::lock_guard<std::mutex> guard(indexLock_);
+    LoadIndexLocked();
+    ++recordChanges_;
+    if (!indexOnDisk_) return;
+    // Should the program end before the index is written again, the next start builds it from
+    // the cache files instead of trusting headers that may no longer be theirs.
+    const std::wstring path = Utf8ToWide(folder_ + kRecordIndexName);
+    if (DeleteFileW(path.c_str()) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        indexOnDisk_ = false;
+    indexChanged_ = true;
+}
+
+void TMetaManager::EndRecordChange() {
+    std::lock_guard<std::mutex> guard(indexLock_);
+    if (recordChanges_ > 0) --recordChanges_;
+}
+
+size_t TMetaManager::IndexedCount() {
+    std::lock_guard<std::mutex> guard(indexLock_);
+    LoadIndexLocked();
+    return index_.Count();
+}
+
+bool TMetaManager::SaveRecordIndex() {
+    std::lock_guard<std::mutex> guard(indexLock_);
+    if (!indexLoaded_ || !indexChanged_) return true;
+    if (recordChanges_ > 0) return false;  // a cache file is changing: its header is not known yet
+    if (!WriteFileWhole(folder_ + kRecordIndexName, index_.Save())) return false;
+    indexOnDisk_ = true;
+    indexChanged_ = false;
+    return true;
 }
 
 void TMetaManager::Migrate(const std::string& base, const TMigrationNotice& notice) {
@@ -196,6 +280,14 @@ int TMetaManager::CleanUp() {
     // The cache files still there afterwards: a remembered key whose record is gone is forgotten.
     std::set<std::string> kept;
     for (const std::string& name : names) kept.insert(UpperCase(name));
+    // The index is brought in line with the cache files left, and written again at the end.
+    BeginRecordChange();
+    struct TEnd {
+        TMetaManager* manager;
+        ~TEnd() {
+            if (manager) manager->EndRecordChange();
+        }
+    } end{this};
     for (const std::string& name : names) {
         if (IsInUse(name)) continue;
         TKVMetaHeader header;
@@ -224,7 +316,22 @@ int TMetaManager::CleanUp() {
         });
         if (forgotten) keysChanged_ = true;
     }
+    {
+        // Records without a cache file have no header to index: not indexed, they are read as
+        // new. (A record in use whose file is gone is forgotten too: it has nothing on disk.)
+        std::lock_guard<std::mutex> guard(indexLock_);
+        std::set<std::string> files;
+        for (const std::string& name : names) files.insert(UpperCase(name));
+        if (index_.ForgetWhere([&](uint32_t key, int32_t size) {
+                const std::string name = UpperCase(CacheFileName(key, size));
+                return !files.count(name) || !kept.count(name);
+            }))
+            indexChanged_ = true;
+    }
     SaveKeyList();
+    EndRecordChange();
+    end.manager = nullptr;
+    SaveRecordIndex();
     return deleted;
 }
 

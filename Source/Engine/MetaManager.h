@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/KVMetaFile.h"
+#include "Engine/RecordIndex.h"
 #include "Engine/RememberedKeys.h"
 #include "FileSys/RefCount.h"
 #include "Platform/Classes.h"
@@ -61,6 +63,31 @@ public:
     // tries again).
     bool SaveKeyList();
 
+    // The headers of the records (RecordIndex.h), kept in the cache folder as kRecordIndexName,
+    // so that a record is made without opening its cache file. Read when first asked for: a
+    // damaged index is ignored, a missing one starts empty, and either is built up again from
+    // the cache files as records are read from them. The index on disk is only ever a whole
+    // picture of the cache files: it is removed before the first cache file changes after it
+    // was read or written, and written again by SaveRecordIndex.
+    static constexpr const char* kRecordIndexName = "Records.VZI";
+    // The header of a record as its cache file held it, with the file's length and last-write
+    // time then, or false when the index has none. The caller compares them with the file's.
+    bool IndexedRecord(uint32_t key, int32_t size, TIndexedRecord& record);
+    // What a record's cache file holds, as just read from it or written to it.
+    void IndexRecord(uint32_t key, int32_t size, const TIndexedRecord& record);
+    // The cache file is missing, or what it holds is not known (a write that failed half-way).
+    void ForgetIndexed(uint32_t key, int32_t size);
+    // Around every change of a cache file (a write, a deletion): from BeginRecordChange on, the
+    // index on disk no longer stands for the cache files; it is written again by the next
+    // SaveRecordIndex after the last EndRecordChange.
+    void BeginRecordChange();
+    void EndRecordChange();
+    size_t IndexedCount();
+    // Writes the index when it changed since it was read or last written, as SaveKeyList writes
+    // the key list. False when writing failed or a cache file is being changed (the next call
+    // tries again).
+    bool SaveRecordIndex();
+
     // The live record of a key, with a new reference, or null (also for a record being freed).
     TRef<TKVMeta> FindLive(uint32_t key, int32_t size) const;
     void RegisterLive(TKVMeta* meta, uint32_t key, int32_t size);
@@ -69,6 +96,7 @@ public:
 private:
     void Migrate(const std::string& programFolder, const TMigrationNotice& notice);
     void LoadKeyListLocked();
+    void LoadIndexLocked();
 
     std::string folder_;
     mutable std::mutex lock_;
@@ -80,6 +108,14 @@ private:
     bool keysLoaded_ = false;
     bool keysChanged_ = false;
     std::mutex saveLock_;  // one writer of the list file at a time
+    // Guards the index and its state; held while the index file is written or removed, so that
+    // no cache file change slips between the two.
+    std::mutex indexLock_;
+    TRecordIndex index_;
+    bool indexLoaded_ = false;
+    bool indexChanged_ = false;  // differs from the file on disk (or there is none)
+    bool indexOnDisk_ = false;   // an index file may lie in the cache folder
+    int recordChanges_ = 0;      // cache file changes under way
 };
 
 // The shared instance, or null before start-up made it and after shut-down freed it.

@@ -1,6 +1,7 @@
 #include "Engine/TaskForm.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "FileSys/FileSystem.h"
 #include "Engine/KVMetaList.h"
@@ -63,9 +64,12 @@ void CallBack(TObject* sender, F&& f) {
     }
 }
 
-void SaveKeyListGuarded() {
+void SaveCacheListsGuarded() {
     std::lock_guard<std::mutex> guard(MetaManagerLock());
-    if (TMetaManager* manager = MetaManager()) manager->SaveKeyList();
+    if (TMetaManager* manager = MetaManager()) {
+        manager->SaveKeyList();
+        manager->SaveRecordIndex();
+    }
 }
 
 }  // namespace
@@ -124,6 +128,7 @@ void TTaskForm::AddImageTask(TObject* requester, const std::string& path, int ta
 }
 
 void TTaskForm::PostNext() {
+    if (completing_) return;  // the start after the results takes what their callbacks queue
     if (!nextPosted_) nextPosted_ = PostMessageW(Handle(), WM_TASKCOMPLETE, tkNext, 0) != FALSE;
 }
 
@@ -193,6 +198,16 @@ void TTaskForm::TaskMessage(WPARAM kind) {
         StartNext();
         return;
     }
+    // Whatever the callbacks below queue is started by the StartNext at the end (or, should one
+    // of them raise, by the tkNext posted then).
+    struct TCompleting {
+        TTaskForm* form;
+        explicit TCompleting(TTaskForm* f) : form(f) { form->completing_ = true; }
+        ~TCompleting() {
+            form->completing_ = false;
+            if (std::uncaught_exceptions() > 0) form->PostNext();
+        }
+    } completing(this);
     if (kind == tkImage) {
         // Only the running loader's own report counts; one left over from a dropped load does not.
         if (current_ && current_->Loaded()) {
@@ -222,13 +237,14 @@ void TTaskForm::TaskMessage(WPARAM kind) {
             m.loader.reset();
             CompleteMeta(m.request, result);
         }
-        // The keys of the files just read are kept once the loads have run dry (a list that
-        // can not be written now is tried again next time).
-        if (runningMeta_.empty() && metaQueue_.empty()) SaveKeyListGuarded();
+        // The keys of the files just read and the headers of their records are kept once the
+        // loads have run dry (a list that can not be written now is tried again next time).
+        if (runningMeta_.empty() && metaQueue_.empty()) SaveCacheListsGuarded();
     } else {
         AppMessageBox("Unknown Task Completed", "", MB_OK | MB_ICONERROR);
         return;
     }
+    completing_ = false;
     StartNext();
 }
 

@@ -149,5 +149,6 @@ private:
     bool closing_ = false;
     bool starting_ = false;
     bool nextPosted_ = false;  // a tkNext is on its way: the next start takes every request queued since
+    bool completing_ = false;  // results are being handed out: a start follows them, no tkNext is needed
     std::unique_ptr<ILoaderFactory> factory_;
 };

@@ -14,6 +14,7 @@
 #include "Engine/KVMeta.h"
 #include "Engine/KVMetaList.h"
 #include "Engine/Loader.h"
+#include "Engine/RecordIndex.h"
 #include "Engine/TaskForm.h"
 #include "Platform/Application.h"
 #include "KVMetaTestSupport.h"
@@ -265,4 +266,28 @@ TEST_F(LoaderWarmRevisit, TheTaskWindowKeepsTheListOnceItsLoadsRunDry) {
     ASSERT_TRUE(written.Load(file.data(), file.size()));
     ASSERT_NE(written.Find("M:\\pics\\a.bmp"), nullptr);
     EXPECT_EQ(written.Find("M:\\pics\\a.bmp")->size, uint32_t(inner->GetSize()));
+    // The record's header too, in the index of the records.
+    const std::vector<uint8_t> indexFile = ReadFileBytes(DataFolder() + TMetaManager::kRecordIndexName);
+    TRecordIndex index;
+    ASSERT_TRUE(index.Load(indexFile.data(), indexFile.size()));
+    const std::vector<uint8_t> picture = ReadFileBytes(folder + "a.bmp");
+    EXPECT_TRUE(index.Contains(Crc32(picture.data(), int64_t(picture.size())), int32_t(picture.size())));
+}
+
+TEST_F(LoaderWarmRevisit, RefreshReadsTheFoldersRecordsFromTheirCacheFilesAgain) {
+    const std::vector<uint8_t> picture = MakeBmpFile(120, 90, Gradient);
+    Put("a.bmp", picture, kWritten);
+    TRef<IKVMeta> meta;
+    Visit("a.bmp", &meta);
+    ASSERT_TRUE(meta);
+    const uint32_t key = meta->GetKey();
+    const int32_t size = meta->GetSize();
+    TIndexedRecord indexed;
+    ASSERT_TRUE(manager->IndexedRecord(key, size, indexed));
+    fs->FindItem("M:\\pics\\a.bmp")->SetMeta(meta.Get());
+    meta.Reset();
+    RekeyFolderFromBytes(fs->FindItem("M:\\pics").Get());
+    EXPECT_FALSE(manager->IndexedRecord(key, size, indexed)) << "the folder's records are read from their files";
+    EXPECT_GE(Visit("a.bmp"), 1) << "and the folder's files from their bytes";
+    EXPECT_TRUE(manager->IndexedRecord(key, size, indexed)) << "and indexed again as read";
 }
