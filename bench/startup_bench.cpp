@@ -52,7 +52,16 @@
 #include "Platform/Application.h"
 #include "Platform/SysUtils.h"
 
+// The benchmark's door into the main window's private parts (the tests have one of the same name).
+class TBrowserTestAccess {
+public:
+    static TBrowserToolbars& Toolbars(TfrmBrowser& b) { return b.bars_; }
+    static TBrowserPanes& Panes(TfrmBrowser& b) { return b.panes_; }
+};
+
 namespace {
+
+TKVListView* ListOf(TfrmBrowser& b) { return TBrowserTestAccess::Panes(b).ListView1; }
 
 constexpr double kListTimeout = 120, kAllTimeout = 3600;
 
@@ -148,7 +157,7 @@ void Look(TfrmBrowser& browser, TListState& s) {
     const int boxHeight = browser.MetaList() ? browser.MetaList()->ThumbnailHeight() : 0;
     s.items = 0;
     s.doneShown = 0;
-    for (TKVListItem* row : browser.ListView1->ItemList()) {
+    for (TKVListItem* row : ListOf(browser)->ItemList()) {
         if (!IsImage(row)) continue;
         ++s.items;
         IFSItem* item = row->FSItem();
@@ -167,7 +176,7 @@ void Look(TfrmBrowser& browser, TListState& s) {
 // Rows are asked for by their index: a row's own rectangle has the control search every row for
 // it, which with 20,000 files took longer than the load chain.
 void TakeFirstScreen(TfrmBrowser& browser, TListState& s) {
-    const HWND list = browser.ListView1->Handle();
+    const HWND list = ListOf(browser)->Handle();
     RECT client;
     GetClientRect(list, &client);
     const int count = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
@@ -176,7 +185,7 @@ void TakeFirstScreen(TfrmBrowser& browser, TListState& s) {
         r.left = LVIR_BOUNDS;
         if (!SendMessageW(list, LVM_GETITEMRECT, WPARAM(i), LPARAM(&r)) || !IntersectRect(&both, &r, &client))
             continue;
-        auto* item = dynamic_cast<TKVListItem*>(browser.ListView1->Items()[i]);
+        auto* item = dynamic_cast<TKVListItem*>(ListOf(browser)->Items()[i]);
         if (item && IsImage(item)) s.firstScreen.push_back(item->FSItem());
     }
 }
@@ -225,7 +234,7 @@ void SaveWindowPicture(HWND wnd, const std::string& path) {
 // to paint again, often until the last. The list is watched from before the window is shown.
 class TPaintWatch {
 public:
-    explicit TPaintWatch(TfrmBrowser& browser) : browser_(browser.Handle()), list_(browser.ListView1->Handle()) {
+    explicit TPaintWatch(TfrmBrowser& browser) : browser_(browser.Handle()), list_(ListOf(browser)->Handle()) {
         SetWindowSubclass(list_, Painted, 1, reinterpret_cast<DWORD_PTR>(this));
     }
     ~TPaintWatch() { RemoveWindowSubclass(list_, Painted, 1); }
@@ -293,7 +302,7 @@ TTimes Watch(TfrmBrowser& browser, TPaintWatch& paint, int expected, const std::
             nextLook = SinceProcessStart() + std::max(0.01, 4 * (looked - now));
             if (t.list >= 0 && t.screen < 0 && last.VisibleDone() == int(last.firstScreen.size())) {
                 // The records are in; the list paints what their events invalidated.
-                UpdateWindow(browser.ListView1->Handle());
+                UpdateWindow(ListOf(browser)->Handle());
                 GdiFlush();
                 t.screen = SinceProcessStart();
                 if (!shot.empty()) SaveWindowPicture(browser.Handle(), shot);
@@ -341,10 +350,10 @@ const char* const kBenchKey = "Software\\GlimmoraBench";
 void UseLikeAPerson(TfrmBrowser& browser) {
     for (int i = 0; i < 15; ++i) {
         const std::string name = "Album " + IntToStr(2010 + i);
-        browser.BindFavoriteButton(browser.btnFav[i], name, "C:\\users\\Public\\Pictures\\" + name);
+        browser.BindFavoriteButton(TBrowserTestAccess::Toolbars(browser).btnFav[i], name, "C:\\users\\Public\\Pictures\\" + name);
     }
     for (int i = 0; i < 9; ++i)
-        browser.MRU->AddFile("C:\\users\\Public\\Documents\\Private " + IntToStr(i + 1) + ".vkd");
+        TBrowserTestAccess::Panes(browser).MRU->AddFile("C:\\users\\Public\\Documents\\Private " + IntToStr(i + 1) + ".vkd");
 }
 
 }  // namespace
