@@ -42,6 +42,7 @@
 #include "FileSys/CFileSystem.h"
 #include "FileSys/FSIntf.h"
 #include "FileSys/FileSystem.h"
+#include "FileSys/IconManager.h"
 #include "FileSys/NSFileSystem.h"
 #include "Engine/KVListView.h"
 #include "Engine/KVMetaList.h"
@@ -390,6 +391,7 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::pair<const char*, double>> steps;
     auto step = [&](const char* name) { steps.emplace_back(name, SinceProcessStart()); };
 
+    StartShellIconWarmUp();
     // The settings the settings pass left (a first start's in that pass).
     const std::string software = "\\" + std::string(kBenchKey);
     SetSettingsRoot(HKEY_CURRENT_USER, software);
@@ -481,6 +483,7 @@ int wmain(int argc, wchar_t** argv) {
     ReleaseCompoundFileSystem();
     ReleaseNSFileSystem();
     ReleaseFileSystem();
+    EndShellIconWarmUp();
     Application->Done();
     // Only the settings pass writes the settings model back, as the program does at its end; the
     // timed passes leave the tree as that pass left it (what the main window writes as it goes

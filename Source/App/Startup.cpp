@@ -19,6 +19,7 @@
 #include "App/dlgIntro.h"
 #include "FileSys/CFileSystem.h"
 #include "FileSys/FileSystem.h"
+#include "FileSys/IconManager.h"
 #include "FileSys/NSFileSystem.h"
 #include "Engine/MetaManager.h"
 #include "Engine/MetaManagerStatus.h"
@@ -217,6 +218,8 @@ void FreeTaskWindow() {
 }  // namespace
 
 int ProgramEntry(const std::vector<std::string>& params) {
+    // The shell's icons take long to come up: they are made meanwhile.
+    StartShellIconWarmUp();
     Preferences = new TPreferences();
     Preferences->LoadAll();
 
@@ -225,6 +228,7 @@ int ProgramEntry(const std::vector<std::string>& params) {
         Guarded([] { Preferences->SaveAll(); });
         FreeAndNil(Preferences);
         gInstance.reset();
+        EndShellIconWarmUp();
         return seAlreadyRunning;
     }
 
@@ -259,6 +263,7 @@ int ProgramEntry(const std::vector<std::string>& params) {
     Guarded([] { Preferences->SaveAll(); });
     FreeAndNil(Preferences);
     if (RemoveSettingsOnExit) DeleteSettingsTree();
+    EndShellIconWarmUp();
     gInstance.reset();  // the mutex last
     return exitCode;
 }
