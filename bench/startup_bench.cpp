@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -411,15 +412,13 @@ int wmain(int argc, wchar_t** argv) {
             std::fprintf(stderr, "exception\n");
         }
     };
+    // The imaging library loads meanwhile, as the program's start has it; it is waited for once
+    // the main window is made.
+    ImgStartLoading();
     AcquireFileSystem();
     AcquireNSFileSystem();
     AcquireCompoundFileSystem();
     step("file systems");
-    if (ImgInit() != 1) {
-        std::fprintf(stderr, "imaging library not ready\n");
-        return 1;
-    }
-    step("imaging");
     auto* manager = new TMetaManager(program);
     step("cache");
     TTimes times;
@@ -434,6 +433,8 @@ int wmain(int argc, wchar_t** argv) {
         frmTask->SetSlotKey(0, &slideShowRequester);
         frmTask->SetSlotKey(2, &mainWindowRequester);
         step("task window");
+        if (ImgInit() != 1) throw std::runtime_error("imaging library not ready");
+        step("imaging");
         FinishStartup({"-B", folder});
         step("start switches");
         TPaintWatch paint(*browser);

@@ -109,6 +109,10 @@ bool InitializeApplication(const std::vector<std::string>& params, int& exitCode
         exitCode = registered ? seNormal : seRegistration;
         return false;
     }
+    // The imaging library loads meanwhile; it is waited for once the main window is made
+    // (ImagingReady), or by the first picture asked for before.
+    ImgStartLoading();
+    gImagingStarted = true;
     if (CheckStartupPassword()) {
         exitCode = sePassword;
         return false;
@@ -125,17 +129,18 @@ bool InitializeApplication(const std::vector<std::string>& params, int& exitCode
     AcquireCompoundFileSystem();
     InstallStealthLoadHooks();
     gFileSystemsAcquired = true;
-    if (ImgInit() != 1) {
-        // The splash stays on top: it must not hide the message.
-        if (frmSplash) frmSplash->Hide();
-        ShowErrorMessage("Unable to Init the imaging library");
-        exitCode = seImaging;
-        return false;
-    }
-    gImagingStarted = true;
     gMetaManager = new TMetaManager(ApplicationFolder(), StatusWindowNotice());
     gIdleThread = new TFakeThread();
     return true;
+}
+
+bool ImagingReady(int& exitCode) {
+    if (ImgInit() == 1) return true;
+    // The splash stays on top: it must not hide the message.
+    if (frmSplash) frmSplash->Hide();
+    ShowErrorMessage("Unable to Init the imaging library");
+    exitCode = seImaging;
+    return false;
 }
 
 void ProcessStartSwitches(const std::vector<std::string>& params) {
@@ -241,8 +246,10 @@ int ProgramEntry(const std::vector<std::string>& params) {
             TfrmBrowser* browser = new TfrmBrowser(Application);
             Application->SetMainForm(browser);
             CreateTaskWindow();
-            FinishStartup(params);
-            Application->Run();
+            if (ImagingReady(exitCode)) {
+                FinishStartup(params);
+                Application->Run();
+            }
         }
     } catch (...) {
         HandleAppException("Global", std::current_exception());
