@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
     bool ReadBool(const std::string& name);
     int32_t ReadInteger(const std::string& name);
     std::string ReadString(const std::string& name);
+    // The same in one query of the system, without raising: empty when the value is missing or of
+    // another type.
+    std::optional<int32_t> ReadIntegerIfPresent(const std::string& name);
+    std::optional<std::string> ReadStringIfPresent(const std::string& name);
     void WriteBool(const std::string& name, bool value);
     void WriteInteger(const std::string& name, int32_t value);
     void WriteString(const std::string& name, const std::string& value);
