@@ -190,6 +190,35 @@ std::vector<std::string> TRegistry::GetValueNames() {
     return names;
 }
 
+static std::string StoredText(const wchar_t* data, DWORD bytes);
+
+std::vector<std::pair<std::string, std::string>> TRegistry::ReadStringValues() {
+    std::vector<std::pair<std::string, std::string>> values;
+    HKEY key = H(Base());
+    DWORD count = 0, maxName = 0, maxData = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxName, &maxData, nullptr,
+                         nullptr) != ERROR_SUCCESS)
+        return values;
+    std::wstring name(static_cast<size_t>(maxName) + 2, L'\0');
+    std::wstring data(static_cast<size_t>(maxData) / sizeof(wchar_t) + 2, L'\0');
+    for (DWORD i = 0;; ++i) {
+        DWORD nameLen = static_cast<DWORD>(name.size()), type = 0;
+        DWORD bytes = static_cast<DWORD>((data.size() - 1) * sizeof(wchar_t));
+        const LONG rc =
+            RegEnumValueW(key, i, name.data(), &nameLen, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &bytes);
+        if (rc == ERROR_MORE_DATA) {  // grew meanwhile
+            name.resize(name.size() * 2 + 256);
+            data.resize(data.size() * 2 + 256);
+            --i;
+            continue;
+        }
+        if (rc != ERROR_SUCCESS) break;
+        if (type == REG_SZ || type == REG_EXPAND_SZ)
+            values.emplace_back(WideToUtf8(std::wstring_view(name.data(), nameLen)), StoredText(data.data(), bytes));
+    }
+    return values;
+}
+
 bool TRegistry::ValueExists(const std::string& name) {
     DWORD type = 0, size = 0;
     return RegQueryValueExW(H(Base()), Utf8ToWide(name).c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Classes.h"
@@ -46,6 +47,9 @@ public:
     bool HasSubKeys();
     std::vector<std::string> GetKeyNames();
     std::vector<std::string> GetValueNames();
+    // Every string value (REG_SZ or REG_EXPAND_SZ, unexpanded) of the open key with its name, in
+    // one walk; values of other types are left out.
+    std::vector<std::pair<std::string, std::string>> ReadStringValues();
 
     bool ValueExists(const std::string& name);
     bool DeleteValue(const std::string& name);
