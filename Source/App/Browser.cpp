@@ -347,9 +347,11 @@ void TfrmBrowser::RunDeferredStart() {
         RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     const unsigned work = deferredStart_;
     deferredStart_ = 0;
-    if (work & dsTray) Guarded([this] { panes_.Tray->Loaded(); });
-    if (work & dsDropTargets) Guarded([this] { RegisterDropTargets(); });
-    if (work & dsCDPlayer) {
+    // A creation step that failed may have left a part out: what is missing is skipped.
+    if ((work & dsTray) && panes_.Tray) Guarded([this] { panes_.Tray->Loaded(); });
+    if ((work & dsDropTargets) && panes_.DropFileTarget_Tree && panes_.DropFileTarget_List)
+        Guarded([this] { RegisterDropTargets(); });
+    if ((work & dsCDPlayer) && cdToolbar_) {
         cdPlayerStarted_ = true;
         Guarded([this] { StartCDPlayer(); });
     }
