@@ -342,6 +342,11 @@ void TfrmBrowser::PostDeferredStart(unsigned work) {
 
 void TfrmBrowser::RunDeferredStart() {
     if (!deferredStart_) return;
+    // A program already ending starts none of it (a player never started keeps its settings).
+    if (Application->Terminated()) {
+        deferredStart_ = 0;
+        return;
+    }
     // The window shown is drawn first, children too: what follows waits for the system.
     if (HandleAllocated() && IsWindowVisible(Handle()))
         RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
