@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -42,6 +43,7 @@
 #include "FileSys/CFileSystem.h"
 #include "FileSys/FSIntf.h"
 #include "FileSys/FileSystem.h"
+#include "FileSys/IconManager.h"
 #include "FileSys/NSFileSystem.h"
 #include "Engine/KVListView.h"
 #include "Engine/KVMetaList.h"
@@ -396,6 +398,7 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::pair<const char*, double>> steps;
     auto step = [&](const char* name) { steps.emplace_back(name, SinceProcessStart()); };
 
+    StartShellIconWarmUp();
     // The settings the settings pass left (a first start's in that pass).
     const std::string software = "\\" + std::string(kBenchKey);
     SetSettingsRoot(HKEY_CURRENT_USER, software);
@@ -415,15 +418,13 @@ int wmain(int argc, wchar_t** argv) {
             std::fprintf(stderr, "exception\n");
         }
     };
+    // The imaging library loads meanwhile, as the program's start has it; it is waited for once
+    // the main window is made.
+    ImgStartLoading();
     AcquireFileSystem();
     AcquireNSFileSystem();
     AcquireCompoundFileSystem();
     step("file systems");
-    if (ImgInit() != 1) {
-        std::fprintf(stderr, "imaging library not ready\n");
-        return 1;
-    }
-    step("imaging");
     auto* manager = new TMetaManager(program);
     step("cache");
     TTimes times;
@@ -438,6 +439,8 @@ int wmain(int argc, wchar_t** argv) {
         frmTask->SetSlotKey(0, &slideShowRequester);
         frmTask->SetSlotKey(2, &mainWindowRequester);
         step("task window");
+        if (ImgInit() != 1) throw std::runtime_error("imaging library not ready");
+        step("imaging");
         FinishStartup({"-B", folder});
         step("start switches");
         TPaintWatch paint(*browser);
@@ -487,6 +490,7 @@ int wmain(int argc, wchar_t** argv) {
     ReleaseCompoundFileSystem();
     ReleaseNSFileSystem();
     ReleaseFileSystem();
+    EndShellIconWarmUp();
     Application->Done();
     // Only the settings pass writes the settings model back, as the program does at its end; the
     // timed passes leave the tree as that pass left it (what the main window writes as it goes

@@ -92,9 +92,10 @@ TfrmBrowser::TfrmBrowser(TComponent* owner) : TForm(owner) {
     // OnCreate handler's failure would: what it owns is there for FormDestroy in any case.
     Guarded([this] { FormCreate(); });
     menus_.mnuMain->SetForm(this);
-    // Everything of the window is in place: the tray icon shows from now on, so that a program
-    // the boss key has hidden (every window and the task-bar button) can be brought back from it.
-    panes_.Tray->Loaded();
+    // Everything of the window is in place: the tray icon shows from the first turn of the
+    // message loop, so that a program the boss key has hidden (every window and the task-bar
+    // button) can be brought back from it. The drop targets come then too.
+    PostDeferredStart(dsTray | dsDropTargets);
 }
 
 TfrmBrowser::~TfrmBrowser() {
@@ -288,6 +289,10 @@ void TfrmBrowser::ApplyListLook() {
 }
 
 void TfrmBrowser::LoadCDPanelState() {
+    // The drive and read-out the player takes when it starts; a window closed before that (or
+    // never shown) writes them back as they were.
+    cdDevice_ = ReadSetting(Setting::CDDrive);
+    cdTimerDisplay_ = ReadSetting(Setting::CDTimerDisplay);
     cdShowTimer_ = ReadSetting(Setting::CDShowTimer);
     CDToolbar()->ShowCDTimer(cdShowTimer_);
     CDToolbar()->ShowCDControls(ReadSetting(Setting::CDShowControls));
@@ -318,9 +323,40 @@ void TfrmBrowser::FormShow() {
     LoadRecentStealthFiles();
     ApplySavedView();
     LoadCDDrive();
-    StartCDPlayer();
+    // Finding a drive and opening the CD device waits for the system: after the first paint,
+    // with the look of no disc until then (what a start without a disc shows throughout).
+    CDToolbar()->Player().NoDisc();
+    PostDeferredStart(dsCDPlayer);
     ShowStartFolder();
     firstShow_ = false;
+}
+
+void TfrmBrowser::PostDeferredStart(unsigned work) {
+    deferredStart_ |= work;
+    // A message per request: one lost with a window made again leaves the next to do the work.
+    PostMessageW(Handle(), WM_BROWSER_AFTERFIRSTPAINT, 0, 0);
+}
+
+void TfrmBrowser::RunDeferredStart() {
+    if (!deferredStart_) return;
+    // A program already ending starts none of it (a player never started keeps its settings).
+    if (Application->Terminated()) {
+        deferredStart_ = 0;
+        return;
+    }
+    // The window shown is drawn first, children too: what follows waits for the system.
+    if (HandleAllocated() && IsWindowVisible(Handle()))
+        RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const unsigned work = deferredStart_;
+    deferredStart_ = 0;
+    // A creation step that failed may have left a part out: what is missing is skipped.
+    if ((work & dsTray) && panes_.Tray) Guarded([this] { panes_.Tray->Loaded(); });
+    if ((work & dsDropTargets) && panes_.DropFileTarget_Tree && panes_.DropFileTarget_List)
+        Guarded([this] { RegisterDropTargets(); });
+    if ((work & dsCDPlayer) && cdToolbar_) {
+        cdPlayerStarted_ = true;
+        Guarded([this] { StartCDPlayer(); });
+    }
 }
 
 bool TfrmBrowser::ColorWarningNeeded(uint32_t colorCount) { return colorCount >= 2 && colorCount <= 256; }

@@ -71,6 +71,7 @@ enum : unsigned {
     WM_BROWSER_CLICKLIST = 0x0400 + 107,
     WM_BROWSER_RESORT = 0x0400 + 108,
     WM_BROWSER_LISTCHANGED = 0x0400 + 109,
+    WM_BROWSER_AFTERFIRSTPAINT = 0x0400 + 110,
     WM_BROWSER_ASKSETTINGMESSAGE = 0x0400 + 200,
     WM_BROWSER_SHOWSETTINGMESSAGE = 0x0400 + 201,
 };
@@ -1010,6 +1011,14 @@ private:
     void BrowserPopup();
     bool GroupKeywordAllowed();
     bool ContextMenu(HWND target, LPARAM at);
+
+    // Start-up work the first screen does not need (the tray icon, the drop targets, the CD
+    // player): posted, and run once the window as it stands has been drawn.
+    enum : unsigned { dsTray = 1, dsDropTargets = 2, dsCDPlayer = 4 };
+    void PostDeferredStart(unsigned work);
+    void RunDeferredStart();
+    unsigned deferredStart_ = 0;
+    bool cdPlayerStarted_ = false;
 
     bool fileSystemsAcquired_ = false;
     bool metadataRequestIssued_ = false;

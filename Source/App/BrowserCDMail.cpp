@@ -106,8 +106,11 @@ void TfrmBrowser::StartCDPlayer() {
 void TfrmBrowser::SaveCDPlayer() {
     if (!cdToolbar_) return;
     TCDPlayer& player = cdToolbar_->Player();
-    cdTimerDisplay_ = player.DisplayMode();
-    cdDevice_ = player.Drive();
+    // A window closed before its player started keeps the drive and display it read.
+    if (cdPlayerStarted_) {
+        cdTimerDisplay_ = player.DisplayMode();
+        cdDevice_ = player.Drive();
+    }
     player.Shutdown();
 }
 

@@ -57,6 +57,9 @@ void TfrmBrowser::WndProc(TMessage& m) {
         case WM_BROWSER_SHOWSETTINGMESSAGE:
             WMShowSettingMessage();
             return;
+        case WM_BROWSER_AFTERFIRSTPAINT:
+            RunDeferredStart();
+            return;
         case WM_CONTEXTMENU:
             if (ContextMenu(reinterpret_cast<HWND>(m.WParam), m.LParam)) return;
             break;

@@ -63,7 +63,7 @@ void TfrmBrowser::WireOleDrops() {
     panes_.DropFileTarget_Tree->OnDragOver = [this](TObject*, POINT pt) { DropFileTarget_TreeDragOver(pt); };
     panes_.DropFileTarget_Tree->OnDrop = [this](TObject*, TDragType t, POINT) { DropFileTarget_TreeDrop(t); };
     panes_.DropFileTarget_List->OnDrop = [this](TObject*, TDragType t, POINT) { DropFileTarget_ListDrop(t); };
-    RegisterDropTargets();
+    // Registered after the first paint (RunDeferredStart).
     panes_.tmrScroll->OnTimer = [this](TObject*) { Guarded([this] { tmrScrollTimer(); }); };
     panes_.tmrExpand->OnTimer = [this](TObject*) { Guarded([this] { tmrExpandTimer(); }); };
     panes_.ListView1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {

@@ -19,6 +19,7 @@
 #include "App/dlgIntro.h"
 #include "FileSys/CFileSystem.h"
 #include "FileSys/FileSystem.h"
+#include "FileSys/IconManager.h"
 #include "FileSys/NSFileSystem.h"
 #include "Engine/MetaManager.h"
 #include "Engine/MetaManagerStatus.h"
@@ -108,6 +109,10 @@ bool InitializeApplication(const std::vector<std::string>& params, int& exitCode
         exitCode = registered ? seNormal : seRegistration;
         return false;
     }
+    // The imaging library loads meanwhile; it is waited for once the main window is made
+    // (ImagingReady), or by the first picture asked for before.
+    ImgStartLoading();
+    gImagingStarted = true;
     if (CheckStartupPassword()) {
         exitCode = sePassword;
         return false;
@@ -124,17 +129,18 @@ bool InitializeApplication(const std::vector<std::string>& params, int& exitCode
     AcquireCompoundFileSystem();
     InstallStealthLoadHooks();
     gFileSystemsAcquired = true;
-    if (ImgInit() != 1) {
-        // The splash stays on top: it must not hide the message.
-        if (frmSplash) frmSplash->Hide();
-        ShowErrorMessage("Unable to Init the imaging library");
-        exitCode = seImaging;
-        return false;
-    }
-    gImagingStarted = true;
     gMetaManager = new TMetaManager(ApplicationFolder(), StatusWindowNotice());
     gIdleThread = new TFakeThread();
     return true;
+}
+
+bool ImagingReady(int& exitCode) {
+    if (ImgInit() == 1) return true;
+    // The splash stays on top: it must not hide the message.
+    if (frmSplash) frmSplash->Hide();
+    ShowErrorMessage("Unable to Init the imaging library");
+    exitCode = seImaging;
+    return false;
 }
 
 void ProcessStartSwitches(const std::vector<std::string>& params) {
@@ -217,6 +223,8 @@ void FreeTaskWindow() {
 }  // namespace
 
 int ProgramEntry(const std::vector<std::string>& params) {
+    // The shell's icons take long to come up: they are made meanwhile.
+    StartShellIconWarmUp();
     Preferences = new TPreferences();
     Preferences->LoadAll();
 
@@ -225,6 +233,7 @@ int ProgramEntry(const std::vector<std::string>& params) {
         Guarded([] { Preferences->SaveAll(); });
         FreeAndNil(Preferences);
         gInstance.reset();
+        EndShellIconWarmUp();
         return seAlreadyRunning;
     }
 
@@ -237,8 +246,10 @@ int ProgramEntry(const std::vector<std::string>& params) {
             TfrmBrowser* browser = new TfrmBrowser(Application);
             Application->SetMainForm(browser);
             CreateTaskWindow();
-            FinishStartup(params);
-            Application->Run();
+            if (ImagingReady(exitCode)) {
+                FinishStartup(params);
+                Application->Run();
+            }
         }
     } catch (...) {
         HandleAppException("Global", std::current_exception());
@@ -259,6 +270,7 @@ int ProgramEntry(const std::vector<std::string>& params) {
     Guarded([] { Preferences->SaveAll(); });
     FreeAndNil(Preferences);
     if (RemoveSettingsOnExit) DeleteSettingsTree();
+    EndShellIconWarmUp();
     gInstance.reset();  // the mutex last
     return exitCode;
 }

@@ -44,6 +44,9 @@ void ShowSplashScreen();
 
 // The start-up steps after the application object exists; false ends the program with `exitCode`.
 bool InitializeApplication(const std::vector<std::string>& params, int& exitCode);
+// After the main window is made: waits for the imaging library started by InitializeApplication;
+// false (after saying so, with `exitCode` seImaging) when it does not run.
+bool ImagingReady(int& exitCode);
 // After the main window exists: enable it, mount the stealth drives again, apply the start switches.
 void FinishStartup(const std::vector<std::string>& params);
 // "-0" .. "-9", "-B", "-S", "-V" with their parameter.

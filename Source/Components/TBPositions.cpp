@@ -1,5 +1,8 @@
 // Saving and restoring where a form's tool windows are: one section per tool window.
 #include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "Components/TBDock.h"
 #include "Components/TBDockArrange.h"
@@ -118,14 +121,20 @@ std::string SectionKey(const std::string& base, const std::string& section) {
 
 void RegLoadToolbarPositions(TForm* form, const std::string& baseKey) {
     TRegistry reg(0x20019 /* KEY_READ */);
-    // Values are strings; a value that is missing or not a number keeps the default.
+    // Each section's key is opened once and its values read in one walk. Values are strings; a
+    // value that is missing or not a string or number keeps the default.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> sections;
     auto readString = [&](const std::string& section, const std::string& name, const std::string& def) {
-        if (!reg.OpenKeyReadOnly(SectionKey(baseKey, section)) || !reg.ValueExists(name)) return def;
-        try {
-            return reg.ReadString(name);
-        } catch (const ERegistryException&) {
-            return def;
+        auto it = sections.find(section);
+        if (it == sections.end()) {
+            std::vector<std::pair<std::string, std::string>> values;
+            if (reg.OpenKeyReadOnly(SectionKey(baseKey, section))) values = reg.ReadStringValues();
+            reg.CloseKey();
+            it = sections.emplace(section, std::move(values)).first;
         }
+        for (const auto& [valueName, text] : it->second)
+            if (SameText(valueName, name)) return text;
+        return def;
     };
     auto readInt = [&](const std::string& section, const std::string& name, int def) {
         return StrToIntDef(readString(section, name, IntToStr(def)), def);

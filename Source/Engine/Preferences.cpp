@@ -19,7 +19,16 @@ TPreferences::~TPreferences() = default;
 TSlideShowPreferences& TPreferences::SlideShowSet(int index) {
     if (index < 0 || index >= kSlideShowSets)
         throw EListError("Slide show settings set index out of bounds (" + std::to_string(index) + ")");
+    LoadPendingSet(size_t(index));
     return *sets_[size_t(index)];
+}
+
+void TPreferences::LoadPendingSet(size_t index) {
+    if (!setPending_[index]) return;
+    setPending_[index] = false;
+    TSlideShowPreferences& set = *sets_[index];
+    set.Load(setRoot_, setBase_);
+    if (set.Title().empty()) set.SetTitle("Settings " + std::to_string(set.Index()));
 }
 
 const TSlideShowPreferences& TPreferences::SlideShowSet(int index) const {
@@ -34,10 +43,10 @@ void TPreferences::LoadAll(HKEY_ root, const std::string& basePath) {
     general_->Load(root, basePath);
     browser_->Load(root, basePath);
     editor_->Load(root, basePath);
-    for (auto& set : sets_) {
-        set->Load(root, basePath);
-        if (set->Title().empty()) set->SetTitle("Settings " + std::to_string(set->Index()));
-    }
+    // Eleven keys a start does not need: read when first asked for.
+    setRoot_ = root;
+    setBase_ = basePath;
+    setPending_.fill(true);
 }
 
 void TPreferences::SaveAll(HKEY_ root, const std::string& basePath) {
@@ -54,7 +63,16 @@ void TPreferences::SaveAll(HKEY_ root, const std::string& basePath) {
     save(*general_);
     save(*browser_);
     save(*editor_);
-    for (auto& set : sets_) save(*set);
+    // A set never asked for is read first, so that it is written back as it was stored.
+    for (size_t i = 0; i < sets_.size(); ++i) {
+        try {
+            LoadPendingSet(i);
+        } catch (...) {
+            if (!first) first = std::current_exception();
+            continue;
+        }
+        save(*sets_[i]);
+    }
     if (first) std::rethrow_exception(first);
 }
 
@@ -62,6 +80,7 @@ void TPreferences::ResetDefaults() {
     general_->ResetDefaults();
     browser_->ResetDefaults();
     editor_->ResetDefaults();
+    setPending_.fill(false);
     for (auto& set : sets_) {
         set->ResetDefaults();
         set->SetTitle("Settings " + std::to_string(set->Index()));
@@ -73,5 +92,8 @@ void TPreferences::Assign(const TPreferences& source) {
     general_->Assign(*source.general_);
     browser_->Assign(*source.browser_);
     editor_->Assign(*source.editor_);
-    for (size_t i = 0; i < sets_.size(); ++i) sets_[i]->Assign(*source.sets_[i]);
+    for (size_t i = 0; i < sets_.size(); ++i) {
+        sets_[i]->Assign(source.SlideShowSet(int(i)));
+        setPending_[i] = false;
+    }
 }

@@ -436,7 +436,9 @@ public:
     const TSlideShowPreferences& SlideShowSet(int index) const;
 
     // General, Browser, Editor, then sets 0 to 10; a set whose title is empty after loading gets
-    // "Settings <index>". Without arguments: HKEY_CURRENT_USER and kSettingsBasePath.
+    // "Settings <index>". Without arguments: HKEY_CURRENT_USER and kSettingsBasePath. The sets are
+    // read from there when first asked for (SlideShowSet, SaveAll, Assign), not at once: `root`
+    // stays open until then.
     void LoadAll();
     void LoadAll(HKEY_ root, const std::string& basePath);
     void SaveAll();
@@ -451,6 +453,11 @@ private:
     std::unique_ptr<TBrowserPreferences> browser_;
     std::unique_ptr<TViewerPreferences> editor_;
     std::array<std::unique_ptr<TSlideShowPreferences>, kSlideShowSets> sets_;
+    // The sets LoadAll has not read yet, and where they are.
+    std::array<bool, kSlideShowSets> setPending_{};
+    HKEY_ setRoot_{};
+    std::string setBase_;
+    void LoadPendingSet(size_t index);
 };
 
 // The program-wide settings, created and loaded before anything else runs, saved and freed last.

@@ -11,45 +11,30 @@ std::string JoinKey(const std::string& basePath, const std::string& key) {
     return basePath + "\\" + key;
 }
 
-namespace {
-
-// Runs a read only when the value exists; a failing read (another type) leaves everything as it
-// was.
-template <class F>
-void IfPresent(TRegistry& r, const char* name, F&& read) {
-    try {
-        if (r.ValueExists(name)) read();
-    } catch (const Exception&) {
-    }
-}
-
-}  // namespace
+// Each value in one query: a missing one, or one of another type, leaves the field as it was.
 
 void Read(TRegistry& r, const char* name, std::string& field, Text) {
-    IfPresent(r, name, [&] { field = r.ReadString(name); });
+    if (auto v = r.ReadStringIfPresent(name)) field = std::move(*v);
 }
 
 void Read(TRegistry& r, const char* name, int32_t& field, Integer) {
-    IfPresent(r, name, [&] { field = r.ReadInteger(name); });
+    if (auto v = r.ReadIntegerIfPresent(name)) field = *v;
 }
 
 void Read(TRegistry& r, const char* name, uint32_t& field, Color) {
-    IfPresent(r, name, [&] { field = static_cast<uint32_t>(r.ReadInteger(name)); });
+    if (auto v = r.ReadIntegerIfPresent(name)) field = static_cast<uint32_t>(*v);
 }
 
 void Read(TRegistry& r, const char* name, std::string& field, Scrambled) {
-    IfPresent(r, name, [&] { field = StoredTextToScrambled(r.ReadString(name)); });
+    if (auto v = r.ReadStringIfPresent(name)) field = StoredTextToScrambled(*v);
 }
 
 void Read(TRegistry& r, const char* name, uint8_t& field, Choice range) {
-    IfPresent(r, name, [&] {
-        int32_t v = r.ReadInteger(name);
-        if (v >= range.lo && v <= range.hi) field = static_cast<uint8_t>(v);
-    });
+    if (auto v = r.ReadIntegerIfPresent(name); v && *v >= range.lo && *v <= range.hi) field = static_cast<uint8_t>(*v);
 }
 
 bool ReadBool(TRegistry& r, const char* name, bool current) {
-    IfPresent(r, name, [&] { current = r.ReadBool(name); });
+    if (auto v = r.ReadIntegerIfPresent(name)) return *v != 0;
     return current;
 }
 

@@ -1,10 +1,14 @@
 #include "FileSys/IconManager.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
+
+#include <thread>
 
 #include "FileSys/FSIntf.h"
 #include "FileSys/FSPaths.h"
+#include "Platform/ListView.h"
 
 namespace shellinfo {
 
@@ -62,4 +66,27 @@ TFileTypeData TIconManager::GetTypeInfo(IFSItem* item) {
 TIconManager& IconManager() {
     static TIconManager manager;
     return manager;
+}
+
+namespace {
+std::thread warmUp;
+}  // namespace
+
+void StartShellIconWarmUp() {
+    if (warmUp.joinable()) return;
+    warmUp = std::thread([] {
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        try {
+            SystemSmallImages();
+            SystemLargeImages();
+            IconManager().GetKeyInfo(".JPG");
+        } catch (...) {
+            // Nothing is lost: whoever asks next makes what is missing.
+        }
+        if (SUCCEEDED(com)) CoUninitialize();
+    });
+}
+
+void EndShellIconWarmUp() {
+    if (warmUp.joinable()) warmUp.join();
 }

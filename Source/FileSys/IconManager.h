@@ -32,3 +32,10 @@ private:
 };
 
 TIconManager& IconManager();
+
+// Start-up: the system image lists and the cache's first entries (folder, drive, the ".JPG"
+// type) are made on a worker thread while the rest of the program comes up; whoever asks for
+// them meanwhile waits for that thread's answer. EndShellIconWarmUp waits for the thread; both
+// may be called more than once.
+void StartShellIconWarmUp();
+void EndShellIconWarmUp();

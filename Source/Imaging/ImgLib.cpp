@@ -80,6 +80,14 @@ int ImgInit() {
     }
 }
 
+void ImgStartLoading() {
+    try {
+        Vips::StartInBackground();
+    } catch (...) {
+        // ImgInit loads it then.
+    }
+}
+
 int ImgShutdown() {
     try {
         Vips::Stop();

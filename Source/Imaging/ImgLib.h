@@ -24,7 +24,10 @@ struct TImgOpenOptions {
     int originalWidth = 0, originalHeight = 0, originalBitCount = 0;
 };
 
+// 1 when the imaging library runs (loading and starting it, or waiting for ImgStartLoading's load).
 int ImgInit();
+// Loads and starts the imaging library on a worker thread; ImgInit and every image call wait for it.
+void ImgStartLoading();
 int ImgShutdown();
 
 // A handle on an image file in memory; the bytes are copied, so the caller may free them.

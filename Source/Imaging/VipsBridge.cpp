@@ -1,6 +1,7 @@
 #include "Imaging/VipsBridge.h"
 
 #include <vips/vips.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +10,122 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
+
+// libvips is loaded by the program itself, not by the system's loader at the process's start:
+// its DLL and the ones it brings are large. Every entry point used is found once, here, and the
+// calls below go through that table under their own names.
+#define GLIMMORA_VIPS_CALLS(X) \
+    X(g_free) \
+    X(g_object_ref) \
+    X(g_object_unref) \
+    X(g_thread_pool_set_max_unused_threads) \
+    X(g_thread_pool_stop_unused_threads) \
+    X(vips_area_unref) \
+    X(vips_array_double_new) \
+    X(vips_cache_set_max) \
+    X(vips_cache_set_max_mem) \
+    X(vips_cast) \
+    X(vips_colourspace) \
+    X(vips_colourspace_issupported) \
+    X(vips_conv) \
+    X(vips_embed) \
+    X(vips_error_buffer_copy) \
+    X(vips_error_clear) \
+    X(vips_extract_area) \
+    X(vips_extract_band) \
+    X(vips_flatten) \
+    X(vips_format_sizeof_unsafe) \
+    X(vips_image_get_int) \
+    X(vips_image_get_interpretation) \
+    X(vips_image_get_typeof) \
+    X(vips_image_hasalpha) \
+    X(vips_image_new_from_buffer) \
+    X(vips_image_new_from_memory) \
+    X(vips_image_new_matrixv) \
+    X(vips_image_set_double) \
+    X(vips_image_write_to_buffer) \
+    X(vips_init) \
+    X(vips_median) \
+    X(vips_resize) \
+    X(vips_rot) \
+    X(vips_rotate) \
+    X(vips_shutdown) \
+    X(vips_sink_disc)
+
+namespace Vips {
+namespace {
+
+struct TCalls {
+#define GLIMMORA_VIPS_MEMBER(name) decltype(&::name) name = nullptr;
+    GLIMMORA_VIPS_CALLS(GLIMMORA_VIPS_MEMBER)
+#undef GLIMMORA_VIPS_MEMBER
+};
+
+TCalls calls;
+
+// The DLL beside the program (never one of the current folder); true when every entry point
+// was found.
+bool LoadCalls() {
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return false;
+    std::wstring file(path, n);
+    file = file.substr(0, file.find_last_of(L"\\/") + 1) + L"libvips-42.dll";
+    HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!module) return false;
+    bool all = true;
+#define GLIMMORA_VIPS_RESOLVE(name)                                                              \
+    calls.name = reinterpret_cast<decltype(calls.name)>(GetProcAddress(module, #name)); \
+    all = all && calls.name != nullptr;
+    GLIMMORA_VIPS_CALLS(GLIMMORA_VIPS_RESOLVE)
+#undef GLIMMORA_VIPS_RESOLVE
+    return all;
+}
+
+const TCalls& Calls() { return calls; }
+
+}  // namespace
+}  // namespace Vips
+
+#undef g_free
+#undef g_object_ref
+#define g_free (Vips::Calls().g_free)
+#define g_object_ref (Vips::Calls().g_object_ref)
+#define g_object_unref (Vips::Calls().g_object_unref)
+#define g_thread_pool_set_max_unused_threads (Vips::Calls().g_thread_pool_set_max_unused_threads)
+#define g_thread_pool_stop_unused_threads (Vips::Calls().g_thread_pool_stop_unused_threads)
+#define vips_area_unref (Vips::Calls().vips_area_unref)
+#define vips_array_double_new (Vips::Calls().vips_array_double_new)
+#define vips_cache_set_max (Vips::Calls().vips_cache_set_max)
+#define vips_cache_set_max_mem (Vips::Calls().vips_cache_set_max_mem)
+#define vips_cast (Vips::Calls().vips_cast)
+#define vips_colourspace (Vips::Calls().vips_colourspace)
+#define vips_colourspace_issupported (Vips::Calls().vips_colourspace_issupported)
+#define vips_conv (Vips::Calls().vips_conv)
+#define vips_embed (Vips::Calls().vips_embed)
+#define vips_error_buffer_copy (Vips::Calls().vips_error_buffer_copy)
+#define vips_error_clear (Vips::Calls().vips_error_clear)
+#define vips_extract_area (Vips::Calls().vips_extract_area)
+#define vips_extract_band (Vips::Calls().vips_extract_band)
+#define vips_flatten (Vips::Calls().vips_flatten)
+#define vips_format_sizeof_unsafe (Vips::Calls().vips_format_sizeof_unsafe)
+#define vips_image_get_int (Vips::Calls().vips_image_get_int)
+#define vips_image_get_interpretation (Vips::Calls().vips_image_get_interpretation)
+#define vips_image_get_typeof (Vips::Calls().vips_image_get_typeof)
+#define vips_image_hasalpha (Vips::Calls().vips_image_hasalpha)
+#define vips_image_new_from_buffer (Vips::Calls().vips_image_new_from_buffer)
+#define vips_image_new_from_memory (Vips::Calls().vips_image_new_from_memory)
+#define vips_image_new_matrixv (Vips::Calls().vips_image_new_matrixv)
+#define vips_image_set_double (Vips::Calls().vips_image_set_double)
+#define vips_image_write_to_buffer (Vips::Calls().vips_image_write_to_buffer)
+#define vips_init (Vips::Calls().vips_init)
+#define vips_median (Vips::Calls().vips_median)
+#define vips_resize (Vips::Calls().vips_resize)
+#define vips_rot (Vips::Calls().vips_rot)
+#define vips_rotate (Vips::Calls().vips_rotate)
+#define vips_shutdown (Vips::Calls().vips_shutdown)
+#define vips_sink_disc (Vips::Calls().vips_sink_disc)
 
 #include "Imaging/Dib.h"
 #include "Imaging/Quantize.h"
@@ -46,10 +163,14 @@ struct GFree {
 };
 
 std::atomic<bool> stopped{false};
+// Start or StartInBackground has been called: the library is loaded, or being loaded.
+std::atomic<bool> requested{false};
 
-// After shut-down libvips must not be called again; a late caller gets a failure instead.
+// Every use of libvips comes through here: it waits for a load still under way (or loads it),
+// and after shut-down a late caller gets a failure instead of a call.
 void RequireLive() {
     if (stopped) throw EVipsError("libvips is shut down");
+    if (!Start()) throw EVipsError(stopped ? "libvips is shut down" : "libvips could not be loaded");
 }
 
 // The choke point: a libvips failure becomes EVipsError with libvips's own text.
@@ -199,11 +320,15 @@ int GetIntOr(VipsImage* img, const char* name, int fallback) {
 
 }  // namespace
 
+namespace {
+bool ok = false;
+std::once_flag once;
+}  // namespace
+
 bool Start() {
-    static bool ok = false;
-    static std::once_flag once;
+    requested = true;
     std::call_once(once, [] {
-        ok = vips_init("glimmora") == 0;
+        ok = LoadCalls() && vips_init("glimmora") == 0;
         if (ok) {
             // Our inputs are borrowed buffers that die after each call: nothing may be cached.
             vips_cache_set_max(0);
@@ -216,8 +341,23 @@ bool Start() {
     return ok && !stopped;
 }
 
+void StartInBackground() {
+    if (requested.exchange(true)) return;
+    // Start waits in every other caller until this thread is through.
+    std::thread([] {
+        try {
+            Start();
+        } catch (...) {
+        }
+    }).detach();
+}
+
 void Stop() {
     if (stopped.exchange(true)) return;
+    // A load under way ends first; a library never asked for has nothing to wind down.
+    if (!requested) return;
+    std::call_once(once, [] {});
+    if (!ok) return;
     vips_shutdown();
     // The worker threads libvips leaves idle in glib's pool would still be alive when the process
     // ends; a process ending with threads parked in waits can crash under Wine. Let them go now.

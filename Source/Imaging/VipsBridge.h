@@ -14,7 +14,12 @@ GLIMMORA_EXCEPTION(EVipsError, Exception);
 
 namespace Vips {
 
+// Loads libvips (beside the program) and starts it, once; true when it runs. A load under way on
+// another thread is waited for.
 bool Start();
+// The same on a worker thread of its own, for a start-up that has other work meanwhile; the
+// first use of the library (or Start) waits for it.
+void StartInBackground();
 void Stop();
 
 struct TDecoded {

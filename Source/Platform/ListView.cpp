@@ -389,19 +389,24 @@ void TListView::WndProc(TMessage& m) {
 }
 
 namespace {
-HIMAGELIST SystemImages(UINT sizeFlag) {
-    SHFILEINFOW info{};
-    return reinterpret_cast<HIMAGELIST>(
-        SHGetFileInfoW(L"C:\\", 0, &info, sizeof(info), SHGFI_SYSICONINDEX | sizeFlag));
+// The system image list of a size, asked for as such: no icon of any file is looked up for it.
+// The reference is held for the process's life; an image list interface is its list's handle.
+HIMAGELIST SystemImages(int which) {
+    static const GUID kImageListInterface = {0x46eb5926, 0x582e, 0x4017, {0x9f, 0xdf, 0xe8, 0x99, 0x8d, 0xaa, 0x09, 0x50}};
+    void* list = nullptr;
+    if (FAILED(SHGetImageList(which, kImageListInterface, &list))) return nullptr;
+    return static_cast<HIMAGELIST>(list);
 }
 }  // namespace
 
+// Made once, from whichever thread asks first (start-up asks from a worker thread); a second
+// thread asking meanwhile waits for the first.
 HIMAGELIST SystemSmallImages() {
-    static HIMAGELIST list = SystemImages(SHGFI_SMALLICON);
+    static HIMAGELIST list = SystemImages(SHIL_SMALL);
     return list;
 }
 
 HIMAGELIST SystemLargeImages() {
-    static HIMAGELIST list = SystemImages(SHGFI_LARGEICON);
+    static HIMAGELIST list = SystemImages(SHIL_LARGE);
     return list;
 }

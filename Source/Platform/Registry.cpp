@@ -190,6 +190,35 @@ std::vector<std::string> TRegistry::GetValueNames() {
     return names;
 }
 
+static std::string StoredText(const wchar_t* data, DWORD bytes);
+
+std::vector<std::pair<std::string, std::string>> TRegistry::ReadStringValues() {
+    std::vector<std::pair<std::string, std::string>> values;
+    HKEY key = H(Base());
+    DWORD count = 0, maxName = 0, maxData = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxName, &maxData, nullptr,
+                         nullptr) != ERROR_SUCCESS)
+        return values;
+    std::wstring name(static_cast<size_t>(maxName) + 2, L'\0');
+    std::wstring data(static_cast<size_t>(maxData) / sizeof(wchar_t) + 2, L'\0');
+    for (DWORD i = 0;; ++i) {
+        DWORD nameLen = static_cast<DWORD>(name.size()), type = 0;
+        DWORD bytes = static_cast<DWORD>((data.size() - 1) * sizeof(wchar_t));
+        const LONG rc =
+            RegEnumValueW(key, i, name.data(), &nameLen, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &bytes);
+        if (rc == ERROR_MORE_DATA) {  // grew meanwhile
+            name.resize(name.size() * 2 + 256);
+            data.resize(data.size() * 2 + 256);
+            --i;
+            continue;
+        }
+        if (rc != ERROR_SUCCESS) break;
+        if (type == REG_SZ || type == REG_EXPAND_SZ)
+            values.emplace_back(WideToUtf8(std::wstring_view(name.data(), nameLen)), StoredText(data.data(), bytes));
+    }
+    return values;
+}
+
 bool TRegistry::ValueExists(const std::string& name) {
     DWORD type = 0, size = 0;
     return RegQueryValueExW(H(Base()), Utf8ToWide(name).c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
@@ -216,6 +245,16 @@ int32_t TRegistry::ReadInteger(const std::string& name) {
     return static_cast<int32_t>(ReadDword(H(Base()), name));
 }
 
+// The text of `bytes` bytes of string data: stored terminators go, and so does anything after an
+// inner one.
+static std::string StoredText(const wchar_t* data, DWORD bytes) {
+    size_t n = bytes / sizeof(wchar_t);
+    while (n > 0 && data[n - 1] == L'\0') --n;
+    size_t z = std::wstring_view(data, n).find(L'\0');
+    if (z != std::wstring_view::npos) n = z;
+    return WideToUtf8(std::wstring_view(data, n));
+}
+
 std::string TRegistry::ReadString(const std::string& name) {
     HKEY key = H(Base());
     std::wstring wname = Utf8ToWide(name);
@@ -236,11 +275,33 @@ std::string TRegistry::ReadString(const std::string& name) {
         }
         if (rc != ERROR_SUCCESS) continue;  // raises above
         if (type != REG_SZ && type != REG_EXPAND_SZ) Raise("Invalid data type for '" + name + "'");
-        size_t n = got / sizeof(wchar_t);
-        while (n > 0 && buf[n - 1] == L'\0') --n;  // stored terminators
-        size_t z = std::wstring_view(buf.data(), n).find(L'\0');
-        if (z != std::wstring_view::npos) n = z;
-        return WideToUtf8(std::wstring_view(buf.data(), n));
+        return StoredText(buf.data(), got);
+    }
+}
+
+std::optional<int32_t> TRegistry::ReadIntegerIfPresent(const std::string& name) {
+    DWORD type = 0, value = 0, size = sizeof value;
+    if (RegQueryValueExW(H(Base()), Utf8ToWide(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof value)
+        return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+std::optional<std::string> TRegistry::ReadStringIfPresent(const std::string& name) {
+    // Settings texts are short: most fit the first buffer.
+    wchar_t buf[260];
+    DWORD type = 0, got = sizeof buf - sizeof(wchar_t);
+    const LONG rc = RegQueryValueExW(H(Base()), Utf8ToWide(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf), &got);
+    if (rc == ERROR_SUCCESS) {
+        if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
+        return StoredText(buf, got);
+    }
+    if (rc != ERROR_MORE_DATA) return std::nullopt;
+    try {
+        return ReadString(name);
+    } catch (const Exception&) {
+        return std::nullopt;
     }
 }
 

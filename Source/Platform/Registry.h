@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Classes.h"
@@ -45,6 +47,9 @@ public:
     bool HasSubKeys();
     std::vector<std::string> GetKeyNames();
     std::vector<std::string> GetValueNames();
+    // Every string value (REG_SZ or REG_EXPAND_SZ, unexpanded) of the open key with its name, in
+    // one walk; values of other types are left out.
+    std::vector<std::pair<std::string, std::string>> ReadStringValues();
 
     bool ValueExists(const std::string& name);
     bool DeleteValue(const std::string& name);
@@ -54,6 +59,10 @@ public:
     bool ReadBool(const std::string& name);
     int32_t ReadInteger(const std::string& name);
     std::string ReadString(const std::string& name);
+    // The same in one query of the system, without raising: empty when the value is missing or of
+    // another type.
+    std::optional<int32_t> ReadIntegerIfPresent(const std::string& name);
+    std::optional<std::string> ReadStringIfPresent(const std::string& name);
     void WriteBool(const std::string& name, bool value);
     void WriteInteger(const std::string& name, int32_t value);
     void WriteString(const std::string& name, const std::string& value);

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "App/HelpService.h"
+#include "App/SettingRoutines.h"
 #include "BrowserFixture.h"
 #include "Components/LEDDisp.h"
 #include "Components/TBToolbar.h"
+#include "Engine/Preferences.h"
+#include "Platform/Application.h"
 #include "Platform/Dialogs.h"
 #include "Show/CDToolbar.h"
 #include "Show/FakeCDDevice.h"
@@ -212,4 +215,72 @@ TEST_F(BrowserCDDiscTest, TheToolbarPlaysTheDisc) {
     EXPECT_FALSE(Panes().Track->Enabled());
     EXPECT_EQ(cd->mnuTracks->Count(), 0);
     EXPECT_EQ(Bars().tbCD->Caption(), "Compact Disk Player");
+}
+
+namespace {
+
+// The window over a scripted drive holding a disc, shown without a turn of the message loop.
+class BrowserCDStartTest : public BrowserFixture {
+protected:
+    void SetUp() override {
+        BrowserFixture::SetUp();
+        dev.disc = {true, {{2000, 60000}, {62000, 90000}}, 152000};
+        SetCDDeviceMaker([this] { return std::make_unique<TFakeCDDevice>(dev); });
+    }
+    void TearDown() override {
+        BrowserFixture::TearDown();
+        SetCDDeviceMaker(nullptr);
+    }
+    void ShowWithoutPumping() {
+        Preferences->General().SetOption(gpConfirmExit, false);
+        browser = new TfrmBrowser(Application);
+        browser->SetEnabled(true);
+        browser->Show();
+    }
+    TFakeCDDevice::Shared dev;
+};
+
+}  // namespace
+
+// The drive is looked for once the window has been drawn: until then the toolbar has the look of
+// no disc, and the device stays closed.
+TEST_F(BrowserCDStartTest, TheDiscIsLookedForAfterTheFirstPaint) {
+    WriteSetting(Setting::CDDrive, std::string("E:"));
+    ShowWithoutPumping();
+    EXPECT_TRUE(dev.calls.empty());
+    EXPECT_EQ(Bars().tbCD->Caption(), "Compact Disk Player");
+    EXPECT_FALSE(Bars().btnCDPlay->Enabled());
+    EXPECT_TRUE(Bars().btnCDEject->Enabled());
+    EXPECT_FALSE(Panes().Track->Enabled());
+    ASSERT_TRUE(PumpUntil([&] { return dev.open; }));
+    EXPECT_EQ(dev.openedDrive, "E:");
+    EXPECT_TRUE(Bars().btnCDPlay->Enabled());
+    EXPECT_TRUE(Panes().Track->Enabled());
+}
+
+// The stored drive and read-out survive a window that closes before its player started or that
+// never showed.
+TEST_F(BrowserCDStartTest, TheStoredDriveSurvivesAnEarlyClose) {
+    struct TCase {
+        const char* name;
+        bool show, pump;
+    };
+    for (const TCase& c : {TCase{"never shown", false, false}, TCase{"closed before the first paint", true, false},
+                           TCase{"player started", true, true}}) {
+        SCOPED_TRACE(c.name);
+        WriteSetting(Setting::CDDrive, std::string("E:"));
+        WriteSetting(Setting::CDTimerDisplay, 2);
+        if (c.show) {
+            ShowWithoutPumping();
+        } else {
+            browser = new TfrmBrowser(Application);
+        }
+        if (c.pump) ASSERT_TRUE(PumpUntil([&] { return dev.open; }));
+        browser->Hide();
+        delete browser;
+        browser = nullptr;
+        Pump();
+        EXPECT_EQ(ReadSetting(Setting::CDDrive), "E:");
+        EXPECT_EQ(ReadSetting(Setting::CDTimerDisplay), 2);
+    }
 }

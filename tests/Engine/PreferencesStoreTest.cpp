@@ -288,6 +288,35 @@ TEST_F(PreferencesStore, ASetSavedWithAnEmptyTitleReloadsWithItsName) {
     EXPECT_EQ(q->SlideShowSet(0).Title(), "Settings 0");
 }
 
+// The slide-show sets are read when first asked for: one never asked for is still saved, and
+// copied, as it was stored, wherever the model goes.
+TEST_F(PreferencesStore, ASetNeverAskedForKeepsItsStoredValues) {
+    struct Case {
+        const char* name;
+        const char* saveTo;  // "" saves nowhere: the model is copied into another instead
+    };
+    for (const Case& c : {Case{"saved where it was read", "Settings"}, Case{"saved elsewhere", "Copy"},
+                          Case{"copied into another model", ""}}) {
+        SCOPED_TRACE(c.name);
+        PutDword(Key("SlideShow\\7"), "Delay", 9000);
+        PutString(Key("SlideShow\\7"), "Title", "Holidays");
+        auto p = Loaded();
+        if (*c.saveTo) {
+            p->SaveAll(HKEY_CURRENT_USER, Absolute(c.saveTo) + "\\");
+            const std::string key = std::string(c.saveTo) + "\\SlideShow\\7";
+            EXPECT_EQ(GetDword(key, "Delay"), std::optional<DWORD>(9000));
+            EXPECT_EQ(GetString(key, "Title"), std::optional<std::string>("Holidays"));
+        } else {
+            TPreferences q;
+            q.Assign(*p);
+            EXPECT_EQ(q.SlideShowSet(7).Delay(), 9000);
+            EXPECT_EQ(q.SlideShowSet(7).Title(), "Holidays");
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(PreferencesStore, BasePathWithOrWithoutTrailingBackslash) {
     PutDword(Key("Browser"), "Border Size", 5);
     TPreferences p;

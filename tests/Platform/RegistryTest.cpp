@@ -2,6 +2,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "Platform/Registry.h"
 
@@ -116,6 +119,46 @@ TEST_F(RegistryTest, WrongTypeAndMissingValuesRaise) {
     RegSetValueExW(reinterpret_cast<HKEY>(reg.CurrentKey()), L"Bin", 0, REG_BINARY, reinterpret_cast<BYTE*>(&four),
                    sizeof four);
     EXPECT_THROW(reg.ReadInteger("Bin"), ERegistryException);
+}
+
+// The readers that do not raise, and the walk over every string value, agree with the raising
+// readers: the same texts and numbers, and nothing for a missing value or one of another type.
+TEST_F(RegistryTest, ReadersWithoutExceptionsAndTheWalkOverStrings) {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(base_, true));
+    const std::string longText(1000, 'w');  // past the first buffer of a single read
+    reg.WriteString("Text", "Gr\xC3\xBC\xC3\x9F" "e");
+    reg.WriteString("Long", longText);
+    reg.WriteString("Empty", "");
+    reg.WriteInteger("Number", -7);
+    const wchar_t expand[] = L"%WINDIR%";
+    RegSetValueExW(reinterpret_cast<HKEY>(reg.CurrentKey()), L"Exp", 0, REG_EXPAND_SZ,
+                   reinterpret_cast<const BYTE*>(expand), sizeof expand);
+    DWORD four = 4;
+    RegSetValueExW(reinterpret_cast<HKEY>(reg.CurrentKey()), L"Bin", 0, REG_BINARY, reinterpret_cast<BYTE*>(&four),
+                   sizeof four);
+    struct Case {
+        const char* name;
+        std::optional<std::string> text;
+        std::optional<int32_t> number;
+    };
+    const Case cases[] = {
+        {"Text", "Gr\xC3\xBC\xC3\x9F" "e", std::nullopt}, {"Long", longText, std::nullopt},
+        {"Empty", "", std::nullopt},         {"Exp", "%WINDIR%", std::nullopt},
+        {"Number", std::nullopt, -7},        {"Bin", std::nullopt, std::nullopt},
+        {"Nothing", std::nullopt, std::nullopt},
+    };
+    std::vector<std::pair<std::string, std::string>> walked = reg.ReadStringValues();
+    std::sort(walked.begin(), walked.end());
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(reg.ReadStringIfPresent(c.name), c.text);
+        EXPECT_EQ(reg.ReadIntegerIfPresent(c.name), c.number);
+        if (c.text) expected.emplace_back(c.name, *c.text);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(walked, expected);
 }
 
 TEST_F(RegistryTest, ExpandSzIsReadUnexpanded) {
