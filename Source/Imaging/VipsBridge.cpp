@@ -23,12 +23,14 @@
     X(g_thread_pool_stop_unused_threads) \
     X(vips_area_unref) \
     X(vips_array_double_new) \
+    X(vips_arrayjoin) \
     X(vips_cache_set_max) \
     X(vips_cache_set_max_mem) \
     X(vips_cast) \
     X(vips_colourspace) \
     X(vips_colourspace_issupported) \
     X(vips_conv) \
+    X(vips_copy) \
     X(vips_embed) \
     X(vips_error_buffer_copy) \
     X(vips_error_clear) \
@@ -44,6 +46,7 @@
     X(vips_image_new_from_memory) \
     X(vips_image_new_matrixv) \
     X(vips_image_set_double) \
+    X(vips_image_set_int) \
     X(vips_image_write_to_buffer) \
     X(vips_init) \
     X(vips_median) \
@@ -97,12 +100,14 @@ const TCalls& Calls() { return calls; }
 #define g_thread_pool_stop_unused_threads (Vips::Calls().g_thread_pool_stop_unused_threads)
 #define vips_area_unref (Vips::Calls().vips_area_unref)
 #define vips_array_double_new (Vips::Calls().vips_array_double_new)
+#define vips_arrayjoin (Vips::Calls().vips_arrayjoin)
 #define vips_cache_set_max (Vips::Calls().vips_cache_set_max)
 #define vips_cache_set_max_mem (Vips::Calls().vips_cache_set_max_mem)
 #define vips_cast (Vips::Calls().vips_cast)
 #define vips_colourspace (Vips::Calls().vips_colourspace)
 #define vips_colourspace_issupported (Vips::Calls().vips_colourspace_issupported)
 #define vips_conv (Vips::Calls().vips_conv)
+#define vips_copy (Vips::Calls().vips_copy)
 #define vips_embed (Vips::Calls().vips_embed)
 #define vips_error_buffer_copy (Vips::Calls().vips_error_buffer_copy)
 #define vips_error_clear (Vips::Calls().vips_error_clear)
@@ -118,6 +123,7 @@ const TCalls& Calls() { return calls; }
 #define vips_image_new_from_memory (Vips::Calls().vips_image_new_from_memory)
 #define vips_image_new_matrixv (Vips::Calls().vips_image_new_matrixv)
 #define vips_image_set_double (Vips::Calls().vips_image_set_double)
+#define vips_image_set_int (Vips::Calls().vips_image_set_int)
 #define vips_image_write_to_buffer (Vips::Calls().vips_image_write_to_buffer)
 #define vips_init (Vips::Calls().vips_init)
 #define vips_median (Vips::Calls().vips_median)
