@@ -43,27 +43,13 @@ void LetMessagesRun(bool isMove) {
     if (progress && progress->Cancelled()) throw EFSysOperationAborted(isMove ? "Move Cancled." : "Copy Cancled.");
 }
 
-// The child of that name. A disk folder may hold what its listing does not show (yet): the
-// listing is read again then, and a name the disk holds but the listing still lacks is refused,
-// so that nothing is ever written over unasked.
-TRef<IFSItem> ExistingChild(IFSItem* folder, const std::string& name) {
-    if (TRef<IFSItem> child = folder->FindChild(name)) return child;
-    if (!IsOnDisk(folder)) return nullptr;
-    std::string path = IncludeTrailingBackslash(folder->GetFullPath()) + name;
-    if (GetFileAttributesW(Utf8ToWide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
-    folder->RefreshFolders();
-    folder->RefreshFiles();
-    if (TRef<IFSItem> child = folder->FindChild(name)) return child;
-    throw EFSysCopyError(FormatFSysMessage("%s already exists.", path));
-}
-
 // A name nothing in the folder carries, for a copy on its way in or a file about to be replaced.
 std::string FreeNameIn(IFSItem* folder) {
     static unsigned counter = 0;
     for (int tries = 0; tries < 1000; ++tries) {
         std::string name = "~glm" + std::to_string(++counter) + ".tmp";
         try {
-            if (!ExistingChild(folder, name)) return name;
+            if (!FindExistingChild(folder, name)) return name;
         } catch (const EFSysCopyError&) {
             // held on the disk behind the listing: try the next
         }
@@ -148,9 +134,10 @@ void TFSItem::CopyFileTo(IFSItem* dest, const std::string& newName, bool isMove)
         throw EFSysCopyError("Can not copy file into its self.");
     const char* failure = isMove ? "Unable to Move %s" : "Unable to Copy %s";
 
-    // A file the copy replaces keeps its bytes until the copy is complete. (A folder of that
-    // name is left to the target's CreateFile, which refuses it.)
-    TRef<IFSItem> existing = ExistingChild(dest, name);
+    // A file the copy replaces keeps its bytes until the copy is complete. It is the one the
+    // disk would really write into, whatever name it carries there. (A folder of that name is
+    // left to the target's CreateFile, which refuses it.)
+    TRef<IFSItem> existing = FindExistingChild(dest, name);
     if (existing && existing->GetFolderHandle()) existing.Reset();
     const std::string writeName = existing ? FreeNameIn(dest) : name;
 
@@ -173,7 +160,7 @@ void TFSItem::CopyFileTo(IFSItem* dest, const std::string& newName, bool isMove)
     // The copy is read back as its file system holds it: all of it, or it goes again.
     TRef<IFSItem> written;
     try {
-        written = ExistingChild(dest, writeName);
+        written = FindExistingChild(dest, writeName);
         int64_t size = -1;
         if (written && !written->GetFolderHandle()) size = written->OpenStream(omRead)->Size();
         if (size != total) throw EFSysCopyError(FormatFSysMessage(failure, GetFullPath()));
@@ -184,6 +171,9 @@ void TFSItem::CopyFileTo(IFSItem* dest, const std::string& newName, bool isMove)
 
     if (existing) {
         // The old file steps aside, the copy takes its name, and only then does the old one go.
+        // Should the copy not take the name, the old file gets back its own, which may differ
+        // from the one asked for (another letter case, a trailing dot the disk dropped).
+        const std::string ownName = existing->GetFileName();
         std::string aside = FreeNameIn(dest);
         try {
             existing->Rename(aside);
@@ -196,7 +186,7 @@ void TFSItem::CopyFileTo(IFSItem* dest, const std::string& newName, bool isMove)
         } catch (...) {
             bool restored = false;
             try {
-                existing->Rename(name);
+                existing->Rename(ownName);
                 restored = true;
             } catch (...) {
             }

@@ -197,16 +197,22 @@ void RefuseKindClash(IFSItem* source, IFSItem* existing) {
         throw EFSysCopyError(KindClashRefusal(existing->GetFullPath(), IsFolder(existing)));
 }
 
+// Whether the folder is one the disk itself holds, so that the disk can be asked what is in it.
+// An item may say it is on the disk and still be no place there (a folder of the shell's own,
+// an in-memory stand-in): its listing is all there is to ask.
+bool HeldByDisk(IFSItem* folder) {
+    if (!IsOnDisk(folder)) return false;
+    DWORD a = GetFileAttributesW(Utf8ToWide(folder->GetFullPath()).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 // After a transfer reported done, the destination must hold an item of the source's kind under
 // the name: nothing is listed as done on a file system's word alone. The disk is asked itself
 // (its listing may leave out hidden system files), a folder of another file system its listing.
 bool Arrived(IFSItem* destFolder, const std::string& name, bool folder) {
-    if (IsOnDisk(destFolder)) {
-        std::string folderPath = destFolder->GetFullPath();
-        if (GetFileAttributesW(Utf8ToWide(folderPath).c_str()) != INVALID_FILE_ATTRIBUTES) {
-            DWORD a = GetFileAttributesW(Utf8ToWide(IncludeTrailingBackslash(folderPath) + name).c_str());
-            return a != INVALID_FILE_ATTRIBUTES && ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
-        }
+    if (HeldByDisk(destFolder)) {
+        DWORD a = GetFileAttributesW(Utf8ToWide(IncludeTrailingBackslash(destFolder->GetFullPath()) + name).c_str());
+        return a != INVALID_FILE_ATTRIBUTES && ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
     }
     TRef<IFSItem> made = destFolder->FindChild(name);
     return made && IsFolder(made.Get()) == folder;
@@ -377,14 +383,16 @@ bool FileOperationRunning() { return gRunning; }
 
 TRef<IFSItem> FindExistingChild(IFSItem* folder, const std::string& name) {
     if (!folder || name.empty()) return nullptr;
-    const bool onDisk = IsOnDisk(folder);
-    std::string path = onDisk ? IncludeTrailingBackslash(folder->GetFullPath()) + name : std::string();
-    // On disk the file system itself answers first: nothing there, nothing to list.
-    if (onDisk && GetFileAttributesW(Utf8ToWide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
+    // A folder the disk itself holds is answered by the disk; any other (a container's, one
+    // that is no place on the disk) by its listing.
+    if (!HeldByDisk(folder)) return folder->FindChild(name);
+    const std::string path = IncludeTrailingBackslash(folder->GetFullPath()) + name;
+    // Nothing there on the disk, nothing to replace, whatever the listing still shows.
+    if (GetFileAttributesW(Utf8ToWide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
     // The item the disk would hit may carry another name than the one asked for: a trailing dot
     // or space dropped, another letter case, a short name. Its own name finds it in the listing.
     std::string hit = name;
-    if (onDisk && name.find_first_of("*?") == std::string::npos) {
+    if (name.find_first_of("*?") == std::string::npos) {
         WIN32_FIND_DATAW found{};
         HANDLE h = FindFirstFileW(Utf8ToWide(path).c_str(), &found);
         if (h != INVALID_HANDLE_VALUE) {
@@ -392,15 +400,18 @@ TRef<IFSItem> FindExistingChild(IFSItem* folder, const std::string& name) {
             FindClose(h);
         }
     }
-    TRef<IFSItem> child = folder->FindChild(hit);
-    if (!child && hit != name) child = folder->FindChild(name);
-    if (child || !onDisk) return child;
+    auto listed = [&] {
+        TRef<IFSItem> child = folder->FindChild(hit);
+        if (!child && hit != name) child = folder->FindChild(name);
+        return child;
+    };
+    if (TRef<IFSItem> child = listed()) return child;
+    // The disk has it and the listing does not know it yet: read again. Still missing, it is
+    // refused, so that nothing is ever written over unasked.
     folder->RefreshFolders();
     folder->RefreshFiles();
-    child = folder->FindChild(hit);
-    if (!child && hit != name) child = folder->FindChild(name);
-    if (!child) throw EFSysCopyError(FormatFSysMessage("%s already exists.", path));
-    return child;
+    if (TRef<IFSItem> child = listed()) return child;
+    throw EFSysCopyError(FormatFSysMessage("%s already exists.", path));
 }
 
 void TFileSystem::CopyFiles(TStringList& sources, TStringList& dests, TStringList* replaced) {

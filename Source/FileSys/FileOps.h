@@ -119,8 +119,12 @@ const TFileOpWindows& FileOpWindows();
 // source file and line.
 GLIMMORA_EXCEPTION(EFileOpAssertion, Exception);
 
-// The child of that name, also when the disk has it and the folder's listing does not know it
-// yet (the listing is read again then): a copy must never overwrite without asking.
+// What a copy, move or rename to that name in the folder would meet. A folder the disk holds is
+// asked on the disk: the item there that the name would hit (also under another letter case, a
+// dropped trailing dot or space, a short name), nothing when the disk has nothing, whatever the
+// listing still shows; one the disk has and the listing does not know yet is listed again, and
+// refused (EFSysCopyError) when still missing, so that nothing is ever written over unasked.
+// Any other folder (a container's, one that is no place on the disk) answers from its listing.
 TRef<IFSItem> FindExistingChild(IFSItem* folder, const std::string& name);
 
 // True while a batch runs; a second batch is refused meanwhile.

@@ -104,6 +104,37 @@ TEST_F(BatchWindows, WithoutWindowsEveryQuestionIsCancelledAndNothingIsLost) {
     EXPECT_EQ(fs->ReadNode("src\\a.txt"), "A");
 }
 
+// A folder that says it is on the disk and is no place there (an in-memory stand-in, whose
+// paths no disk knows) is asked what it holds through its listing, as a container's is: the
+// file there, under another letter case, is asked about before anything replaces it.
+TEST_F(BatchWindows, AFolderNoDiskHoldsIsAskedThroughItsListing) {
+    struct Case {
+        const char* what;
+        int32_t id;  // 0: the items say they are on the disk
+    };
+    for (const Case& c : {Case{"says it is on the disk", 0}, Case{"a container", 6}}) {
+        SCOPED_TRACE(c.what);
+        TRef<TMemFileSystem> other(new TMemFileSystem("C:\\x\\Other.vkd?", c.id));
+        other->AddNode("src\\b.txt", false, "B");
+        other->AddNode("dst\\B.TXT", false, "old B");
+        ASSERT_TRUE(chain->Mount(other.Get()));
+        ASSERT_EQ(IsOnDisk(chain->GetItem("C:\\x\\Other.vkd?\\dst").Get()), c.id == 0);
+        TStringList sources, dests;
+        Fill(sources, {"C:\\x\\Other.vkd?\\src\\b.txt"});
+        Fill(dests, {"C:\\x\\Other.vkd?\\dst\\b.txt"});
+        std::string message;
+        try {
+            chain->CopyFiles(sources, dests);
+        } catch (const EFSysOperationAborted& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(message, "Overwrite aborted");
+        EXPECT_EQ(other->ReadNode("dst\\b.txt"), "old B");
+        EXPECT_EQ(Vec(sources), std::vector<std::string>{});
+        chain->Unmount(other.Get());
+    }
+}
+
 TEST_F(BatchWindows, QuestionsAndProgressGoThroughTheInstalledWindows) {
     options[kConfirmCopyBit] = true;
     TFileOpWindows windows;

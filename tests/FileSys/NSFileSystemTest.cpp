@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "FileSys/FSPaths.h"
 #include "FileSys/FSysErrors.h"
@@ -231,6 +232,69 @@ TEST_F(DiskTest, CopyAndMove) {
     EXPECT_THROW(a->CopyTo(folder.Get(), ""), EFSysCopyError);
     EXPECT_FALSE(dir.Exists("sub\\deep\\sub"));
     EXPECT_EQ(dir.Read("a.jpg"), "jpeg!");
+}
+
+// A copy from a container onto a disk folder meets what the disk holds, whatever the folder's
+// listing says: a file gone behind the listing's back is nothing to set aside, a file come behind
+// it under another letter case is set aside and replaced whole, and a name the disk would change
+// finds the file it would hit, which stays as it was when the name is refused. Nothing is left
+// beside the result.
+TEST_F(DiskTest, ACopyMeetsWhatTheDiskHoldsNotWhatTheListingSays) {
+    struct Case {
+        const char* what;
+        const char* listed;  // the user's file there when the folder is listed, or null
+        bool goneAfter;      // ... which another program then deletes
+        const char* comes;   // the user's file another program writes after the listing, or null
+        const char* name;    // the copy's name
+        bool refused;
+        const char* result;  // the file read afterwards, and what it holds
+        const char* content;
+    };
+    const Case cases[] = {
+        {"listed and there", "d.jpg", false, nullptr, "d.jpg", false, "d.jpg", "from the box"},
+        {"gone behind the listing", "old.jpg", true, nullptr, "old.jpg", false, "old.jpg", "from the box"},
+        {"come behind the listing in another case", nullptr, false, "B.JPG", "b.jpg", false, "b.jpg", "from the box"},
+        {"a name the disk would change", "c.jpg", false, nullptr, "c.jpg.", true, "c.jpg", "user's"},
+    };
+    TRef<TMemFileSystem> box(new TMemFileSystem("C:\\x\\Box.vkd?", 1));
+    box->AddNode("a.jpg", false, "from the box");
+    chain->Mount(box.Get());
+    TRef<IFSItem> a = chain->GetItem("C:\\x\\Box.vkd?\\a.jpg");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string to = "to" + std::to_string(++n);
+        dir.MakeFolder(to);
+        if (c.listed) dir.Write(to + "\\" + c.listed, "user's");
+        TRef<IFSItem> folder = Get(to);
+        folder->LoadFolders();
+        folder->LoadFiles();
+        if (c.goneAfter) {
+            ASSERT_TRUE(DeleteFileW(Utf8ToWide(dir / (to + "\\" + c.listed)).c_str()));
+            ASSERT_NE(folder->GetFiles().Find(c.listed), nullptr);  // the listing does not know yet
+        }
+        if (c.comes) dir.Write(to + "\\" + c.comes, "user's");
+        bool refused = false;
+        try {
+            a->CopyTo(folder.Get(), c.name);
+        } catch (const EFSysCopyError&) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(dir.Read(to + "\\" + c.result), c.content);
+        WIN32_FIND_DATAW fd;
+        std::vector<std::string> names;
+        HANDLE h = FindFirstFileW(Utf8ToWide(dir / (to + "\\*")).c_str(), &fd);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        do {
+            std::string name = WideToUtf8(fd.cFileName);
+            if (name != "." && name != "..") names.push_back(name);
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+        EXPECT_EQ(names.size(), 1u) << (names.empty() ? std::string() : names.back());
+    }
+    EXPECT_EQ(box->ReadNode("a.jpg"), "from the box");
+    chain->Unmount(box.Get());
 }
 
 TEST_F(DiskTest, CopyIntoAContainerFolderTakesTheStreamCopy) {
