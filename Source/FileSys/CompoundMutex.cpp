@@ -38,6 +38,9 @@ TMutex::TMutex(std::string name) : name_(std::move(name)) {
 }
 
 TMutex::~TMutex() {
+    // A mutex is not destroyed while held; should this thread still count it, the count goes, so
+    // that no later mutex at the same address passes for held.
+    if (THeld* held = HeldBy(this)) *held = t_held[--t_heldCount];
     if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
 }
 
