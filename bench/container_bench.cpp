@@ -2,6 +2,7 @@
 // written again in 64 KB blocks (the best of three rounds on each side), and 10,000 small files
 // added to one folder and read back. Prints both figures and their ratio; the small files are
 // timed in halves to show the growth is linear. "container_bench large" runs the large file only.
+// The machine's load averages are printed beside the figures.
 #include <windows.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchLoad.h"
 #include "FileSys/CFSItem.h"
 #include "FileSys/CompoundVerify.h"
 
@@ -43,6 +45,7 @@ void Report(const char* what, double disk, double container) {
 int wmain(int argc, wchar_t** argv) {
     // "large" measures the large file alone.
     bool largeOnly = argc > 1 && std::wstring(argv[1]) == L"large";
+    const std::string loadBefore = LoadAverage();
     std::string base = Temp() + "glimmora-bench\\";
     CreateDirectoryW(Utf8ToWide(base).c_str(), nullptr);
     std::vector<uint8_t> block(kBlock);
@@ -126,7 +129,8 @@ int wmain(int argc, wchar_t** argv) {
     if (largeOnly) {
         auto verify = VerifyCompound(fs->Store());
         fs->Close();
-        std::printf("Container benchmark (%zu MB in %zu KB blocks)\n", kBig >> 20, kBlock >> 10);
+        std::printf("Container benchmark (%zu MB in %zu KB blocks; load average before %s, after %s)\n", kBig >> 20,
+                    kBlock >> 10, loadBefore.c_str(), LoadAverage().c_str());
         Report("large file write", diskWrite, cWrite);
         Report("large file rewrite", diskWrite, cRewrite);
         Report("large file read", diskRead, cRead);
@@ -153,8 +157,8 @@ int wmain(int argc, wchar_t** argv) {
     auto verify = VerifyCompound(fs->Store());
     fs->Close();
 
-    std::printf("Container benchmark (%zu MB in %zu KB blocks; %d files of %zu bytes in one folder)\n", kBig >> 20,
-                kBlock >> 10, kSmall, kSmallSize);
+    std::printf("Container benchmark (%zu MB in %zu KB blocks; %d files of %zu bytes in one folder; load average before %s, after %s)\n",
+                kBig >> 20, kBlock >> 10, kSmall, kSmallSize, loadBefore.c_str(), LoadAverage().c_str());
     Report("large file write", diskWrite, cWrite);
     Report("large file rewrite", diskWrite, cRewrite);
     Report("large file read", diskRead, cRead);

@@ -1,11 +1,16 @@
 // Listing a large disk folder through the file-system layer beside a plain FindFirstFileW loop,
-// listing it again (same items, no events), and resolving a deep path.
-// Build: cmake --build <build> --target filesys_bench; run bin/filesys_bench.exe under Wine.
+// listing it again (same items, no events), and resolving a deep path. The first listing is
+// taken in several rounds, each by a fresh disk file system and beside a plain loop of its own
+// (their order alternating), and the median ratio is printed with the machine's load.
+// Build: cmake --build <build> --target filesys_bench; run bin/filesys_bench.exe [rounds] under Wine.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "BenchLoad.h"
 
 #include "FileSys/FileSystem.h"
 #include "FileSys/NSFileSystem.h"
@@ -64,7 +69,8 @@ struct Counter {
 
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+    const int rounds = argc > 1 ? std::max(1, _wtoi(argv[1])) : 5;
     OleInitialize(nullptr);
     const int kFiles = 10000, kFolders = 1000, kDepth = 20;
     wchar_t temp[MAX_PATH], longTemp[MAX_PATH];
@@ -87,28 +93,50 @@ int wmain() {
     }
     std::string rootPath = WideToUtf8(root), deepPath = WideToUtf8(deep);
 
-    double t0 = Now(), c0 = Cpu();
-    int plain = PlainListing(root);
-    double plainTime = Now() - t0, plainCpu = Cpu() - c0;
-
-    AcquireNSFileSystem();
-    TRef<IFSItem> folder = FileSystem()->GetItem(rootPath);
+    const std::string loadBefore = LoadAverage();
+    std::vector<double> plainTimes, firstTimes, ratios, foldersTimes, plainCpus, firstCpus;
+    int plain = 0, listed = 0, eventsFirst = 0;
+    TRef<IFSItem> folder;
     Counter counter;
-    folder->AddListener(TFSNotifyEvent::Bind<&Counter::On>(&counter));
-
-    t0 = Now();
-    c0 = Cpu();
-    folder->LoadFolders();
-    double foldersTime = Now() - t0;
-    folder->LoadFiles();
-    double firstTime = Now() - t0, firstCpu = Cpu() - c0;
-    int listed = folder->GetFiles().Count() + folder->GetFolders().Count();
+    for (int round = 0; round < rounds; ++round) {
+        double plainTime = 0, plainCpu = 0;
+        auto plainLoop = [&] {
+            double t0 = Now(), c0 = Cpu();
+            plain = PlainListing(root);
+            plainTime = Now() - t0;
+            plainCpu = Cpu() - c0;
+        };
+        if (round % 2 == 0) plainLoop();
+        // A fresh file system each round: every round is a first listing of the folder.
+        if (folder) {
+            folder->RemoveListener(TFSNotifyEvent::Bind<&Counter::On>(&counter));
+            folder.Reset();
+            ReleaseNSFileSystem();
+        }
+        AcquireNSFileSystem();
+        folder = FileSystem()->GetItem(rootPath);
+        counter.events = 0;
+        folder->AddListener(TFSNotifyEvent::Bind<&Counter::On>(&counter));
+        double t0 = Now(), c0 = Cpu();
+        folder->LoadFolders();
+        double foldersTime = Now() - t0;
+        folder->LoadFiles();
+        double firstTime = Now() - t0, firstCpu = Cpu() - c0;
+        if (round % 2 == 1) plainLoop();
+        listed = folder->GetFiles().Count() + folder->GetFolders().Count();
+        eventsFirst = counter.events;
+        plainTimes.push_back(plainTime);
+        firstTimes.push_back(firstTime);
+        ratios.push_back(firstTime / plainTime);
+        foldersTimes.push_back(foldersTime);
+        plainCpus.push_back(plainCpu);
+        firstCpus.push_back(firstCpu);
+    }
     std::vector<IFSItem*> before;
     for (int i = 0; i < folder->GetFiles().Count(); ++i) before.push_back(folder->GetFiles().Item(i));
-    int eventsFirst = counter.events;
 
     counter.events = 0;
-    t0 = Now();
+    double t0 = Now();
     folder->RefreshFolders();
     folder->RefreshFiles();
     double secondTime = Now() - t0;
@@ -122,11 +150,16 @@ int wmain() {
     TRef<IFSItem> deepAgain = FileSystem()->GetItem(deepPath);
     double deepSecond = Now() - t0;
 
-    std::printf("plain FindFirstFileW loop: %d entries in %.1f ms\n", plain, plainTime * 1000);
-    std::printf("first listing (LoadFolders + LoadFiles): %d items in %.1f ms, %d added events (%.1fx the plain loop)\n",
-                listed, firstTime * 1000, eventsFirst, firstTime / plainTime);
-    std::printf("  process time: plain loop %.1f ms, first listing %.1f ms\n", plainCpu * 1000, firstCpu * 1000);
-    std::printf("  of which the %d folders: %.1f ms\n", folder->GetFolders().Count(), foldersTime * 1000);
+    std::printf("first listing, %d rounds (medians; load average before %s, after %s)\n", rounds, loadBefore.c_str(),
+                LoadAverage().c_str());
+    std::printf("plain FindFirstFileW loop: %d entries in %.1f ms\n", plain, Median(plainTimes) * 1000);
+    std::printf("first listing (LoadFolders + LoadFiles): %d items in %.1f ms, %d added events\n", listed,
+                Median(firstTimes) * 1000, eventsFirst);
+    std::printf("  ratio to the plain loop: %.2fx (rounds:", Median(ratios));
+    for (double r : ratios) std::printf(" %.2f", r);
+    std::printf(")\n");
+    std::printf("  process time: plain loop %.1f ms, first listing %.1f ms\n", Median(plainCpus) * 1000, Median(firstCpus) * 1000);
+    std::printf("  of which the %d folders: %.1f ms\n", folder->GetFolders().Count(), Median(foldersTimes) * 1000);
     std::printf("second listing (RefreshFolders + RefreshFiles): %.1f ms, %d events, same item objects: %s\n",
                 secondTime * 1000, counter.events, same ? "yes" : "no");
     std::printf("deep path (%d levels below the folder): first %.1f ms, again %.1f ms, same item: %s\n", kDepth + 1,

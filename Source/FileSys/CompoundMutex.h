@@ -1,6 +1,7 @@
 // The lock of one open container: a named system mutex, so that loader threads and the
 // user-interface thread of this process, and any other process, take turns at its host file.
-// The name is the container's path with every "\" turned into "-". Re-entrant for its holder.
+// The name is the container's path with every "\" turned into "-". Re-entrant for its holder,
+// whose locks inside its outermost one ask nothing of the system.
 #pragma once
 
 #include <string>

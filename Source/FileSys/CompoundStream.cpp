@@ -133,23 +133,59 @@ void TCompoundStream::StoreSector() {
     if (size_t(previousSequence_) + 1 == ids_.size()) tail_ = sectorHeader_;
 }
 
-bool TCompoundStream::ReadAhead(uint32_t id, size_t index, TCompoundSectorHeader& h) {
+// The sector `id`, the chain's `index`th, from the sectors read ahead, reading the next ones when
+// it is not among them; null leaves it to the plain read.
+const uint8_t* TCompoundStream::AheadBytes(uint32_t id, size_t index) {
     if (!(aheadCount_ && id >= aheadFirst_ && id < aheadFirst_ + aheadCount_)) {
         aheadCount_ = 0;
-        if (id < 1 || id >= disk_.TotalSectorsLocked()) return false;  // the plain read reports it
+        if (id < 1 || id >= disk_.TotalSectorsLocked()) return nullptr;  // the plain read reports it
         // No further than the item reaches: a small file costs one sector's read.
         int64_t rest = int64_t(entry_->entry.size) - int64_t(index) * kDataSize;
         uint32_t want = uint32_t(std::clamp<int64_t>((rest + kDataSize - 1) / kDataSize, 1, kAheadSectors));
-        if (want == 1) return false;
+        if (want == 1) return nullptr;
         ahead_.resize(size_t(want) * kSectorSize);
         aheadFirst_ = id;
         aheadCount_ = disk_.ReadSectorRun(id, ahead_.data(), want);
-        if (aheadCount_ == 0) return false;  // a short last sector: the plain read judges it
+        if (aheadCount_ == 0) return nullptr;  // a short last sector: the plain read judges it
     }
-    const uint8_t* raw = ahead_.data() + size_t(id - aheadFirst_) * kSectorSize;
+    return ahead_.data() + size_t(id - aheadFirst_) * kSectorSize;
+}
+
+bool TCompoundStream::ReadAhead(uint32_t id, size_t index, TCompoundSectorHeader& h) {
+    const uint8_t* raw = AheadBytes(id, index);
+    if (!raw) return false;
     h = DecodeSectorHeader(raw);
     std::memcpy(buffer_, raw + kSectorHeaderSize, kDataSize);
     return true;
+}
+
+// Whole sectors from the chain's `index`th on, copied from the sectors read ahead straight into
+// `out` (room for `room` bytes), each header checked as LoadSector checks it. The buffered sector
+// stays as it was. Returns the bytes copied; what it leaves, LoadSector takes.
+int64_t TCompoundStream::ReadWhole(size_t index, uint8_t* out, int64_t room) {
+    int64_t done = 0;
+    while (room - done >= int64_t(kDataSize)) {
+        const bool known = index < ids_.size();
+        if (!known && index != ids_.size()) break;
+        const uint32_t id = known ? ids_[index] : ids_.empty() ? entry_->entry.firstSector : tail_.next;
+        if (!known && !ids_.empty() && id == 0) break;  // the chain ends here
+        const uint8_t* raw = AheadBytes(id, index);
+        if (!raw) break;
+        const TCompoundSectorHeader h = DecodeSectorHeader(raw);
+        Check(h, index);
+        if (!known) {
+            ids_.push_back(id);
+            tail_ = h;
+        } else if (index + 1 < ids_.size() ? h.next != ids_[index + 1] : h.next != tail_.next) {
+            disk_.Corrupt();
+        }
+        if (h.used == 0) break;
+        std::memcpy(out + done, raw + kSectorHeaderSize, h.used);
+        done += h.used;
+        ++index;
+        if (h.used < kDataSize) break;  // the chain's last sector
+    }
+    return done;
 }
 
 // Puts the buffered sector into the run, which is written when it breaks or the write ends.
@@ -360,6 +396,13 @@ int32_t TCompoundStream::Read(void* buffer, int32_t count) {
     while (done < want) {
         size_t index = size_t(position_ / kDataSize);
         uint32_t off = uint32_t(position_ % kDataSize);
+        if (off == 0 && want - done >= int64_t(kDataSize)) {
+            if (int64_t n = ReadWhole(index, out + done, want - done)) {
+                done += n;
+                position_ += n;
+                continue;
+            }
+        }
         if (!LoadSector(index) || sectorHeader_.used <= off) break;  // the chain ends before the size says
         uint32_t n = uint32_t(std::min<int64_t>(want - done, sectorHeader_.used - off));
         std::memcpy(out + done, buffer_ + off, n);

@@ -61,7 +61,9 @@ private:
     void QueueCurrent(int64_t writeEnd);
     void FlushRun();
     void DropRun();
+    const uint8_t* AheadBytes(uint32_t id, size_t index);
     bool ReadAhead(uint32_t id, size_t index, TCompoundSectorHeader& h);
+    int64_t ReadWhole(size_t index, uint8_t* out, int64_t room);
     void Changed() { gen_ = ++entry_->generation; }
 
     TCompoundStore& disk_;                    // the container

@@ -39,6 +39,95 @@ TEST(CompoundStream, SectorShortOfFullInsideAChainIsCorrupt) {
     EXPECT_EQ(FaultOf([&] { s->Read(buf, 16); }, TCompoundFault::Corrupt), CompoundKit::kName);
 }
 
+// Large reads take whole sectors straight from the sectors read ahead; every header is still
+// checked when the read reaches it, on the first pass over the chain and on a later one. The
+// blocks before the damage read whole and right; the block that reaches it fails.
+TEST(CompoundStream, DamagedSectorFailsWhenALargeReadReachesIt) {
+    constexpr size_t kSectors = 320;  // more than one read-ahead
+    constexpr int32_t kBlock = 64 * 1024;
+    struct Case {
+        const char* what;
+        uint32_t offset;  // within the damaged sector's header
+        uint32_t value;   // kNextAfter: the next but one sector of the chain
+    };
+    constexpr uint32_t kNextAfter = 0xFFFFFFFFu;
+    const Case damages[] = {
+        {"sequence one off", 0, 0},  // value filled in below
+        {"used 1025", 4, 1025},
+        {"short of full inside the chain", 4, 1000},
+        {"next past the file", 8, 0},  // value filled in below
+        {"freed sector", 0, kFreeSequence},
+        {"next skips a sector", 8, kNextAfter},
+    };
+    const size_t at[] = {1, 100, 256, 300};
+    for (bool secondPass : {false, true}) {
+        for (const Case& d : damages) {
+            for (size_t k : at) {
+                SCOPED_TRACE(std::string(d.what) + " at sector " + std::to_string(k) + (secondPass ? ", second pass" : ""));
+                CompoundKit kit;
+                auto bytes = Pattern(kSectors * kDataSize);
+                auto f = kit.PutFile(*kit.root, "a.bin", bytes);
+                std::vector<uint32_t> chain{f->entry.firstSector};
+                while (kit.SectorHeader(chain.back()).next != 0) chain.push_back(kit.SectorHeader(chain.back()).next);
+                ASSERT_EQ(chain.size(), kSectors);
+                auto s = kit.root->OpenStream(f, TCompoundMode::Read);
+                std::vector<uint8_t> buf(static_cast<size_t>(kBlock));
+                if (secondPass) {
+                    while (s->Read(buf.data(), kBlock) > 0) {
+                    }
+                    ASSERT_EQ(s->Seek(0, TCompoundOrigin::Beginning), 0);
+                }
+                uint32_t value = d.value;
+                if (d.offset == 0 && value == 0) value = uint32_t(k + 1);
+                if (d.offset == 8 && value == 0) value = kit.store->TotalSectors();
+                if (value == kNextAfter) value = chain[k + 2];
+                kit.SetU32(CompoundKit::SectorAt(chain[k]) + d.offset, value);
+                const size_t failing = k * kDataSize / size_t(kBlock);
+                for (size_t block = 0; block < failing; ++block) {
+                    ASSERT_EQ(s->Read(buf.data(), kBlock), kBlock);
+                    ASSERT_TRUE(std::equal(buf.begin(), buf.end(), bytes.begin() + ptrdiff_t(block * size_t(kBlock))));
+                }
+                EXPECT_EQ(FaultOf([&] { s->Read(buf.data(), kBlock); }, TCompoundFault::Corrupt), CompoundKit::kName);
+            }
+        }
+    }
+}
+
+// One stream read in large blocks, written in between, and read again: every read sees the
+// writes before it, wherever they fell (a sector boundary, inside a sector, past the end).
+TEST(CompoundStream, LargeReadsSeeTheWritesBetweenThem) {
+    const struct {
+        const char* what;
+        int64_t at;
+        size_t length;
+    } writes[] = {
+        {"a sector boundary", 5 * 1024, 1024},
+        {"inside a sector", 70000, 3000},
+        {"across the read-ahead", 255 * 1024 + 500, 4096},
+        {"past the end", 300 * 1024 - 10, 5000},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        CompoundKit kit;
+        auto expected = Pattern(300 * 1024);
+        auto f = kit.PutFile(*kit.root, "a.bin", expected);
+        auto s = kit.root->OpenStream(f, TCompoundMode::ReadWrite);
+        std::vector<uint8_t> buf(400 * 1024);
+        ASSERT_EQ(s->Read(buf.data(), 100 * 1024), 100 * 1024);
+        auto change = Pattern(w.length, 9);
+        ASSERT_EQ(s->Seek(w.at, TCompoundOrigin::Beginning), w.at);
+        ASSERT_EQ(s->Write(change.data(), int32_t(change.size())), int32_t(change.size()));
+        if (expected.size() < size_t(w.at) + w.length) expected.resize(size_t(w.at) + w.length);
+        std::copy(change.begin(), change.end(), expected.begin() + ptrdiff_t(w.at));
+        ASSERT_EQ(s->Seek(0, TCompoundOrigin::Beginning), 0);
+        std::vector<uint8_t> all;
+        for (int32_t n; (n = s->Read(buf.data(), 64 * 1024)) > 0;) all.insert(all.end(), buf.begin(), buf.begin() + n);
+        EXPECT_TRUE(all == expected);
+        EXPECT_TRUE(CompoundKit::ReadAll(*kit.root, f) == expected);
+        EXPECT_TRUE(VerifyCompound(*kit.store).Sound());
+    }
+}
+
 TEST(CompoundStream, SeekPastTheEndThenWriteFillsTheGapWithZeros) {
     CompoundKit kit;
     auto f = kit.PutFile(*kit.root, "a.bin", Pattern(3000));

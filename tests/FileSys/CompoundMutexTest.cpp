@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FileSys/CompoundMutex.h"
+#include "Platform/SysUtils.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Whether another thread finds the system mutex of that name free: it takes it without waiting
+// and lets it go again.
+bool FreeForAnotherThread(const std::string& name) {
+    bool free = false;
+    std::thread other([&] {
+        HANDLE h = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, Utf8ToWide(name).c_str());
+        if (!h) return;
+        DWORD r = WaitForSingleObject(h, 0);
+        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) {
+            free = true;
+            ReleaseMutex(h);
+        }
+        CloseHandle(h);
+    });
+    other.join();
+    return free;
+}
+
+}  // namespace
+
+// A holder locks again without waiting on the system, yet the system mutex stays held until its
+// outermost unlock, for each mutex a thread holds and however many it holds at once.
+TEST(CompoundMutex, HeldUntilTheOutermostUnlock) {
+    struct Step {
+        char op;  // L lock, U unlock, H held by this thread, F free for others
+        int m;    // which mutex
+    };
+    const struct {
+        const char* what;
+        int mutexes;
+        bool sameName;  // all the objects name one system mutex
+        std::vector<Step> steps;
+    } cases[] = {
+        {"nested", 1, false, {{'L', 0}, {'L', 0}, {'L', 0}, {'U', 0}, {'H', 0}, {'U', 0}, {'H', 0}, {'U', 0}, {'F', 0}}},
+        {"two mutexes let go in another order",
+         2,
+         false,
+         {{'L', 0}, {'L', 1}, {'L', 0}, {'U', 0}, {'U', 0}, {'F', 0}, {'H', 1}, {'U', 1}, {'F', 1}}},
+        {"two objects of one name", 2, true, {{'L', 0}, {'L', 1}, {'U', 0}, {'H', 1}, {'L', 0}, {'U', 1}, {'H', 0}, {'U', 0}, {'F', 0}}},
+        {"more held at once than the thread counts",
+         10,
+         false,
+         {{'L', 0}, {'L', 1}, {'L', 2}, {'L', 3}, {'L', 4}, {'L', 5}, {'L', 6}, {'L', 7}, {'L', 8}, {'L', 9},
+          {'L', 9}, {'L', 0}, {'U', 9}, {'H', 9}, {'U', 0}, {'H', 0}, {'U', 9}, {'F', 9}, {'U', 8}, {'U', 7},
+          {'U', 6}, {'U', 5}, {'U', 4}, {'U', 3}, {'U', 2}, {'U', 1}, {'H', 0}, {'U', 0}, {'F', 0}, {'F', 1}, {'F', 8}}},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> names;
+        std::vector<std::unique_ptr<TMutex>> mutexes;
+        const std::string base = "glimmora-mutex-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial++);
+        for (int i = 0; i < c.mutexes; ++i) {
+            names.push_back(c.sameName ? base : base + "-" + std::to_string(i));
+            mutexes.push_back(std::make_unique<TMutex>(names.back()));
+        }
+        for (size_t k = 0; k < c.steps.size(); ++k) {
+            const Step& s = c.steps[k];
+            SCOPED_TRACE("step " + std::to_string(k));
+            TMutex& m = *mutexes[size_t(s.m)];
+            if (s.op == 'L') ASSERT_TRUE(m.Lock());
+            if (s.op == 'U') m.Unlock();
+            if (s.op == 'H') EXPECT_FALSE(FreeForAnotherThread(names[size_t(s.m)]));
+            if (s.op == 'F') EXPECT_TRUE(FreeForAnotherThread(names[size_t(s.m)]));
+        }
+    }
+}
+
+// Another thread of the process waits for the holder's outermost unlock, and then holds it.
+TEST(CompoundMutex, AnotherThreadTakesItAfterTheHolder) {
+    const std::string name = "glimmora-mutex-test-" + std::to_string(GetCurrentProcessId()) + "-threads";
+    TMutex mutex(name);
+    ASSERT_TRUE(mutex.Lock());
+    ASSERT_TRUE(mutex.Lock());
+    HANDLE asking = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> released{false};
+    bool taken = false, afterRelease = false;
+    std::thread other([&] {
+        SetEvent(asking);
+        taken = mutex.Lock();
+        afterRelease = released.load();
+        if (taken) mutex.Unlock();
+    });
+    ASSERT_EQ(WaitForSingleObject(asking, 10000), WAIT_OBJECT_0);
+    mutex.Unlock();
+    released = true;
+    mutex.Unlock();
+    other.join();
+    CloseHandle(asking);
+    EXPECT_TRUE(taken);
+    EXPECT_TRUE(afterRelease);
+    EXPECT_TRUE(FreeForAnotherThread(name));
+}
