@@ -230,9 +230,10 @@ public:
     // The change Ctrl+Tab (forward) or Ctrl+Shift+Tab asks for, events and all.
     void SelectNextPage(bool forward);
 
-    // Tabs in as many rows as they need, instead of one row that scrolls (before the window exists).
+    // Tabs in as many rows as they need, instead of one row that scrolls; the pages below them
+    // move under their last row.
     bool MultiLine() const { return multiLine_; }
-    void SetMultiLine(bool v) { multiLine_ = v; }
+    void SetMultiLine(bool v);
     // The tabs' pictures (not owned; the list must outlive the control or be set back to null).
     TCustomImageList* Images() const { return images_; }
     void SetImages(TCustomImageList* images);
@@ -245,6 +246,8 @@ protected:
     void InitializeWnd() override;
     void AdjustClientRect(RECT& r) const override;
     void WndProc(TMessage& m) override;
+    // Tabs in another font may take another number of rows: the pages follow.
+    void FontChanged() override;
 
 private:
     friend class TTabSheet;

@@ -68,6 +68,15 @@ int TextWidth(const std::string& text, TFont& font) {
     return Measure(screen.Get(), text);
 }
 
+int TextHeight(TFont& font) {
+    Gdi::WindowDC screen(nullptr);
+    if (!screen.Get()) return 0;
+    Gdi::SelectGuard select(screen.Get(), font.Handle());
+    TEXTMETRICW metrics{};
+    if (!GetTextMetricsW(screen.Get(), &metrics)) return 0;
+    return static_cast<int>(metrics.tmHeight);
+}
+
 int CaptionTextWidth(const std::string& text) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);

@@ -15,5 +15,7 @@ std::string FitPath(const std::string& text, int width, const std::function<int(
 std::string FitPathToWidth(const std::string& text, TFont& font, int width);
 // The width of the text in pixels of the font, on the screen.
 int TextWidth(const std::string& text, TFont& font);
+// The height of a line of the font in pixels, on the screen.
+int TextHeight(TFont& font);
 // The width of the text in pixels of the system's font for window titles.
 int CaptionTextWidth(const std::string& text);

@@ -74,6 +74,22 @@ void TPageControl::CreateParams(TCreateParams& p) {
     if (multiLine_) p.style |= TCS_MULTILINE;
 }
 
+void TPageControl::SetMultiLine(bool v) {
+    if (multiLine_ == v) return;
+    multiLine_ = v;
+    if (!HandleAllocated()) return;
+    // The tab control takes the style on the window it has; its scroll arrows go or come with it.
+    HWND h = Handle();
+    const LONG_PTR style = GetWindowLongPtrW(h, GWL_STYLE);
+    SetWindowLongPtrW(h, GWL_STYLE, v ? style | TCS_MULTILINE : style & ~static_cast<LONG_PTR>(TCS_MULTILINE));
+    UpdateTabs();
+}
+
+void TPageControl::FontChanged() {
+    TWinControl::FontChanged();
+    Realign();
+}
+
 void TPageControl::InitializeWnd() {
     TWinControl::InitializeWnd();
     if (images_) SendMessageW(Handle(), TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_->Handle()));

@@ -2,6 +2,7 @@
 // zoom and pan, delete from the show, the show options and leaving.
 #include <windows.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Platform/Application.h"
 #include "Platform/ComCtrls.h"
 #include "Platform/Dialogs.h"
+#include "Platform/FitText.h"
 #include "Platform/MenuShortCuts.h"
 #include "Platform/Menus.h"
 #include "Platform/StdCtrls.h"
@@ -618,16 +620,51 @@ void TfrmSlideShow::CheckAutoHide(int screenY) {
     ArrangePanes();
 }
 
+namespace {
+
+// A button with its caption: the design size at least, else as large as its picture above its
+// whole caption in its font (the window's font, which the settings choose), with its edges and a
+// little air around them, and the separate arrow of a button that has one beside that.
+constexpr int kCaptionWidth = 55, kCaptionHeight = 40;
+constexpr int kCaptionPadding = 10;   // the raised edges and the air beside the caption
+constexpr int kComboArrowWidth = 11;  // the arrow part of a button that opens a menu by it
+constexpr int kDropArrowWidth = 9;    // the arrow beside the picture of a button that is a menu
+
+SIZE CaptionButtonSize(TToolbarButton* b) {
+    const int glyphWidth = b->Glyph().Empty() ? 0 : b->Glyph().Width() / std::max(b->NumGlyphs(), 1);
+    const int glyphHeight = b->Glyph().Empty() ? 0 : b->Glyph().Height();
+    const bool combo = b->DropdownMenu() && b->DropdownCombo();
+    const int picture = glyphWidth + (b->DropdownMenu() && !combo && b->DropdownArrow() ? kDropArrowWidth : 0);
+    const int width = std::max(TextWidth(b->Caption(), b->Font()), picture) + kCaptionPadding;
+    const int height = glyphHeight + (glyphHeight ? b->Spacing() : 0) + TextHeight(b->Font()) + kCaptionPadding;
+    return SIZE{std::max(kCaptionWidth, width) + (combo ? kComboArrowWidth : 0), std::max(kCaptionHeight, height)};
+}
+
+// The delay's label as wide as the longest delay it can name, in its font.
+void FitDelayLabel(TLabel* label) {
+    int width = 80;
+    for (int p = SlideShowDelay::kMinPosition; p <= SlideShowDelay::kMaxPosition; ++p)
+        width = std::max(width, TextWidth(SlideShowDelay::LabelOf(p), label->Font()) + 4);
+    label->SetWidth(width);
+}
+
+}  // namespace
+
 void TfrmSlideShow::ShowToolbarCaptions() {
+    FitDelayLabel(lblDelay);
     for (int i = 0; i < tbMain->ControlCount(); ++i)
         if (auto* b = dynamic_cast<TToolbarButton*>(tbMain->Controls(i))) {
+            // The picture above the caption, as the main window's buttons have them.
+            b->SetLayout(blGlyphTop);
             b->SetDisplayMode(dmBoth);
-            b->SetBounds(b->Left(), b->Top(), 55, 40);
+            const SIZE size = CaptionButtonSize(b);
+            b->SetBounds(b->Left(), b->Top(), size.cx, size.cy);
         }
     captionsShown_ = true;
 }
 
 void TfrmSlideShow::HideToolbarCaptions() {
+    FitDelayLabel(lblDelay);
     for (int i = 0; i < tbMain->ControlCount(); ++i)
         if (auto* b = dynamic_cast<TToolbarButton*>(tbMain->Controls(i))) {
             // Without a glyph a button keeps its caption, only smaller.

@@ -394,6 +394,11 @@ void TfrmSlideShow::ApplyPreferences(bool scalingEntered) {
     if (!g.FontName().empty()) Font().SetName(g.FontName());
     if (g.FontSize() > 0) Font().SetSize(g.FontSize());
     Font().SetColor(TColor(g.FontColor()));
+    // The buttons and the delay's label take the size of their texts in the font now in use.
+    if (captionsShown_)
+        ShowToolbarCaptions();
+    else
+        HideToolbarCaptions();
     // While the bars hide themselves they stay hidden until the pointer reaches the top.
     if (!Option(spAutoHide)) {
         ShowMenus();

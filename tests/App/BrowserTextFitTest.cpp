@@ -109,3 +109,39 @@ TEST_F(BrowserTextFitTest, ToolbarButtonsHoldTheirWholeCaptions) {
     }
     ASSERT_TRUE(WaitChainIdle());
 }
+
+// A restart in the thumbnail view: the view style and the toolbar captions come from the settings
+// after the start folder has filled the list, and the first row of thumbnails still begins at the
+// top of the list, whole, however the window is shown.
+TEST_F(BrowserTextFitTest, TheFirstRowOfThumbnailsIsWholeAfterARestart) {
+    struct Case {
+        bool captions, maximised;
+    };
+    for (Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(testing::Message() << (c.captions ? "captions" : "no captions") << (c.maximised ? ", maximised" : ""));
+        Preferences->Browser().SetListviewView(4);  // Thumbnails
+        WriteSetting(Setting::ShowToolbarCaptions, c.captions);
+        openMaximised = c.maximised;
+        OpenBrowser();
+        ASSERT_TRUE(WaitChainIdle());
+        Pump();
+        HWND list = Panes().ListView1->Handle();
+        ASSERT_EQ(GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK, static_cast<LONG>(LVS_ICON));
+        ASSERT_EQ(W().ToolbarCaptionsShown(), c.captions);
+        SaveWindowShot(B().Handle(), std::string("browser_restart_thumbnails") + (c.captions ? "_captions" : "") +
+                                         (c.maximised ? "_maximised" : ""));
+        RECT first{LVIR_BOUNDS};
+        ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)));
+        RECT client{};
+        GetClientRect(list, &client);
+        EXPECT_GE(first.top, client.top) << "the first row is cut at the top";
+        EXPECT_GE(first.left, client.left);
+        POINT origin{};
+        SendMessageW(list, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin));
+        EXPECT_EQ(origin.y, 0) << "scrolled down from the top";
+        B().Hide();
+        delete browser;
+        browser = nullptr;
+        Pump();
+    }
+}

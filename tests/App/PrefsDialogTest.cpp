@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "App/AppRoutines.h"
@@ -538,12 +539,26 @@ TEST_F(PrefsDialogTest, TheScalingSampleAndTheBorderSizeFollowTheSet) {
     EXPECT_EQ(dialog->Copy().SlideShowSet(0).BorderSize(), before.SlideShowSet(0).BorderSize());
 }
 
+// The program's resources (the tabs' pictures among them): those of the real glimmora.exe, for
+// as long as the object lives.
+struct TProgramResources {
+    TProgramResources()
+        : exe(LoadLibraryExW(Utf8ToWide(ExtractFilePath(Application->ExeName()) + "glimmora.exe").c_str(), nullptr,
+                             LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {
+        SetBrowserResourceModule(exe);
+    }
+    ~TProgramResources() {
+        SetBrowserResourceModule(nullptr);
+        if (exe) FreeLibrary(exe);
+    }
+    TProgramResources(const TProgramResources&) = delete;
+    TProgramResources& operator=(const TProgramResources&) = delete;
+    HMODULE exe;
+};
+
 TEST_F(PrefsDialogTest, EveryTabHasItsPicture) {
-    // The pictures come from the program's resources: those of the real glimmora.exe.
-    HMODULE exe = LoadLibraryExW(Utf8ToWide(ExtractFilePath(Application->ExeName()) + "glimmora.exe").c_str(), nullptr,
-                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    ASSERT_NE(exe, nullptr) << "glimmora.exe must lie beside the test program";
-    SetBrowserResourceModule(exe);
+    TProgramResources resources;
+    ASSERT_NE(resources.exe, nullptr) << "glimmora.exe must lie beside the test program";
     dialog = std::make_unique<TfrmPreferences>(nullptr);
     dialog->Show();
     PumpMessages();
@@ -563,8 +578,49 @@ TEST_F(PrefsDialogTest, EveryTabHasItsPicture) {
         SaveWindowShot(dialog->Handle(), "prefs_tabs_page" + std::to_string(page));
     }
     dialog.reset();
-    SetBrowserResourceModule(nullptr);
-    FreeLibrary(exe);
+}
+
+// Every tab, picture and whole caption, stands inside the control: the tabs take as many rows
+// as they need and no scroll arrows appear; the page begins under their last row. Also after a
+// larger font was chosen for the dialog (as "Select Font" does).
+TEST_F(PrefsDialogTest, EveryTabStandsWholeInsideTheControl) {
+    TProgramResources resources;
+    ASSERT_NE(resources.exe, nullptr) << "glimmora.exe must lie beside the test program";
+    for (int fontSize : {0, 12, 16}) {
+        SCOPED_TRACE(fontSize);
+        dialog = std::make_unique<TfrmPreferences>(nullptr);
+        dialog->Show();
+        PumpMessages();
+        if (fontSize) dialog->Font().SetSize(fontSize);
+        PumpMessages();
+        SaveWindowShot(dialog->Handle(), "prefs_tab_rows_" + std::to_string(fontSize));
+        HWND tabs = dialog->pcOptions->Handle();
+        EXPECT_EQ(FindWindowExW(tabs, nullptr, UPDOWN_CLASSW, nullptr), nullptr) << "scroll arrows";
+        RECT client{};
+        GetClientRect(tabs, &client);
+        HDC dc = GetDC(tabs);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(tabs, WM_GETFONT, 0, 0)));
+        int tabsBottom = 0;
+        for (int i = 0; i < dialog->pcOptions->PageCount(); ++i) {
+            const std::string caption = dialog->pcOptions->Pages(i)->Caption();
+            SCOPED_TRACE(caption);
+            RECT r{};
+            ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)));
+            EXPECT_GE(r.left, client.left);
+            EXPECT_GE(r.top, client.top);
+            EXPECT_LE(r.right, client.right);
+            EXPECT_LE(r.bottom, client.bottom);
+            const std::wstring text = Utf8ToWide(caption);
+            SIZE size{};
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+            EXPECT_GE(r.right - r.left, size.cx + 16) << "the picture and the whole caption";
+            tabsBottom = std::max(tabsBottom, static_cast<int>(r.bottom));
+        }
+        SelectObject(dc, old);
+        ReleaseDC(tabs, dc);
+        EXPECT_GE(dialog->pcOptions->ActivePage()->Top(), tabsBottom) << "the page begins under the last row of tabs";
+        dialog.reset();
+    }
 }
 
 TEST_F(PrefsDialogTest, Screenshots) {

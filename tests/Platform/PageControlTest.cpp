@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "GuiTestSupport.h"
@@ -85,6 +86,49 @@ TEST_F(PageControlTest, PagesComeAndGo) {
     label->SetParent(sheets[0]);
     delete pages;  // takes its pages (and what is on them) along
     EXPECT_EQ(form->ComponentCount(), 0);
+}
+
+// Tabs wider than the control together: in one row they scroll by arrows; made multi-line (also
+// after the window exists) they stand in rows, each whole, and the page begins under the last.
+// A larger font adds rows, and the page moves down again.
+TEST_F(PageControlTest, MultiLineTabsStandInRowsAboveThePage) {
+    for (const char* caption : {"Favorite Directories", "Key Mapping", "Show Files", "Security"}) {
+        auto* sheet = new TTabSheet(form.get());
+        sheet->SetCaption(caption);
+        sheet->SetPageControl(pages);
+        sheets.push_back(sheet);
+    }
+    form->Show();
+    Pump();
+    HWND tabs = pages->Handle();
+    auto rows = [&] { return static_cast<int>(SendMessageW(tabs, TCM_GETROWCOUNT, 0, 0)); };
+    auto arrows = [&] { return FindWindowExW(tabs, nullptr, UPDOWN_CLASSW, nullptr); };
+    auto expectWholeRows = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(GetWindowLongW(tabs, GWL_STYLE) & TCS_MULTILINE);
+        EXPECT_GT(rows(), 1);
+        EXPECT_TRUE(arrows() == nullptr || !IsWindowVisible(arrows())) << "scroll arrows";
+        RECT client{};
+        GetClientRect(tabs, &client);
+        int bottom = 0;
+        for (int i = 0; i < pages->PageCount(); ++i) {
+            RECT r{};
+            ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)));
+            EXPECT_GE(r.left, client.left) << i;
+            EXPECT_LE(r.right, client.right) << i;
+            bottom = std::max(bottom, static_cast<int>(r.bottom));
+        }
+        EXPECT_GE(pages->ActivePage()->Top(), bottom) << "the page begins under the last row";
+    };
+    ASSERT_EQ(rows(), 1) << "one row to begin with";
+    pages->SetMultiLine(true);
+    Pump();
+    expectWholeRows("made multi-line on the window");
+    const int before = rows();
+    form->Font().SetSize(16);
+    Pump();
+    EXPECT_GT(rows(), before);
+    expectWholeRows("in a larger font");
 }
 
 // Ctrl+Tab and Ctrl+Shift+Tab as the keyboard sends them (a key-down to the focused window with
