@@ -372,13 +372,8 @@ TEST_F(BrowserFileOpsTest, InPlaceRenameNamesTheSelectedItemInTheStatusBar) {
         TListItem* item = Panes().ListView1->Selected();
         ASSERT_NE(item, nullptr);
         Panes().sbBrowser->Panels()[1]->SetText("stale");
-        Panes().ListView1->SetFocus();
-        item->EditCaption();
-        auto edit = reinterpret_cast<HWND>(SendMessageW(Panes().ListView1->Handle(), LVM_GETEDITCONTROL, 0, 0));
-        ASSERT_NE(edit, nullptr);
-        SetWindowTextW(edit, Utf8ToWide(r.typed).c_str());
-        SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
-        SendMessageW(edit, WM_CHAR, VK_RETURN, 0);
+        RenameInPlace(*Panes().ListView1, *item, r.typed);
+        if (HasFatalFailure()) return;
         // Read before any queued selection message could set the panel itself.
         EXPECT_EQ(Panel(1), r.panel);
         Pump();
@@ -551,13 +546,8 @@ TEST_F(BrowserFileOpsTest, InPlaceRenameToATakenNameSaysWhy) {
         Select({"img01.bmp"});
         TListItem* item = Item("img01.bmp");
         ASSERT_NE(item, nullptr);
-        Panes().ListView1->SetFocus();
-        item->EditCaption();
-        auto edit = reinterpret_cast<HWND>(SendMessageW(Panes().ListView1->Handle(), LVM_GETEDITCONTROL, 0, 0));
-        ASSERT_NE(edit, nullptr);
-        SetWindowTextW(edit, Utf8ToWide(r.typed).c_str());
-        SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
-        SendMessageW(edit, WM_CHAR, VK_RETURN, 0);
+        RenameInPlace(*Panes().ListView1, *item, r.typed);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(PumpUntil([&] { return !Boxes().shown.empty(); }));
         EXPECT_EQ(Boxes().shown.back().text, r.message);
         EXPECT_NE(ReadAll(here + "\\img01.bmp"), "(missing)");

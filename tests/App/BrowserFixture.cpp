@@ -10,6 +10,7 @@
 #include "Components/MdTray.h"
 #include "Engine/DirTreeView.h"
 #include "FileSys/FSIntf.h"
+#include "FileSys/FileSystem.h"
 #include "Engine/KVListView.h"
 #include "Engine/Loader.h"
 #include "Engine/MetaManager.h"
@@ -235,6 +236,26 @@ void BrowserFixture::TearDown() {
     SetTimerService(previousTimers_);
     SetSettingsRoot(previousRoot_, previousSoftware_);
     RegDeleteTreeW(HKEY_CURRENT_USER, Utf8ToWide(settingsKey_).c_str());
+}
+
+void UnmountAllButTheDisks() {
+    if (TFileSystem* chain = FileSystem())
+        for (;;) {
+            TRef<IFileSystem> first = chain->GetFirst();
+            TRef<IFileSystem> second = first ? first->GetNext() : TRef<IFileSystem>();
+            if (!second) break;
+            chain->Unmount(second.Get());
+        }
+}
+
+void RenameInPlace(TKVListView& list, TListItem& item, const std::string& text) {
+    list.SetFocus();
+    item.EditCaption();
+    auto edit = reinterpret_cast<HWND>(SendMessageW(list.Handle(), LVM_GETEDITCONTROL, 0, 0));
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, Utf8ToWide(text).c_str());
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    SendMessageW(edit, WM_CHAR, VK_RETURN, 0);
 }
 
 void BrowserFixture::Pump() { Application->ProcessMessages(); }

@@ -227,6 +227,11 @@ TPopupMenu* ClosedPopupMenu();
 // letter) are pressed in it in order. ClosedPopupMenu then names the pop-up menu that was open.
 void AnswerNextMenu(const std::vector<WORD>& keys);
 
+// Unmounts every file system of the chain but the first (the disks): the stealth drives a test opened.
+void UnmountAllButTheDisks();
+// Types `text` into the list item's in-place name editor, opened as F2 does, and presses Enter.
+void RenameInPlace(TKVListView& list, TListItem& item, const std::string& text);
+
 // ASCII lower case, for comparing paths.
 std::string Lower(std::string s);
 // The colour of a pixel of a window's client area, as the window draws itself.

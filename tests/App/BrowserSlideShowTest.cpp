@@ -293,13 +293,7 @@ protected:
             W().SelectTreePath(BrowseFolders().pics);
             Pump();
         }
-        if (TFileSystem* chain = FileSystem())
-            for (;;) {
-                TRef<IFileSystem> first = chain->GetFirst();
-                TRef<IFileSystem> second = first ? first->GetNext() : TRef<IFileSystem>();
-                if (!second) break;
-                chain->Unmount(second.Get());
-            }
+        UnmountAllButTheDisks();
         BrowserSlideShowTest::TearDown();
         DeleteFileW(Utf8ToWide(box).c_str());
     }

@@ -81,15 +81,7 @@ protected:
         RemoveTree(folder);
         DeleteFileW(Utf8ToWide(listFile).c_str());
     }
-    void UnmountAll() {
-        if (TFileSystem* chain = FileSystem())
-            for (;;) {
-                TRef<IFileSystem> first = chain->GetFirst();
-                TRef<IFileSystem> second = first ? first->GetNext() : TRef<IFileSystem>();
-                if (!second) break;
-                chain->Unmount(second.Get());
-            }
-    }
+    void UnmountAll() { UnmountAllButTheDisks(); }
     // A closed container on disk.
     std::string Make(const std::string& name, const std::string& password) {
         std::string path = folder + name;
