@@ -207,11 +207,12 @@ TEST(Dock, AHiddenFloatingWindowThatGetsActivatedPassesTheActivationOn) {
     HWND carrier = a->FloatingParent()->Handle();
     a->Hide();
     ASSERT_FALSE(IsWindowVisible(carrier));
-    // Counted as it happens: other programs on the display may take the activation afterwards.
+    // Counted as it happens: other programs on the display may take the activation afterwards,
+    // and give it back to the form (a second activation) before the call returns.
     int formActivations = 0;
     f.form->OnActivate = [&](TObject*) { ++formActivations; };
     SetActiveWindow(carrier);
-    EXPECT_EQ(formActivations, 1);
+    EXPECT_GE(formActivations, 1);
 }
 
 TEST(Dock, EscapeOnAFloatingWindowActivatesItsForm) {
