@@ -859,8 +859,10 @@ private:
 
     // The load chain (BrowserLoadChain.cpp).
     bool ItemNeedsThumbnail(IFSItem* item);
-    // A metadata result for `item`, asked for while the list was of `generation`.
-    void ItemTaskComplete(const TRef<IRefCounted>& generation, const TRef<IFSItem>& item, TRef<IKVMeta> meta);
+    // A metadata result for `item`, asked for while the list was of `generation` (`locked`: with
+    // its thumbnail locked for the list).
+    void ItemTaskComplete(const TRef<IRefCounted>& generation, const TRef<IFSItem>& item, TRef<IKVMeta> meta,
+                          bool locked);
     bool ItemLoading(IFSItem* item) const;
     // `prepared`: the display copy the loader made for the preview's fit at the request.
     void WMUSERTaskComplete(const std::string& fileName, class TKVImage* image, struct TPreparedDisplay&& prepared);

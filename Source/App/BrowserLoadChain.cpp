@@ -3,7 +3,9 @@
 // without their thumbnail and not already asked for, searched from the first visible item and
 // then from the top. Each completion schedules the next requests, so the chain runs until every
 // item has its thumbnail (or is marked as failed). A result that arrives after the list has
-// changed is dropped.
+// changed is dropped. Rows on screen get their thumbnails with their records; the others read
+// theirs from the cache when they first paint, so a folder seen before opens no cache file for a
+// row that is never shown.
 #include "App/Browser.h"
 
 #include <windows.h>
@@ -117,14 +119,17 @@ void TfrmBrowser::ScheduleNextTask() {
         loadScanFrom_ = found;
         TRef<IFSItem> item(items[size_t(found)]->FSItem());
         const TRef<IRefCounted> generation = requestItem_;
+        // A row on screen gets its thumbnail in memory with its record; the others get the
+        // record only, and read the thumbnail kept in its cache file when they first paint.
+        const bool keepLocked = panes_.ListView1->ThumbnailShows(found);
         loadingItems_.push_back(item);
         metadataRequestIssued_ = true;
         try {
             frmTask->AddMetaTask(metaList_.get(), item,
-                                 [this, generation, item](TRef<IKVMeta> meta, int) {
-                                     ItemTaskComplete(generation, item, std::move(meta));
+                                 [this, generation, item, keepLocked](TRef<IKVMeta> meta, int) {
+                                     ItemTaskComplete(generation, item, std::move(meta), keepLocked);
                                  },
-                                 0, true, this);
+                                 0, keepLocked, this);
         } catch (...) {
             loadingItems_.pop_back();
             metadataRequestIssued_ = !loadingItems_.empty();
@@ -134,17 +139,19 @@ void TfrmBrowser::ScheduleNextTask() {
 }
 
 void TfrmBrowser::ItemTaskComplete(const TRef<IRefCounted>& generation, const TRef<IFSItem>& request,
-                                   TRef<IKVMeta> meta) {
+                                   TRef<IKVMeta> meta, bool locked) {
     for (auto it = loadingItems_.begin(); it != loadingItems_.end(); ++it)
         if (it->Get() == request.Get()) {
             loadingItems_.erase(it);
             break;
         }
     metadataRequestIssued_ = !loadingItems_.empty();
+    // A record asked for with its thumbnail locked carries one lock for the list.
+    const bool lockCame = meta && locked;
     if (!requestItem_ || generation.Get() != requestItem_.Get()) {
         // The list it was for has gone: the lock taken for it is given back, and an item no
         // longer shown does not keep the record either.
-        if (meta) meta->UnlockThumbnail();
+        if (lockCame) meta->UnlockThumbnail();
         if (!panes_.ListView1->FindRow(request.Get())) request->SetMeta(nullptr);
     } else {
         IFSItem* item = request.Get();
@@ -154,11 +161,14 @@ void TfrmBrowser::ItemTaskComplete(const TRef<IRefCounted>& generation, const TR
         if (ItemNeedsThumbnail(item)) {
             // Nothing usable came back (the load could not start, the cache file was busy, the
             // file changed under the loader): marked, so the chain does not ask for it again.
-            if (meta) meta->UnlockThumbnail();
+            if (lockCame) meta->UnlockThumbnail();
             item->SetMeta(TKVMeta::CreateFailed().Get());
+        } else if (!lockCame) {
+            // Asked for off screen: a row scrolled in meanwhile reads its thumbnail as it paints.
+            panes_.ListView1->RedrawThumbnail(row);
         } else if (row) {
             row->HoldThumbnail(meta);
-        } else if (meta) {
+        } else {
             meta->UnlockThumbnail();
         }
     }

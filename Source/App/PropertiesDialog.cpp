@@ -117,7 +117,13 @@ TfrmProperties::TfrmProperties(TComponent* owner) : TForm(owner) {
     btnHelp->OnClick = [this](TObject*) { btnHelpClick(); };
 }
 
-TfrmProperties::~TfrmProperties() = default;
+TfrmProperties::~TfrmProperties() { ReleaseThumbnail(); }
+
+void TfrmProperties::ReleaseThumbnail() {
+    TRef<IKVMeta> meta = std::move(thumbnailHeld_);
+    thumbnailHeld_.Reset();
+    if (meta) meta->UnlockThumbnail();
+}
 
 void TfrmProperties::CreateParams(TCreateParams& params) {
     TForm::CreateParams(params);
@@ -149,6 +155,7 @@ void TfrmProperties::FitValues() {
 void TfrmProperties::Fill(IFSItem* item, const TKVImage* image, const std::vector<std::string>& keywordNames) {
     item_ = item;
     values_.clear();
+    ReleaseThumbnail();
     if (!item) return;
     const std::string path = item->GetFullPath();
     const bool inContainer = path.find('?') != std::string::npos;
@@ -173,6 +180,10 @@ void TfrmProperties::Fill(IFSItem* item, const TKVImage* image, const std::vecto
         lblDimensions->SetCaption(std::to_string(image->Width()) + "x" + std::to_string(image->Height()) + " pixels");
         lblBitDepth->SetCaption(std::to_string(image->BitCount()) + "-bit");
         if (meta) {
+            // The list keeps in memory only the thumbnails of rows on screen: the image page
+            // keeps its own while it shows.
+            meta->LockThumbnail();
+            thumbnailHeld_ = meta;
             memDescription->SetText(meta->GetDescription());
             cklstKeywords->SetItems(keywordNames);
             CheckKeywords(*cklstKeywords, meta->GetKeywords());

@@ -82,7 +82,10 @@ private:
     void FitValues();
     bool InUse(TTabSheet* page) const { return page->PageControl() != nullptr; }
 
+    void ReleaseThumbnail();
+
     TRef<IFSItem> item_;
+    TRef<IKVMeta> thumbnailHeld_;  // the record whose thumbnail the image page keeps locked
     HIMAGELIST icons_ = nullptr;
     int iconIndex_ = -1;
     std::vector<std::pair<TLabel*, std::string>> values_;

@@ -46,6 +46,18 @@ void TKVListItem::ReleaseThumbnail() {
     for (int i = 0; i < locks && meta; ++i) meta->UnlockThumbnail();
 }
 
+void TKVListItem::LockShownThumbnail(const TRef<IKVMeta>& meta) {
+    if (meta.Get() == held_.Get()) ReleaseThumbnail();
+    meta->LockThumbnail();
+    // Not read (the file is busy, or its thumbnail went and is to be made again): the row
+    // holds nothing, and tries again when it next paints.
+    if (!meta->HasThumbnail()) {
+        meta->UnlockThumbnail();
+        return;
+    }
+    HoldThumbnail(meta);
+}
+
 void TKVListItem::UpdateMetaColumns() {
     auto& sub = SubItems();
     sub.resize(kcCount);
@@ -96,7 +108,7 @@ void TKVListItem::FSItemChanged(IFSItem*, TFSEvent event) {
             if (!TCustomKVListView::OnInterfaceThread()) throw EInvalidOperation("Item thumbnail changed off the interface thread");
             // Only the thumbnail view draws it, inside the item's icon area (whose rectangle,
             // unlike the whole item's, needs no measuring of the label).
-            if (kvView_.KVViewStyle() == TKVViewStyle::vsThumbnail) InvalidateArea(LVIR_ICON);
+            if (kvView_.KVViewStyle() == TKVViewStyle::vsThumbnail && kvView_.drawing_ != this) InvalidateArea(LVIR_ICON);
             if (kvView_.OnItemsChange) kvView_.OnItemsChange(&kvView_);
             return;
         }
@@ -124,6 +136,17 @@ void TCustomKVListView::DrawThumbnailItem(TKVListItem* item, NMLVCUSTOMDRAW& cd)
     if (r.bottom < 0) return;  // scrolled out above
     HDC dc = cd.nmcd.hdc;
     TRef<IKVMeta> meta = item->FSItem()->GetMeta();
+    if (meta && !meta->HasThumbnail() && meta->GetThumbnailWidth() > 0 && meta->GetThumbnailHeight() > 0 &&
+        !meta->ThumbnailFailed()) {
+        // Its first paint on screen reads the thumbnail from the cache file; the row keeps it
+        // until it leaves the list. (Rows never shown keep none in memory.)
+        drawing_ = item;
+        struct Drawn {
+            TKVListItem*& row;
+            ~Drawn() { row = nullptr; }
+        } drawn{drawing_};
+        item->LockShownThumbnail(meta);
+    }
     if (meta && meta->HasThumbnail()) {
         int w = meta->GetThumbnailWidth(), h = meta->GetThumbnailHeight();
         r.left += (r.right - r.left + 1 - w) / 2;
@@ -160,6 +183,20 @@ void TCustomKVListView::DrawThumbnailItem(TKVListItem* item, NMLVCUSTOMDRAW& cd)
         blend = GetSysColor(COLOR_HIGHLIGHT);
     }
     ImageList_DrawEx(large, item->ImageIndex(), dc, x, y, 0, 0, CLR_NONE, blend, style);
+}
+
+bool TCustomKVListView::ThumbnailShows(int index) {
+    if (kvStyle_ != TKVViewStyle::vsThumbnail || !HandleAllocated() || index < 0 || !IsWindowVisible(Handle()))
+        return false;
+    RECT r{};
+    r.left = LVIR_ICON;
+    if (!SendMessageW(Handle(), LVM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r))) return false;
+    RECT client = ClientRect(), hit{};
+    return IntersectRect(&hit, &r, &client) != FALSE;
+}
+
+void TCustomKVListView::RedrawThumbnail(TKVListItem* row) {
+    if (row && kvStyle_ == TKVViewStyle::vsThumbnail && HandleAllocated()) row->InvalidateArea(LVIR_ICON);
 }
 
 LRESULT TCustomKVListView::CustomDrawItem(NMLVCUSTOMDRAW& cd) {

@@ -41,6 +41,10 @@ public:
 private:
     friend class TCustomKVListView;
     void ReleaseThumbnail();
+    // The row is drawn and its record's thumbnail lies in the cache file only: locked (read) and
+    // held in place of what the row held on the same record, so paints never pile locks up; a
+    // lock that read nothing is given back at once.
+    void LockShownThumbnail(const TRef<IKVMeta>& meta);
     // Has the control paint the part of the item's rectangle (an LVIR_ code) that shows.
     void InvalidateArea(int code);
     void FSItemChanged(IFSItem* item, TFSEvent event);
@@ -88,6 +92,11 @@ public:
     TColor BorderColor() const { return borderColor_; }
     void SetBorderColor(TColor c);
     HIMAGELIST ThumbnailImages() const { return thumbImages_; }
+    // Whether the list shows thumbnails and the row at display position `index` has its
+    // thumbnail's place inside the client area (its thumbnail is drawn when it paints).
+    bool ThumbnailShows(int index);
+    // Has a row whose thumbnail shows draw it again (its paint reads one kept in the cache file).
+    void RedrawThumbnail(TKVListItem* row);
 
     // Adds a list item for a file-system item (no filter applied).
     TKVListItem* AddItem(IFSItem* item);
@@ -159,6 +168,7 @@ private:
     int topIndex_ = -1;
     uint64_t totalSize_ = 0;
     bool contentsChanged_ = false;  // rows came or went inside the open update bracket
+    TKVListItem* drawing_ = nullptr;  // the row being drawn: what it reads is drawn now, not later
     std::vector<int> columnMin_;
 };
 

@@ -202,7 +202,12 @@ bool TKVMeta::ReadThumbnailLocked() {
     // A size of 0 means no thumbnail for the current box: whatever the tail holds is stale.
     if (detached_ || header_.ThumbWidth() <= 0 || header_.ThumbHeight() <= 0) return false;
     TMetaCacheFile file;
-    if (file.OpenRead(path_) == TMetaCacheFile::TOpen::NotFound) return false;
+    if (file.OpenRead(path_) == TMetaCacheFile::TOpen::NotFound) {
+        // The cache file went: the thumbnail it held is made again.
+        header_.SetInt(kThumbWidthOffset, 0);
+        header_.SetInt(kThumbHeightOffset, 0);
+        return false;
+    }
     const int64_t n = file.Size() - int64_t(kHeaderSize);
     std::vector<uint8_t> tail;
     size_t dibSize = 0;
@@ -297,7 +302,8 @@ void TKVMeta::LockThumbnail() {
     // The record is read from its cache file next time, as it is now (without a thumbnail, or
     // without a file).
     if (unusable) WithManager([&](TMetaManager& manager) { manager.ForgetIndexed(key_, size_); });
-    if (read) NotifyChange(kmcThumbnail);
+    // A thumbnail that came, or one the record no longer has (whoever shows it asks for a new one).
+    if (read || unusable) NotifyChange(kmcThumbnail);
 }
 
 void TKVMeta::UnlockThumbnail() {
@@ -387,9 +393,16 @@ bool TKVMeta::ThumbnailFailed() {
     return failed_;
 }
 
-bool TKVMeta::NeedsThumbnail(int, int) {
+bool TKVMeta::NeedsThumbnail(int boxWidth, int boxHeight) {
     std::lock_guard<std::mutex> guard(lock_);
-    return !failed_ && thumbnail_.empty();
+    if (failed_ || !thumbnail_.empty()) return false;
+    const int tw = header_.ThumbWidth(), th = header_.ThumbHeight();
+    if (detached_ || tw <= 0 || th <= 0) return true;
+    // The cache file holds one: needed only when it is not of the box's size.
+    long double scale = 1.0L;
+    int fitWidth = 0, fitHeight = 0;
+    CalcFitSize(isFit, header_.ImageWidth(), header_.ImageHeight(), boxWidth, boxHeight, scale, fitWidth, fitHeight);
+    return tw != fitWidth || th != fitHeight;
 }
 
 // ---- information ----------------------------------------------------------------------------

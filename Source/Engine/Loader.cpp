@@ -379,8 +379,9 @@ std::unique_ptr<TKVImage> TImageLoader::GetImage() {
     return std::move(result_.image);
 }
 
-TMetaLoader::TMetaLoader(TLoaderWorker& worker, HWND owner, TKVMetaList* list, TRef<IFSItem> item, bool keepLocked)
-    : worker_(worker), owner_(owner), list_(list), item_(std::move(item)), keepLocked_(keepLocked) {
+TMetaLoader::TMetaLoader(TLoaderWorker& worker, HWND owner, TKVMetaList* list, TRef<IFSItem> item, bool keepLocked,
+                         std::shared_ptr<TCompletionGate> gate)
+    : worker_(worker), owner_(owner), list_(list), item_(std::move(item)), keepLocked_(keepLocked), gate_(std::move(gate)) {
     worker_.Run([this] { Execute(); });
 }
 
@@ -392,10 +393,13 @@ void TMetaLoader::WaitUntilDone() {
 
 void TMetaLoader::Execute() {
     if (list_ && item_) LoadMeta(result_, item_.Get(), *list_, keepLocked_);
+    // From `loaded_` on, this object may be gone: only locals are used after it.
     const HWND owner = owner_;
+    const std::shared_ptr<TCompletionGate> gate = gate_;
     const LPARAM produced = result_.meta && !result_.failed ? 1 : 0;
     loaded_ = true;
-    PostMessageW(owner, WM_TASKCOMPLETE, tkMeta, produced);
+    if (gate && !gate->Claim()) return;  // the report on its way takes this result in too
+    if (!PostMessageW(owner, WM_TASKCOMPLETE, tkMeta, produced) && gate) gate->Release();
 }
 
 TRef<IKVMeta> TMetaLoader::GetMeta() {

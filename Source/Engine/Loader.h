@@ -31,6 +31,22 @@ struct TLoadResult {
     bool failed = false;                // the file's bytes could not be read or keyed
 };
 
+// Shared by a window and the loads that report to it: one completion report on its way serves
+// every load that ends before the window takes the results in, so a stream of short loads posts
+// one message per round of the window's queue rather than one per load.
+class TCompletionGate {
+public:
+    // A load has ended: whether it is to post the report (none is on its way).
+    bool Claim() noexcept { return !posted_.exchange(true); }
+    // The report could not be posted after all: the next load posts.
+    void Release() noexcept { posted_.store(false); }
+    // The window is about to take the results in: a load that ends from now on posts again.
+    void Open() noexcept { posted_.store(false); }
+
+private:
+    std::atomic<bool> posted_{false};
+};
+
 // One running load, as the task window sees it.
 class TBackgroundLoader {
 public:
@@ -94,7 +110,9 @@ private:
 
 class TMetaLoader : public TBackgroundLoader {
 public:
-    TMetaLoader(TLoaderWorker& worker, HWND owner, TKVMetaList* list, TRef<IFSItem> item, bool keepLocked);
+    // With a `gate`, the end is reported only when no report to `owner` is on its way.
+    TMetaLoader(TLoaderWorker& worker, HWND owner, TKVMetaList* list, TRef<IFSItem> item, bool keepLocked,
+                std::shared_ptr<TCompletionGate> gate = nullptr);
     ~TMetaLoader() override;
     void WaitUntilDone() override;
     // The record or none; "Meta data not loaded yet" before the end.
@@ -108,4 +126,5 @@ private:
     TKVMetaList* list_;
     TRef<IFSItem> item_;
     bool keepLocked_;
+    std::shared_ptr<TCompletionGate> gate_;
 };

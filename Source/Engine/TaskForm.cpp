@@ -17,9 +17,9 @@ public:
                                                   TImagePrepare prepare) override {
         return std::make_unique<TImageLoader>(Worker(), owner, std::move(item), path, std::move(prepare));
     }
-    std::unique_ptr<TBackgroundLoader> StartMeta(HWND owner, TKVMetaList* list, TRef<IFSItem> item,
-                                                 bool keepLocked) override {
-        return std::make_unique<TMetaLoader>(Worker(), owner, list, std::move(item), keepLocked);
+    std::unique_ptr<TBackgroundLoader> StartMeta(HWND owner, TKVMetaList* list, TRef<IFSItem> item, bool keepLocked,
+                                                 const std::shared_ptr<TCompletionGate>& gate) override {
+        return std::make_unique<TMetaLoader>(Worker(), owner, list, std::move(item), keepLocked, gate);
     }
     void Stop() override { workers_.clear(); }
     // A load waits in line for each thread: a thread that finishes one goes on with the next at
@@ -222,7 +222,9 @@ void TTaskForm::TaskMessage(WPARAM kind) {
         }
     } else if (kind == tkMeta) {
         // Every metadata load whose result is in, in the order they were started; taken out of
-        // the running ones first, so that what their callbacks start finds the places free.
+        // the running ones first, so that what their callbacks start finds the places free. A
+        // load that ends after the gate opens posts a report of its own.
+        metaGate_->Open();
         std::vector<RunningMeta> done;
         for (auto it = runningMeta_.begin(); it != runningMeta_.end();) {
             if (it->loader->Loaded()) {
@@ -327,7 +329,7 @@ void TTaskForm::StartNext() {
         metaQueue_.pop_front();
         std::unique_ptr<TBackgroundLoader> loader;
         try {
-            loader = factory_->StartMeta(Handle(), request.list, request.item, request.keepLocked);
+            loader = factory_->StartMeta(Handle(), request.list, request.item, request.keepLocked, metaGate_);
         } catch (...) {
             loader.reset();
         }

@@ -34,8 +34,11 @@ public:
     virtual ~ILoaderFactory() = default;
     virtual std::unique_ptr<TBackgroundLoader> StartImage(HWND owner, TRef<IFSItem> item, const std::string& path,
                                                           TImagePrepare prepare) = 0;
+    // A load that ends posts its report to `owner` only when it claims `gate` (a report already
+    // on its way takes its result in too); a load may also post every time.
     virtual std::unique_ptr<TBackgroundLoader> StartMeta(HWND owner, TKVMetaList* list, TRef<IFSItem> item,
-                                                         bool keepLocked) = 0;
+                                                         bool keepLocked,
+                                                         const std::shared_ptr<TCompletionGate>& gate) = 0;
     // The item of a path for an image request; raises when no mounted file system owns it.
     virtual TRef<IFSItem> ResolvePath(const std::string& path);
     // Ends what the factory keeps running (the loader threads); called at shut-down.
@@ -151,4 +154,6 @@ private:
     bool nextPosted_ = false;  // a tkNext is on its way: the next start takes every request queued since
     bool completing_ = false;  // results are being handed out: a start follows them, no tkNext is needed
     std::unique_ptr<ILoaderFactory> factory_;
+    // One metadata report on its way at a time; opened as the results are taken in.
+    std::shared_ptr<TCompletionGate> metaGate_ = std::make_shared<TCompletionGate>();
 };

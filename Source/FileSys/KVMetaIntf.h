@@ -59,7 +59,8 @@ public:
     virtual int32_t GetThumbnailHeight() { return 0; }
     virtual int32_t GetSize() { return 0; }
     virtual uint32_t GetKey() { return 0; }
-    // Creation has not failed and no thumbnail is in memory (the box does not change the answer).
+    // Creation has not failed, no thumbnail is in memory and the cache file holds none of the
+    // size that fits the box (one on disk is read by whoever locks it).
     virtual bool NeedsThumbnail(int /*boxWidth*/, int /*boxHeight*/) { return false; }
     // Hands change events that were raised on a loader thread to the listeners; called on the
     // user-interface thread, which is where listeners (items, list views) expect them.

@@ -13,6 +13,7 @@
 #include "FileSys/FSIntf.h"
 #include "Engine/KVListView.h"
 #include "Engine/KVMeta.h"
+#include "Engine/KVMetaList.h"
 #include "Engine/TaskForm.h"
 #include "Platform/SysUtils.h"
 
@@ -84,17 +85,25 @@ TEST_F(BrowserBrowseTest, ChainAsksForEveryImageOnceAndEnds) {
     EXPECT_EQ(asked.size(), f.images.size());
     EXPECT_FALSE(frmTask->Busy());
 
-    // Every image ended with a thumbnail, or marked as failed (the corrupt file, the held one).
-    for (TKVListItem* item : Panes().ListView1->ItemList()) {
-        IFSItem* fs = item->FSItem();
+    // Every image ended with a thumbnail, or marked as failed (the corrupt file, the held one):
+    // in memory when its row shows, in its cache file in any case.
+    TKVListView& list = *Panes().ListView1;
+    const int boxWidth = W().MetaList()->ThumbnailWidth(), boxHeight = W().MetaList()->ThumbnailHeight();
+    for (int i = 0; i < int(list.ItemList().size()); ++i) {
+        IFSItem* fs = list.ItemList()[size_t(i)]->FSItem();
         if (!fs->GetCapabilities(fscImage)) continue;
         TRef<IKVMeta> meta = fs->GetMeta();
         ASSERT_TRUE(meta) << fs->GetName();
         const std::string name = Lower(fs->GetName());
-        if (name == Lower(f.corrupt) || name == Lower(f.held))
+        if (name == Lower(f.corrupt) || name == Lower(f.held)) {
             EXPECT_TRUE(meta->ThumbnailFailed()) << name;
-        else
-            EXPECT_TRUE(meta->HasThumbnail()) << name;
+        } else {
+            EXPECT_FALSE(meta->NeedsThumbnail(boxWidth, boxHeight)) << name;
+            EXPECT_GT(meta->GetThumbnailWidth(), 0) << name;
+            if (list.ThumbnailShows(i)) {
+                EXPECT_TRUE(meta->HasThumbnail()) << name;
+            }
+        }
     }
     // A new round asks for nothing: the chain is at its end.
     const size_t total = metaRequests.size();
@@ -112,7 +121,8 @@ TEST_F(BrowserBrowseTest, ChainGoesOnPastARequestThatCannotStart) {
         std::unique_ptr<TBackgroundLoader> StartImage(HWND, TRef<IFSItem>, const std::string&, TImagePrepare) override {
             throw Exception("Thread Initialization Failed");
         }
-        std::unique_ptr<TBackgroundLoader> StartMeta(HWND, TKVMetaList*, TRef<IFSItem> item, bool) override {
+        std::unique_ptr<TBackgroundLoader> StartMeta(HWND, TKVMetaList*, TRef<IFSItem> item, bool,
+                                                     const std::shared_ptr<TCompletionGate>&) override {
             ++asked_[Lower(item->GetName())];
             throw Exception("Thread Initialization Failed");
         }

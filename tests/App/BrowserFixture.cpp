@@ -129,10 +129,10 @@ public:
         ++images_[path];
         return real_->StartImage(owner, std::move(item), path, std::move(prepare));
     }
-    std::unique_ptr<TBackgroundLoader> StartMeta(HWND owner, TKVMetaList* list, TRef<IFSItem> item,
-                                                 bool keepLocked) override {
+    std::unique_ptr<TBackgroundLoader> StartMeta(HWND owner, TKVMetaList* list, TRef<IFSItem> item, bool keepLocked,
+                                                 const std::shared_ptr<TCompletionGate>& gate) override {
         ++meta_[item->GetFullPath()];
-        return real_->StartMeta(owner, list, std::move(item), keepLocked);
+        return real_->StartMeta(owner, list, std::move(item), keepLocked, gate);
     }
     TRef<IFSItem> ResolvePath(const std::string& path) override { return real_->ResolvePath(path); }
     void Stop() override { real_->Stop(); }

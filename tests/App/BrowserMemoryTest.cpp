@@ -1,6 +1,7 @@
 // Thumbnail memory of the main window and its load chain over several loader threads: each row
-// keeps its record's thumbnail locked while it is in the list and gives the lock back when it
-// leaves, and results for a folder that is no longer shown are dropped.
+// that has shown keeps its record's thumbnail locked while it is in the list and gives the lock
+// back when it leaves, rows never shown keep none, and results for a folder that is no longer
+// shown are dropped.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -36,8 +37,18 @@ void ExpectNoRecords(const std::string& folder) {
 }  // namespace
 
 TEST_F(BrowserFixture, RowsGiveTheirThumbnailLocksBackWhenTheyLeaveTheList) {
+    // Scrolls every row into view in turn, each until the thumbnail its record keeps shows.
+    auto showEveryRow = [&] {
+        for (TKVListItem* row : Panes().ListView1->ItemList()) {
+            TRef<IKVMeta> meta = row->FSItem()->GetMeta();
+            if (!meta || meta->GetThumbnailWidth() == 0 || meta->ThumbnailFailed()) continue;
+            row->MakeVisible(false);
+            EXPECT_TRUE(PumpUntil([&] { return meta->HasThumbnail(); })) << row->FSItem()->GetFileName();
+        }
+    };
     OpenBrowser();
     ASSERT_TRUE(WaitChainIdle());
+    showEveryRow();
     std::vector<TRef<TKVMeta>> shown;
     for (TKVListItem* row : Panes().ListView1->ItemList()) {
         TRef<IKVMeta> meta = row->FSItem()->GetMeta();
@@ -59,6 +70,7 @@ TEST_F(BrowserFixture, RowsGiveTheirThumbnailLocksBackWhenTheyLeaveTheList) {
     // Back again: each shown image is locked once more, not twice.
     W().GotoFolder(BrowseFolders().pics);
     ASSERT_TRUE(WaitChainIdle());
+    showEveryRow();
     int locked = 0;
     for (const TRef<TKVMeta>& record : shown) {
         EXPECT_LE(record->LockCount(), 1);
@@ -112,4 +124,72 @@ TEST_F(BrowserFixture, FolderWalkWhileLoadsAreOutReleasesRecordsAndCompletes) {
     ExpectNoRecords(BrowseFolders().pics);
     W().MetaList()->DropUnheld(0);
     EXPECT_EQ(W().MetaList()->Count(), shown);
+}
+
+// A folder seen before: the rows on screen show their thumbnails at once, the rows below get
+// their records without reading their thumbnails, and a row scrolled into view reads its own
+// as it paints, without asking the loader again (unless its cache file went meanwhile: then
+// the thumbnail is made again). Every row that shows holds exactly one lock.
+TEST_F(BrowserFixture, RevisitReadsThumbnailsOfTheRowsThatShowOnly) {
+    OpenBrowser();
+    ASSERT_TRUE(WaitChainIdle());
+    const struct {
+        const char* what;
+        bool cacheFileGone;
+        int requests;  // for the row scrolled into view
+    } cases[] = {{"cache file kept", false, 1}, {"cache file gone", true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        W().GotoFolder(BrowseFolders().plain);
+        ASSERT_TRUE(WaitChainIdle());
+        W().MetaList()->DropUnheld(0);  // read from the cache again
+        metaRequests.clear();
+        W().GotoFolder(BrowseFolders().pics);
+        ASSERT_TRUE(WaitChainIdle());
+
+        TKVListView& list = *Panes().ListView1;
+        const std::vector<TKVListItem*>& rows = list.ItemList();
+        int onScreen = 0, below = 0;
+        TKVListItem* last = nullptr;
+        for (int i = 0; i < int(rows.size()); ++i) {
+            TRef<IKVMeta> meta = rows[size_t(i)]->FSItem()->GetMeta();
+            auto* record = dynamic_cast<TKVMeta*>(meta.Get());
+            if (!record || record->GetThumbnailWidth() == 0) continue;  // a folder, or a picture that failed
+            SCOPED_TRACE(rows[size_t(i)]->FSItem()->GetFileName());
+            if (list.ThumbnailShows(i)) {
+                ++onScreen;
+                EXPECT_TRUE(record->HasThumbnail());
+                EXPECT_EQ(record->LockCount(), 1);
+                EXPECT_EQ(rows[size_t(i)]->HeldThumbnailLocks(), 1);
+            } else {
+                ++below;
+                EXPECT_FALSE(record->HasThumbnail()) << "read though it never showed";
+                EXPECT_EQ(record->LockCount(), 0);
+                EXPECT_EQ(rows[size_t(i)]->HeldThumbnailLocks(), 0);
+                last = rows[size_t(i)];
+            }
+        }
+        ASSERT_GT(onScreen, 0);
+        ASSERT_GT(below, 0) << "the window shows every row";
+        for (const auto& [path, count] : metaRequests) EXPECT_EQ(count, 1) << path;
+
+        const std::string lastPath = last->FSItem()->GetFullPath();
+        TRef<IKVMeta> meta = last->FSItem()->GetMeta();
+        auto* record = dynamic_cast<TKVMeta*>(meta.Get());
+        if (c.cacheFileGone) {
+            ASSERT_TRUE(DeleteFileW(Utf8ToWide(record->CachePath()).c_str()));
+        }
+        last->MakeVisible(false);
+        ASSERT_TRUE(PumpUntil([&] {
+            TRef<IKVMeta> now = last->FSItem()->GetMeta();
+            return now && now->HasThumbnail();
+        })) << "a row scrolled into view shows its thumbnail";
+        ASSERT_TRUE(WaitChainIdle());
+        EXPECT_EQ(last->FSItem()->GetMeta().Get(), meta.Get());
+        EXPECT_EQ(record->LockCount(), 1);
+        EXPECT_EQ(last->HeldThumbnailLocks(), 1);
+        EXPECT_EQ(metaRequests[lastPath], c.requests);
+        EXPECT_EQ(GetFileAttributesW(Utf8ToWide(record->CachePath()).c_str()) != INVALID_FILE_ATTRIBUTES, true)
+            << "the cache file is there (again)";
+    }
 }

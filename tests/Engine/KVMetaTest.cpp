@@ -245,6 +245,63 @@ TEST_F(KVMetaTest, DamagedCacheFilesAreRemadeAndKeepTheirWords) {
     }
 }
 
+// Whether the list has to ask the loader for a thumbnail: not when the cache file holds one of
+// the box's size (whoever draws it reads it), nor when one is in memory, nor after a failure.
+TEST_F(KVMetaTest, AThumbnailOfTheBoxSizeInTheCacheFileIsNotAskedForAgain) {
+    const struct {
+        const char* what;
+        int thumbWidth, thumbHeight;
+        bool needed;
+    } cases[] = {
+        {"none in the file", 0, 0, true},
+        {"one of the box's size", 80, 60, false},  // 640 x 480 fitted into 80 x 80
+        {"one of another box's size", 8, 6, true},
+    };
+    uint32_t key = 300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> tail;
+        if (c.thumbWidth > 0) tail = MakeDib24(c.thumbWidth, c.thumbHeight, Gradient);
+        WriteFileBytes(PathOf(key, 9), Concat(MakeHeader(1, "words", 640, 480, c.thumbWidth, c.thumbHeight), tail));
+        TRef<TKVMeta> meta = TKVMeta::Open(key, 9);
+        EXPECT_FALSE(meta->HasThumbnail());
+        EXPECT_EQ(meta->NeedsThumbnail(80, 80), c.needed);
+        if (c.thumbWidth > 0) {
+            meta->LockThumbnail();
+            EXPECT_TRUE(meta->HasThumbnail());
+            EXPECT_FALSE(meta->NeedsThumbnail(80, 80)) << "in memory";
+            meta->UnlockThumbnail();
+        }
+        ++key;
+    }
+    const std::string junk = "not a picture";
+    TRef<TKVMeta> failed = TKVMeta::Open(key, 9);
+    EXPECT_THROW(failed->CreateThumbnailFromMemory("a.bmp", reinterpret_cast<const uint8_t*>(junk.data()), junk.size(),
+                                                   80, 80, isFit),
+                 Exception);
+    EXPECT_FALSE(failed->NeedsThumbnail(80, 80));
+}
+
+// A record whose cache file went while it was in memory: the lock finds no thumbnail, forgets
+// its size and tells whoever shows it, so that it is asked for (and made) again instead of being
+// looked for in the file at every paint.
+TEST_F(KVMetaTest, ALockThatFindsTheCacheFileGoneAsksForTheThumbnailAgain) {
+    WriteFileBytes(PathOf(400, 9), Concat(MakeHeader(1, "gone", 640, 480, 80, 60), MakeDib24(80, 60, Gradient)));
+    TRef<TKVMeta> meta = TKVMeta::Open(400, 9);
+    ASSERT_FALSE(meta->NeedsThumbnail(80, 80));
+    ASSERT_TRUE(DeleteFileW(Utf8ToWide(PathOf(400, 9)).c_str()));
+    int events = 0;
+    EventCounter counter{&events};
+    meta->AddChangeListener(TKVMetaListener::Bind<&EventCounter::On>(&counter));
+    meta->LockThumbnail();
+    EXPECT_FALSE(meta->HasThumbnail());
+    EXPECT_EQ(events, 1);
+    EXPECT_EQ(meta->GetThumbnailWidth(), 0);
+    EXPECT_TRUE(meta->NeedsThumbnail(80, 80));
+    meta->UnlockThumbnail();
+    meta->RemoveChangeListener(TKVMetaListener::Bind<&EventCounter::On>(&counter));
+}
+
 TEST_F(KVMetaTest, ThumbnailReadWithTheRecordNeedsNoSecondOpen) {
     // A larger thumbnail of an older box behind the current one is not part of it.
     std::vector<uint8_t> dib = MakeDib24(8, 6, Gradient);

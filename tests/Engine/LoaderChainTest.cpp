@@ -10,6 +10,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "FileSys/FileSystem.h"
 #include "FileSys/DiskBackedItem.h"
@@ -362,4 +364,46 @@ TEST_F(LoaderChainTest, ManyWorkersAskForEachItemOnceAndShareOneRecordPerContent
     for (const TRef<IFSItem>& item : items)
         if (item.Get() != junk.Get()) { EXPECT_TRUE(item->GetMeta()->HasThumbnail()) << item->GetName(); }
     EXPECT_TRUE(junk->GetMeta()->ThumbnailFailed());
+}
+
+// Loads that end while the window has not yet taken their report in post no report of their
+// own: the one on its way takes them all. Once the window opens the gate, the next load that
+// ends reports again, and every result is complete when its report is taken.
+TEST_F(LoaderChainTest, LoadsEndingBeforeTheirReportIsTakenShareIt) {
+    for (int i = 0; i < 5; ++i) AddFile("shared" + IntToStr(i) + ".bmp", MakeBmpFile(40 + 10 * i, 30, Gradient));
+    TRef<IFSItem> late = AddFile("late.bmp", MakeBmpFile(90, 30, Gradient));
+    items.pop_back();
+    TKVMetaList list(80, 80);
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    auto reports = [&] {
+        int n = 0;
+        MSG msg;
+        while (PeekMessageW(&msg, owner, WM_TASKCOMPLETE, WM_TASKCOMPLETE, PM_REMOVE)) {
+            EXPECT_EQ(msg.wParam, WPARAM(tkMeta));
+            ++n;
+        }
+        return n;
+    };
+    auto gate = std::make_shared<TCompletionGate>();
+    {
+        TLoaderWorker worker;
+        std::vector<std::unique_ptr<TMetaLoader>> loads;
+        // Nothing takes the reports in meanwhile: this thread only waits for the loads' ends.
+        for (const TRef<IFSItem>& item : items)
+            loads.push_back(std::make_unique<TMetaLoader>(worker, owner, &list, item, false, gate));
+        for (const auto& load : loads) load->WaitUntilDone();
+        EXPECT_EQ(reports(), 1);
+        for (const auto& load : loads) {
+            ASSERT_TRUE(load->Loaded());
+            EXPECT_TRUE(load->GetMeta()) << load->Result().item->GetName();
+        }
+
+        gate->Open();  // the window takes the results in
+        auto last = std::make_unique<TMetaLoader>(worker, owner, &list, late, false, gate);
+        last->WaitUntilDone();
+        EXPECT_EQ(reports(), 1) << "a load ending after the results were taken in reports again";
+        EXPECT_TRUE(last->GetMeta());
+    }
+    DestroyWindow(owner);
 }

@@ -60,7 +60,8 @@ public:
         last = l.get();
         return l;
     }
-    std::unique_ptr<TBackgroundLoader> StartMeta(HWND owner, TKVMetaList*, TRef<IFSItem> item, bool) override {
+    std::unique_ptr<TBackgroundLoader> StartMeta(HWND owner, TKVMetaList*, TRef<IFSItem> item, bool,
+                                                 const std::shared_ptr<TCompletionGate>&) override {
         if (refuseThreads) throw Exception("Thread Initialization Failed");
         gLog.push_back("start meta " + item->GetName());
         auto l = std::make_unique<FakeLoader>(owner, tkMeta, &loaderFreed);
