@@ -60,6 +60,15 @@ protected:
         manager.reset();
         StartManager();
     }
+    // A fresh cache folder whose one record ("Pier", keyword 3) the index holds, after a restart.
+    void StartWithOneIndexedRecord() {
+        manager.reset();
+        RemoveTree(DataFolder());
+        StartManager();
+        WriteRecord(3, "Pier");
+        Read();
+        Restart();
+    }
     // The index file on disk, or false when there is none whole.
     bool IndexOnDisk(TRecordIndex& index) const {
         if (!PathExists(IndexPath())) return false;
@@ -132,12 +141,8 @@ TEST_F(RecordIndexCache, ACacheFileChangedBehindTheProgramsBackIsReadAgain) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        manager.reset();
-        RemoveTree(DataFolder());
-        StartManager();
-        WriteRecord(3, "Pier");
-        Read();
-        Restart();
+        StartWithOneIndexedRecord();
+        if (HasFatalFailure()) return;
         c.change();
         const TKVMetaHeader now = Read();
         EXPECT_EQ(now.bytes[kKeywordsOffset], c.keyword);
@@ -172,12 +177,8 @@ TEST_F(RecordIndexCache, ADamagedOrMissingIndexIsIgnoredAndBuiltAgain) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        manager.reset();
-        RemoveTree(DataFolder());
-        StartManager();
-        WriteRecord(3, "Pier");
-        Read();
-        Restart();
+        StartWithOneIndexedRecord();
+        if (HasFatalFailure()) return;
         manager.reset();
         c.damage(IndexPath());
         StartManager();
