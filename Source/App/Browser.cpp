@@ -373,13 +373,7 @@ void TfrmBrowser::ApplyShowPreferences() {
     else
         HideToolbarCaptions();
     const TBrowserPreferences& b = Preferences->Browser();
-    bars_.tbMain->SetVisible(b.GetOption(bpShowMainToolbar));
-    bars_.tbImage->SetVisible(b.GetOption(bpShowImageToolbar));
-    bars_.tbSorter->SetVisible(b.GetOption(bpShowSorterToolbar));
-    panes_.sbBrowser->SetVisible(b.GetOption(bpShowStatusbar));
-    bars_.tbFavorites1->SetVisible(b.GetOption(bpShowFavorites1Toolbar));
-    bars_.tbFavorites2->SetVisible(b.GetOption(bpShowFavorites2Toolbar));
-    bars_.tbFavorites3->SetVisible(b.GetOption(bpShowFavorites3Toolbar));
+    ApplyShowOptions(false);
     bars_.btnPreview->SetDown(panes_.KVPreview1->Visible());
     SetPreviewQuality(b.PreviewQuality());
     if (!startedAsSlideShow_ && ReadSetting(Setting::ShowTips)) ShowTipOfTheDay();

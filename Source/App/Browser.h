@@ -998,6 +998,9 @@ private:
     void ToggleShow(int entry, bool writeOption);
     void UpdateShowTicks();
     TControl* ShowTarget(int entry) const;
+    // The toolbars and the status bar shown as their Browser options say; the CD toolbar only when
+    // asked (at the first show it keeps what its stored toolbar position gave it).
+    void ApplyShowOptions(bool withCDToolbar);
     void ToggleTextLabels();
     void WireShowCommands();
     void HelpMenuPopup();

@@ -24,14 +24,7 @@ void TfrmBrowser::ApplyPreferencesFromDialog(const std::string& trayHint, bool k
     panes_.TreeView1->SetHotTrack(hot);
     trayHint_ = trayHint.substr(0, 255);
     panes_.Tray->SetTip(trayHint_);
-    panes_.sbBrowser->SetVisible(b.GetOption(bpShowStatusbar));
-    bars_.tbCD->SetVisible(b.GetOption(bpShowCDToolbar));
-    bars_.tbMain->SetVisible(b.GetOption(bpShowMainToolbar));
-    bars_.tbImage->SetVisible(b.GetOption(bpShowImageToolbar));
-    bars_.tbFavorites1->SetVisible(b.GetOption(bpShowFavorites1Toolbar));
-    bars_.tbFavorites2->SetVisible(b.GetOption(bpShowFavorites2Toolbar));
-    bars_.tbFavorites3->SetVisible(b.GetOption(bpShowFavorites3Toolbar));
-    bars_.tbSorter->SetVisible(b.GetOption(bpShowSorterToolbar));
+    ApplyShowOptions(true);
     SetPreviewQuality(b.PreviewQuality());
     if (!bars_.btnSorter->Down()) {
         if (static_cast<int>(panes_.ListView1->KVViewStyle()) != b.ListviewView()) SetListViewStyle(b.ListviewView());

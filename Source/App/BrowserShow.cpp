@@ -72,6 +72,13 @@ void TfrmBrowser::ToggleShow(int entry, bool writeOption) {
     if (writeOption) Preferences->Browser().SetOption(e.optionBit, show);
 }
 
+void TfrmBrowser::ApplyShowOptions(bool withCDToolbar) {
+    const TBrowserPreferences& b = Preferences->Browser();
+    for (int i = 0; i < kShowEntryCount; ++i)
+        if (withCDToolbar || kShowEntries[i].optionBit != bpShowCDToolbar)
+            ShowTarget(i)->SetVisible(b.GetOption(kShowEntries[i].optionBit));
+}
+
 void TfrmBrowser::UpdateShowTicks() {
     for (int i = 0; i < kShowEntryCount; ++i) {
         const TShowEntry& e = kShowEntries[i];
