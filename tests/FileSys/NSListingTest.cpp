@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -51,12 +52,13 @@ std::string Times(const FILETIME& modified, const FILETIME& created) {
     return v(modified) + " " + v(created);
 }
 
-// What the shell lists, by the documented rules, one enumeration per kind: file name and
-// display name, and for files the size and times the disk gives, in the order of the child lists.
+// What the shell lists, by the documented rules, one enumeration per kind (hidden and system
+// entries included, as the listing keeps them): file name and display name, and for files the
+// size and times the disk gives, in the order of the child lists.
 std::vector<std::string> ShellListing(IShellFolder* folder, const std::string& folderPath, bool folders) {
     std::vector<std::pair<std::string, std::string>> rows;
     IEnumIDList* items = nullptr;
-    SHCONTF flags = (folders ? SHCONTF_FOLDERS : SHCONTF_NONFOLDERS) | SHCONTF_INCLUDEHIDDEN;
+    SHCONTF flags = (folders ? SHCONTF_FOLDERS : SHCONTF_NONFOLDERS) | SHCONTF_INCLUDEHIDDEN | SHCONTF_INCLUDESUPERHIDDEN;
     if (folder->EnumObjects(nullptr, flags, &items) != S_OK || !items) return {};
     LPITEMIDLIST pidl = nullptr;
     ULONG fetched = 0;
@@ -262,4 +264,115 @@ TEST_F(ListingTest, ARefreshAlwaysListsTheDiskAgain) {
     SetWriteTime(dir.Path(), was);
     folder->RefreshFiles();
     EXPECT_TRUE(Listed(folder->GetFiles(), "late.txt"));
+}
+
+namespace {
+
+// A shortcut at `linkPath` to `target`, saved by the shell's own link object.
+bool MakeShortcut(const std::string& linkPath, const std::string& target) {
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, reinterpret_cast<void**>(&link))))
+        return false;
+    bool saved = false;
+    IPersistFile* persist = nullptr;
+    if (SUCCEEDED(link->SetPath(Utf8ToWide(target).c_str())) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
+        saved = SUCCEEDED(persist->Save(Utf8ToWide(linkPath).c_str(), TRUE));
+        persist->Release();
+    }
+    link->Release();
+    return saved;
+}
+
+// What a file shows in the list, as its item gives it: path, icons and whether it is a file, a
+// picture or a shortcut; with `typeName`, its type name too.
+std::string Shown(IFSItem* item, bool typeName) {
+    uint16_t caps = item->GetCapabilities(fscFile | fscFolder | fscImage | fscShortcut);
+    return item->GetFullPath() + " | " + (typeName ? item->GetTypeName() + " | " : std::string()) +
+           std::to_string(item->GetIconIndex()) + " | " + std::to_string(item->GetOpenIconIndex()) + " | " + std::to_string(caps);
+}
+
+// The same as the shell tells it for the file at `path`, asked for that file alone. (The type
+// names of plain files are the program's own per extension: Wine words them after the letters
+// of the name asked for, so they are compared between listings instead.)
+std::string ShownByTheShell(const std::string& path, uint16_t kind, bool typeName) {
+    std::wstring w = Utf8ToWide(path);
+    SHFILEINFOW info{};
+    SHGetFileInfoW(w.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_TYPENAME);
+    SHFILEINFOW open{};
+    SHGetFileInfoW(w.c_str(), 0, &open, sizeof open, SHGFI_SYSICONINDEX | SHGFI_OPENICON);
+    return path + " | " + (typeName ? WideToUtf8(info.szTypeName) + " | " : std::string()) + std::to_string(info.iIcon) +
+           " | " + std::to_string(open.iIcon) + " | " + std::to_string(kind);
+}
+
+}  // namespace
+
+// A folder of mixed entries (plain, hidden and hidden-system files, a shortcut, an empty file, a
+// long name in several scripts, a sub-folder), listed in either order, with and without enough
+// files for the sizes to come from one pass over the folder: every file shows what the shell
+// and the disk tell for that file alone, and all four listings show the same.
+TEST_F(ListingTest, EveryFileOfAMixedFolderShowsWhatTheShellTellsForIt) {
+    struct Entry {
+        const char* name;  // UTF-8
+        const char* content;
+        DWORD attributes;
+        uint16_t kind;
+    } entries[] = {
+        {"photo.jpg", "jpeg!", 0, fscFile | fscImage},
+        {"hidden.txt", "hidden", FILE_ATTRIBUTE_HIDDEN, fscFile},
+        {"system.dat", "system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, fscFile},
+        {"empty.png", "", 0, fscFile | fscImage},
+        {"\xC3\x9Cnic\xC3\xB8" "de \xE5\x86\x99\xE7\x9C\x9F \xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE, a rather long name for a picture of a summer day.jpeg", "long",
+         0, fscFile | fscImage},
+    };
+    std::vector<std::string> firstTraits;
+    for (int fillers : {0, 150}) {
+        for (bool foldersFirst : {true, false}) {
+            std::string sub = "mix" + std::to_string(fillers) + (foldersFirst ? "a" : "b");
+            SCOPED_TRACE(sub);
+            dir.MakeFolder(sub);
+            dir.MakeFolder(sub + "\\Album");
+            for (const Entry& e : entries) {
+                dir.Write(sub + "\\" + e.name, e.content);
+                if (e.attributes) SetFileAttributesW(Utf8ToWide(dir / (sub + "\\" + e.name)).c_str(), e.attributes);
+            }
+            for (int i = 0; i < fillers; ++i) dir.Write(sub + "\\f" + std::to_string(1000 + i) + ".png", "x");
+            ASSERT_TRUE(MakeShortcut(dir / (sub + "\\photo.lnk"), dir / (sub + "\\photo.jpg")));
+
+            TRef<IFSItem> folder = Made(sub);
+            if (foldersFirst) {
+                folder->LoadFolders();
+                folder->LoadFiles();
+            } else {
+                folder->LoadFiles();
+                folder->LoadFolders();
+            }
+            IShellFolder* shellFolder = shell::FolderOf(folder->GetFolderHandle().Get());
+            ASSERT_NE(shellFolder, nullptr);
+            std::string path = folder->GetFullPath();
+            EXPECT_EQ(ItemListing(folder->GetFolders(), true), ShellListing(shellFolder, path, true));
+            EXPECT_EQ(ItemListing(folder->GetFiles(), false), ShellListing(shellFolder, path, false));
+            ASSERT_EQ(folder->GetFiles().Count(), int(std::size(entries)) + 1 + fillers);
+            for (const Entry& e : entries) {
+                IFSItem* item = folder->GetFiles().Find(e.name);
+                ASSERT_NE(item, nullptr) << e.name;
+                EXPECT_EQ(Shown(item, false), ShownByTheShell(path + "\\" + e.name, e.kind, false));
+                EXPECT_EQ(item->GetSize(), std::string(e.content).size()) << e.name;
+            }
+            IFSItem* link = folder->GetFiles().Find("photo.lnk");
+            ASSERT_NE(link, nullptr);
+            EXPECT_EQ(Shown(link, true), ShownByTheShell(path + "\\photo.lnk", fscFile | fscShortcut, true));
+            ASSERT_NE(folder->GetFolders().Find("Album"), nullptr);
+            EXPECT_EQ(folder->GetFiles().Find("Album"), nullptr);
+            // Names, type names, icons and capabilities, the fillers left out.
+            std::vector<std::string> traits = Traits(folder->GetFiles());
+            traits.erase(std::remove_if(traits.begin(), traits.end(), [](const std::string& t) { return t.compare(0, 2, "f1") == 0; }),
+                         traits.end());
+            EXPECT_EQ(traits.size(), std::size(entries) + 1);
+            if (firstTraits.empty())
+                firstTraits = traits;
+            else
+                EXPECT_EQ(traits, firstTraits);
+        }
+    }
 }
