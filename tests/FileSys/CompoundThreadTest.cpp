@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
 #include <windows.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -126,6 +128,7 @@ TEST(CompoundThreads, ReadsBesideAnInPlaceWriterSeeOneVersionPerRead) {
     EXPECT_TRUE(VerifyCompound(*kit.store).Sound());
 }
 
+#if defined(_WIN32)
 // While another process holds the container's system mutex (a second lock object of the same
 // name, on a thread of its own, as another process would hold it), a stream goes on reading what
 // it has read ahead; the first read that needs the host file waits until the other lets go.
@@ -179,3 +182,4 @@ TEST(CompoundThreads, ReadAheadServesWhileAnotherProcessHoldsTheFile) {
     EXPECT_TRUE(afterRelease);
     EXPECT_TRUE(std::equal(buf.begin(), buf.end(), bytes.begin() + ptrdiff_t(at)));
 }
+#endif
