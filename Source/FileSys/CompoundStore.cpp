@@ -37,7 +37,7 @@ ICompoundHostFile& TCompoundStore::Host() const {
 }
 
 bool TCompoundStore::Closed() const {
-    Lock lock(mutex_);
+    TLocalLock lock(mutex_);
     return !host_;
 }
 
@@ -61,7 +61,7 @@ void TCompoundStore::Close() {
 void TCompoundStore::Corrupt() const { throw ECompoundError(TCompoundFault::Corrupt, name_); }
 
 uint32_t TCompoundStore::TotalSectors() const {
-    Lock lock(mutex_);
+    TLocalLock lock(mutex_);
     return header_.totalSectors;
 }
 

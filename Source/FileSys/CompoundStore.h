@@ -1,6 +1,7 @@
 // The sector store of one open container: its host file, the file header kept in memory, the
 // free list, sector allocation and chains. Every transfer to the host file happens under the
-// container's one lock, which also guards the header and the entry records the streams read.
+// container's whole lock; its in-process part alone guards the header and the entry records in
+// memory, which is all a reader needs while it is served from what it read ahead (TMutex).
 #pragma once
 
 #include <memory>
@@ -56,6 +57,7 @@ public:
     void Close();
     bool Closed() const;
 
+    // Lock for the whole lock, TLocalLock for the in-process part.
     TMutex& Mutex() const { return mutex_; }
     const std::string& Name() const { return name_; }
     [[noreturn]] void Corrupt() const;

@@ -57,7 +57,7 @@ TCompoundStream::~TCompoundStream() {
 // A damaged entry may claim more than the whole file holds; no reader gets to size a buffer by
 // that: the chain cannot hold more bytes than the file has sectors.
 int64_t TCompoundStream::Size() const {
-    TCompoundStore::Lock lock(disk_.Mutex());
+    TLocalLock lock(disk_.Mutex());
     return std::min<int64_t>(entry_->entry.size, (int64_t(disk_.TotalSectorsLocked()) - 1) * kDataSize);
 }
 
@@ -385,8 +385,10 @@ int32_t TCompoundStream::Write(const void* buffer, int32_t count, bool touch) {
     return int32_t(n);
 }
 
+// Under the in-process part of the lock: what the stream has read ahead is served from memory,
+// and every transfer from the host file takes the whole lock for itself.
 int32_t TCompoundStream::Read(void* buffer, int32_t count) {
-    TCompoundStore::Lock lock(disk_.Mutex());
+    TLocalLock lock(disk_.Mutex());
     Sync();
     int64_t size = entry_->entry.size;
     if (count <= 0 || position_ >= size) return 0;
@@ -413,7 +415,7 @@ int32_t TCompoundStream::Read(void* buffer, int32_t count) {
 }
 
 int64_t TCompoundStream::Seek(int64_t offset, TCompoundOrigin origin) {
-    TCompoundStore::Lock lock(disk_.Mutex());
+    TLocalLock lock(disk_.Mutex());
     int64_t base = origin == TCompoundOrigin::Beginning ? 0
                    : origin == TCompoundOrigin::End     ? int64_t(entry_->entry.size)
                                                         : position_;

@@ -16,6 +16,11 @@ enum class TCompoundOrigin { Beginning = 0, Current = 1, End = 2 };
 
 class TCompoundStream {
 public:
+    // A sequential read takes this many sectors from the host file at a time (fewer near the
+    // item's end), in one transfer under the whole lock; the reads they serve need the
+    // in-process part of the lock only.
+    static constexpr uint32_t kAheadSectors = 1024;
+
     // Called with the record after every change of its size or written time, to store the
     // entry where it lives (the parent folder's stream, or the file header for the root).
     using WriteBack = std::function<void(TCompoundRecord&)>;
@@ -107,7 +112,6 @@ private:
     // A rewrite's old chain, held for its writes (see TCompoundReserve).
     std::shared_ptr<TCompoundReserve> held_;
     // The sectors read ahead of a sequential read, by id.
-    static constexpr uint32_t kAheadSectors = 256;
     std::vector<uint8_t> ahead_;
     uint32_t aheadFirst_ = 0;
     uint32_t aheadCount_ = 0;

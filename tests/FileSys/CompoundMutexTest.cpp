@@ -38,7 +38,7 @@ bool FreeForAnotherThread(const std::string& name) {
 // outermost unlock, for each mutex a thread holds and however many it holds at once.
 TEST(CompoundMutex, HeldUntilTheOutermostUnlock) {
     struct Step {
-        char op;  // L lock, U unlock, H held by this thread, F free for others
+        char op;  // L lock, U unlock, l/u the in-process part only, H held by this thread, F free for others
         int m;    // which mutex
     };
     const struct {
@@ -59,6 +59,14 @@ TEST(CompoundMutex, HeldUntilTheOutermostUnlock) {
          {{'L', 0}, {'L', 1}, {'L', 2}, {'L', 3}, {'L', 4}, {'L', 5}, {'L', 6}, {'L', 7}, {'L', 8}, {'L', 9},
           {'L', 9}, {'L', 0}, {'U', 9}, {'H', 9}, {'U', 0}, {'H', 0}, {'U', 9}, {'F', 9}, {'U', 8}, {'U', 7},
           {'U', 6}, {'U', 5}, {'U', 4}, {'U', 3}, {'U', 2}, {'U', 1}, {'H', 0}, {'U', 0}, {'F', 0}, {'F', 1}, {'F', 8}}},
+        // The in-process part keeps out this process's threads only: other processes find the
+        // system mutex free until a whole lock is taken, inside it or around it.
+        {"in-process part alone", 1, false, {{'l', 0}, {'l', 0}, {'F', 0}, {'u', 0}, {'F', 0}, {'u', 0}, {'F', 0}}},
+        {"whole lock inside the in-process part",
+         1,
+         false,
+         {{'l', 0}, {'L', 0}, {'H', 0}, {'L', 0}, {'U', 0}, {'H', 0}, {'U', 0}, {'F', 0}, {'L', 0}, {'H', 0}, {'U', 0}, {'u', 0}, {'F', 0}}},
+        {"in-process part inside the whole lock", 1, false, {{'L', 0}, {'l', 0}, {'H', 0}, {'u', 0}, {'H', 0}, {'U', 0}, {'F', 0}}},
     };
     int serial = 0;
     for (const auto& c : cases) {
@@ -76,6 +84,8 @@ TEST(CompoundMutex, HeldUntilTheOutermostUnlock) {
             TMutex& m = *mutexes[size_t(s.m)];
             if (s.op == 'L') ASSERT_TRUE(m.Lock());
             if (s.op == 'U') m.Unlock();
+            if (s.op == 'l') ASSERT_TRUE(m.LockHere());
+            if (s.op == 'u') m.UnlockHere();
             if (s.op == 'H') EXPECT_FALSE(FreeForAnotherThread(names[size_t(s.m)]));
             if (s.op == 'F') EXPECT_TRUE(FreeForAnotherThread(names[size_t(s.m)]));
         }
@@ -106,4 +116,67 @@ TEST(CompoundMutex, AnotherThreadTakesItAfterTheHolder) {
     EXPECT_TRUE(taken);
     EXPECT_TRUE(afterRelease);
     EXPECT_TRUE(FreeForAnotherThread(name));
+}
+
+// Another thread of this process waits for a holder of the in-process part alone, while another
+// process (a system mutex of the same name held elsewhere) does not; and a whole lock of this
+// process waits for the other process to let go.
+TEST(CompoundMutex, TheInProcessPartKeepsOutThreadsAndTheSystemPartProcesses) {
+    const std::string name = "glimmora-mutex-test-" + std::to_string(GetCurrentProcessId()) + "-parts";
+    TMutex mutex(name);
+    HANDLE asking = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
+    // A thread of this process.
+    ASSERT_TRUE(mutex.LockHere());
+    EXPECT_TRUE(FreeForAnotherThread(name));
+    std::atomic<bool> released{false};
+    bool taken = false, afterRelease = false;
+    std::thread thread([&] {
+        SetEvent(asking);
+        taken = mutex.LockHere();
+        afterRelease = released.load();
+        if (taken) mutex.UnlockHere();
+    });
+    ASSERT_EQ(WaitForSingleObject(asking, 10000), WAIT_OBJECT_0);
+    released = true;
+    mutex.UnlockHere();
+    thread.join();
+    EXPECT_TRUE(taken);
+    EXPECT_TRUE(afterRelease);
+
+    // Another process holds the system mutex: the in-process part is had at once, the whole lock
+    // only once the other lets go.
+    HANDLE holding = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread other([&] {
+        HANDLE h = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, Utf8ToWide(name).c_str());
+        if (!h) return;
+        if (WaitForSingleObject(h, 10000) == WAIT_OBJECT_0) {
+            SetEvent(holding);
+            WaitForSingleObject(letGo, 30000);
+            released = true;
+            ReleaseMutex(h);
+        }
+        CloseHandle(h);
+    });
+    ASSERT_EQ(WaitForSingleObject(holding, 10000), WAIT_OBJECT_0);
+    released = false;
+    EXPECT_TRUE(mutex.LockHere());
+    mutex.UnlockHere();
+    ResetEvent(asking);
+    taken = afterRelease = false;
+    std::thread whole([&] {
+        SetEvent(asking);
+        taken = mutex.Lock();
+        afterRelease = released.load();
+        if (taken) mutex.Unlock();
+    });
+    ASSERT_EQ(WaitForSingleObject(asking, 10000), WAIT_OBJECT_0);
+    SetEvent(letGo);
+    whole.join();
+    other.join();
+    EXPECT_TRUE(taken);
+    EXPECT_TRUE(afterRelease);
+    EXPECT_TRUE(FreeForAnotherThread(name));
+    for (HANDLE h : {asking, holding, letGo}) CloseHandle(h);
 }

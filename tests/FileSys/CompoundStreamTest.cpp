@@ -43,7 +43,8 @@ TEST(CompoundStream, SectorShortOfFullInsideAChainIsCorrupt) {
 // checked when the read reaches it, on the first pass over the chain and on a later one. The
 // blocks before the damage read whole and right; the block that reaches it fails.
 TEST(CompoundStream, DamagedSectorFailsWhenALargeReadReachesIt) {
-    constexpr size_t kSectors = 320;  // more than one read-ahead
+    constexpr size_t kAhead = TCompoundStream::kAheadSectors;
+    constexpr size_t kSectors = kAhead + 64;  // more than one read-ahead
     constexpr int32_t kBlock = 64 * 1024;
     struct Case {
         const char* what;
@@ -59,7 +60,7 @@ TEST(CompoundStream, DamagedSectorFailsWhenALargeReadReachesIt) {
         {"freed sector", 0, kFreeSequence},
         {"next skips a sector", 8, kNextAfter},
     };
-    const size_t at[] = {1, 100, 256, 300};
+    const size_t at[] = {1, 100, kAhead, kAhead + 44};
     for (bool secondPass : {false, true}) {
         for (const Case& d : damages) {
             for (size_t k : at) {
@@ -96,6 +97,8 @@ TEST(CompoundStream, DamagedSectorFailsWhenALargeReadReachesIt) {
 // One stream read in large blocks, written in between, and read again: every read sees the
 // writes before it, wherever they fell (a sector boundary, inside a sector, past the end).
 TEST(CompoundStream, LargeReadsSeeTheWritesBetweenThem) {
+    constexpr int64_t kAhead = TCompoundStream::kAheadSectors;
+    constexpr int64_t kSize = (kAhead + 44) * 1024;
     const struct {
         const char* what;
         int64_t at;
@@ -103,16 +106,16 @@ TEST(CompoundStream, LargeReadsSeeTheWritesBetweenThem) {
     } writes[] = {
         {"a sector boundary", 5 * 1024, 1024},
         {"inside a sector", 70000, 3000},
-        {"across the read-ahead", 255 * 1024 + 500, 4096},
-        {"past the end", 300 * 1024 - 10, 5000},
+        {"across the read-ahead", (kAhead - 1) * 1024 + 500, 4096},
+        {"past the end", kSize - 10, 5000},
     };
     for (const auto& w : writes) {
         SCOPED_TRACE(w.what);
         CompoundKit kit;
-        auto expected = Pattern(300 * 1024);
+        auto expected = Pattern(size_t(kSize));
         auto f = kit.PutFile(*kit.root, "a.bin", expected);
         auto s = kit.root->OpenStream(f, TCompoundMode::ReadWrite);
-        std::vector<uint8_t> buf(400 * 1024);
+        std::vector<uint8_t> buf(size_t(kSize + 100 * 1024));
         ASSERT_EQ(s->Read(buf.data(), 100 * 1024), 100 * 1024);
         auto change = Pattern(w.length, 9);
         ASSERT_EQ(s->Seek(w.at, TCompoundOrigin::Beginning), w.at);
