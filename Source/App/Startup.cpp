@@ -15,6 +15,7 @@
 #include "App/SingleInstance.h"
 #include "App/SlideShowLauncher.h"
 #include "App/StealthLoad.h"
+#include "App/TreeIconWarmUp.h"
 #include "App/dlgAbout.h"
 #include "App/dlgIntro.h"
 #include "FileSys/CFileSystem.h"
@@ -223,8 +224,10 @@ void FreeTaskWindow() {
 }  // namespace
 
 int ProgramEntry(const std::vector<std::string>& params) {
-    // The shell's icons take long to come up: they are made meanwhile.
+    // The shell's icons take long to come up: they are made meanwhile, those of the folder
+    // tree's top nodes on a thread of their own.
     StartShellIconWarmUp();
+    StartTreeIconWarmUp();
     Preferences = new TPreferences();
     Preferences->LoadAll();
 
@@ -234,6 +237,7 @@ int ProgramEntry(const std::vector<std::string>& params) {
         FreeAndNil(Preferences);
         gInstance.reset();
         EndShellIconWarmUp();
+        EndTreeIconWarmUp();
         return seAlreadyRunning;
     }
 
@@ -271,6 +275,7 @@ int ProgramEntry(const std::vector<std::string>& params) {
     FreeAndNil(Preferences);
     if (RemoveSettingsOnExit) DeleteSettingsTree();
     EndShellIconWarmUp();
+    EndTreeIconWarmUp();
     gInstance.reset();  // the mutex last
     return exitCode;
 }
