@@ -224,10 +224,8 @@ void FreeTaskWindow() {
 }  // namespace
 
 int ProgramEntry(const std::vector<std::string>& params) {
-    // The shell's icons take long to come up: they are made meanwhile, those of the folder
-    // tree's top nodes on a thread of their own.
+    // The shell's icons take long to come up: they are made meanwhile.
     StartShellIconWarmUp();
-    StartTreeIconWarmUp();
     Preferences = new TPreferences();
     Preferences->LoadAll();
 
@@ -237,9 +235,11 @@ int ProgramEntry(const std::vector<std::string>& params) {
         FreeAndNil(Preferences);
         gInstance.reset();
         EndShellIconWarmUp();
-        EndTreeIconWarmUp();
         return seAlreadyRunning;
     }
+    // Those of the folder tree's top nodes on a thread of their own, once this copy is the one
+    // that runs (a copy that hands over to a running one ends at once).
+    StartTreeIconWarmUp();
 
     Application->Initialize();
     // Failures go to the program's handler from the start (it only logs while no main window exists).
