@@ -39,6 +39,7 @@
 #include "App/Browser.h"
 #include "App/SettingRoutines.h"
 #include "App/Startup.h"
+#include "App/TreeIconWarmUp.h"
 #include "Components/RecentFiles.h"
 #include "FileSys/CFileSystem.h"
 #include "FileSys/FSIntf.h"
@@ -399,6 +400,7 @@ int wmain(int argc, wchar_t** argv) {
     auto step = [&](const char* name) { steps.emplace_back(name, SinceProcessStart()); };
 
     StartShellIconWarmUp();
+    StartTreeIconWarmUp();
     // The settings the settings pass left (a first start's in that pass).
     const std::string software = "\\" + std::string(kBenchKey);
     SetSettingsRoot(HKEY_CURRENT_USER, software);
@@ -491,6 +493,7 @@ int wmain(int argc, wchar_t** argv) {
     ReleaseNSFileSystem();
     ReleaseFileSystem();
     EndShellIconWarmUp();
+    EndTreeIconWarmUp();
     Application->Done();
     // Only the settings pass writes the settings model back, as the program does at its end; the
     // timed passes leave the tree as that pass left it (what the main window writes as it goes

@@ -15,6 +15,7 @@
 #include "App/SingleInstance.h"
 #include "App/SlideShowLauncher.h"
 #include "App/StealthLoad.h"
+#include "App/TreeIconWarmUp.h"
 #include "App/dlgAbout.h"
 #include "App/dlgIntro.h"
 #include "FileSys/CFileSystem.h"
@@ -236,6 +237,9 @@ int ProgramEntry(const std::vector<std::string>& params) {
         EndShellIconWarmUp();
         return seAlreadyRunning;
     }
+    // Those of the folder tree's top nodes on a thread of their own, once this copy is the one
+    // that runs (a copy that hands over to a running one ends at once).
+    StartTreeIconWarmUp();
 
     Application->Initialize();
     // Failures go to the program's handler from the start (it only logs while no main window exists).
@@ -271,6 +275,7 @@ int ProgramEntry(const std::vector<std::string>& params) {
     FreeAndNil(Preferences);
     if (RemoveSettingsOnExit) DeleteSettingsTree();
     EndShellIconWarmUp();
+    EndTreeIconWarmUp();
     gInstance.reset();  // the mutex last
     return exitCode;
 }

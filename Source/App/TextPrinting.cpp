@@ -1,9 +1,7 @@
 #include "App/TextPrinting.h"
 
-#include <windows.h>
-#include <commdlg.h>
-
 #include "Engine/Utils.h"
+#include "Platform/CommonDialogLibrary.h"
 #include "Platform/ServiceSlot.h"
 #include "Platform/SysUtils.h"
 
@@ -13,7 +11,7 @@ void PrintOnDefaultPrinter(const std::string& documentName, const std::vector<st
     PRINTDLGW pd{};
     pd.lStructSize = sizeof pd;
     pd.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
-    if (!PrintDlgW(&pd) || !pd.hDC) {
+    if (!CommonDialogCalls().PrintDlgW(&pd) || !pd.hDC) {
         ShowErrorMessage("No printer is installed.");
         return;
     }

@@ -1,8 +1,7 @@
 #include "Platform/CommonDialogs.h"
 
-#include <commdlg.h>
-
 #include "Platform/Application.h"
+#include "Platform/CommonDialogLibrary.h"
 #include "Platform/SysUtils.h"
 
 namespace {
@@ -96,7 +95,7 @@ bool TOpenDialog::RunSystemDialog() {
     if (Options & ofNoReadOnlyReturn) ofn.Flags |= OFN_NOREADONLYRETURN;
     if (Options & ofEnableSizing) ofn.Flags |= OFN_ENABLESIZING;
 
-    BOOL ok = SaveMode() ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+    BOOL ok = SaveMode() ? CommonDialogCalls().GetSaveFileNameW(&ofn) : CommonDialogCalls().GetOpenFileNameW(&ofn);
     if (!ok) return false;
     Files = FileDialogText::SplitSelection(std::wstring(buffer.data(), buffer.size()),
                                            (ofn.Flags & OFN_ALLOWMULTISELECT) != 0, ofn.nFileOffset);
@@ -118,7 +117,7 @@ bool TColorDialog::RunSystemDialog() {
     cc.Flags = CC_RGBINIT | ((Options & cdFullOpen) ? CC_FULLOPEN : 0) |
                ((Options & cdPreventFullOpen) ? CC_PREVENTFULLOPEN : 0);
     // The custom colours the user edited are kept even when the dialog is cancelled.
-    bool ok = ChooseColorW(&cc) != FALSE;
+    bool ok = CommonDialogCalls().ChooseColorW(&cc) != FALSE;
     for (size_t i = 0; i < 16; ++i) CustomColors[i] = static_cast<TColor>(custom[i]);
     if (ok) Color = static_cast<TColor>(cc.rgbResult);
     return ok;
@@ -133,7 +132,7 @@ bool TFontDialog::RunSystemDialog() {
     cf.lpLogFont = &lf;
     cf.rgbColors = ColorToRGB(font_.Color());
     cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
-    if (!ChooseFontW(&cf)) return false;
+    if (!CommonDialogCalls().ChooseFontW(&cf)) return false;
     font_.SetName(WideToUtf8(lf.lfFaceName));
     font_.SetHeight(lf.lfHeight);
     TFontStyles style = 0;

@@ -2,10 +2,28 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include "Platform/SystemLibrary.h"
 #include "Platform/SysUtils.h"
 #include "Show/CDDevice.h"
 
 namespace {
+
+// winmm (and the sound libraries it brings) is loaded when a CD device is first opened.
+#define GLIMMORA_WINMM_CALLS(X) \
+    X(mciGetErrorStringW)        \
+    X(mciSendCommandW)
+
+GLIMMORA_SYSTEM_LIBRARY(TWinmmCalls, WinmmCalls, L"winmm.dll", GLIMMORA_WINMM_CALLS)
+
+// A system without winmm has no CD device to offer: the player shows that as it shows a missing
+// drive.
+const TWinmmCalls& Mci() {
+    try {
+        return WinmmCalls();
+    } catch (const ESystemLibraryError& e) {
+        throw ECDError(e.Message());
+    }
+}
 
 class TMciCDDevice : public ICDDevice {
 public:
@@ -21,11 +39,11 @@ public:
             p.lpstrElementName = element.c_str();
             flags |= MCI_OPEN_ELEMENT;
         }
-        Check(mciSendCommandW(0, MCI_OPEN, flags, reinterpret_cast<DWORD_PTR>(&p)));
+        Check(Mci().mciSendCommandW(0, MCI_OPEN, flags, reinterpret_cast<DWORD_PTR>(&p)));
         id_ = p.wDeviceID;
         MCI_SET_PARMS s{};
         s.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
-        const MCIERROR e = mciSendCommandW(id_, MCI_SET, MCI_SET_TIME_FORMAT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&s));
+        const MCIERROR e = Mci().mciSendCommandW(id_, MCI_SET, MCI_SET_TIME_FORMAT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&s));
         if (e) {
             Close();
             Check(e);
@@ -35,7 +53,7 @@ public:
     void Close() override {
         if (!id_) return;
         MCI_GENERIC_PARMS g{};
-        mciSendCommandW(id_, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&g));
+        Mci().mciSendCommandW(id_, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&g));
         id_ = 0;
     }
 
@@ -94,13 +112,13 @@ private:
     static void Check(MCIERROR e) {
         if (!e) return;
         wchar_t text[256] = L"";
-        if (!mciGetErrorStringW(e, text, 256)) wsprintfW(text, L"MCI error %u", static_cast<unsigned>(e));
+        if (!Mci().mciGetErrorStringW(e, text, 256)) wsprintfW(text, L"MCI error %u", static_cast<unsigned>(e));
         throw ECDError(WideToUtf8(text));
     }
     template <class P>
     void Command(UINT message, DWORD flags, P* parms) {
         if (!id_) throw ECDError("The CD device is not open.");
-        Check(mciSendCommandW(id_, message, flags, reinterpret_cast<DWORD_PTR>(parms)));
+        Check(Mci().mciSendCommandW(id_, message, flags, reinterpret_cast<DWORD_PTR>(parms)));
     }
     DWORD_PTR Status(DWORD item, int track = 0) {
         MCI_STATUS_PARMS p{};

@@ -1,9 +1,9 @@
 #include "Show/PrintImage.h"
 
 #include <cderr.h>
-#include <commdlg.h>
 
 #include "Imaging/FitGeometry.h"
+#include "Platform/CommonDialogLibrary.h"
 #include "Platform/Dialogs.h"
 #include "Platform/MakeControl.h"
 #include "Platform/SysUtils.h"
@@ -33,7 +33,7 @@ HDC SystemPrinter() {
     PRINTDLGW pd{};
     pd.lStructSize = sizeof pd;
     pd.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
-    if (!PrintDlgW(&pd)) return nullptr;
+    if (!CommonDialogCalls().PrintDlgW(&pd)) return nullptr;
     if (pd.hDevMode) GlobalFree(pd.hDevMode);
     if (pd.hDevNames) GlobalFree(pd.hDevNames);
     return pd.hDC;
@@ -67,10 +67,10 @@ void RunPrinterSetup(HWND owner) {
     pd.hDevMode = g_devMode;
     pd.hDevNames = g_devNames;
     pd.Flags = PD_PRINTSETUP;
-    if (PrintDlgW(&pd)) {
+    if (CommonDialogCalls().PrintDlgW(&pd)) {
         g_devMode = pd.hDevMode;
         g_devNames = pd.hDevNames;
-    } else if (CommDlgExtendedError() == PDERR_NODEFAULTPRN) {
+    } else if (CommonDialogCalls().CommDlgExtendedError() == PDERR_NODEFAULTPRN) {
         AppMessageBox(kNoPrinterMessage, "", MB_OK | MB_ICONINFORMATION);
     }
 }

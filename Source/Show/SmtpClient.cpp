@@ -6,22 +6,53 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Platform/SystemLibrary.h"
 #include "Show/MailMime.h"
 
 namespace {
+
+// Winsock is loaded when the first mail goes out.
+#define GLIMMORA_WS2_32_CALLS(X) \
+    X(WSACleanup)                 \
+    X(WSAGetLastError)            \
+    X(WSAStartup)                 \
+    X(closesocket)                \
+    X(connect)                    \
+    X(freeaddrinfo)               \
+    X(getaddrinfo)                \
+    X(getsockopt)                 \
+    X(ioctlsocket)                \
+    X(recv)                       \
+    X(select)                     \
+    X(send)                       \
+    X(socket)
+
+GLIMMORA_SYSTEM_LIBRARY(TWinsockCalls, WinsockCalls, L"ws2_32.dll", GLIMMORA_WS2_32_CALLS)
+
+// Whether select() left `s` in `set` (the set lists the sockets that are ready).
+bool InSet(SOCKET s, const fd_set& set) {
+    for (u_int i = 0; i < set.fd_count && i < FD_SETSIZE; ++i)
+        if (set.fd_array[i] == s) return true;
+    return false;
+}
 
 constexpr size_t kMaxReplyLine = 4096;  // a longer "line" is no SMTP reply
 constexpr size_t kChunk = 16384;        // the message goes out in pieces of this size
 constexpr int kQuitWaitMs = 2000;
 
 struct TWinsock {
-    bool ok;
+    bool ok = false;
+    std::string failure;  // why Winsock could not be started
     TWinsock() {
-        WSADATA data;
-        ok = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        try {
+            WSADATA data;
+            ok = WinsockCalls().WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        } catch (const ESystemLibraryError& e) {
+            failure = e.Message();
+        }
     }
     ~TWinsock() {
-        if (ok) WSACleanup();
+        if (ok) WinsockCalls().WSACleanup();
     }
 };
 
@@ -37,7 +68,7 @@ class TConversation {
 public:
     explicit TConversation(SOCKET s) : s_(s) {}
     ~TConversation() {
-        if (s_ != INVALID_SOCKET) closesocket(s_);
+        if (s_ != INVALID_SOCKET) WinsockCalls().closesocket(s_);
     }
 
     // Waits until the socket can be read (or written) or the time is up.
@@ -49,7 +80,7 @@ public:
             FD_ZERO(&set);
             FD_SET(s_, &set);
             timeval tv{left / 1000, (left % 1000) * 1000};
-            const int n = select(0, write ? nullptr : &set, write ? &set : nullptr, nullptr, &tv);
+            const int n = WinsockCalls().select(0, write ? nullptr : &set, write ? &set : nullptr, nullptr, &tv);
             if (n > 0) return true;
             if (n == SOCKET_ERROR) return false;
         }
@@ -58,9 +89,9 @@ public:
     TWait Send(const char* data, size_t size, DWORD deadline) {
         while (size) {
             if (!WaitFor(true, deadline)) return TWait::Timeout;
-            const int n = send(s_, data, static_cast<int>(std::min<size_t>(size, kChunk)), 0);
+            const int n = WinsockCalls().send(s_, data, static_cast<int>(std::min<size_t>(size, kChunk)), 0);
             if (n == SOCKET_ERROR) {
-                if (WSAGetLastError() == WSAEWOULDBLOCK) continue;
+                if (WinsockCalls().WSAGetLastError() == WSAEWOULDBLOCK) continue;
                 return TWait::Closed;
             }
             data += n;
@@ -89,8 +120,8 @@ public:
                 return TWait::Timeout;
             }
             char chunk[2048];
-            const int n = recv(s_, chunk, sizeof chunk, 0);
-            if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
+            const int n = WinsockCalls().recv(s_, chunk, sizeof chunk, 0);
+            if (n == SOCKET_ERROR && WinsockCalls().WSAGetLastError() == WSAEWOULDBLOCK) continue;
             if (n <= 0) {
                 line = buffer_;
                 return TWait::Closed;
@@ -138,26 +169,26 @@ std::string Seconds(int ms) {
 // The socket connected to the first address of the host that answers in time.
 SOCKET Connect(const addrinfo* list, int timeoutMs) {
     for (const addrinfo* a = list; a; a = a->ai_next) {
-        SOCKET s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        SOCKET s = WinsockCalls().socket(a->ai_family, a->ai_socktype, a->ai_protocol);
         if (s == INVALID_SOCKET) continue;
         u_long nonBlocking = 1;
-        ioctlsocket(s, FIONBIO, &nonBlocking);
-        if (connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) == 0) return s;
-        if (WSAGetLastError() == WSAEWOULDBLOCK) {
+        WinsockCalls().ioctlsocket(s, FIONBIO, &nonBlocking);
+        if (WinsockCalls().connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) == 0) return s;
+        if (WinsockCalls().WSAGetLastError() == WSAEWOULDBLOCK) {
             fd_set writable, failed;
             FD_ZERO(&writable);
             FD_ZERO(&failed);
             FD_SET(s, &writable);
             FD_SET(s, &failed);
             timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-            if (select(0, nullptr, &writable, &failed, &tv) > 0 && FD_ISSET(s, &writable)) {
+            if (WinsockCalls().select(0, nullptr, &writable, &failed, &tv) > 0 && InSet(s, writable)) {
                 int error = 0;
                 int size = sizeof error;
-                getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
+                WinsockCalls().getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
                 if (error == 0) return s;
             }
         }
-        closesocket(s);
+        WinsockCalls().closesocket(s);
     }
     return INVALID_SOCKET;
 }
@@ -188,18 +219,20 @@ TSmtpResult SendSmtpMail(const TSmtpJob& job, const TSmtpProgressEvent& progress
     if (job.recipients.empty()) return fail(TSmtpFailure::BadAddress, "Please specify a recipient.");
 
     TWinsock winsock;
-    if (!winsock.ok) return fail(TSmtpFailure::ConnectFailed, "Connection failed");
+    if (!winsock.ok)
+        return fail(TSmtpFailure::ConnectFailed,
+                    winsock.failure.empty() ? "Connection failed" : "Connection failed\r\r" + winsock.failure);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
     addrinfo* found = nullptr;
     const std::string host = MailMime::StripLineBreaks(job.host);
-    if (host.empty() || getaddrinfo(host.c_str(), std::to_string(job.port).c_str(), &hints, &found) != 0 || !found)
+    if (host.empty() || WinsockCalls().getaddrinfo(host.c_str(), std::to_string(job.port).c_str(), &hints, &found) != 0 || !found)
         return fail(TSmtpFailure::HostNotFound, "The SMTP server could not be found.");
     report(TSmtpProgressKind::Resolved);
     const SOCKET s = Connect(found, job.timeouts.connectMs);
-    freeaddrinfo(found);
+    WinsockCalls().freeaddrinfo(found);
     if (s == INVALID_SOCKET)
         return fail(TSmtpFailure::ConnectFailed,
                     "Connection failed\r\rThe SMTP server " + host + " did not take a connection on port " +
