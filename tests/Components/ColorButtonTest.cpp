@@ -246,17 +246,28 @@ TEST_F(ColorButtonTest, ThePaletteTakesOverTheApplicationsHintHandlerWhileItExis
     ASSERT_TRUE(Application->OnShowHint);
     std::string text = "pane";
     bool canShow = true;
-    POINT cell{40, 20};  // cell (3, 2)
-    ::ClientToScreen(p->Pane()->Handle(), &cell);
-    SetCursorPos(cell.x, cell.y);
-    Application->OnShowHint(text, canShow, p->Pane());
+    // The handler reads the real cursor, which tests running beside this one on the same display
+    // may move: a call during which the cursor did not stay where it was put is made again.
+    auto hintWithCursorAt = [&](POINT client) {
+        ::ClientToScreen(p->Pane()->Handle(), &client);
+        const DWORD deadline = GetTickCount() + 10000;
+        for (;;) {
+            SetCursorPos(client.x, client.y);
+            POINT before{}, after{};
+            GetCursorPos(&before);
+            Application->OnShowHint(text, canShow, p->Pane());
+            GetCursorPos(&after);
+            const bool stayed = before.x == client.x && before.y == client.y && after.x == client.x && after.y == client.y;
+            if (stayed || GetTickCount() > deadline) return;
+            text = "pane";
+            canShow = true;
+        }
+    };
+    hintWithCursorAt(POINT{40, 20});  // cell (3, 2)
     EXPECT_EQ(text, "RGB = 255 255 000");
     EXPECT_TRUE(canShow);
     EXPECT_EQ(seen, nullptr);
-    POINT gap{40, 91};  // between the cells and the etched line
-    ::ClientToScreen(p->Pane()->Handle(), &gap);
-    SetCursorPos(gap.x, gap.y);
-    Application->OnShowHint(text, canShow, p->Pane());
+    hintWithCursorAt(POINT{40, 91});  // between the cells and the etched line
     EXPECT_FALSE(canShow);
     text.clear();
     Application->OnShowHint(text, canShow, p->OtherButton());

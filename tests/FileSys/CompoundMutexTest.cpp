@@ -82,12 +82,14 @@ TEST(CompoundMutex, HeldUntilTheOutermostUnlock) {
             const Step& s = c.steps[k];
             SCOPED_TRACE("step " + std::to_string(k));
             TMutex& m = *mutexes[size_t(s.m)];
-            if (s.op == 'L') ASSERT_TRUE(m.Lock());
-            if (s.op == 'U') m.Unlock();
-            if (s.op == 'l') ASSERT_TRUE(m.LockHere());
-            if (s.op == 'u') m.UnlockHere();
-            if (s.op == 'H') EXPECT_FALSE(FreeForAnotherThread(names[size_t(s.m)]));
-            if (s.op == 'F') EXPECT_TRUE(FreeForAnotherThread(names[size_t(s.m)]));
+            switch (s.op) {
+                case 'L': ASSERT_TRUE(m.Lock()); break;
+                case 'U': m.Unlock(); break;
+                case 'l': ASSERT_TRUE(m.LockHere()); break;
+                case 'u': m.UnlockHere(); break;
+                case 'H': EXPECT_FALSE(FreeForAnotherThread(names[size_t(s.m)])); break;
+                case 'F': EXPECT_TRUE(FreeForAnotherThread(names[size_t(s.m)])); break;
+            }
         }
     }
 }

@@ -5,6 +5,9 @@
 
 #include "Platform/SystemLibrary.h"
 
+// Declared only: kernel32 has no such entry point, which the table below finds out.
+DWORD WINAPI NoSuchEntryPointOfKernel32();
+
 namespace {
 
 // A DLL the system does not have, and a real one asked for an entry point it lacks: each
@@ -12,7 +15,6 @@ namespace {
 #define GLIMMORA_ABSENT_CALLS(X) X(GetTickCount)
 GLIMMORA_SYSTEM_LIBRARY(TAbsentCalls, AbsentCalls, L"glimmora-absent-library.dll", GLIMMORA_ABSENT_CALLS)
 
-DWORD WINAPI NoSuchEntryPointOfKernel32();
 #define GLIMMORA_LACKING_CALLS(X) X(GetTickCount) X(NoSuchEntryPointOfKernel32)
 GLIMMORA_SYSTEM_LIBRARY(TLackingCalls, LackingCalls, L"kernel32.dll", GLIMMORA_LACKING_CALLS)
 
