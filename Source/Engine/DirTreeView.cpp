@@ -17,9 +17,14 @@ int CompareFolders(IFSItem* a, IFSItem* b) { return a->GetIdList()->Compare(*b->
 TKVTreeNode::TKVTreeNode(TCustomKVTreeView& tree, IFSItem* folder, void* data)
     : TTreeNode(tree), kvTree_(tree), folder_(folder) {
     SetData(data);
-    iconIndex_ = folder->GetIconIndex();
-    openIconIndex_ = folder->GetOpenIconIndex();
     folder_->AddListener(Listener());
+}
+
+void TKVTreeNode::TakeIcons() {
+    if (iconsTaken_) return;
+    iconIndex_ = folder_->GetIconIndex();
+    openIconIndex_ = folder_->GetOpenIconIndex();
+    iconsTaken_ = true;
 }
 
 TKVTreeNode::~TKVTreeNode() { folder_->RemoveListener(Listener()); }

@@ -19,18 +19,22 @@ public:
     ~TKVTreeNode() override;
 
     IFSItem* Folder() const { return folder_.Get(); }
-    int IconIndex() const { return iconIndex_; }
-    int OpenIconIndex() const { return openIconIndex_; }
+    // The folder's icons as they were when the node first needed them (the tree asks when it
+    // draws the node): a folder the tree never shows is never asked.
+    int IconIndex() { return TakeIcons(), iconIndex_; }
+    int OpenIconIndex() { return TakeIcons(), openIconIndex_; }
     TCustomKVTreeView& KVTree() const { return kvTree_; }
     // The listener of the node's folder: 4 adds a child node in sorted place, 5 frees the node.
     void FolderChanged(IFSItem* item, TFSEvent event);
 
 private:
     TFSNotifyEvent Listener() { return TFSNotifyEvent::Bind<&TKVTreeNode::FolderChanged>(this); }
+    void TakeIcons();
     TCustomKVTreeView& kvTree_;
     TRef<IFSItem> folder_;
     int iconIndex_ = 0;
     int openIconIndex_ = 0;
+    bool iconsTaken_ = false;
 };
 
 // The folder of a tree node (null for none, or a node that is not a folder's), and its full path

@@ -65,12 +65,48 @@ std::string TFSItem::GetFullPath() {
 }
 
 void TFSItem::UpdateTypeInfo() {
-    typeName_.clear();
     TFileTypeData data = IconManager().GetTypeInfo(this);
-    fileType_ = data.row;
-    typeName_ = data.typeName;
-    openIconIndex_ = data.openIconIndex;
-    iconIndex_ = data.iconIndex;
+    SetTypeInfo(data.row, std::move(data.typeName), data.iconIndex, data.openIconIndex);
+}
+
+// ---- type information -----------------------------------------------------------
+
+void TFSItem::SetTypeInfo(uint8_t row, std::string typeName, int iconIndex, int openIconIndex) {
+    std::lock_guard<std::mutex> lock(typeLock_);
+    fileType_ = row;
+    typeName_ = std::move(typeName);
+    iconIndex_ = iconIndex;
+    openIconIndex_ = openIconIndex;
+    typeInfoDue_ = false;
+}
+
+void TFSItem::ResolveTypeInfo() {
+    if (!typeInfoDue_) return;
+    QueryTypeInfo();
+    typeInfoDue_ = false;
+}
+
+std::string TFSItem::GetTypeName() {
+    std::lock_guard<std::mutex> lock(typeLock_);
+    ResolveTypeInfo();
+    return typeName_;
+}
+
+uint8_t TFSItem::GetFileType() {
+    std::lock_guard<std::mutex> lock(typeLock_);
+    return fileType_;
+}
+
+int TFSItem::GetIconIndex() {
+    std::lock_guard<std::mutex> lock(typeLock_);
+    ResolveTypeInfo();
+    return iconIndex_;
+}
+
+int TFSItem::GetOpenIconIndex() {
+    std::lock_guard<std::mutex> lock(typeLock_);
+    ResolveTypeInfo();
+    return openIconIndex_;
 }
 
 // ---- listeners ----------------------------------------------------------------

@@ -40,8 +40,8 @@ public:
     TFSItemList& GetFolders() override { return folders_; }
     TFSItemList& GetFiles() override { return files_; }
     uint32_t GetSize() override { return size_; }
-    std::string GetTypeName() override { return typeName_; }
-    uint8_t GetFileType() override { return fileType_; }
+    std::string GetTypeName() override;
+    uint8_t GetFileType() override;
     TFSFileTime GetModifiedTime() override { return modified_; }
     TFSFileTime GetCreatedTime() override { return created_; }
     bool FoldersLoaded() override { return foldersLoaded_; }
@@ -59,21 +59,32 @@ public:
     void AddListener(TFSNotifyEvent handler) override;
     void RemoveListener(TFSNotifyEvent handler) override;
     void Notify(TFSEvent event, IFSItem* item) override;
-    int GetIconIndex() override { return iconIndex_; }
-    int GetOpenIconIndex() override { return openIconIndex_; }
+    int GetIconIndex() override;
+    int GetOpenIconIndex() override;
     TRef<IKVMeta> GetMeta() override;
     void SetMeta(IKVMeta* meta) override;
 
-    // Refreshes the type name, the file-type row and both icon indexes.
+    // Refreshes the type name, the file-type row and both icon indexes (or marks them due, see
+    // QueryTypeInfo).
     virtual void UpdateTypeInfo();
     bool Closed() const { return closed_; }
 
 protected:
+    // With typeLock_ held: asks for due type information.
+    void ResolveTypeInfo();
     bool LocateInNetwork(TRef<IFSItem>& item, TIdList& idList);
     ~TFSItem() override;
     // Display name and file name from the ID list.
     void ComputeNames();
     void MetaChanged(uint8_t reason);
+    // The type information as a whole, written under typeLock_ (a loader thread may read it while
+    // a rename rewrites it).
+    void SetTypeInfo(uint8_t row, std::string typeName, int iconIndex, int openIconIndex);
+    // An item whose icons and type name only the shell can give for the item itself asks for them
+    // when one of them is first read, not when the item is made: most items of a path to a folder
+    // are never shown. UpdateTypeInfo sets the row and typeInfoDue_; the first accessor then runs
+    // QueryTypeInfo once, under typeLock_. A later UpdateTypeInfo (a rename) may mark them due again.
+    virtual void QueryTypeInfo() {}
 
     std::atomic<bool> closed_{false};
     std::mutex listenersLock_;
@@ -92,10 +103,12 @@ protected:
     uint32_t size_ = 0;
     TFSFileTime modified_;
     TFSFileTime created_;
+    std::mutex typeLock_;  // the four type fields and typeInfoDue_
     std::string typeName_;
     uint8_t fileType_ = 0;
     int iconIndex_ = 0;
     int openIconIndex_ = 0;
+    bool typeInfoDue_ = false;
     bool foldersLoaded_ = false;
     bool filesLoaded_ = false;
 };

@@ -66,24 +66,30 @@ void TNSFSItem::UpdateTypeInfo() {
     if (!folderHandle_ && ext != ".exe" && ext != ".lnk") {
         // By extension, as every item of any file system; the file name has it already.
         TFileTypeData data = IconManager().GetKeyInfo(UpperCase(ExtractFileExt(fileName_)));
-        fileType_ = data.row;
-        typeName_ = data.typeName;
-        openIconIndex_ = data.openIconIndex;
-        iconIndex_ = data.iconIndex;
+        SetTypeInfo(data.row, std::move(data.typeName), data.iconIndex, data.openIconIndex);
         return;
     }
     if (folderHandle_ && (plainFolder_ || IsPlainFolder())) {
         // Every plain disk folder has the shell's folder icon and type name: asking the shell
         // per folder costs tens of milliseconds each under Wine.
         TFileTypeData data = IconManager().GetKeyInfo("<Folder>");
-        typeName_ = data.typeName;
-        iconIndex_ = data.iconIndex;
-        openIconIndex_ = data.openIconIndex;
-        fileType_ = 0;
+        SetTypeInfo(0, std::move(data.typeName), data.iconIndex, data.openIconIndex);
         return;
     }
-    // Folders, programs and shortcuts have icons of their own: ask the shell for this very item.
+    // Folders, programs and shortcuts have icons of their own: the shell is asked for this very
+    // item when they are first read. The item's full record is taken now, while its parents are
+    // the ones it is named by.
     std::vector<uint8_t> absolute = AbsoluteList();
+    std::lock_guard<std::mutex> lock(typeLock_);
+    shellRecord_ = std::move(absolute);
+    fileType_ = 0;
+    typeInfoDue_ = true;
+}
+
+void TNSFSItem::QueryTypeInfo() {
+    std::vector<uint8_t> absolute = std::move(shellRecord_);
+    shellRecord_.clear();
+    if (absolute.size() < 2) return;
     auto pidl = reinterpret_cast<LPCWSTR>(absolute.data());
     SHFILEINFOW info{};
     typeName_.clear();
@@ -93,7 +99,6 @@ void TNSFSItem::UpdateTypeInfo() {
     }
     info = SHFILEINFOW{};
     if (SHGetFileInfoW(pidl, 0, &info, sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_OPENICON)) openIconIndex_ = info.iIcon;
-    fileType_ = 0;
 }
 
 // A folder of a disk path below a drive or share root that nothing customises: no read-only or

@@ -123,8 +123,10 @@ private:
     void Rebind(IShellFolder* parentFolder);
     bool ReadFileData();
     bool IsPlainFolder();
+    void QueryTypeInfo() override;
 
     TRef<TNSFileSystem> fs_;
+    std::vector<uint8_t> shellRecord_;  // the full record the due type information is asked for (typeLock_)
     bool watching_ = false;
     bool plainFolder_ = false;
 };

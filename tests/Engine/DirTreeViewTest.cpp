@@ -279,3 +279,43 @@ TEST_F(DirTreeViewTest, ImagesAreTheFoldersIconsAskedForByTheControl) {
 }
 
 }  // namespace
+
+namespace {
+
+int IconReads(TKVTreeNode* node) { return static_cast<TMemFSItem*>(node->Folder())->IconReads(); }
+
+// A folder's icons may cost the shell a query each: a node asks for them when the control first
+// draws it, not when it is made, and keeps what it got.
+TEST_F(DirTreeViewTest, ANodeAsksItsFolderForIconsWhenFirstDrawn) {
+    for (int i = 0; i < 100; ++i) disk->AddNode("many\\f" + std::to_string(100 + i), true);
+    TKVTreeNode* root = Root(0);
+    root->Expand(false);
+    TKVTreeNode* many = Child(root, "many");
+    ASSERT_NE(many, nullptr);
+    many->Expand(false);
+    TKVTreeNode* first = Child(many, "f100");
+    TKVTreeNode* last = Child(many, "f199");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(IconReads(first), 0);
+    EXPECT_EQ(IconReads(last), 0);
+    InvalidateRect(tree->Handle(), nullptr, TRUE);
+    UpdateWindow(tree->Handle());
+    // Drawn: the first child (near the top of a 300-pixel tree); not drawn: the hundredth.
+    EXPECT_GT(IconReads(first), 0);
+    EXPECT_EQ(IconReads(last), 0);
+    EXPECT_EQ(first->IconIndex(), first->Folder()->GetIconIndex());
+    EXPECT_EQ(first->OpenIconIndex(), first->Folder()->GetOpenIconIndex());
+    // Asked once: drawing again reads nothing more.
+    int reads = IconReads(first);
+    InvalidateRect(tree->Handle(), nullptr, TRUE);
+    UpdateWindow(tree->Handle());
+    EXPECT_EQ(IconReads(first), reads);
+    // Scrolled into view, the last is asked too.
+    SendMessageW(tree->Handle(), TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(last->ItemId()));
+    InvalidateRect(tree->Handle(), nullptr, TRUE);
+    UpdateWindow(tree->Handle());
+    EXPECT_GT(IconReads(last), 0);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FileSys/FileSystem.h"
@@ -375,4 +376,160 @@ TEST_F(ListingTest, EveryFileOfAMixedFolderShowsWhatTheShellTellsForIt) {
                 EXPECT_EQ(traits, firstTraits);
         }
     }
+}
+
+namespace {
+
+// What the shell tells for the item at an absolute record, asked for that item alone: type name,
+// icon, open icon.
+std::string ShellFaceOf(LPCITEMIDLIST pidl) {
+    SHFILEINFOW info{};
+    SHGetFileInfoW(reinterpret_cast<LPCWSTR>(pidl), 0, &info, sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_TYPENAME);
+    SHFILEINFOW open{};
+    SHGetFileInfoW(reinterpret_cast<LPCWSTR>(pidl), 0, &open, sizeof open, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_OPENICON);
+    return WideToUtf8(info.szTypeName) + " | " + std::to_string(info.iIcon) + " | " + std::to_string(open.iIcon);
+}
+
+std::string ShellFaceOfPath(const std::string& path) {
+    PIDLIST_ABSOLUTE pidl = nullptr;
+    if (FAILED(SHParseDisplayName(Utf8ToWide(path).c_str(), nullptr, &pidl, 0, nullptr)) || !pidl) return "unparsed " + path;
+    std::string face = ShellFaceOf(pidl);
+    CoTaskMemFree(pidl);
+    return face;
+}
+
+std::string ShellFaceOfSpecial(int csidl) {
+    PIDLIST_ABSOLUTE pidl = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &pidl)) || !pidl) return "no special folder " + std::to_string(csidl);
+    std::string face = ShellFaceOf(pidl);
+    CoTaskMemFree(pidl);
+    return face;
+}
+
+// What the shell tells for any folder, by its attributes alone: what every plain folder shows.
+std::string ShellFaceOfAnyFolder(const std::string& path) {
+    std::wstring w = Utf8ToWide(path);
+    SHFILEINFOW info{};
+    SHGetFileInfoW(w.c_str(), FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES);
+    SHFILEINFOW open{};
+    SHGetFileInfoW(w.c_str(), FILE_ATTRIBUTE_DIRECTORY, &open, sizeof open, SHGFI_SYSICONINDEX | SHGFI_OPENICON | SHGFI_USEFILEATTRIBUTES);
+    return WideToUtf8(info.szTypeName) + " | " + std::to_string(info.iIcon) + " | " + std::to_string(open.iIcon);
+}
+
+// A customised folder shows the shell's answer for itself, one the disk keeps no mark on is a
+// plain folder. (Wine keeps no read-only mark on folders.)
+std::string ShellFaceOfFolder(const std::string& path) {
+    DWORD attrs = GetFileAttributesW(Utf8ToWide(path).c_str());
+    bool marked = attrs != INVALID_FILE_ATTRIBUTES && (attrs & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM));
+    return marked ? ShellFaceOfPath(path) : ShellFaceOfAnyFolder(path);
+}
+
+std::string FaceOf(IFSItem* item) {
+    return item->GetTypeName() + " | " + std::to_string(item->GetIconIndex()) + " | " + std::to_string(item->GetOpenIconIndex());
+}
+
+// The icons alone (a plain file's type name is the program's own per extension: Wine words the
+// shell's after the letters of the name asked for).
+std::string IconsOf(const std::string& face) { return face.substr(face.find(" | ")); }
+
+// A program with an icon of its own: the system's notepad, else this test program.
+std::string SomeProgram() {
+    wchar_t path[MAX_PATH] = {};
+    GetSystemDirectoryW(path, MAX_PATH);
+    std::wstring notepad = std::wstring(path) + L"\\notepad.exe";
+    if (GetFileAttributesW(notepad.c_str()) != INVALID_FILE_ATTRIBUTES) return WideToUtf8(notepad);
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return WideToUtf8(path);
+}
+
+}  // namespace
+
+// The desktop, My Computer, a drive, folders plain and customised, a shortcut, a program and a
+// picture: each item gives the type name and icons the shell tells for that very item, whether
+// it is first read here, on several threads at once, or after a rename (a picture renamed to
+// another type, folders renamed).
+TEST_F(ListingTest, EveryKindOfItemShowsWhatTheShellTellsForItself) {
+    dir.MakeFolder("kinds");
+    dir.MakeFolder("kinds\\plain");
+    dir.MakeFolder("kinds\\Special");
+    SetFileAttributesW(Utf8ToWide(dir / "kinds\\Special").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
+    dir.MakeFolder("kinds\\System");
+    SetFileAttributesW(Utf8ToWide(dir / "kinds\\System").c_str(), FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY);
+    dir.Write("kinds\\photo.jpg", "jpeg!");
+    dir.Write("kinds\\listed.png", "png!");
+    ASSERT_TRUE(CopyFileW(Utf8ToWide(SomeProgram()).c_str(), Utf8ToWide(dir / "kinds\\tool.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(Utf8ToWide(SomeProgram()).c_str(), Utf8ToWide(dir / "kinds\\fresh.exe").c_str(), FALSE));
+    ASSERT_TRUE(MakeShortcut(dir / "kinds\\tool.lnk", dir / "kinds\\tool.exe"));
+
+    TRef<IFSItem> kinds = Made("kinds");
+    kinds->LoadFolders();
+    kinds->LoadFiles();
+    TRef<IFSItem> drive = chain->GetItem("C:\\");
+    ASSERT_TRUE(drive);
+    TRef<IFSItem> computer = drive->GetParent();
+    ASSERT_TRUE(computer);
+    TRef<IFSItem> desktop = computer->GetParent();
+    ASSERT_TRUE(desktop);
+    EXPECT_FALSE(desktop->GetParent());
+
+    struct Case {
+        const char* what;
+        IFSItem* item;
+        std::string expected;
+        bool iconsOnly;
+    } cases[] = {
+        {"desktop", desktop.Get(), ShellFaceOfSpecial(CSIDL_DESKTOP), false},
+        {"My Computer", computer.Get(), ShellFaceOfSpecial(CSIDL_DRIVES), false},
+        {"drive", drive.Get(), ShellFaceOfPath("C:\\"), false},
+        {"plain folder", kinds->GetFolders().Find("plain"), ShellFaceOfFolder(dir / "kinds\\plain"), false},
+        {"read-only folder", kinds->GetFolders().Find("Special"), ShellFaceOfFolder(dir / "kinds\\Special"), false},
+        {"system folder", kinds->GetFolders().Find("System"), ShellFaceOfFolder(dir / "kinds\\System"), false},
+        {"shortcut", kinds->GetFiles().Find("tool.lnk"), ShellFaceOfPath(dir / "kinds\\tool.lnk"), false},
+        {"program", kinds->GetFiles().Find("tool.exe"), ShellFaceOfPath(dir / "kinds\\tool.exe"), false},
+        {"picture", kinds->GetFiles().Find("photo.jpg"), ShellFaceOfPath(dir / "kinds\\photo.jpg"), true},
+    };
+    // First read on four threads at once: every thread sees the shell's answer.
+    std::vector<std::vector<std::string>> seen(4);
+    std::vector<std::thread> readers;
+    for (auto& out : seen)
+        readers.emplace_back([&cases, &out] {
+            HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+            for (const Case& c : cases) out.push_back(c.item ? FaceOf(c.item) : std::string());
+            if (SUCCEEDED(com)) CoUninitialize();
+        });
+    for (std::thread& t : readers) t.join();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.item, nullptr);
+        std::string face = FaceOf(c.item);
+        EXPECT_EQ(c.iconsOnly ? IconsOf(face) : face, c.iconsOnly ? IconsOf(c.expected) : c.expected);
+        EXPECT_NE(face.substr(0, 3), " | ");  // a type name at all
+        for (const auto& out : seen) EXPECT_EQ(out[i], face);
+    }
+    EXPECT_EQ(cases[8].item->GetFileType(), 13);
+    EXPECT_EQ(cases[7].item->GetFileType(), 0);
+
+    // Renames: the picture becomes another type, the folders take new names; each follows.
+    TRef<IFSItem> photo(cases[8].item);
+    TRef<IFSItem> special(cases[4].item);
+    TRef<IFSItem> plain(cases[3].item);
+    TRef<IFSItem> system(cases[5].item);
+    TRef<IFSItem> program = kinds->GetFiles().Find("fresh.exe");
+    ASSERT_TRUE(program);
+    photo->Rename("photo.png");
+    EXPECT_EQ(IconsOf(FaceOf(photo.Get())), IconsOf(ShellFaceOfPath(dir / "kinds\\photo.png")));
+    EXPECT_EQ(photo->GetTypeName(), kinds->GetFiles().Find("listed.png")->GetTypeName());
+    EXPECT_EQ(photo->GetFileType(), 20);
+    special->Rename("Customised");
+    EXPECT_EQ(FaceOf(special.Get()), ShellFaceOfFolder(dir / "kinds\\Customised"));
+    system->Rename("Marked");
+    EXPECT_EQ(FaceOf(system.Get()), ShellFaceOfFolder(dir / "kinds\\Marked"));
+    plain->Rename("Renamed");
+    EXPECT_EQ(FaceOf(plain.Get()), ShellFaceOfFolder(dir / "kinds\\Renamed"));
+    // A program renamed before its icons were ever read is asked under its new name.
+    program->Rename("other.exe");
+    EXPECT_EQ(FaceOf(program.Get()), ShellFaceOfPath(dir / "kinds\\other.exe"));
+    SetFileAttributesW(Utf8ToWide(dir / "kinds\\Customised").c_str(), FILE_ATTRIBUTE_DIRECTORY);
+    SetFileAttributesW(Utf8ToWide(dir / "kinds\\Marked").c_str(), FILE_ATTRIBUTE_DIRECTORY);
 }

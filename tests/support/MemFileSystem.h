@@ -4,6 +4,8 @@
 // item, so the change shows on the next refresh.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -98,6 +100,10 @@ public:
 
     TMemNode* Node() const { return node_.Get(); }
     TMemFileSystem* Owner() const { return fs_.Get(); }
+    // How often the item's icons were read: who asks for them when.
+    int GetIconIndex() override { return ++iconReads_, TFSItem::GetIconIndex(); }
+    int GetOpenIconIndex() override { return ++iconReads_, TFSItem::GetOpenIconIndex(); }
+    int IconReads() const { return iconReads_; }
 
 private:
     void Merge(bool folders);
@@ -105,4 +111,5 @@ private:
 
     TRef<TMemFileSystem> fs_;
     TRef<TMemNode> node_;
+    std::atomic<int> iconReads_{0};
 };
