@@ -33,6 +33,10 @@ TKVMeta::~TKVMeta() {
 }
 
 TRef<TKVMeta> TKVMeta::Open(uint32_t key, int32_t size, bool withThumbnail) {
+    return OpenRecord(key, size, withThumbnail, false);
+}
+
+TRef<TKVMeta> TKVMeta::OpenRecord(uint32_t key, int32_t size, bool withThumbnail, bool indexOnly) {
     std::string path;
     TIndexedRecord indexed;
     bool fromIndex = false;
@@ -50,6 +54,7 @@ TRef<TKVMeta> TKVMeta::Open(uint32_t key, int32_t size, bool withThumbnail) {
     uint64_t length = 0, lastWrite = 0;
     fromIndex = fromIndex && CacheFileStamp(path, length, lastWrite) && length == indexed.fileLength &&
                 lastWrite == indexed.lastWrite;
+    if (indexOnly && !fromIndex) return nullptr;
     TRef<TKVMeta> meta(new TKVMeta(key, size, std::move(path)));
     meta->detached_ = true;  // not registered yet: a failed read must not unregister
     if (fromIndex)
@@ -65,6 +70,12 @@ TRef<TKVMeta> TKVMeta::Open(uint32_t key, int32_t size, bool withThumbnail) {
 }
 
 TRef<TKVMeta> TKVMeta::Find(uint32_t key, int32_t size, bool withThumbnail) {
+    return FindRecord(key, size, withThumbnail, false);
+}
+
+TRef<TKVMeta> TKVMeta::FindIndexed(uint32_t key, int32_t size) { return FindRecord(key, size, false, true); }
+
+TRef<TKVMeta> TKVMeta::FindRecord(uint32_t key, int32_t size, bool withThumbnail, bool indexOnly) {
     // Looking and making are one step, so that two threads asking at once share one record.
     static std::mutex creating;
     std::lock_guard<std::mutex> guard(creating);
@@ -73,7 +84,7 @@ TRef<TKVMeta> TKVMeta::Find(uint32_t key, int32_t size, bool withThumbnail) {
         if (TMetaManager* manager = MetaManager())
             if (TRef<TKVMeta> live = manager->FindLive(key, size)) return live;
     }
-    return Open(key, size, withThumbnail);
+    return OpenRecord(key, size, withThumbnail, indexOnly);
 }
 
 TRef<IKVMeta> TKVMeta::CreateFailed() {

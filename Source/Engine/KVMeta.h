@@ -25,6 +25,10 @@ public:
     // The record of a content alive anywhere in the process, else Open: one content never has
     // two records, whichever thread asks.
     static TRef<TKVMeta> Find(uint32_t key, int32_t size, bool withThumbnail = false);
+    // The record of a content alive anywhere in the process, else one made from the cache
+    // folder's index alone, while its cache file still shows the length and last-write time the
+    // index has for it; else none (nothing is read: the caller goes the long way).
+    static TRef<TKVMeta> FindIndexed(uint32_t key, int32_t size);
     // A record for a file whose bytes could not be read: it has no cache file, its thumbnail has
     // failed, and it refuses new information. Rekey on it gives none.
     static TRef<IKVMeta> CreateFailed();
@@ -79,6 +83,10 @@ public:
 private:
     TKVMeta(uint32_t key, int32_t size, std::string path);
     ~TKVMeta() override;
+
+    // Open's steps; with `indexOnly`, none unless the index stands for the cache file.
+    static TRef<TKVMeta> OpenRecord(uint32_t key, int32_t size, bool withThumbnail, bool indexOnly);
+    static TRef<TKVMeta> FindRecord(uint32_t key, int32_t size, bool withThumbnail, bool indexOnly);
 
     int32_t Field(size_t offset) const;
     // The header, and with `withThumbnail` the whole record, in one open and one read.

@@ -82,6 +82,22 @@ TRef<IKVMeta> TKVMetaList::GetOrCreate(uint32_t key, int32_t size, bool withThum
     return result;
 }
 
+TRef<IKVMeta> TKVMetaList::GetOrCreateIndexed(uint32_t key, int32_t size) {
+    std::vector<TRef<IKVMeta>> dropped;
+    std::lock_guard<std::mutex> guard(lock_);
+    int index = 0;
+    if (FindLocked(key, size, index)) {
+        items_[size_t(index)].used = ++clock_;
+        return items_[size_t(index)].meta;
+    }
+    TRef<TKVMeta> meta = TKVMeta::FindIndexed(key, size);
+    if (!meta) return TRef<IKVMeta>();
+    TRef<IKVMeta> result(meta.Get());
+    items_.insert(items_.begin() + index, Entry{size, key, result, ++clock_});
+    AfterInsertLocked(dropped);
+    return result;
+}
+
 void TKVMetaList::AfterInsertLocked(std::vector<TRef<IKVMeta>>& dropped) {
     if (items_.size() < highWater_) return;
     TakeUnheldLocked(kRecentKept, dropped);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 
 #include "Engine/Crc32.h"
@@ -310,6 +311,125 @@ void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLo
     }
     result.meta = meta;
     if (keepLocked && !locked) meta->LockThumbnail();
+}
+
+bool LoadTrustedMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLocked) {
+    try {
+        if (!item || item->GetMeta()) return false;
+        const TFileSeen seen(item);
+        uint32_t key = 0;
+        if (!seen.TrustedKey(key)) return false;
+        TRef<IKVMeta> meta = list.GetOrCreateIndexed(key, int32_t(seen.size));
+        if (!meta || meta->ThumbnailFailed() ||
+            meta->NeedsThumbnail(list.ThumbnailWidth(), list.ThumbnailHeight()))
+            return false;
+        if (keepLocked) {
+            // Not while another thread makes this record's thumbnail.
+            TMaking making(meta.Get());
+            meta->LockThumbnail();
+            if (!meta->HasThumbnail()) {
+                meta->UnlockThumbnail();  // its tail is damaged or gone: made the long way
+                return false;
+            }
+        }
+        result.item = item;
+        result.meta = std::move(meta);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+namespace {
+
+class TThreadMetaBatch final : public TMetaBatch {
+public:
+    TThreadMetaBatch(HWND owner, TKVMetaList* list, std::function<void()> waitIdle)
+        : owner_(owner), list_(list), waitIdle_(std::move(waitIdle)) {}
+    ~TThreadMetaBatch() override {
+        Stop();
+        // Chunks nobody took: the locks taken for them go back.
+        for (TMetaBatchChunk& chunk : ready_)
+            for (TMetaBatchEntry& e : chunk)
+                if (e.meta && e.keepLocked) e.meta->UnlockThumbnail();
+    }
+    bool TakeReady(std::vector<TMetaBatchChunk>& chunks) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        posted_ = false;
+        for (TMetaBatchChunk& chunk : ready_) chunks.push_back(std::move(chunk));
+        ready_.clear();
+        taken_ += chunks.size();
+        return taken_ >= slices_;
+    }
+    void Stop() override {
+        stopped_ = true;
+        if (waitIdle_ && Running()) waitIdle_();
+    }
+    // One slice's body, on a loader thread: entries [first, last).
+    void Resolve(size_t first, size_t last) {
+        TMetaBatchChunk chunk(std::make_move_iterator(entries_.begin() + ptrdiff_t(first)),
+                              std::make_move_iterator(entries_.begin() + ptrdiff_t(last)));
+        for (TMetaBatchEntry& e : chunk) {
+            if (stopped_ || !list_) break;
+            TLoadResult result;
+            if (LoadTrustedMeta(result, e.item.Get(), *list_, e.keepLocked)) e.meta = std::move(result.meta);
+        }
+        bool post = false;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            ready_.push_back(std::move(chunk));
+            ++finished_;
+            post = !posted_;
+            posted_ = true;
+        }
+        if (post && !PostMessageW(owner_, WM_TASKCOMPLETE, tkBatch, 0)) {
+            std::lock_guard<std::mutex> guard(lock_);
+            posted_ = false;
+        }
+    }
+    // Each slice reads and writes only its own entries; the vector itself never changes size.
+    std::vector<TMetaBatchEntry> entries_;
+    void SetSlices(size_t n) { slices_ = n; }
+
+private:
+    bool Running() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return finished_ < slices_;
+    }
+    HWND owner_;
+    TKVMetaList* list_;
+    std::function<void()> waitIdle_;
+    std::atomic<bool> stopped_{false};
+    std::mutex lock_;
+    std::vector<TMetaBatchChunk> ready_;
+    size_t slices_ = 0, finished_ = 0, taken_ = 0;
+    bool posted_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TMetaBatch> StartThreadMetaBatch(HWND owner, TKVMetaList* list, std::vector<TMetaBatchEntry> entries,
+                                                 const std::function<void(std::function<void()>)>& run,
+                                                 std::function<void()> waitIdle, size_t slice) {
+    auto batch = std::make_unique<TThreadMetaBatch>(owner, list, std::move(waitIdle));
+    slice = std::max<size_t>(1, slice);
+    const size_t count = entries.size();
+    batch->entries_ = std::move(entries);
+    batch->SetSlices((count + slice - 1) / slice);
+    TThreadMetaBatch* self = batch.get();
+    for (size_t first = 0; first < count; first += slice) {
+        const size_t last = std::min(count, first + slice);
+        try {
+            // The batch outlives its bodies: it waits for them when it goes.
+            run([self, first, last] { self->Resolve(first, last); });
+        } catch (...) {
+            // No thread took it: the rest of the items come back unresolved, slice by slice.
+            self->Stop();
+            for (size_t at = first; at < count; at += slice) self->Resolve(at, std::min(count, at + slice));
+            break;
+        }
+    }
+    return batch;
 }
 
 void RekeyFolderFromBytes(IFSItem* folder) {

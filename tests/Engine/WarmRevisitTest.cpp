@@ -291,3 +291,159 @@ TEST_F(LoaderWarmRevisit, RefreshReadsTheFoldersRecordsFromTheirCacheFilesAgain)
     EXPECT_GE(Visit("a.bmp"), 1) << "and the folder's files from their bytes";
     EXPECT_TRUE(manager->IndexedRecord(key, size, indexed)) << "and indexed again as read";
 }
+
+TEST_F(LoaderWarmRevisit, ABatchFindsTheRecordsOfUnchangedFilesAndHandsBackEveryOther) {
+    // One batch over a folder of files in every state: only the unchanged ones, whose cache file
+    // still matches the index, come back with their record (and read no byte); the others come
+    // back without one, and the per-item load then gives each the record of what it holds.
+    const std::vector<uint8_t> wide = MakeBmpFile(120, 90, Gradient);
+    const std::vector<uint8_t> tall = MakeBmpFile(90, 120, Gradient);
+    auto variant = [&](int n) {
+        std::vector<uint8_t> v = wide;
+        v[v.size() - 1 - size_t(n)] ^= 0x5A;
+        return v;
+    };
+    const struct {
+        const char* name;
+        uint64_t keyedAfter;
+        bool trusted;
+        std::function<void(const std::string& name, uint32_t key, int32_t size)> between;
+    } cases[] = {
+        {"unchanged.bmp", 60 * kSecond, true, nullptr},
+        {"size.bmp", 60 * kSecond, false, [&](const std::string& name, uint32_t, int32_t) { Put(name, tall, kWritten); }},
+        {"date.bmp", 60 * kSecond, false,
+         [&](const std::string& name, uint32_t, int32_t) { Put(name, variant(9), kWritten + 3600 * kSecond); }},
+        {"margin.bmp", kSecond, false, nullptr},
+        {"cachefile.bmp", 60 * kSecond, false,
+         [&](const std::string&, uint32_t key, int32_t size) {
+             // The cache file written behind the program's back: its time is no longer the index's.
+             HANDLE h = CreateFileW(Utf8ToWide(DataFolder() + CacheFileName(key, size)).c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+             ASSERT_NE(h, INVALID_HANDLE_VALUE);
+             FILETIME later{};
+             const uint64_t t = kWritten + 9000 * kSecond;
+             later.dwLowDateTime = uint32_t(t);
+             later.dwHighDateTime = uint32_t(t >> 32);
+             EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &later));
+             CloseHandle(h);
+         }},
+        {"noindex.bmp", 60 * kSecond, false,
+         [&](const std::string&, uint32_t key, int32_t size) { manager->ForgetIndexed(key, size); }},
+    };
+    // The first visit, each file keyed at its own moment after its write.
+    int n = 0;
+    std::vector<std::pair<uint32_t, int32_t>> keys;
+    for (const auto& c : cases) {
+        Put(c.name, variant(n++), kWritten);
+        now = kWritten + c.keyedAfter;
+        TRef<IKVMeta> meta;
+        Visit(c.name, &meta);
+        ASSERT_TRUE(meta) << c.name;
+        keys.emplace_back(meta->GetKey(), meta->GetSize());
+    }
+    now = kWritten + 7200 * kSecond;
+    Restart();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        if (cases[i].between) cases[i].between(cases[i].name, keys[i].first, keys[i].second);
+    Restart();
+
+    TKVMetaList list(80, 80);
+    std::vector<int> opens(std::size(cases), 0);
+    std::vector<TMetaBatchEntry> entries;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        TRef<IFSItem> inner = fs->FindItem(std::string("M:\\pics\\") + cases[i].name);
+        inner->SetMeta(nullptr);
+        TMetaBatchEntry e;
+        e.item = new TCountingItem(inner, folder + cases[i].name, opens[i]);
+        e.keepLocked = true;
+        e.tag = int(i);
+        entries.push_back(std::move(e));
+    }
+    std::vector<TMetaBatchEntry> back;
+    bool last = false;
+    {
+        TTaskForm form(nullptr);
+        form.AddMetaBatch(&list, entries, [&](TMetaBatchChunk& chunk, bool isLast) {
+            for (TMetaBatchEntry& e : chunk) back.push_back(e);
+            last = last || isLast;
+        });
+        const DWORD start = GetTickCount();
+        while (!last && GetTickCount() - start < 60000) {
+            MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            Application->ProcessMessages();
+        }
+        ASSERT_TRUE(last);
+    }
+    ASSERT_EQ(back.size(), std::size(cases)) << "every item comes back once";
+    for (const TMetaBatchEntry& e : back) {
+        const auto& c = cases[size_t(e.tag)];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(opens[size_t(e.tag)], 0) << "a batch reads no byte of a picture";
+        const std::vector<uint8_t> content = ReadFileBytes(folder + c.name);
+        const uint32_t key = Crc32(content.data(), int64_t(content.size()));
+        TRef<IKVMeta> meta = e.meta;
+        if (c.trusted) {
+            ASSERT_TRUE(meta) << "found without the per-item load";
+            EXPECT_EQ(e.item->GetMeta().Get(), meta.Get()) << "attached to its item";
+            auto* own = dynamic_cast<TKVMeta*>(meta.Get());
+            ASSERT_TRUE(own);
+            EXPECT_EQ(own->LockCount(), 1) << "one lock for the requester";
+            EXPECT_TRUE(own->HasThumbnail());
+            meta->UnlockThumbnail();
+        } else {
+            EXPECT_FALSE(meta) << "handed back for the per-item load";
+            EXPECT_FALSE(e.item->GetMeta());
+            TLoadResult result;
+            LoadMeta(result, e.item.Get(), list, false);
+            meta = result.meta;
+            ASSERT_TRUE(meta);
+            // A file whose key stands needs only its record read from the cache file; the others
+            // are read.
+            const bool keyStands = std::string(c.name) == "cachefile.bmp" || std::string(c.name) == "noindex.bmp";
+            if (keyStands)
+                EXPECT_EQ(opens[size_t(e.tag)], 0) << "its record read from its cache file, the picture not";
+            else
+                EXPECT_GE(opens[size_t(e.tag)], 1) << "read from its bytes";
+        }
+        EXPECT_EQ(meta->GetKey(), key) << "the record of what the file holds";
+        EXPECT_EQ(meta->GetSize(), int32_t(content.size()));
+        EXPECT_GT(meta->GetThumbnailWidth(), 0);
+    }
+}
+
+TEST_F(LoaderWarmRevisit, ABatchWhoseRequesterWentGivesItsLocksBack) {
+    const std::vector<uint8_t> picture = MakeBmpFile(120, 90, Gradient);
+    Put("a.bmp", picture, kWritten);
+    TRef<IKVMeta> first;
+    Visit("a.bmp", &first);
+    ASSERT_TRUE(first);
+    first.Reset();
+    Restart();
+    TKVMetaList list(80, 80);
+    // Held here, so that the lock count can be read after the batch.
+    TRef<IKVMeta> record = list.GetOrCreate(Crc32(picture.data(), int64_t(picture.size())), int32_t(picture.size()));
+    int opens = 0;
+    TRef<IFSItem> inner = fs->FindItem("M:\\pics\\a.bmp");
+    inner->SetMeta(nullptr);
+    TObject requester;
+    TObject* window = &requester;
+    bool heard = false;
+    {
+        TTaskForm form(nullptr);
+        form.SetSlotKey(2, &window);
+        TMetaBatchEntry e;
+        e.item = new TCountingItem(inner, folder + "a.bmp", opens);
+        e.keepLocked = true;
+        form.AddMetaBatch(&list, {e}, [&](TMetaBatchChunk&, bool) { heard = true; }, &requester);
+        window = nullptr;  // the requester goes before the chunk comes
+        const DWORD start = GetTickCount();
+        while (!form.Idle() && GetTickCount() - start < 60000) {
+            MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            Application->ProcessMessages();
+        }
+        ASSERT_TRUE(form.Idle());
+    }
+    EXPECT_FALSE(heard);
+    EXPECT_EQ(dynamic_cast<TKVMeta*>(record.Get())->LockCount(), 0) << "the lock taken for it is given back";
+    EXPECT_EQ(opens, 0);
+}
