@@ -6,11 +6,8 @@
 //   thumbnail_bench make DIR COUNT [W H]  writes COUNT different W x H (4000 x 3000) JPEGs into DIR
 //   thumbnail_bench run PROGRAM DIR    prints: images cold_s cold_ips warm_s warm_ips peak_MB
 //                                      read_s warm_MB_read threads
-//   thumbnail_bench revisit PROGRAM DIR  a large folder: prints files list_s warm_s warm_MB_read loads_s headers_s
-//                                      program_list_s batch_s per_item_s load(3): the program's own
-//                                      listing with thumbnails off, and the warm revisit through it
-//                                      and the chain (by batch, and one by one); before them the
-//                                      older pair: a bare listing loop and the chain over its items,
+//   thumbnail_bench revisit PROGRAM DIR  a large folder: prints files list_s warm_s warm_MB_read loads_s headers_s,
+//                                      the warm revisit (listing and chain) against the listing alone,
 //                                      the same loads on one thread without the chain, and the
 //                                      cache files' headers read alone
 //   thumbnail_bench probe DIR PROGRAM  where a warm pass spends its time, without the chain
@@ -33,9 +30,6 @@
 #include "Engine/KVMetaList.h"
 #include "Engine/MetaManager.h"
 #include "Engine/TaskForm.h"
-#include "FileSys/FileSystem.h"
-#include "FileSys/NSFileSystem.h"
-#include "BenchLoad.h"
 #include "Imaging/ImgLib.h"
 #include "Platform/Application.h"
 #include "Platform/Streams.h"
@@ -237,82 +231,6 @@ double ListOnly(const std::string& folder) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The program's own listing of the folder, as the main window gets it with thumbnails turned
-// off: a fresh disk file system (a visit after a restart), the folder's files listed into its
-// items; the picture items. With `seconds`, the time it took.
-std::vector<TRef<IFSItem>> ProgramList(const std::string& folder, TRef<IFSItem>& held, double* seconds = nullptr) {
-    held.Reset();
-    ReleaseNSFileSystem();
-    AcquireNSFileSystem();
-    const auto start = std::chrono::steady_clock::now();
-    held = FileSystem()->GetItem(folder);
-    held->LoadFiles();
-    std::vector<TRef<IFSItem>> items;
-    for (int i = 0; i < held->GetFiles().Count(); ++i)
-        if (IFSItem* item = held->GetFiles().Item(i); item && item->GetCapabilities(fscImage)) items.push_back(item);
-    if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return items;
-}
-
-// The warm revisit through the program's listing and the main window's chain: with `batch`, the
-// items without a record asked for in one batch first and those it hands back one by one;
-// without, every item one by one (the chain before the batch). Seconds until every item has its
-// record, listing included; `done` counts those with a thumbnail.
-double ProgramRevisit(const std::string& programFolder, const std::string& folder, bool batch, int& done) {
-    TMetaManager manager(programFolder);
-    TKVMetaList list(kBox, kBox);
-    TTaskForm form(nullptr);
-    TRef<IFSItem> held;
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<TRef<IFSItem>> items = ProgramList(folder, held);
-    for (const TRef<IFSItem>& item : items) item->SetMeta(nullptr);
-    size_t next = 0;
-    int out = 0;
-    bool batchOut = false;
-    std::function<void()> schedule = [&] {
-        if (batchOut) return;
-        while (out < form.Capacity() && next < items.size()) {
-            if (items[next]->GetMeta()) {
-                ++next;
-                continue;
-            }
-            ++out;
-            form.AddMetaTask(&list, items[next++], [&](TRef<IKVMeta>, int) {
-                --out;
-                schedule();
-            }, 0, false);
-        }
-    };
-    if (batch) {
-        std::vector<TMetaBatchEntry> entries;
-        for (const TRef<IFSItem>& item : items) {
-            TMetaBatchEntry e;
-            e.item = item;
-            entries.push_back(std::move(e));
-        }
-        batchOut = true;
-        form.AddMetaBatch(&list, std::move(entries), [&](TMetaBatchChunk&, bool last) {
-            if (!last) return;
-            batchOut = false;
-            schedule();
-        });
-    }
-    schedule();
-    while (out > 0 || batchOut) {
-        MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        Application->ProcessMessages();
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    done = 0;
-    for (const TRef<IFSItem>& item : items)
-        if (TRef<IKVMeta> meta = item->GetMeta(); meta && meta->GetThumbnailWidth() > 0) ++done;
-    for (const TRef<IFSItem>& item : items) item->SetMeta(nullptr);
-    items.clear();
-    held.Reset();
-    form.Shutdown();
-    return seconds;
-}
-
 double PeakMB() {
     PROCESS_MEMORY_COUNTERS pmc{};
     pmc.cb = sizeof pmc;
@@ -353,31 +271,14 @@ int wmain(int argc, wchar_t** argv) {
         ClearFolder(program + "\\Data");
         int done = 0;
         Pass(program, folder, done);  // the first visit, untimed
-        // The yardstick the program offers: its own listing with thumbnails off; beside it the
-        // warm revisit through the same listing and the chain, by batch and one by one; and the
-        // older pair (a bare FindFirstFileW loop with in-memory items, and the chain over them).
-        // Alternated, five rounds each; medians.
-        OleInitialize(nullptr);
-        const std::string loadBefore = LoadAverage();
-        std::vector<double> progList, progBatch, progItems, bareList, bareWarm;
-        double warmMB = 0;
-        int batchDone = 0, itemsDone = 0;
-        for (int i = 0; i < 5; ++i) {
-            double listed = 0;
-            TRef<IFSItem> held;
-            ProgramList(folder, held, &listed);
-            held.Reset();
-            progList.push_back(listed);
-            progBatch.push_back(ProgramRevisit(program, folder, true, batchDone));
-            progItems.push_back(ProgramRevisit(program, folder, false, itemsDone));
-            bareList.push_back(ListOnly(folder));
+        // Listing alone and the warm revisit (listing included), alternated, best of three each.
+        double list = 1e9, warm = 1e9, warmMB = 0;
+        for (int i = 0; i < 3; ++i) {
+            list = std::min(list, ListOnly(folder));
             gBytesRead = 0;
-            bareWarm.push_back(Pass(program, folder, done, nullptr, true));
+            warm = std::min(warm, Pass(program, folder, done, nullptr, true));
             warmMB = std::max(warmMB, double(gBytesRead.load()) / (1024.0 * 1024.0));
         }
-        const double list = Median(bareList), warm = Median(bareWarm);
-        std::fprintf(stderr, "program list %.3f s, batch revisit %.3f s (%d thumbs), per-item revisit %.3f s (%d thumbs)\n",
-                     Median(progList), Median(progBatch), batchDone, Median(progItems), itemsDone);
         // The same warm loads one after another on this thread, without the task window: what
         // the chain adds to them.
         double loads = 0;
@@ -417,8 +318,7 @@ int wmain(int argc, wchar_t** argv) {
             }
             headers = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
-        std::printf("%d %.3f %.3f %.1f %.3f %.3f %.3f %.3f %.3f %s\n", done, list, warm, warmMB, loads, headers,
-                    Median(progList), Median(progBatch), Median(progItems), loadBefore.c_str());
+        std::printf("%d %.3f %.3f %.1f %.3f %.3f\n", done, list, warm, warmMB, loads, headers);
     } else if (mode == "probe" && argc > 2) {
         // Where a warm pass spends its time: reading the files and keying them.
         const std::string folder = WideToUtf8(argv[2]);

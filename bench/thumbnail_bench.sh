@@ -40,8 +40,8 @@ if [ "$revisit" -gt 0 ]; then
   wine thumbnail_bench.exe make "$(winepath -w "$small")" "$revisit" 640 480 2>/dev/null
   load_before=$(load)
   r=$(wine thumbnail_bench.exe revisit "$(winepath -w "$program")" "$(winepath -w "$small")" 2>/dev/null | tr -d '\r')
-  read -r files ls wsr wmbr loads headers plist pbatch pitems l1 l5 l15 <<<"$r"
-  echo "files | program: list_s batch_s per_item_s batch/list per_item/list | bare loop: list_s warm_s warm/list warm_MB_read | loads_s headers_s | load before, during"
-  echo "$files | $plist $pbatch $pitems $(awk -v a="$pbatch" -v b="$plist" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }') $(awk -v a="$pitems" -v b="$plist" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }') | $ls $wsr $(awk -v a="$wsr" -v b="$ls" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }') $wmbr | $loads $headers | $load_before, $l1 $l5 $l15"
+  read -r files ls wsr wmbr loads headers <<<"$r"
+  echo "files list_s warm_s warm_MB_read loads_s headers_s | warm/list | load"
+  echo "$r | $(awk -v a="$wsr" -v b="$ls" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }') | $load_before"
 fi
 wineserver -k >/dev/null 2>&1 || true
