@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FileSys/KVMetaIntf.h"
@@ -29,6 +30,10 @@ public:
     // folder's index alone, while its cache file still shows the length and last-write time the
     // index has for it; else none (nothing is read: the caller goes the long way).
     static TRef<TKVMeta> FindIndexed(uint32_t key, int32_t size);
+    // FindIndexed for many (key, size) at once, each lock taken once for all: `found` gets one
+    // record or none for each.
+    static void FindIndexedMany(const std::vector<std::pair<uint32_t, int32_t>>& wanted,
+                                std::vector<TRef<TKVMeta>>& found);
     // A record for a file whose bytes could not be read: it has no cache file, its thumbnail has
     // failed, and it refuses new information. Rekey on it gives none.
     static TRef<IKVMeta> CreateFailed();
@@ -83,10 +88,6 @@ public:
 private:
     TKVMeta(uint32_t key, int32_t size, std::string path);
     ~TKVMeta() override;
-
-    // Open's steps; with `indexOnly`, none unless the index stands for the cache file.
-    static TRef<TKVMeta> OpenRecord(uint32_t key, int32_t size, bool withThumbnail, bool indexOnly);
-    static TRef<TKVMeta> FindRecord(uint32_t key, int32_t size, bool withThumbnail, bool indexOnly);
 
     int32_t Field(size_t offset) const;
     // The header, and with `withThumbnail` the whole record, in one open and one read.

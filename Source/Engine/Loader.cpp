@@ -314,29 +314,71 @@ void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLo
 }
 
 bool LoadTrustedMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLocked) {
+    std::vector<TMetaBatchEntry> one(1);
+    one.front().item = item;
+    one.front().keepLocked = keepLocked;
+    ResolveTrustedMeta(one, list);
+    if (!one.front().meta) return false;
+    result.item = item;
+    result.meta = std::move(one.front().meta);
+    return true;
+}
+
+void ResolveTrustedMeta(std::vector<TMetaBatchEntry>& entries, TKVMetaList& list) {
     try {
-        if (!item || item->GetMeta()) return false;
-        const TFileSeen seen(item);
-        uint32_t key = 0;
-        if (!seen.TrustedKey(key)) return false;
-        TRef<IKVMeta> meta = list.GetOrCreateIndexed(key, int32_t(seen.size));
-        if (!meta || meta->ThumbnailFailed() ||
-            meta->NeedsThumbnail(list.ThumbnailWidth(), list.ThumbnailHeight()))
-            return false;
-        if (keepLocked) {
-            // Not while another thread makes this record's thumbnail.
-            TMaking making(meta.Get());
-            meta->LockThumbnail();
-            if (!meta->HasThumbnail()) {
-                meta->UnlockThumbnail();  // its tail is damaged or gone: made the long way
-                return false;
-            }
+        // What the listing gave each file, and the keys remembered for them, under one lock.
+        std::vector<TFileSeen> seen;
+        seen.reserve(entries.size());  // the queries point into it
+        std::vector<TMetaManager::TKeyQuery> queries;
+        std::vector<size_t> at;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            TMetaBatchEntry& e = entries[i];
+            e.meta.Reset();
+            if (!e.item || e.item->GetMeta()) continue;
+            const TFileSeen& s = seen.emplace_back(e.item.Get());
+            if (!s.remembered) continue;
+            TMetaManager::TKeyQuery q;
+            q.path = &s.path;
+            q.size = s.size;
+            q.lastWrite = s.lastWrite;
+            queries.push_back(q);
+            at.push_back(i);
         }
-        result.item = item;
-        result.meta = std::move(meta);
-        return true;
+        if (queries.empty()) return;
+        {
+            std::lock_guard<std::mutex> guard(MetaManagerLock());
+            TMetaManager* manager = MetaManager();
+            if (!manager) return;
+            manager->RememberedKeys(queries);
+        }
+        std::vector<std::pair<uint32_t, int32_t>> wanted;
+        std::vector<size_t> wantedAt;
+        for (size_t j = 0; j < queries.size(); ++j)
+            if (queries[j].trusted) {
+                wanted.emplace_back(queries[j].key, int32_t(queries[j].size));
+                wantedAt.push_back(at[j]);
+            }
+        if (wanted.empty()) return;
+        std::vector<TRef<IKVMeta>> metas;
+        list.GetOrCreateIndexedMany(wanted, metas);
+        for (size_t j = 0; j < wanted.size(); ++j) {
+            TRef<IKVMeta>& meta = metas[j];
+            if (!meta || meta->ThumbnailFailed() || meta->NeedsThumbnail(list.ThumbnailWidth(), list.ThumbnailHeight()))
+                continue;
+            TMetaBatchEntry& e = entries[wantedAt[j]];
+            if (e.keepLocked) {
+                // Not while another thread makes this record's thumbnail.
+                TMaking making(meta.Get());
+                meta->LockThumbnail();
+                if (!meta->HasThumbnail()) {
+                    meta->UnlockThumbnail();  // its tail is damaged or gone: made the long way
+                    continue;
+                }
+            }
+            e.meta = std::move(meta);
+        }
     } catch (const std::exception&) {
-        return false;
+        // What was found stands (with its lock); the rest goes the long way.
     }
 }
 
@@ -369,11 +411,7 @@ public:
     void Resolve(size_t first, size_t last) {
         TMetaBatchChunk chunk(std::make_move_iterator(entries_.begin() + ptrdiff_t(first)),
                               std::make_move_iterator(entries_.begin() + ptrdiff_t(last)));
-        for (TMetaBatchEntry& e : chunk) {
-            if (stopped_ || !list_) break;
-            TLoadResult result;
-            if (LoadTrustedMeta(result, e.item.Get(), *list_, e.keepLocked)) e.meta = std::move(result.meta);
-        }
+        if (!stopped_ && list_) ResolveTrustedMeta(chunk, *list_);
         bool post = false;
         {
             std::lock_guard<std::mutex> guard(lock_);

@@ -76,13 +76,6 @@ bool KeyItem(IFSItem* item, uint32_t& key, int32_t& size);
 // list's box, or locked for the requester when `keepLocked`. An unreadable file gives a failure
 // record in `result.meta` and `result.failed`.
 void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLocked);
-// The record of a file found without reading a byte of it: the file has no record yet, its
-// remembered key is trusted, and its record is in the list, alive elsewhere, or made from the
-// cache folder's index (the cache file still showing the length and time indexed); the record's
-// thumbnail suits the list's box, and with `keepLocked` is locked and there. False, holding
-// nothing, in every other case: the file is then loaded by LoadMeta.
-bool LoadTrustedMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLocked);
-
 // One item of a batch of metadata requests: what was asked, and what the batch found.
 struct TMetaBatchEntry {
     TRef<IFSItem> item;
@@ -94,7 +87,17 @@ struct TMetaBatchEntry {
 };
 using TMetaBatchChunk = std::vector<TMetaBatchEntry>;
 
-// Many metadata requests at once, resolved by LoadTrustedMeta on the loader threads, a slice of
+// The record of a file found without reading a byte of it: the file has no record yet, its
+// remembered key is trusted, and its record is in the list, alive elsewhere, or made from the
+// cache folder's index (the cache file still showing the length and time indexed); the record's
+// thumbnail suits the list's box, and with `keepLocked` is locked and there. False, holding
+// nothing, in every other case: the file is then loaded by LoadMeta.
+bool LoadTrustedMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLocked);
+// LoadTrustedMeta for each entry (its `meta` set or cleared), the shared locks taken once for
+// all of them rather than once per file.
+void ResolveTrustedMeta(std::vector<TMetaBatchEntry>& entries, TKVMetaList& list);
+
+// Many metadata requests at once, resolved by ResolveTrustedMeta on the loader threads, a slice of
 // items per body; each slice comes back as one chunk, in the order of the items within it. A
 // slice that ends posts WM_TASKCOMPLETE (tkBatch) to its owner unless a report of the batch is
 // on its way already: one message serves every chunk ready when it is handled.

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <functional>
 
 #include "Engine/Crc32.h"
@@ -446,4 +447,46 @@ TEST_F(LoaderWarmRevisit, ABatchWhoseRequesterWentGivesItsLocksBack) {
     EXPECT_FALSE(heard);
     EXPECT_EQ(dynamic_cast<TKVMeta*>(record.Get())->LockCount(), 0) << "the lock taken for it is given back";
     EXPECT_EQ(opens, 0);
+}
+
+TEST_F(LoaderWarmRevisit, CopiesOfOnePictureResolvedTogetherShareOneRecord) {
+    // Two files of the same bytes, and a third whose record the list holds already, resolved in
+    // one call: one record per content, in the list once, alive for the process and its cache
+    // file counted as in use until the last holder lets go.
+    const std::vector<uint8_t> picture = MakeBmpFile(120, 90, Gradient);
+    const std::vector<uint8_t> other = MakeBmpFile(90, 120, Gradient);
+    for (const char* name : {"a.bmp", "b.bmp"}) Put(name, picture, kWritten);
+    Put("c.bmp", other, kWritten);
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) Visit(name);
+    Restart();
+    const uint32_t key = Crc32(picture.data(), int64_t(picture.size()));
+    const int32_t size = int32_t(picture.size());
+    std::string lower = CacheFileName(key, size);
+    for (char& ch : lower) ch = char(tolower(static_cast<unsigned char>(ch)));
+    {
+        TKVMetaList list(80, 80);
+        TRef<IKVMeta> held = list.GetOrCreate(Crc32(other.data(), int64_t(other.size())), int32_t(other.size()));
+        std::vector<int> opens(3, 0);
+        std::vector<TMetaBatchEntry> entries;
+        int i = 0;
+        for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
+            TRef<IFSItem> inner = fs->FindItem(std::string("M:\\pics\\") + name);
+            inner->SetMeta(nullptr);
+            TMetaBatchEntry e;
+            e.item = new TCountingItem(inner, folder + name, opens[size_t(i++)]);
+            entries.push_back(std::move(e));
+        }
+        ResolveTrustedMeta(entries, list);
+        ASSERT_TRUE(entries[0].meta && entries[1].meta && entries[2].meta);
+        EXPECT_EQ(entries[0].meta.Get(), entries[1].meta.Get()) << "one record for one content";
+        EXPECT_EQ(entries[2].meta.Get(), held.Get()) << "the list's own record";
+        EXPECT_EQ(list.Count(), 2);
+        EXPECT_EQ(opens, std::vector<int>(3, 0)) << "no byte of a picture read";
+        EXPECT_EQ(TKVMeta::Find(key, size).Get(), entries[0].meta.Get()) << "the same record for the whole process";
+        EXPECT_TRUE(manager->IsInUse(lower)) << "its cache file is in use, whatever the case of its name";
+        EXPECT_FALSE(manager->IsInUse("Records.VZI")) << "no other file is";
+        for (TMetaBatchEntry& e : entries) e.item->SetMeta(nullptr);
+    }
+    EXPECT_FALSE(manager->IsInUse(lower)) << "not once every holder has let go";
+    EXPECT_TRUE(manager->InUse().empty());
 }
