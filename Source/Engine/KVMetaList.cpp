@@ -129,6 +129,15 @@ void TKVMetaList::GetOrCreateIndexedMany(const std::vector<std::pair<uint32_t, i
         fresh.push_back(Entry{size, key, found[missingAt[j]], ++clock_});
     }
     if (fresh.empty()) return;
+    if (fresh.size() <= 2) {
+        // A record or two: each put in its place.
+        for (Entry& e : fresh) {
+            int index = 0;
+            if (!FindLocked(e.key, e.size, index)) items_.insert(items_.begin() + index, std::move(e));
+        }
+        AfterInsertLocked(dropped);
+        return;
+    }
     // Merged in one pass, not inserted one by one: a large list moves once.
     auto before = [](const Entry& a, const Entry& b) { return a.size != b.size ? a.size < b.size : a.key < b.key; };
     std::sort(fresh.begin(), fresh.end(), before);
