@@ -6,10 +6,17 @@
 //   thumbnail_bench make DIR COUNT [W H]  writes COUNT different W x H (4000 x 3000) JPEGs into DIR
 //   thumbnail_bench run PROGRAM DIR    prints: images cold_s cold_ips warm_s warm_ips peak_MB
 //                                      read_s warm_MB_read threads
-//   thumbnail_bench revisit PROGRAM DIR  a large folder: prints files list_s warm_s warm_MB_read loads_s headers_s,
-//                                      the warm revisit (listing and chain) against the listing alone,
-//                                      the same loads on one thread without the chain, and the
-//                                      cache files' headers read alone
+//   thumbnail_bench revisit PROGRAM DIR [ROUNDS]  a large folder: prints files list_s warm_s warm_MB_read
+//                                      loads_s headers_s view_list_s fs_list_s batch_s per_item_s
+//                                      load(3) batch_loads_s: the bare pair (a FindFirstFileW loop with
+//                                      in-memory items, and the chain over them); the same loads on one
+//                                      thread without the chain; the cache files' headers read alone;
+//                                      the program's own listing of the folder into its file list with
+//                                      thumbnails off, and the disk file system's enumeration alone; the
+//                                      warm revisit through that listing and the chain until every item
+//                                      has its record, by batch (as the main window asks) and one by one;
+//                                      the load average before the rounds; the batch's trusted loads on
+//                                      one thread. Rounds alternated; medians.
 //   thumbnail_bench probe DIR PROGRAM  where a warm pass spends its time, without the chain
 #include <windows.h>
 #include <psapi.h>
@@ -29,7 +36,13 @@
 #include "support/MemFileSystem.h"
 #include "Engine/KVMetaList.h"
 #include "Engine/MetaManager.h"
+#include "Engine/KVListView.h"
+#include "Engine/Loader.h"
 #include "Engine/TaskForm.h"
+#include "FileSys/FileSystem.h"
+#include "FileSys/NSFileSystem.h"
+#include "BenchLoad.h"
+#include "Platform/Forms.h"
 #include "Imaging/ImgLib.h"
 #include "Platform/Application.h"
 #include "Platform/Streams.h"
@@ -231,6 +244,122 @@ double ListOnly(const std::string& folder) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The main window's file list, hidden (nothing paints), the rows a screen shows at the top.
+struct TBenchList {
+    TForm form{nullptr};
+    TKVListView* view = nullptr;
+    TBenchList() {
+        view = new TKVListView(&form);
+        view->SetParent(&form);
+        view->SetTypeFilter(TTypeFilter(0xFFFF));  // every kind of file shown
+    }
+    ~TBenchList() { view->SetFolder(nullptr); }
+};
+constexpr int kScreenRows = 40;
+
+// The program's own listing of the folder with thumbnails turned off, as the main window lists a
+// folder after a restart: a fresh disk file system, the folder's item refreshed and its files and
+// folders listed into the file list's rows. Returns seconds; `fsOnly`, when given, gets the disk
+// file system's enumeration alone (the items without the rows).
+double ProgramList(TBenchList& list, const std::string& folder, TRef<IFSItem>& held, double* fsOnly = nullptr) {
+    list.view->SetFolder(nullptr);
+    held.Reset();
+    ReleaseNSFileSystem();
+    AcquireNSFileSystem();
+    const auto start = std::chrono::steady_clock::now();
+    held = FileSystem()->GetItem(folder);
+    held->RefreshFolders();
+    held->RefreshFiles();
+    if (fsOnly) {
+        held->LoadFolders();
+        held->LoadFiles();
+        *fsOnly = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    list.view->SetFolder(held.Get());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void EndProgramList(TBenchList& list, TRef<IFSItem>& held) {
+    list.view->SetFolder(nullptr);
+    held.Reset();
+}
+
+// The warm revisit through the program's listing and the main window's chain: with `batch`, the
+// list's items without a record asked for in one batch (from the top, the first screen's rows with
+// their thumbnails locked), and those it hands back asked for one by one as they come, as many out
+// as the task window runs; without, every item one by one (the chain before the batch). Seconds
+// until every item has its record, listing included; `done` counts those with a thumbnail.
+double ProgramRevisit(TBenchList& view, const std::string& programFolder, const std::string& folder, bool batch,
+                      int& done) {
+    TMetaManager manager(programFolder);
+    TKVMetaList list(kBox, kBox);
+    TTaskForm form(nullptr);
+    TRef<IFSItem> held;
+    std::vector<TRef<IKVMeta>> locked;  // the first screen's thumbnails, held as the rows hold them
+    const auto start = std::chrono::steady_clock::now();
+    ProgramList(view, folder, held);
+    std::vector<TRef<IFSItem>> items;
+    for (TKVListItem* row : view.view->ItemList())
+        if (IFSItem* item = row->FSItem(); item && item->GetCapabilities(fscImage)) items.push_back(item);
+    std::vector<size_t> fallback;  // what the batch handed back, in its order
+    size_t next = 0, nextFallback = 0;
+    int out = 0;
+    bool batchOut = false;
+    auto ask = [&](size_t i) {
+        ++out;
+        const bool keep = i < size_t(kScreenRows);
+        form.AddMetaTask(&list, items[i], [&, keep](TRef<IKVMeta> meta, int) {
+            --out;
+            if (meta && keep) locked.push_back(meta);
+        }, 0, keep);
+    };
+    std::function<void()> schedule = [&] {
+        if (batchOut || !fallback.empty()) {
+            while (out < form.Capacity() && nextFallback < fallback.size())
+                if (const size_t i = fallback[nextFallback++]; !items[i]->GetMeta()) ask(i);
+            return;
+        }
+        while (out < form.Capacity() && next < items.size())
+            if (const size_t i = next++; !items[i]->GetMeta()) ask(i);
+    };
+    if (batch && !items.empty()) {
+        std::vector<TMetaBatchEntry> entries;
+        for (size_t i = 0; i < items.size(); ++i) {
+            TMetaBatchEntry e;
+            e.item = items[i];
+            e.tag = int(i);
+            e.keepLocked = i < size_t(kScreenRows);
+            entries.push_back(std::move(e));
+        }
+        batchOut = true;
+        form.AddMetaBatch(&list, std::move(entries), [&](TMetaBatchChunk& chunk, bool last) {
+            for (TMetaBatchEntry& e : chunk)
+                if (!e.meta)
+                    fallback.push_back(size_t(e.tag));
+                else if (e.keepLocked)
+                    locked.push_back(e.meta);
+            if (last) batchOut = false;
+            schedule();
+        });
+    }
+    schedule();
+    while (out > 0 || batchOut) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        Application->ProcessMessages();
+        schedule();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    done = 0;
+    for (const TRef<IFSItem>& item : items)
+        if (TRef<IKVMeta> meta = item->GetMeta(); meta && meta->GetThumbnailWidth() > 0) ++done;
+    for (const TRef<IKVMeta>& meta : locked) meta->UnlockThumbnail();
+    locked.clear();
+    items.clear();
+    EndProgramList(view, held);
+    form.Shutdown();
+    return seconds;
+}
+
 double PeakMB() {
     PROCESS_MEMORY_COUNTERS pmc{};
     pmc.cb = sizeof pmc;
@@ -269,16 +398,47 @@ int wmain(int argc, wchar_t** argv) {
         const std::string program = WideToUtf8(argv[2]), folder = WideToUtf8(argv[3]);
         CreateDirectoryW(Utf8ToWide(program).c_str(), nullptr);
         ClearFolder(program + "\\Data");
+        const int rounds = argc > 4 ? std::max(1, StrToIntDef(WideToUtf8(argv[4]), 5)) : 5;
+        OleInitialize(nullptr);
         int done = 0;
-        Pass(program, folder, done);  // the first visit, untimed
-        // Listing alone and the warm revisit (listing included), alternated, best of three each.
-        double list = 1e9, warm = 1e9, warmMB = 0;
-        for (int i = 0; i < 3; ++i) {
-            list = std::min(list, ListOnly(folder));
-            gBytesRead = 0;
-            warm = std::min(warm, Pass(program, folder, done, nullptr, true));
-            warmMB = std::max(warmMB, double(gBytesRead.load()) / (1024.0 * 1024.0));
+        TBenchList view;
+        ProgramRevisit(view, program, folder, true, done);  // the first visit, untimed
+        // The yardstick the program offers: its own listing into its file list with thumbnails
+        // off; beside it the warm revisit through the same listing and the chain, by batch and
+        // one by one; and the older pair, a bare FindFirstFileW loop with in-memory items and the
+        // chain over them. Each round in its own order; medians.
+        const std::string loadBefore = LoadAverage();
+        std::vector<double> progList, fsList, progBatch, progItems, bareList, bareWarm;
+        double warmMB = 0;
+        int batchDone = 0, itemsDone = 0;
+        for (int i = 0; i < rounds; ++i) {
+            std::vector<std::function<void()>> steps{
+                [&] {
+                    TRef<IFSItem> held;
+                    double fs = 0;
+                    progList.push_back(ProgramList(view, folder, held, &fs));
+                    fsList.push_back(fs);
+                    EndProgramList(view, held);
+                },
+                [&] {
+                    gBytesRead = 0;
+                    progBatch.push_back(ProgramRevisit(view, program, folder, true, batchDone));
+                },
+                [&] { progItems.push_back(ProgramRevisit(view, program, folder, false, itemsDone)); },
+                [&] { bareList.push_back(ListOnly(folder)); },
+                [&] {
+                    gBytesRead = 0;
+                    bareWarm.push_back(Pass(program, folder, done, nullptr, true));
+                    warmMB = std::max(warmMB, double(gBytesRead.load()) / (1024.0 * 1024.0));
+                },
+            };
+            std::rotate(steps.begin(), steps.begin() + i % steps.size(), steps.end());
+            if (i % 2) std::reverse(steps.begin(), steps.end());
+            for (auto& step : steps) step();
         }
+        const double list = Median(bareList), warm = Median(bareWarm);
+        std::fprintf(stderr, "program list %.3f s (file system alone %.3f), batch revisit %.3f s (%d thumbs), per-item revisit %.3f s (%d thumbs)\n",
+                     Median(progList), Median(fsList), Median(progBatch), batchDone, Median(progItems), itemsDone);
         // The same warm loads one after another on this thread, without the task window: what
         // the chain adds to them.
         double loads = 0;
@@ -294,6 +454,21 @@ int wmain(int argc, wchar_t** argv) {
             }
             loads = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
+        // The batch's body alone: the trusted records found on this thread, nothing read.
+        double trusted = 0;
+        int trustedFound = 0;
+        {
+            TMetaManager manager(program);
+            TRef<TMemFileSystem> fs = FolderFileSystem(folder);
+            std::vector<TRef<IFSItem>> items = ListItems(*fs, folder);
+            TKVMetaList list(kBox, kBox);
+            std::vector<TLoadResult> results(items.size());
+            const auto start = std::chrono::steady_clock::now();
+            for (size_t i = 0; i < items.size(); ++i)
+                trustedFound += LoadTrustedMeta(results[i], items[i].Get(), list, false) ? 1 : 0;
+            trusted = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        std::fprintf(stderr, "trusted on one thread: %d found in %.3f s\n", trustedFound, trusted);
         // The cache files alone: each opened, its header read, closed.
         double headers = 0;
         {
@@ -318,7 +493,8 @@ int wmain(int argc, wchar_t** argv) {
             }
             headers = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
-        std::printf("%d %.3f %.3f %.1f %.3f %.3f\n", done, list, warm, warmMB, loads, headers);
+        std::printf("%d %.3f %.3f %.1f %.3f %.3f %.3f %.3f %.3f %.3f %s %.3f\n", done, list, warm, warmMB, loads, headers,
+                    Median(progList), Median(fsList), Median(progBatch), Median(progItems), loadBefore.c_str(), trusted);
     } else if (mode == "probe" && argc > 2) {
         // Where a warm pass spends its time: reading the files and keying them.
         const std::string folder = WideToUtf8(argv[2]);

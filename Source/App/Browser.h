@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "App/BrowserState.h"
@@ -864,6 +865,17 @@ private:
     void ItemTaskComplete(const TRef<IRefCounted>& generation, const TRef<IFSItem>& item, TRef<IKVMeta> meta,
                           bool locked);
     bool ItemLoading(IFSItem* item) const;
+    // What a record that came for `item` does to the list (ItemTaskComplete's part after the
+    // request is over); `rowHint` is where the row was when it was asked for.
+    // `redrawRow`: an off-screen request's row is drawn again (a batch redraws the list once).
+    void AttachRecord(const TRef<IRefCounted>& generation, const TRef<IFSItem>& item, TRef<IKVMeta> meta, bool locked,
+                      int rowHint, bool redrawRow = true);
+    // The list's items without a record, asked for in one batch in the chain's order.
+    void RequestBatch();
+    // A chunk of that batch: records attached, the items without one left to the chain.
+    void BatchChunkComplete(const TRef<IRefCounted>& generation, std::vector<struct TMetaBatchEntry>& chunk, bool last);
+    // A metadata request for the item of row `index`.
+    void RequestItemMeta(const TRef<IFSItem>& item, int index);
     // `prepared`: the display copy the loader made for the preview's fit at the request.
     void WMUSERTaskComplete(const std::string& fileName, class TKVImage* image, struct TPreparedDisplay&& prepared);
     // The transient status message (panel 3); sound -1 plays none.
@@ -913,6 +925,10 @@ private:
     std::string previewRequestPath_;  // the picture the preview request out is reading
     TRef<IRefCounted> requestItem_;  // the list's load generation: a new one when the list changes
     std::vector<TRef<IFSItem>> loadingItems_;  // metadata requests out, in the order asked
+    TRef<IRefCounted> batchGeneration_;  // the list generation the last batch was asked for
+    std::unordered_set<IFSItem*> batchLoading_;  // that batch's items not back yet (held by the batch)
+    std::vector<std::pair<TRef<IFSItem>, int>> batchFallback_;  // its items back without a record, with their row then
+    size_t batchFallbackNext_ = 0;
     int loadScanFrom_ = 0, loadScanTop_ = -1;  // where the chain's next search starts, for which top
     bool schedulePosted_ = false;  // a schedule request is on its way (see PostScheduleRequest)
     int folderLoads_ = 0;

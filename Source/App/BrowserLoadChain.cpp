@@ -48,13 +48,15 @@ void TfrmBrowser::PostScheduleRequest() {
 }
 
 bool TfrmBrowser::LoadChainIdle() {
-    if (requestBusy_ || !loadingItems_.empty() || !pendingPreviewPath_.empty()) return false;
+    if (requestBusy_ || !loadingItems_.empty() || !batchLoading_.empty() || !pendingPreviewPath_.empty())
+        return false;
     MSG msg;
     return !HandleAllocated() ||
            !PeekMessageW(&msg, Handle(), WM_BROWSER_SCHEDULE, WM_BROWSER_SCHEDULE, PM_NOREMOVE);
 }
 
 bool TfrmBrowser::ItemLoading(IFSItem* item) const {
+    if (batchLoading_.count(item)) return true;
     for (const TRef<IFSItem>& loading : loadingItems_)
         if (loading.Get() == item) return true;
     return false;
@@ -99,8 +101,27 @@ void TfrmBrowser::ScheduleNextTask() {
         if (HandleAllocated() && IsWindowVisible(Handle()))
             RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
-    const std::vector<TKVListItem*>& items = panes_.ListView1->ItemList();
+    // A new list's items without a record go out in one batch first; those it finds no record
+    // for come back to the chain below.
+    if (batchGeneration_.Get() != requestItem_.Get()) RequestBatch();
     const int capacity = frmTask->Capacity();
+    if (!batchLoading_.empty()) {
+        // While the batch is out, the chain takes only what it handed back, in its order.
+        while (int(loadingItems_.size()) < capacity && batchFallbackNext_ < batchFallback_.size()) {
+            const auto [item, hint] = batchFallback_[batchFallbackNext_++];
+            if (!ItemNeedsThumbnail(item.Get()) || ItemLoading(item.Get())) continue;
+            const std::vector<TKVListItem*>& rows = panes_.ListView1->ItemList();
+            int index = hint >= 0 && hint < int(rows.size()) && rows[size_t(hint)]->FSItem() == item.Get() ? hint : -1;
+            for (int i = 0; index < 0 && i < int(rows.size()); ++i)
+                if (rows[size_t(i)]->FSItem() == item.Get()) index = i;
+            if (index < 0) continue;  // gone from the list
+            RequestItemMeta(item, index);
+        }
+        return;
+    }
+    batchFallback_.clear();
+    batchFallbackNext_ = 0;
+    const std::vector<TKVListItem*>& items = panes_.ListView1->ItemList();
     // The search goes on from where the last one found an item while the view has not scrolled:
     // the items between the first visible one and there are done or out, and what was missed
     // (an item added, a thumbnail let go of) is found when the search wraps round.
@@ -117,25 +138,94 @@ void TfrmBrowser::ScheduleNextTask() {
         });
         if (found < 0) break;
         loadScanFrom_ = found;
-        TRef<IFSItem> item(items[size_t(found)]->FSItem());
-        const TRef<IRefCounted> generation = requestItem_;
-        // A row on screen gets its thumbnail in memory with its record; the others get the
-        // record only, and read the thumbnail kept in its cache file when they first paint.
-        const bool keepLocked = panes_.ListView1->ThumbnailShows(found);
-        loadingItems_.push_back(item);
-        metadataRequestIssued_ = true;
-        try {
-            frmTask->AddMetaTask(metaList_.get(), item,
-                                 [this, generation, item, keepLocked](TRef<IKVMeta> meta, int) {
-                                     ItemTaskComplete(generation, item, std::move(meta), keepLocked);
-                                 },
-                                 0, keepLocked, this);
-        } catch (...) {
-            loadingItems_.pop_back();
-            metadataRequestIssued_ = !loadingItems_.empty();
-            throw;
+        RequestItemMeta(TRef<IFSItem>(items[size_t(found)]->FSItem()), found);
+    }
+}
+
+void TfrmBrowser::RequestItemMeta(const TRef<IFSItem>& item, int index) {
+    const TRef<IRefCounted> generation = requestItem_;
+    // A row on screen gets its thumbnail in memory with its record; the others get the
+    // record only, and read the thumbnail kept in its cache file when they first paint.
+    const bool keepLocked = panes_.ListView1->ThumbnailShows(index);
+    loadingItems_.push_back(item);
+    metadataRequestIssued_ = true;
+    try {
+        frmTask->AddMetaTask(metaList_.get(), item,
+                             [this, generation, item, keepLocked](TRef<IKVMeta> meta, int) {
+                                 ItemTaskComplete(generation, item, std::move(meta), keepLocked);
+                             },
+                             0, keepLocked, this);
+    } catch (...) {
+        loadingItems_.pop_back();
+        metadataRequestIssued_ = !loadingItems_.empty();
+        throw;
+    }
+}
+
+void TfrmBrowser::RequestBatch() {
+    batchGeneration_ = requestItem_;
+    batchLoading_.clear();
+    batchFallback_.clear();
+    batchFallbackNext_ = 0;
+    const std::vector<TKVListItem*>& items = panes_.ListView1->ItemList();
+    const int count = int(items.size());
+    const int top = std::max(0, panes_.ListView1->GetTopIndex());
+    std::vector<TMetaBatchEntry> entries;
+    // The rows on screen follow one another from the first visible one: once one does not
+    // show, none after it does, and none above it.
+    bool shows = true;
+    auto add = [&](int i) {
+        IFSItem* item = items[size_t(i)]->FSItem();
+        if (!ItemIsImage(item) || item->GetMeta() || ItemLoading(item)) return;
+        TMetaBatchEntry e;
+        e.item = item;
+        e.tag = i;
+        e.keepLocked = shows = shows && i >= top && panes_.ListView1->ThumbnailShows(i);
+        entries.push_back(std::move(e));
+    };
+    for (int i = top; i < count; ++i) add(i);
+    shows = false;
+    for (int i = 0; i < top && i < count; ++i) add(i);
+    if (entries.empty()) return;
+    for (const TMetaBatchEntry& e : entries) batchLoading_.insert(e.item.Get());
+    metadataRequestIssued_ = true;
+    const TRef<IRefCounted> generation = requestItem_;
+    try {
+        frmTask->AddMetaBatch(metaList_.get(), std::move(entries),
+                              [this, generation](TMetaBatchChunk& chunk, bool last) {
+                                  BatchChunkComplete(generation, chunk, last);
+                              },
+                              this);
+    } catch (...) {
+        batchLoading_.clear();
+        metadataRequestIssued_ = !loadingItems_.empty();
+        throw;
+    }
+}
+
+void TfrmBrowser::BatchChunkComplete(const TRef<IRefCounted>& generation, std::vector<TMetaBatchEntry>& chunk,
+                                     bool last) {
+    // A batch of an earlier list has nothing of this one's to give back: its items that are in
+    // this list too were asked for again.
+    const bool current = requestItem_ && generation.Get() == requestItem_.Get() && batchGeneration_.Get() == generation.Get();
+    bool attached = false;
+    for (TMetaBatchEntry& e : chunk) {
+        if (current) batchLoading_.erase(e.item.Get());
+        if (e.meta) {
+            AttachRecord(generation, e.item, e.meta, e.keepLocked, e.tag, false);
+            attached = true;
+        } else if (current) {
+            batchFallback_.emplace_back(e.item, e.tag);  // asked for on its own
         }
     }
+    if (current && last) batchLoading_.clear();
+    if (batchLoading_.empty()) metadataRequestIssued_ = !loadingItems_.empty();
+    if (attached && current) {
+        // One redraw for the chunk: the rows that show read their thumbnails as they paint.
+        panes_.ListView1->Invalidate();
+        if (sortKey_ == 4) PostResort();
+    }
+    ScheduleNextTask();
 }
 
 void TfrmBrowser::ItemTaskComplete(const TRef<IRefCounted>& generation, const TRef<IFSItem>& request,
@@ -146,6 +236,14 @@ void TfrmBrowser::ItemTaskComplete(const TRef<IRefCounted>& generation, const TR
             break;
         }
     metadataRequestIssued_ = !loadingItems_.empty();
+    AttachRecord(generation, request, std::move(meta), locked, panes_.ListView1->GetTopIndex());
+    // The dimensions arrive with the metadata: a list sorted by them sorts again.
+    if (sortKey_ == 4) PostResort();
+    ScheduleNextTask();
+}
+
+void TfrmBrowser::AttachRecord(const TRef<IRefCounted>& generation, const TRef<IFSItem>& request, TRef<IKVMeta> meta,
+                               bool locked, int rowHint, bool redrawRow) {
     // A record asked for with its thumbnail locked carries one lock for the list.
     const bool lockCame = meta && locked;
     if (!requestItem_ || generation.Get() != requestItem_.Get()) {
@@ -157,7 +255,7 @@ void TfrmBrowser::ItemTaskComplete(const TRef<IRefCounted>& generation, const TR
         IFSItem* item = request.Get();
         // The lock taken for the list goes to the item's row, which gives it back when it
         // leaves the list; a row that has gone meanwhile gives it back at once.
-        TKVListItem* row = meta ? panes_.ListView1->FindRow(item, panes_.ListView1->GetTopIndex()) : nullptr;
+        TKVListItem* row = meta && (redrawRow || lockCame) ? panes_.ListView1->FindRow(item, rowHint) : nullptr;
         if (ItemNeedsThumbnail(item)) {
             // Nothing usable came back (the load could not start, the cache file was busy, the
             // file changed under the loader): marked, so the chain does not ask for it again.
@@ -165,16 +263,13 @@ void TfrmBrowser::ItemTaskComplete(const TRef<IRefCounted>& generation, const TR
             item->SetMeta(TKVMeta::CreateFailed().Get());
         } else if (!lockCame) {
             // Asked for off screen: a row scrolled in meanwhile reads its thumbnail as it paints.
-            panes_.ListView1->RedrawThumbnail(row);
+            if (redrawRow) panes_.ListView1->RedrawThumbnail(row);
         } else if (row) {
             row->HoldThumbnail(meta);
         } else {
             meta->UnlockThumbnail();
         }
     }
-    // The dimensions arrive with the metadata: a list sorted by them sorts again.
-    if (sortKey_ == 4) PostResort();
-    ScheduleNextTask();
 }
 
 void TfrmBrowser::WMUSERTaskComplete(const std::string& fileName, TKVImage* image, TPreparedDisplay&& prepared) {

@@ -64,10 +64,76 @@ TRef<TKVMeta> TKVMeta::Open(uint32_t key, int32_t size, bool withThumbnail) {
     return meta;
 }
 
+namespace {
+
+// Held while a record is looked for and made, so that two threads asking at once share one.
+std::mutex gCreating;
+
+}  // namespace
+
+TRef<TKVMeta> TKVMeta::FindIndexed(uint32_t key, int32_t size) {
+    std::vector<TRef<TKVMeta>> found;
+    FindIndexedMany({{key, size}}, found);
+    return found.front();
+}
+
+void TKVMeta::FindIndexedMany(const std::vector<std::pair<uint32_t, int32_t>>& wanted,
+                              std::vector<TRef<TKVMeta>>& found) {
+    const size_t n = wanted.size();
+    found.assign(n, nullptr);
+    std::vector<TIndexedRecord> indexed(n);
+    std::vector<std::string> paths(n);
+    std::vector<uint8_t> stamped(n, 0);
+    {
+        std::lock_guard<std::mutex> guard(MetaManagerLock());
+        TMetaManager* manager = MetaManager();
+        if (!manager) return;
+        for (size_t i = 0; i < n; ++i) {
+            const auto [key, size] = wanted[i];
+            if ((found[i] = manager->FindLive(key, size))) continue;
+            if (!manager->IndexedRecord(key, size, indexed[i])) continue;
+            paths[i] = manager->CachePath(key, size);
+            stamped[i] = 1;
+        }
+    }
+    // The cache files' stamps are looked at outside every lock, so that the loader threads look
+    // at theirs side by side.
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!stamped[i]) continue;
+        uint64_t length = 0, lastWrite = 0;
+        stamped[i] = CacheFileStamp(paths[i], length, lastWrite) && length == indexed[i].fileLength &&
+                     lastWrite == indexed[i].lastWrite;
+        any = any || stamped[i];
+    }
+    if (!any) return;
+    std::lock_guard<std::mutex> creating(gCreating);
+    std::lock_guard<std::mutex> guard(MetaManagerLock());
+    TMetaManager* manager = MetaManager();
+    if (!manager) return;
+    for (size_t i = 0; i < n; ++i) {
+        if (!stamped[i]) continue;
+        const auto [key, size] = wanted[i];
+        // Made meanwhile by another thread (or for the same content earlier in this batch): that
+        // one. Its cache file written meanwhile (the index then holds another stamp, or none):
+        // none, and the file is read the long way.
+        if ((found[i] = manager->FindLive(key, size))) continue;
+        TIndexedRecord now;
+        if (!manager->IndexedRecord(key, size, now) || now.fileLength != indexed[i].fileLength ||
+            now.lastWrite != indexed[i].lastWrite)
+            continue;
+        TRef<TKVMeta> meta(new TKVMeta(key, size, std::move(paths[i])));
+        meta->detached_ = true;  // not registered yet: going now must not unregister (nor lock)
+        meta->header_ = now.header;  // the thumbnail, when drawn, is read from the cache file
+        manager->RegisterLive(meta.Get(), key, size);
+        meta->detached_ = false;
+        found[i] = std::move(meta);
+    }
+}
+
 TRef<TKVMeta> TKVMeta::Find(uint32_t key, int32_t size, bool withThumbnail) {
     // Looking and making are one step, so that two threads asking at once share one record.
-    static std::mutex creating;
-    std::lock_guard<std::mutex> guard(creating);
+    std::lock_guard<std::mutex> guard(gCreating);
     {
         std::lock_guard<std::mutex> managerGuard(MetaManagerLock());
         if (TMetaManager* manager = MetaManager())

@@ -1,6 +1,7 @@
 #include "Engine/KVMetaList.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Engine/KVMeta.h"
 
@@ -80,6 +81,77 @@ TRef<IKVMeta> TKVMetaList::GetOrCreate(uint32_t key, int32_t size, bool withThum
     items_.insert(items_.begin() + index, Entry{size, key, result, ++clock_});
     AfterInsertLocked(dropped);
     return result;
+}
+
+TRef<IKVMeta> TKVMetaList::GetOrCreateIndexed(uint32_t key, int32_t size) {
+    std::vector<TRef<IKVMeta>> found;
+    GetOrCreateIndexedMany({{key, size}}, found);
+    return found.front();
+}
+
+void TKVMetaList::GetOrCreateIndexedMany(const std::vector<std::pair<uint32_t, int32_t>>& wanted,
+                                         std::vector<TRef<IKVMeta>>& found) {
+    found.assign(wanted.size(), TRef<IKVMeta>());
+    std::vector<std::pair<uint32_t, int32_t>> missing;
+    std::vector<size_t> missingAt;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            int index = 0;
+            if (FindLocked(wanted[i].first, wanted[i].second, index)) {
+                items_[size_t(index)].used = ++clock_;
+                found[i] = items_[size_t(index)].meta;
+            } else {
+                missing.push_back(wanted[i]);
+                missingAt.push_back(i);
+            }
+        }
+    }
+    if (missing.empty()) return;
+    // Found outside the list's lock, so that the loader threads find theirs side by side (one
+    // content still has one record: TKVMeta shares it).
+    std::vector<TRef<TKVMeta>> records;
+    TKVMeta::FindIndexedMany(missing, records);
+    std::vector<TRef<IKVMeta>> dropped;  // released after the lock, last
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<Entry> fresh;
+    for (size_t j = 0; j < missing.size(); ++j) {
+        if (!records[j]) continue;
+        const auto [key, size] = missing[j];
+        int index = 0;
+        if (FindLocked(key, size, index)) {
+            // Put in meanwhile by another thread.
+            items_[size_t(index)].used = ++clock_;
+            found[missingAt[j]] = items_[size_t(index)].meta;
+            continue;
+        }
+        found[missingAt[j]] = TRef<IKVMeta>(records[j].Get());
+        fresh.push_back(Entry{size, key, found[missingAt[j]], ++clock_});
+    }
+    if (fresh.empty()) return;
+    if (fresh.size() <= 2) {
+        // A record or two: each put in its place.
+        for (Entry& e : fresh) {
+            int index = 0;
+            if (!FindLocked(e.key, e.size, index)) items_.insert(items_.begin() + index, std::move(e));
+        }
+        AfterInsertLocked(dropped);
+        return;
+    }
+    // Merged in one pass, not inserted one by one: a large list moves once.
+    auto before = [](const Entry& a, const Entry& b) { return a.size != b.size ? a.size < b.size : a.key < b.key; };
+    std::sort(fresh.begin(), fresh.end(), before);
+    // The same content twice in one call is one record: once in the list.
+    fresh.erase(std::unique(fresh.begin(), fresh.end(),
+                            [](const Entry& a, const Entry& b) { return a.size == b.size && a.key == b.key; }),
+                fresh.end());
+    std::vector<Entry> merged;
+    merged.reserve(items_.size() + fresh.size());
+    std::merge(std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()),
+               std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()), std::back_inserter(merged),
+               before);
+    items_.swap(merged);
+    AfterInsertLocked(dropped);
 }
 
 void TKVMetaList::AfterInsertLocked(std::vector<TRef<IKVMeta>>& dropped) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 
 #include "Engine/Crc32.h"
@@ -310,6 +311,163 @@ void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLo
     }
     result.meta = meta;
     if (keepLocked && !locked) meta->LockThumbnail();
+}
+
+bool LoadTrustedMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLocked) {
+    std::vector<TMetaBatchEntry> one(1);
+    one.front().item = item;
+    one.front().keepLocked = keepLocked;
+    ResolveTrustedMeta(one, list);
+    if (!one.front().meta) return false;
+    result.item = item;
+    result.meta = std::move(one.front().meta);
+    return true;
+}
+
+void ResolveTrustedMeta(std::vector<TMetaBatchEntry>& entries, TKVMetaList& list) {
+    try {
+        // What the listing gave each file, and the keys remembered for them, under one lock.
+        std::vector<TFileSeen> seen;
+        seen.reserve(entries.size());  // the queries point into it
+        std::vector<TMetaManager::TKeyQuery> queries;
+        std::vector<size_t> at;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            TMetaBatchEntry& e = entries[i];
+            e.meta.Reset();
+            if (!e.item || e.item->GetMeta()) continue;
+            const TFileSeen& s = seen.emplace_back(e.item.Get());
+            if (!s.remembered) continue;
+            TMetaManager::TKeyQuery q;
+            q.path = &s.path;
+            q.size = s.size;
+            q.lastWrite = s.lastWrite;
+            queries.push_back(q);
+            at.push_back(i);
+        }
+        if (queries.empty()) return;
+        {
+            std::lock_guard<std::mutex> guard(MetaManagerLock());
+            TMetaManager* manager = MetaManager();
+            if (!manager) return;
+            manager->RememberedKeys(queries);
+        }
+        std::vector<std::pair<uint32_t, int32_t>> wanted;
+        std::vector<size_t> wantedAt;
+        for (size_t j = 0; j < queries.size(); ++j)
+            if (queries[j].trusted) {
+                wanted.emplace_back(queries[j].key, int32_t(queries[j].size));
+                wantedAt.push_back(at[j]);
+            }
+        if (wanted.empty()) return;
+        std::vector<TRef<IKVMeta>> metas;
+        list.GetOrCreateIndexedMany(wanted, metas);
+        for (size_t j = 0; j < wanted.size(); ++j) {
+            TRef<IKVMeta>& meta = metas[j];
+            if (!meta || meta->ThumbnailFailed() || meta->NeedsThumbnail(list.ThumbnailWidth(), list.ThumbnailHeight()))
+                continue;
+            TMetaBatchEntry& e = entries[wantedAt[j]];
+            if (e.keepLocked) {
+                // Not while another thread makes this record's thumbnail.
+                TMaking making(meta.Get());
+                meta->LockThumbnail();
+                if (!meta->HasThumbnail()) {
+                    meta->UnlockThumbnail();  // its tail is damaged or gone: made the long way
+                    continue;
+                }
+            }
+            e.meta = std::move(meta);
+        }
+    } catch (const std::exception&) {
+        // What was found stands (with its lock); the rest goes the long way.
+    }
+}
+
+namespace {
+
+class TThreadMetaBatch final : public TMetaBatch {
+public:
+    TThreadMetaBatch(HWND owner, TKVMetaList* list, std::function<void()> waitIdle)
+        : owner_(owner), list_(list), waitIdle_(std::move(waitIdle)) {}
+    ~TThreadMetaBatch() override {
+        Stop();
+        // Chunks nobody took: the locks taken for them go back.
+        for (TMetaBatchChunk& chunk : ready_)
+            for (TMetaBatchEntry& e : chunk)
+                if (e.meta && e.keepLocked) e.meta->UnlockThumbnail();
+    }
+    bool TakeReady(std::vector<TMetaBatchChunk>& chunks) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        posted_ = false;
+        for (TMetaBatchChunk& chunk : ready_) chunks.push_back(std::move(chunk));
+        ready_.clear();
+        taken_ += chunks.size();
+        return taken_ >= slices_;
+    }
+    void Stop() override {
+        stopped_ = true;
+        if (waitIdle_ && Running()) waitIdle_();
+    }
+    // One slice's body, on a loader thread: entries [first, last).
+    void Resolve(size_t first, size_t last) {
+        TMetaBatchChunk chunk(std::make_move_iterator(entries_.begin() + ptrdiff_t(first)),
+                              std::make_move_iterator(entries_.begin() + ptrdiff_t(last)));
+        if (!stopped_ && list_) ResolveTrustedMeta(chunk, *list_);
+        bool post = false;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            ready_.push_back(std::move(chunk));
+            ++finished_;
+            post = !posted_;
+            posted_ = true;
+        }
+        if (post && !PostMessageW(owner_, WM_TASKCOMPLETE, tkBatch, 0)) {
+            std::lock_guard<std::mutex> guard(lock_);
+            posted_ = false;
+        }
+    }
+    // Each slice reads and writes only its own entries; the vector itself never changes size.
+    std::vector<TMetaBatchEntry> entries_;
+    void SetSlices(size_t n) { slices_ = n; }
+
+private:
+    bool Running() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return finished_ < slices_;
+    }
+    HWND owner_;
+    TKVMetaList* list_;
+    std::function<void()> waitIdle_;
+    std::atomic<bool> stopped_{false};
+    std::mutex lock_;
+    std::vector<TMetaBatchChunk> ready_;
+    size_t slices_ = 0, finished_ = 0, taken_ = 0;
+    bool posted_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TMetaBatch> StartThreadMetaBatch(HWND owner, TKVMetaList* list, std::vector<TMetaBatchEntry> entries,
+                                                 const std::function<void(std::function<void()>)>& run,
+                                                 std::function<void()> waitIdle, size_t slice) {
+    auto batch = std::make_unique<TThreadMetaBatch>(owner, list, std::move(waitIdle));
+    slice = std::max<size_t>(1, slice);
+    const size_t count = entries.size();
+    batch->entries_ = std::move(entries);
+    batch->SetSlices((count + slice - 1) / slice);
+    TThreadMetaBatch* self = batch.get();
+    for (size_t first = 0; first < count; first += slice) {
+        const size_t last = std::min(count, first + slice);
+        try {
+            // The batch outlives its bodies: it waits for them when it goes.
+            run([self, first, last] { self->Resolve(first, last); });
+        } catch (...) {
+            // No thread took it: the rest of the items come back unresolved, slice by slice.
+            self->Stop();
+            for (size_t at = first; at < count; at += slice) self->Resolve(at, std::min(count, at + slice));
+            break;
+        }
+    }
+    return batch;
 }
 
 void RekeyFolderFromBytes(IFSItem* folder) {

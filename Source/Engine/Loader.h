@@ -21,7 +21,7 @@
 class TKVMetaList;
 
 constexpr UINT WM_TASKCOMPLETE = WM_USER;
-enum : WPARAM { tkNext = 0, tkImage = 1, tkMeta = 2 };
+enum : WPARAM { tkNext = 0, tkImage = 1, tkMeta = 2, tkBatch = 3 };
 
 struct TLoadResult {
     std::string fileName;               // the path that was loaded (image loads)
@@ -76,6 +76,48 @@ bool KeyItem(IFSItem* item, uint32_t& key, int32_t& size);
 // list's box, or locked for the requester when `keepLocked`. An unreadable file gives a failure
 // record in `result.meta` and `result.failed`.
 void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLocked);
+// One item of a batch of metadata requests: what was asked, and what the batch found.
+struct TMetaBatchEntry {
+    TRef<IFSItem> item;
+    bool keepLocked = false;
+    int tag = 0;  // the requester's
+    // The record found without reading the file (carrying one lock for the requester when
+    // `keepLocked`), or none: the item is then asked for on its own.
+    TRef<IKVMeta> meta;
+};
+using TMetaBatchChunk = std::vector<TMetaBatchEntry>;
+
+// The record of a file found without reading a byte of it: the file has no record yet, its
+// remembered key is trusted, and its record is in the list, alive elsewhere, or made from the
+// cache folder's index (the cache file still showing the length and time indexed); the record's
+// thumbnail suits the list's box, and with `keepLocked` is locked and there. False, holding
+// nothing, in every other case: the file is then loaded by LoadMeta.
+bool LoadTrustedMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLocked);
+// LoadTrustedMeta for each entry (its `meta` set or cleared), the shared locks taken once for
+// all of them rather than once per file.
+void ResolveTrustedMeta(std::vector<TMetaBatchEntry>& entries, TKVMetaList& list);
+
+// Many metadata requests at once, resolved by ResolveTrustedMeta on the loader threads, a slice of
+// items per body; each slice comes back as one chunk, in the order of the items within it. A
+// slice that ends posts WM_TASKCOMPLETE (tkBatch) to its owner unless a report of the batch is
+// on its way already: one message serves every chunk ready when it is handled.
+class TMetaBatch {
+public:
+    virtual ~TMetaBatch() = default;
+    // Moves the chunks ready into `chunks` and lets the next slice that ends post again; true
+    // once every chunk has been taken.
+    virtual bool TakeReady(std::vector<TMetaBatchChunk>& chunks) = 0;
+    // The slices not begun yet end at once with their items unresolved; waits until no slice
+    // runs. Their chunks are then ready to take.
+    virtual void Stop() = 0;
+};
+
+// The batch of `entries` (in the order they are to be resolved) on loader threads: `run` hands
+// a body to one, `waitIdle` waits until the threads' bodies have ended. Slices of `slice` items.
+std::unique_ptr<TMetaBatch> StartThreadMetaBatch(HWND owner, TKVMetaList* list, std::vector<TMetaBatchEntry> entries,
+                                                 const std::function<void(std::function<void()>)>& run,
+                                                 std::function<void()> waitIdle, size_t slice = 64);
+
 // "Refresh": the files of `folder` are keyed from their bytes again the next time they are asked
 // for: their remembered keys are forgotten and their records let go of (user-interface thread).
 void RekeyFolderFromBytes(IFSItem* folder);

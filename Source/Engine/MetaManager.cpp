@@ -132,6 +132,12 @@ bool TMetaManager::RememberedKey(const std::string& path, uint32_t size, uint64_
     return keys_.Trusted(path, size, lastWrite, key);
 }
 
+void TMetaManager::RememberedKeys(std::vector<TKeyQuery>& queries) {
+    std::lock_guard<std::mutex> guard(keysLock_);
+    LoadKeyListLocked();
+    for (TKeyQuery& q : queries) q.trusted = q.path && keys_.Trusted(*q.path, q.size, q.lastWrite, q.key);
+}
+
 void TMetaManager::RememberKey(const std::string& path, const TRememberedKey& entry) {
     std::lock_guard<std::mutex> guard(keysLock_);
     LoadKeyListLocked();
@@ -252,24 +258,32 @@ std::string TMetaManager::CachePath(uint32_t key, int32_t size) const { return f
 
 void TMetaManager::AddInUse(uint32_t key, int32_t size) {
     std::lock_guard<std::mutex> guard(lock_);
-    ++inUse_[UpperCase(CacheFileName(key, size))];
+    ++inUse_[LiveKey(key, size)];
 }
 
 void TMetaManager::RemoveInUse(uint32_t key, int32_t size) {
     std::lock_guard<std::mutex> guard(lock_);
-    auto it = inUse_.find(UpperCase(CacheFileName(key, size)));
+    auto it = inUse_.find(LiveKey(key, size));
     if (it != inUse_.end() && --it->second <= 0) inUse_.erase(it);
 }
 
 bool TMetaManager::IsInUse(const std::string& fileName) const {
+    // Only a name CacheFileName gives (in any case of letters) is ever in use.
+    uint32_t key = 0;
+    int32_t size = 0;
+    if (!ParseCacheFileName(fileName, &key, &size)) return false;
     std::lock_guard<std::mutex> guard(lock_);
-    return inUse_.count(UpperCase(fileName)) != 0;
+    return inUse_.count(LiveKey(key, size)) != 0;
+}
+
+std::string TMetaManager::InUseName(uint64_t liveKey) {
+    return CacheFileName(uint32_t(liveKey), int32_t(uint32_t(liveKey >> 32)));  // upper case already
 }
 
 std::vector<std::string> TMetaManager::InUse() const {
     std::lock_guard<std::mutex> guard(lock_);
     std::vector<std::string> names;
-    for (const auto& entry : inUse_) names.push_back(entry.first);
+    for (const auto& entry : inUse_) names.push_back(InUseName(entry.first));
     return names;
 }
 
@@ -306,7 +320,7 @@ int TMetaManager::CleanUp() {
     }
     {
         std::lock_guard<std::mutex> guard(lock_);
-        for (const auto& entry : inUse_) kept.insert(entry.first);
+        for (const auto& entry : inUse_) kept.insert(InUseName(entry.first));
     }
     {
         std::lock_guard<std::mutex> guard(keysLock_);
@@ -350,18 +364,20 @@ TRef<TKVMeta> TMetaManager::FindLive(uint32_t key, int32_t size) const {
 
 void TMetaManager::RegisterLive(TKVMeta* meta, uint32_t key, int32_t size) {
     std::lock_guard<std::mutex> guard(lock_);
-    live_.emplace(LiveKey(key, size), meta);
-    ++inUse_[UpperCase(CacheFileName(key, size))];
+    const uint64_t at = LiveKey(key, size);
+    live_.emplace(at, meta);
+    ++inUse_[at];
 }
 
 void TMetaManager::UnregisterLive(TKVMeta* meta, uint32_t key, int32_t size) {
     std::lock_guard<std::mutex> guard(lock_);
-    auto range = live_.equal_range(LiveKey(key, size));
+    const uint64_t at = LiveKey(key, size);
+    auto range = live_.equal_range(at);
     for (auto it = range.first; it != range.second; ++it)
         if (it->second == meta) {
             live_.erase(it);
             break;
         }
-    auto name = inUse_.find(UpperCase(CacheFileName(key, size)));
+    auto name = inUse_.find(at);
     if (name != inUse_.end() && --name->second <= 0) inUse_.erase(name);
 }

@@ -53,6 +53,15 @@ public:
     static constexpr const char* kKeyListName = "KeyList.VZL";
     // The key of a file that need not be read again, or false.
     bool RememberedKey(const std::string& path, uint32_t size, uint64_t lastWrite, uint32_t& key);
+    // RememberedKey for many files at once: `trusted` and `key` of each query are set.
+    struct TKeyQuery {
+        const std::string* path = nullptr;
+        uint32_t size = 0;
+        uint64_t lastWrite = 0;
+        uint32_t key = 0;
+        bool trusted = false;
+    };
+    void RememberedKeys(std::vector<TKeyQuery>& queries);
     void RememberKey(const std::string& path, const TRememberedKey& entry);
     // The files directly in `folder` are read again the next time they are asked for.
     void ForgetKeysIn(const std::string& folder);
@@ -97,11 +106,13 @@ private:
     void Migrate(const std::string& programFolder, const TMigrationNotice& notice);
     void LoadKeyListLocked();
     void LoadIndexLocked();
+    // The cache file name of an inUse_ entry.
+    static std::string InUseName(uint64_t liveKey);
 
     std::string folder_;
     mutable std::mutex lock_;
-    // Upper-cased file name -> number of records using it.
-    std::map<std::string, int> inUse_;
+    // Cache file (by key and size, as LiveKey packs them) -> number of records using it.
+    std::map<uint64_t, int> inUse_;
     std::multimap<uint64_t, TKVMeta*> live_;
     std::mutex keysLock_;  // guards keys_, keysLoaded_ and keysChanged_
     TRememberedKeys keys_;

@@ -21,6 +21,13 @@ public:
                                                  const std::shared_ptr<TCompletionGate>& gate) override {
         return std::make_unique<TMetaLoader>(Worker(), owner, list, std::move(item), keepLocked, gate);
     }
+    std::unique_ptr<TMetaBatch> StartMetaBatch(HWND owner, TKVMetaList* list,
+                                               std::vector<TMetaBatchEntry> entries) override {
+        // Every slice goes through Worker(), which adds threads while slices wait.
+        return StartThreadMetaBatch(owner, list, std::move(entries),
+                                    [this](std::function<void()> body) { Worker().Run(std::move(body)); },
+                                    [line = Line()] { line->WaitIdle(); });
+    }
     void Stop() override { workers_.clear(); }
     // A load waits in line for each thread: a thread that finishes one goes on with the next at
     // once instead of waiting for the user-interface thread to take the result and hand it one.
@@ -48,6 +55,10 @@ private:
         if (int(workers_.size()) < Threads() && line_->Pending() >= int(workers_.size()))
             workers_.push_back(std::make_unique<TLoaderWorker>(line_));
         return *workers_.front();
+    }
+    std::shared_ptr<TLoaderLine> Line() {
+        if (!line_) line_ = std::make_shared<TLoaderLine>();
+        return line_;
     }
     std::shared_ptr<TLoaderLine> line_;
     std::vector<std::unique_ptr<TLoaderWorker>> workers_;
@@ -81,6 +92,10 @@ int LoaderThreadsFor(int cores, uint64_t freeAddressSpace) {
 }
 
 std::unique_ptr<ILoaderFactory> NewThreadLoaderFactory() { return std::make_unique<TThreadLoaderFactory>(); }
+
+std::unique_ptr<TMetaBatch> ILoaderFactory::StartMetaBatch(HWND, TKVMetaList*, std::vector<TMetaBatchEntry>) {
+    return nullptr;
+}
 
 TRef<IFSItem> ILoaderFactory::ResolvePath(const std::string& path) {
     TFileSystem* fs = FileSystem();
@@ -140,6 +155,65 @@ void TTaskForm::AddMetaTask(TKVMetaList* list, TRef<IFSItem> item, TMetaTaskEven
     PostNext();
 }
 
+void TTaskForm::AddMetaBatch(TKVMetaList* list, std::vector<TMetaBatchEntry> entries, TMetaBatchEvent onChunk,
+                             TObject* requester) {
+    auto running = std::make_unique<RunningBatch>();
+    running->onChunk = std::move(onChunk);
+    running->requester = requester;
+    if (entries.empty()) return;
+    for (TMetaBatchEntry& e : entries) e.meta.Reset();
+    if (!closing_) {
+        try {
+            running->batch = factory_->StartMetaBatch(Handle(), list, entries);
+        } catch (...) {
+            running->batch.reset();
+        }
+    }
+    // Without a batch every item comes back unresolved, in a report of its own.
+    if (!running->batch) {
+        running->unresolved = std::move(entries);
+        PostMessageW(Handle(), WM_TASKCOMPLETE, tkBatch, 0);
+    }
+    batches_.push_back(std::move(running));
+}
+
+void TTaskForm::CompleteBatches() {
+    // The batches as they are now; a callback may start another, or shut the window down.
+    std::vector<RunningBatch*> batches;
+    for (const std::unique_ptr<RunningBatch>& b : batches_) batches.push_back(b.get());
+    for (RunningBatch* b : batches) {
+        auto it = std::find_if(batches_.begin(), batches_.end(),
+                               [b](const std::unique_ptr<RunningBatch>& r) { return r.get() == b; });
+        if (it == batches_.end()) continue;  // gone meanwhile
+        std::vector<TMetaBatchChunk> chunks;
+        bool done = true;
+        if (b->batch)
+            done = b->batch->TakeReady(chunks);
+        else
+            chunks.push_back(std::move(b->unresolved));
+        // What the chunks go to, held here: the batch may go while they are handed out.
+        const TMetaBatchEvent onChunk = b->onChunk;
+        TObject* const requester = b->requester;
+        if (done) batches_.erase(it);
+        for (size_t i = 0; i < chunks.size(); ++i)
+            CompleteChunk(onChunk, requester, chunks[i], done && i + 1 == chunks.size());
+    }
+}
+
+void TTaskForm::CompleteChunk(const TMetaBatchEvent& onChunk, TObject* requester, TMetaBatchChunk& chunk, bool last) {
+    for (TMetaBatchEntry& e : chunk)
+        if (e.item && e.meta) {
+            CallBack(this, [&] { e.item->SetMeta(e.meta.Get()); });
+            e.meta->DeliverPendingChanges();
+        }
+    if (!RequesterPresent(-1, requester)) {
+        for (TMetaBatchEntry& e : chunk)
+            if (e.meta && e.keepLocked) e.meta->UnlockThumbnail();
+        return;
+    }
+    if (onChunk) CallBack(this, [&] { onChunk(chunk, last); });
+}
+
 void TTaskForm::DoClose(TCloseAction& action) {
     closing_ = true;
     TForm::DoClose(action);
@@ -152,6 +226,19 @@ void TTaskForm::Shutdown() {
     currentSlot_ = -1;
     std::vector<RunningMeta> metas = std::move(runningMeta_);
     runningMeta_.clear();
+    std::vector<std::unique_ptr<RunningBatch>> batches = std::move(batches_);
+    batches_.clear();
+    // A batch's slices end at once; the locks taken for chunks nobody hears of go back.
+    for (std::unique_ptr<RunningBatch>& b : batches) {
+        if (!b->batch) continue;
+        b->batch->Stop();
+        std::vector<TMetaBatchChunk> chunks;
+        b->batch->TakeReady(chunks);
+        for (TMetaBatchChunk& chunk : chunks)
+            for (TMetaBatchEntry& e : chunk)
+                if (e.meta && e.keepLocked) e.meta->UnlockThumbnail();
+    }
+    batches.clear();
     // Nobody hears of them now: an image goes, a lock taken for a requester is given back.
     if (image) image->WaitUntilDone();
     for (RunningMeta& m : metas) {
@@ -242,6 +329,9 @@ void TTaskForm::TaskMessage(WPARAM kind) {
         // The keys of the files just read and the headers of their records are kept once the
         // loads have run dry (a list that can not be written now is tried again next time).
         if (runningMeta_.empty() && metaQueue_.empty()) SaveCacheListsGuarded();
+    } else if (kind == tkBatch) {
+        CompleteBatches();
+        if (runningMeta_.empty() && metaQueue_.empty() && batches_.empty()) SaveCacheListsGuarded();
     } else {
         AppMessageBox("Unknown Task Completed", "", MB_OK | MB_ICONERROR);
         return;

@@ -26,6 +26,8 @@ class TKVMetaList;
 using TImageTaskEvent = std::function<void(const std::string& fileName, std::unique_ptr<TKVImage> image, int tag)>;
 // (the record or none, the requester's tag)
 using TMetaTaskEvent = std::function<void(TRef<IKVMeta> meta, int tag)>;
+// (a chunk of a batch, each item with the record found or none; whether it is the batch's last)
+using TMetaBatchEvent = std::function<void(TMetaBatchChunk& chunk, bool last)>;
 
 // Makes the loaders; the real one runs TImageLoader and TMetaLoader on one loader thread. Either
 // may raise, and the request then completes with none.
@@ -39,6 +41,10 @@ public:
     virtual std::unique_ptr<TBackgroundLoader> StartMeta(HWND owner, TKVMetaList* list, TRef<IFSItem> item,
                                                          bool keepLocked,
                                                          const std::shared_ptr<TCompletionGate>& gate) = 0;
+    // A batch of metadata requests resolved without reading the files (TMetaBatch); none, or
+    // raising, hands every item back unresolved. By default no item is resolved in a batch.
+    virtual std::unique_ptr<TMetaBatch> StartMetaBatch(HWND owner, TKVMetaList* list,
+                                                       std::vector<TMetaBatchEntry> entries);
     // The item of a path for an image request; raises when no mounted file system owns it.
     virtual TRef<IFSItem> ResolvePath(const std::string& path);
     // Ends what the factory keeps running (the loader threads); called at shut-down.
@@ -87,11 +93,20 @@ public:
     void AddMetaTask(TKVMetaList* list, TRef<IFSItem> item, TMetaTaskEvent onComplete, int tag, bool keepLocked,
                      TObject* requester = nullptr);
 
+    // Asks for the records of many items at once, started at once beside the loads: the loader
+    // threads find those that need no byte of their files read, and the chunks come back in
+    // turn, each item's record attached to it before `onChunk` hears of the chunk. An item
+    // whose record was not found comes back with none, for the requester to ask for on its
+    // own. With a requester, a chunk that arrives after it has gone is dropped (and the locks
+    // taken for it given back).
+    void AddMetaBatch(TKVMetaList* list, std::vector<TMetaBatchEntry> entries, TMetaBatchEvent onChunk,
+                      TObject* requester = nullptr);
+
     // Stops new starts, waits for a running loader (sent messages are still handled) and drops
     // its result. The program calls it before the cache manager and the imaging library go.
     void Shutdown();
 
-    bool Busy() const { return current_ != nullptr || !runningMeta_.empty(); }
+    bool Busy() const { return current_ != nullptr || !runningMeta_.empty() || !batches_.empty(); }
     // How many loads run at once at most.
     int Capacity() const;
     // Nothing runs, nothing waits to start and no completion or start is posted.
@@ -133,7 +148,17 @@ private:
         MetaRequest request;
     };
 
+    struct RunningBatch {
+        std::unique_ptr<TMetaBatch> batch;   // none: every item comes back unresolved at once
+        std::vector<TMetaBatchEntry> unresolved;
+        TMetaBatchEvent onChunk;
+        TObject* requester = nullptr;
+    };
+
     void TaskMessage(WPARAM kind);
+    // Hands out the chunks of every batch that are ready.
+    void CompleteBatches();
+    void CompleteChunk(const TMetaBatchEvent& onChunk, TObject* requester, TMetaBatchChunk& chunk, bool last);
     // Posts a tkNext unless one is on its way already.
     void PostNext();
     void StartNext();
@@ -146,6 +171,7 @@ private:
     ImageSlot slots_[kSlotCount];
     std::deque<MetaRequest> metaQueue_;
     std::vector<RunningMeta> runningMeta_;
+    std::vector<std::unique_ptr<RunningBatch>> batches_;
     Running running_;
     std::unique_ptr<TBackgroundLoader> current_;  // the running image load
     int currentSlot_ = -1;

@@ -134,6 +134,10 @@ public:
         ++meta_[item->GetFullPath()];
         return real_->StartMeta(owner, list, std::move(item), keepLocked, gate);
     }
+    // Batches run as in the program; only what they hand back is loaded (and counted) one by one.
+    std::unique_ptr<TMetaBatch> StartMetaBatch(HWND owner, TKVMetaList* list, std::vector<TMetaBatchEntry> entries) override {
+        return real_->StartMetaBatch(owner, list, std::move(entries));
+    }
     TRef<IFSItem> ResolvePath(const std::string& path) override { return real_->ResolvePath(path); }
     void Stop() override { real_->Stop(); }
     int Workers() const override { return real_->Workers(); }

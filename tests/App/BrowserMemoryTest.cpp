@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "Platform/Clock.h"
 #include "BrowserFixture.h"
 #include "FileSys/FSIntf.h"
 #include "FileSys/FileSystem.h"
@@ -97,10 +98,19 @@ TEST_F(BrowserFixture, FolderChangeWhileWorkersRunDropsTheirResults) {
     EXPECT_EQ(ImageRowsWithThumbnails(B()), 2);
 }
 
+// Keys taken as if at the moment the files were written: no remembered key is ever trusted, so
+// that each visit asks the loader for every picture one by one, as the tests below count, however
+// long after the files were made the test runs.
+struct TKeysNeverTrusted {
+    TKeysNeverTrusted() { SetClockService({nullptr, nullptr, [] { return uint64_t(1); }}); }
+    ~TKeysNeverTrusted() { SetClockService({}); }
+};
+
 // Back and forth between folders while the loader threads are busy, the records of the folder
 // left let go of at once: every folder shown gets all its thumbnails (the chain never waits for
 // a result that was dropped), and the records in memory come down to those of the rows shown.
 TEST_F(BrowserFixture, FolderWalkWhileLoadsAreOutReleasesRecordsAndCompletes) {
+    const TKeysNeverTrusted perItem;
     OpenBrowser();
     ASSERT_GT(frmTask->Capacity(), 1) << "several loader threads";
     const std::string walk[] = {BrowseFolders().sub, BrowseFolders().pics, BrowseFolders().other,
@@ -131,6 +141,7 @@ TEST_F(BrowserFixture, FolderWalkWhileLoadsAreOutReleasesRecordsAndCompletes) {
 // as it paints, without asking the loader again (unless its cache file went meanwhile: then
 // the thumbnail is made again). Every row that shows holds exactly one lock.
 TEST_F(BrowserFixture, RevisitReadsThumbnailsOfTheRowsThatShowOnly) {
+    const TKeysNeverTrusted perItem;
     OpenBrowser();
     ASSERT_TRUE(WaitChainIdle());
     const struct {

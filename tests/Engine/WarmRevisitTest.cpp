@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <functional>
 
 #include "Engine/Crc32.h"
@@ -290,4 +291,202 @@ TEST_F(LoaderWarmRevisit, RefreshReadsTheFoldersRecordsFromTheirCacheFilesAgain)
     EXPECT_FALSE(manager->IndexedRecord(key, size, indexed)) << "the folder's records are read from their files";
     EXPECT_GE(Visit("a.bmp"), 1) << "and the folder's files from their bytes";
     EXPECT_TRUE(manager->IndexedRecord(key, size, indexed)) << "and indexed again as read";
+}
+
+TEST_F(LoaderWarmRevisit, ABatchFindsTheRecordsOfUnchangedFilesAndHandsBackEveryOther) {
+    // One batch over a folder of files in every state: only the unchanged ones, whose cache file
+    // still matches the index, come back with their record (and read no byte); the others come
+    // back without one, and the per-item load then gives each the record of what it holds.
+    const std::vector<uint8_t> wide = MakeBmpFile(120, 90, Gradient);
+    const std::vector<uint8_t> tall = MakeBmpFile(90, 120, Gradient);
+    auto variant = [&](int n) {
+        std::vector<uint8_t> v = wide;
+        v[v.size() - 1 - size_t(n)] ^= 0x5A;
+        return v;
+    };
+    const struct {
+        const char* name;
+        uint64_t keyedAfter;
+        bool trusted;
+        std::function<void(const std::string& name, uint32_t key, int32_t size)> between;
+    } cases[] = {
+        {"unchanged.bmp", 60 * kSecond, true, nullptr},
+        {"size.bmp", 60 * kSecond, false, [&](const std::string& name, uint32_t, int32_t) { Put(name, tall, kWritten); }},
+        {"date.bmp", 60 * kSecond, false,
+         [&](const std::string& name, uint32_t, int32_t) { Put(name, variant(9), kWritten + 3600 * kSecond); }},
+        {"margin.bmp", kSecond, false, nullptr},
+        {"cachefile.bmp", 60 * kSecond, false,
+         [&](const std::string&, uint32_t key, int32_t size) {
+             // The cache file written behind the program's back: its time is no longer the index's.
+             HANDLE h = CreateFileW(Utf8ToWide(DataFolder() + CacheFileName(key, size)).c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+             ASSERT_NE(h, INVALID_HANDLE_VALUE);
+             FILETIME later{};
+             const uint64_t t = kWritten + 9000 * kSecond;
+             later.dwLowDateTime = uint32_t(t);
+             later.dwHighDateTime = uint32_t(t >> 32);
+             EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &later));
+             CloseHandle(h);
+         }},
+        {"noindex.bmp", 60 * kSecond, false,
+         [&](const std::string&, uint32_t key, int32_t size) { manager->ForgetIndexed(key, size); }},
+    };
+    // The first visit, each file keyed at its own moment after its write.
+    int n = 0;
+    std::vector<std::pair<uint32_t, int32_t>> keys;
+    for (const auto& c : cases) {
+        Put(c.name, variant(n++), kWritten);
+        now = kWritten + c.keyedAfter;
+        TRef<IKVMeta> meta;
+        Visit(c.name, &meta);
+        ASSERT_TRUE(meta) << c.name;
+        keys.emplace_back(meta->GetKey(), meta->GetSize());
+    }
+    now = kWritten + 7200 * kSecond;
+    Restart();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        if (cases[i].between) cases[i].between(cases[i].name, keys[i].first, keys[i].second);
+    Restart();
+
+    TKVMetaList list(80, 80);
+    std::vector<int> opens(std::size(cases), 0);
+    std::vector<TMetaBatchEntry> entries;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        TRef<IFSItem> inner = fs->FindItem(std::string("M:\\pics\\") + cases[i].name);
+        inner->SetMeta(nullptr);
+        TMetaBatchEntry e;
+        e.item = new TCountingItem(inner, folder + cases[i].name, opens[i]);
+        e.keepLocked = true;
+        e.tag = int(i);
+        entries.push_back(std::move(e));
+    }
+    std::vector<TMetaBatchEntry> back;
+    bool last = false;
+    {
+        TTaskForm form(nullptr);
+        form.AddMetaBatch(&list, entries, [&](TMetaBatchChunk& chunk, bool isLast) {
+            for (TMetaBatchEntry& e : chunk) back.push_back(e);
+            last = last || isLast;
+        });
+        const DWORD start = GetTickCount();
+        while (!last && GetTickCount() - start < 60000) {
+            MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            Application->ProcessMessages();
+        }
+        ASSERT_TRUE(last);
+    }
+    ASSERT_EQ(back.size(), std::size(cases)) << "every item comes back once";
+    for (const TMetaBatchEntry& e : back) {
+        const auto& c = cases[size_t(e.tag)];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(opens[size_t(e.tag)], 0) << "a batch reads no byte of a picture";
+        const std::vector<uint8_t> content = ReadFileBytes(folder + c.name);
+        const uint32_t key = Crc32(content.data(), int64_t(content.size()));
+        TRef<IKVMeta> meta = e.meta;
+        if (c.trusted) {
+            ASSERT_TRUE(meta) << "found without the per-item load";
+            EXPECT_EQ(e.item->GetMeta().Get(), meta.Get()) << "attached to its item";
+            auto* own = dynamic_cast<TKVMeta*>(meta.Get());
+            ASSERT_TRUE(own);
+            EXPECT_EQ(own->LockCount(), 1) << "one lock for the requester";
+            EXPECT_TRUE(own->HasThumbnail());
+            meta->UnlockThumbnail();
+        } else {
+            EXPECT_FALSE(meta) << "handed back for the per-item load";
+            EXPECT_FALSE(e.item->GetMeta());
+            TLoadResult result;
+            LoadMeta(result, e.item.Get(), list, false);
+            meta = result.meta;
+            ASSERT_TRUE(meta);
+            // A file whose key stands needs only its record read from the cache file; the others
+            // are read.
+            const bool keyStands = std::string(c.name) == "cachefile.bmp" || std::string(c.name) == "noindex.bmp";
+            if (keyStands)
+                EXPECT_EQ(opens[size_t(e.tag)], 0) << "its record read from its cache file, the picture not";
+            else
+                EXPECT_GE(opens[size_t(e.tag)], 1) << "read from its bytes";
+        }
+        EXPECT_EQ(meta->GetKey(), key) << "the record of what the file holds";
+        EXPECT_EQ(meta->GetSize(), int32_t(content.size()));
+        EXPECT_GT(meta->GetThumbnailWidth(), 0);
+    }
+}
+
+TEST_F(LoaderWarmRevisit, ABatchWhoseRequesterWentGivesItsLocksBack) {
+    const std::vector<uint8_t> picture = MakeBmpFile(120, 90, Gradient);
+    Put("a.bmp", picture, kWritten);
+    TRef<IKVMeta> first;
+    Visit("a.bmp", &first);
+    ASSERT_TRUE(first);
+    first.Reset();
+    Restart();
+    TKVMetaList list(80, 80);
+    // Held here, so that the lock count can be read after the batch.
+    TRef<IKVMeta> record = list.GetOrCreate(Crc32(picture.data(), int64_t(picture.size())), int32_t(picture.size()));
+    int opens = 0;
+    TRef<IFSItem> inner = fs->FindItem("M:\\pics\\a.bmp");
+    inner->SetMeta(nullptr);
+    TObject requester;
+    TObject* window = &requester;
+    bool heard = false;
+    {
+        TTaskForm form(nullptr);
+        form.SetSlotKey(2, &window);
+        TMetaBatchEntry e;
+        e.item = new TCountingItem(inner, folder + "a.bmp", opens);
+        e.keepLocked = true;
+        form.AddMetaBatch(&list, {e}, [&](TMetaBatchChunk&, bool) { heard = true; }, &requester);
+        window = nullptr;  // the requester goes before the chunk comes
+        const DWORD start = GetTickCount();
+        while (!form.Idle() && GetTickCount() - start < 60000) {
+            MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            Application->ProcessMessages();
+        }
+        ASSERT_TRUE(form.Idle());
+    }
+    EXPECT_FALSE(heard);
+    EXPECT_EQ(dynamic_cast<TKVMeta*>(record.Get())->LockCount(), 0) << "the lock taken for it is given back";
+    EXPECT_EQ(opens, 0);
+}
+
+TEST_F(LoaderWarmRevisit, CopiesOfOnePictureResolvedTogetherShareOneRecord) {
+    // Two files of the same bytes, and a third whose record the list holds already, resolved in
+    // one call: one record per content, in the list once, alive for the process and its cache
+    // file counted as in use until the last holder lets go.
+    const std::vector<uint8_t> picture = MakeBmpFile(120, 90, Gradient);
+    const std::vector<uint8_t> other = MakeBmpFile(90, 120, Gradient);
+    for (const char* name : {"a.bmp", "b.bmp"}) Put(name, picture, kWritten);
+    Put("c.bmp", other, kWritten);
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) Visit(name);
+    Restart();
+    const uint32_t key = Crc32(picture.data(), int64_t(picture.size()));
+    const int32_t size = int32_t(picture.size());
+    std::string lower = CacheFileName(key, size);
+    for (char& ch : lower) ch = char(tolower(static_cast<unsigned char>(ch)));
+    {
+        TKVMetaList list(80, 80);
+        TRef<IKVMeta> held = list.GetOrCreate(Crc32(other.data(), int64_t(other.size())), int32_t(other.size()));
+        std::vector<int> opens(3, 0);
+        std::vector<TMetaBatchEntry> entries;
+        int i = 0;
+        for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
+            TRef<IFSItem> inner = fs->FindItem(std::string("M:\\pics\\") + name);
+            inner->SetMeta(nullptr);
+            TMetaBatchEntry e;
+            e.item = new TCountingItem(inner, folder + name, opens[size_t(i++)]);
+            entries.push_back(std::move(e));
+        }
+        ResolveTrustedMeta(entries, list);
+        ASSERT_TRUE(entries[0].meta && entries[1].meta && entries[2].meta);
+        EXPECT_EQ(entries[0].meta.Get(), entries[1].meta.Get()) << "one record for one content";
+        EXPECT_EQ(entries[2].meta.Get(), held.Get()) << "the list's own record";
+        EXPECT_EQ(list.Count(), 2);
+        EXPECT_EQ(opens, std::vector<int>(3, 0)) << "no byte of a picture read";
+        EXPECT_EQ(TKVMeta::Find(key, size).Get(), entries[0].meta.Get()) << "the same record for the whole process";
+        EXPECT_TRUE(manager->IsInUse(lower)) << "its cache file is in use, whatever the case of its name";
+        EXPECT_FALSE(manager->IsInUse("Records.VZI")) << "no other file is";
+        for (TMetaBatchEntry& e : entries) e.item->SetMeta(nullptr);
+    }
+    EXPECT_FALSE(manager->IsInUse(lower)) << "not once every holder has let go";
+    EXPECT_TRUE(manager->InUse().empty());
 }
