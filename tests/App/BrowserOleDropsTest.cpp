@@ -131,11 +131,22 @@ TEST_F(BrowserOleDropsTest, HoveringTheTreeArmsTheOpeningTimerInTheMiddleBandOnl
         SetCursorPos(p.x, p.y);
         return POINTL{p.x, p.y};
     };
+    // The timers read the real cursor, which tests running beside this one on the same display
+    // may move: a step during which it did not stay where it was put is taken again.
+    auto stayed = [](POINTL at) {
+        POINT now{};
+        GetCursorPos(&now);
+        return now.x == at.x && now.y == at.y;
+    };
     POINTL top = cursorAt(tree->ClientWidth() / 2, 2);
     ASSERT_EQ(target->DragEnter(source.DataObject(), MK_LBUTTON, top, &effect), S_OK);
     const std::uintptr_t scroll = Panes().tmrScroll->TimerId();
     ASSERT_NE(scroll, 0u);
-    ASSERT_TRUE(timers.Fire(scroll));
+    for (const DWORD deadline = GetTickCount() + 10000;;) {
+        top = cursorAt(tree->ClientWidth() / 2, 2);
+        ASSERT_TRUE(timers.Fire(scroll));
+        if (stayed(top) || GetTickCount() > deadline) break;
+    }
     EXPECT_FALSE(Panes().tmrExpand->Enabled());  // the top edge scrolls, it opens nothing
 
     // A collapsed folder with sub-folders in the middle band opens after the cursor rests on it.
@@ -145,12 +156,20 @@ TEST_F(BrowserOleDropsTest, HoveringTheTreeArmsTheOpeningTimerInTheMiddleBandOnl
     RECT r = pics->DisplayRect(true);
     int y = (r.top + r.bottom) / 2;
     if (y > 30 && y < tree->ClientHeight() - 30) {
-        cursorAt((r.left + r.right) / 2, y);
-        ASSERT_TRUE(timers.Fire(scroll));
-        ASSERT_TRUE(Panes().tmrExpand->Enabled());
-        ASSERT_TRUE(timers.Fire(Panes().tmrExpand->TimerId()));
-        EXPECT_TRUE(pics->Expanded());
-        EXPECT_FALSE(Panes().tmrExpand->Enabled());
+        for (const DWORD deadline = GetTickCount() + 10000;;) {
+            const POINTL at = cursorAt((r.left + r.right) / 2, y);
+            ASSERT_TRUE(timers.Fire(scroll));
+            const bool armed = Panes().tmrExpand->Enabled();
+            const bool fired = armed && timers.Fire(Panes().tmrExpand->TimerId());
+            if (stayed(at) || GetTickCount() > deadline) {
+                ASSERT_TRUE(armed);
+                ASSERT_TRUE(fired);
+                EXPECT_TRUE(pics->Expanded());
+                EXPECT_FALSE(Panes().tmrExpand->Enabled());
+                break;
+            }
+            pics->Collapse(false);
+        }
     }
     EXPECT_EQ(target->DragLeave(), S_OK);
     EXPECT_FALSE(Panes().tmrScroll->Enabled());
