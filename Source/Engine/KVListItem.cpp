@@ -72,6 +72,21 @@ void TKVListItem::UpdateMetaColumns() {
     sub[kcKeywords] = KeywordSetText(meta->GetKeywords());
 }
 
+void TKVListItem::UpdateFileColumns() {
+    auto& sub = SubItems();
+    sub.resize(kcCount);
+    const uint32_t size = item_->GetSize();
+    const uint64_t time = item_->GetModifiedTime().Value();
+    // The locale's texts cost far more than the comparison: a record attached to its row, the
+    // common case by thousands on a revisit, finds both unchanged.
+    if (fileTextsShown_ && size == shownSize_ && time == shownTime_) return;
+    sub[kcSize] = FormatFileSize(size);
+    sub[kcModified] = FileTimeToShortDate(time);
+    shownSize_ = size;
+    shownTime_ = time;
+    fileTextsShown_ = true;
+}
+
 void TKVListItem::MakeVisible(bool partialOk) {
     kvView_.InvalidateTopIndex();
     TListItem::MakeVisible(partialOk);
@@ -88,10 +103,7 @@ void TKVListItem::FSItemChanged(IFSItem*, TFSEvent event) {
             // Records are attached and changed on the interface thread (the task window hands
             // changes over); a call from elsewhere must not touch the window.
             if (!TCustomKVListView::OnInterfaceThread()) throw EInvalidOperation("Item metadata changed off the interface thread");
-            auto& sub = SubItems();
-            sub.resize(kcCount);
-            sub[kcSize] = FormatFileSize(item_->GetSize());
-            sub[kcModified] = FileTimeToShortDate(item_->GetModifiedTime().Value());
+            UpdateFileColumns();
             UpdateMetaColumns();
             // Only the report view shows these texts, and its row is drawn again. (An update
             // would have an auto-arranged icon view arrange every row again, for each record
@@ -117,6 +129,9 @@ void TKVListItem::FSItemChanged(IFSItem*, TFSEvent event) {
 }
 
 void TKVListItem::InvalidateArea(int code) {
+    // A list that does not show (hidden, or inside a hidden window) is painted whole when it
+    // shows again: no row of it needs measuring now.
+    if (!kvView_.HandleAllocated() || !IsWindowVisible(kvView_.Handle())) return;
     RECT r = DisplayRect(code);
     RECT client = kvView_.ClientRect();
     RECT hit{};

@@ -112,9 +112,8 @@ TKVListItem* TCustomKVListView::AddItem(IFSItem* item) {
     row->SetImageIndex(item->GetIconIndex());
     auto& sub = row->SubItems();
     sub.assign(kcCount, std::string());
-    sub[kcSize] = FormatFileSize(item->GetSize());
     sub[kcType] = item->GetTypeName();
-    sub[kcModified] = FileTimeToShortDate(item->GetModifiedTime().Value());
+    row->UpdateFileColumns();
     if (item->GetMeta()) row->UpdateMetaColumns();
     auto* added = static_cast<TKVListItem*>(Items().Insert(std::move(row)));
     if (Items().UpdateCount() == 0) {

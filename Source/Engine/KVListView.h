@@ -32,6 +32,9 @@ public:
     TCustomKVListView& KVView() const { return kvView_; }
     // Dimensions, depth, description and keywords from the item's record (empty without one).
     void UpdateMetaColumns();
+    // Size and date from the item; formatted again only when they differ from what the row
+    // shows (a record arriving leaves them as they were).
+    void UpdateFileColumns();
     void MakeVisible(bool partialOk) override;
     // Takes over one thumbnail lock taken on `meta` for this row; the row gives back every lock
     // it holds when it leaves the list (or when a lock on another record replaces them).
@@ -53,6 +56,10 @@ private:
     TRef<IFSItem> item_;
     uint64_t countedSize_ = 0;  // what TotalSize got for this item
     bool counted_ = false;
+    // The size and date the Size and Modified texts were made from.
+    uint32_t shownSize_ = 0;
+    uint64_t shownTime_ = 0;
+    bool fileTextsShown_ = false;
     TRef<IKVMeta> held_;  // the record whose thumbnail this row keeps in memory
     int heldLocks_ = 0;
 };

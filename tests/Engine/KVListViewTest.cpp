@@ -15,6 +15,7 @@
 #include "support/MemFileSystem.h"
 #include "Engine/KVListView.h"
 #include "Engine/Keywords.h"
+#include "Engine/Utils.h"
 #include "Platform/Application.h"
 #include "Platform/Forms.h"
 #include "support/DibSurface.h"
@@ -28,6 +29,7 @@ public:
     std::vector<TKVMetaListener> listeners;
     bool thumbnail = true;
     int tw = 120, th = 90;
+    int draws = 0;
     TKeywordSet keywords{};
     void AddChangeListener(TKVMetaListener l) override { listeners.push_back(l); }
     void RemoveChangeListener(TKVMetaListener l) override {
@@ -39,6 +41,7 @@ public:
     int32_t GetThumbnailHeight() override { return th; }
     bool DrawThumbnail(HDC dc, const RECT& r) override {
         if (!thumbnail) return false;
+        ++draws;
         RECT x{r.left, r.top, r.right + 1, r.bottom + 1};
         HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
         FillRect(dc, &x, red);
@@ -240,6 +243,39 @@ TEST_F(KVListViewTest, MetadataColumnsFollowTheRecord) {
     EXPECT_EQ(RowText(view->Handle(), row, 1 + kcKeywords), "");
 }
 
+// A record arriving leaves the row's size and date as listed; a file changed behind the list's
+// back shows its new size when the change reaches the row (the record dropped at the refresh, or
+// the next record when it had none).
+TEST_F(KVListViewTest, SizeAndDateFollowTheFileAsRecordsArrive) {
+    view->SetKVViewStyle(TKVViewStyle::vsReport);
+    view->SetTypeFilter(Cat(10));
+    TRef<IFSItem> pics = Item("pics");
+    view->SetFolder(pics.Get());
+    TRef<IFSItem> a = pics->GetFiles().Find("a.jpg");
+    auto texts = [&] {
+        TKVListItem* row = view->FindRow(a.Get());
+        const int i = row ? row->Index() : -1;
+        return std::make_pair(RowText(view->Handle(), i, 1 + kcSize), RowText(view->Handle(), i, 1 + kcModified));
+    };
+    const auto listed = texts();
+    EXPECT_EQ(listed.first, FormatFileSize(1000));
+    EXPECT_EQ(listed.second, FileTimeToShortDate(a->GetModifiedTime().Value()));
+    TRef<PaintedMeta> meta(new PaintedMeta);
+    a->SetMeta(meta.Get());
+    EXPECT_EQ(texts(), listed);
+
+    fs->WriteNode("pics\\a.jpg", std::string(5000, 'a'));
+    pics->RefreshFiles();
+    ASSERT_EQ(a->GetSize(), 5000u);
+    EXPECT_EQ(texts().first, FormatFileSize(5000));
+
+    fs->WriteNode("pics\\a.jpg", std::string(7000, 'a'));
+    pics->RefreshFiles();  // no record to drop: the row hears nothing yet
+    a->SetMeta(meta.Get());
+    EXPECT_EQ(texts().first, FormatFileSize(7000));
+    EXPECT_EQ(texts().second, FileTimeToShortDate(a->GetModifiedTime().Value()));
+}
+
 TEST_F(KVListViewTest, MetadataEventsOffTheInterfaceThreadTouchNothing) {
     view->SetTypeFilter(Cat(10));
     TRef<IFSItem> pics = Item("pics");
@@ -319,6 +355,29 @@ TEST_F(KVListViewTest, AChangedThumbnailErasesItsItem) {
     UpdateWindow(view->Handle());
     view->SetWindowProc(previous);
     EXPECT_EQ(erases, 1);
+}
+
+// A list that does not show measures no row when a record or thumbnail arrives; shown, it
+// draws the thumbnail.
+TEST_F(KVListViewTest, AHiddenListMeasuresNoRowForAThumbnailAndDrawsItWhenShown) {
+    view->SetTypeFilter(Cat(10));
+    TRef<IFSItem> pics = Item("pics");
+    view->SetFolder(pics.Get());
+    form->Hide();
+    int measured = 0;
+    TWndMethod previous = view->WindowProc();
+    view->SetWindowProc([&](TMessage& m) {
+        if (m.Msg == LVM_GETITEMRECT) ++measured;
+        previous(m);
+    });
+    TRef<PaintedMeta> meta(new PaintedMeta);
+    pics->GetFiles().Find("a.jpg")->SetMeta(meta.Get());
+    view->SetWindowProc(previous);
+    EXPECT_EQ(measured, 0);
+    EXPECT_EQ(meta->draws, 0);
+    SetWindowPos(form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    form->Show();
+    EXPECT_TRUE(PumpMessagesUntil([&] { return meta->draws > 0; }, 10000));
 }
 
 TEST_F(KVListViewTest, TopIndexFollowsPagingKeysButNotLeftOrRight) {
