@@ -71,12 +71,6 @@ std::mutex gCreating;
 
 }  // namespace
 
-TRef<TKVMeta> TKVMeta::FindIndexed(uint32_t key, int32_t size) {
-    std::vector<TRef<TKVMeta>> found;
-    FindIndexedMany({{key, size}}, found);
-    return found.front();
-}
-
 void TKVMeta::FindIndexedMany(const std::vector<std::pair<uint32_t, int32_t>>& wanted,
                               std::vector<TRef<TKVMeta>>& found) {
     const size_t n = wanted.size();

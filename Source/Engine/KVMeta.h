@@ -26,12 +26,10 @@ public:
     // The record of a content alive anywhere in the process, else Open: one content never has
     // two records, whichever thread asks.
     static TRef<TKVMeta> Find(uint32_t key, int32_t size, bool withThumbnail = false);
-    // The record of a content alive anywhere in the process, else one made from the cache
-    // folder's index alone, while its cache file still shows the length and last-write time the
-    // index has for it; else none (nothing is read: the caller goes the long way).
-    static TRef<TKVMeta> FindIndexed(uint32_t key, int32_t size);
-    // FindIndexed for many (key, size) at once, each lock taken once for all: `found` gets one
-    // record or none for each.
+    // For each (key, size): the record of the content alive anywhere in the process, else one
+    // made from the cache folder's index alone, while its cache file still shows the length and
+    // last-write time the index has for it; else none (nothing is read: the caller goes the long
+    // way). Each lock is taken once for all.
     static void FindIndexedMany(const std::vector<std::pair<uint32_t, int32_t>>& wanted,
                                 std::vector<TRef<TKVMeta>>& found);
     // A record for a file whose bytes could not be read: it has no cache file, its thumbnail has

@@ -83,12 +83,6 @@ TRef<IKVMeta> TKVMetaList::GetOrCreate(uint32_t key, int32_t size, bool withThum
     return result;
 }
 
-TRef<IKVMeta> TKVMetaList::GetOrCreateIndexed(uint32_t key, int32_t size) {
-    std::vector<TRef<IKVMeta>> found;
-    GetOrCreateIndexedMany({{key, size}}, found);
-    return found.front();
-}
-
 void TKVMetaList::GetOrCreateIndexedMany(const std::vector<std::pair<uint32_t, int32_t>>& wanted,
                                          std::vector<TRef<IKVMeta>>& found) {
     found.assign(wanted.size(), TRef<IKVMeta>());

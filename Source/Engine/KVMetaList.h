@@ -30,11 +30,9 @@ public:
     // read from the cache (with its thumbnail in the same read when `withThumbnail`); in the
     // list afterwards. Raises what reading the cache file raises.
     TRef<IKVMeta> GetOrCreate(uint32_t key, int32_t size, bool withThumbnail = false);
-    // The same without opening a cache file: found here, else alive elsewhere, else made from
-    // the cache folder's index while the cache file still matches it; else none.
-    TRef<IKVMeta> GetOrCreateIndexed(uint32_t key, int32_t size);
-    // GetOrCreateIndexed for many (key, size) at once, the list's lock taken twice for all:
-    // `found` gets one record or none for each.
+    // The same for many (key, size) at once without opening a cache file: found here, else
+    // alive elsewhere, else made from the cache folder's index while the cache file still
+    // matches it; else none. The list's lock is taken twice for all.
     void GetOrCreateIndexedMany(const std::vector<std::pair<uint32_t, int32_t>>& wanted,
                                 std::vector<TRef<IKVMeta>>& found);
 
