@@ -48,9 +48,29 @@ function(glimmora_test_folder name dir)
   if(TARGET glimmora_help)
     add_dependencies(${name}_runfolder glimmora_help)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${_run}
-    PROPERTIES TIMEOUT 120 ${GLIMMORA_TEST_PROPERTIES})
+  # Suites named *PointerTest move the shared display's one mouse pointer, or hold the mouse
+  # capture while posted moves play out. The one would disturb tests beside it, the other be
+  # disturbed by the moves the system makes when windows of tests beside it appear under the
+  # pointer: they run with no other test beside them.
+  set(_pointer_suites FALSE)
+  foreach(_file ${_src})
+    file(STRINGS ${_file} _hits REGEX "^TEST(_F)?\\([A-Za-z0-9_]*PointerTest,")
+    if(_hits)
+      set(_pointer_suites TRUE)
+    endif()
+  endforeach()
+  if(_pointer_suites)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      WORKING_DIRECTORY ${_run} TEST_FILTER "-*PointerTest.*"
+      PROPERTIES TIMEOUT 120 ${GLIMMORA_TEST_PROPERTIES})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      WORKING_DIRECTORY ${_run} TEST_FILTER "*PointerTest.*" TEST_LIST ${name}_POINTER_TESTS
+      PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE ${GLIMMORA_TEST_PROPERTIES})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      WORKING_DIRECTORY ${_run}
+      PROPERTIES TIMEOUT 120 ${GLIMMORA_TEST_PROPERTIES})
+  endif()
 endfunction()
 
 # The program ships without its debug information: Wine reads every section of an image when it

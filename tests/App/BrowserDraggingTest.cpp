@@ -24,7 +24,9 @@
 
 namespace {
 
-class BrowserDraggingTest : public BrowserScratchFixture {
+// Holds the mouse capture while posted moves play out: a move the system makes for a window
+// appearing under the pointer would reach it, so the suite runs with no other test beside it.
+class BrowserDraggingPointerTest : public BrowserScratchFixture {
 protected:
     std::string inner;
     void PrepareFolders() override {
@@ -81,7 +83,7 @@ protected:
     bool Exists(const std::string& path) { return FileExists(path) || DirectoryExists(path); }
 };
 
-TEST_F(BrowserDraggingTest, ListItemsOntoATreeFolderMoveOrWithCtrlCopy) {
+TEST_F(BrowserDraggingPointerTest, ListItemsOntoATreeFolderMoveOrWithCtrlCopy) {
     Select({"img01.bmp", "img02.bmp"});
     TTreeNode* node = NodeOf(there);
     ASSERT_NE(node, nullptr);
@@ -102,7 +104,7 @@ TEST_F(BrowserDraggingTest, ListItemsOntoATreeFolderMoveOrWithCtrlCopy) {
     EXPECT_FALSE(Exists(here + "\\img03.bmp"));
 }
 
-TEST_F(BrowserDraggingTest, EscapeAndTheFilesOwnFolderLeaveEverythingInPlace) {
+TEST_F(BrowserDraggingPointerTest, EscapeAndTheFilesOwnFolderLeaveEverythingInPlace) {
     Select({"img01.bmp"});
     W().SetLastStatusMessage("");
     DragItemsTo(Panes().TreeView1, Centre(NodeOf(there)), false, false, true);
@@ -122,7 +124,7 @@ TEST_F(BrowserDraggingTest, EscapeAndTheFilesOwnFolderLeaveEverythingInPlace) {
     EXPECT_EQ(W().PendingDrop().from, TBrowserTestAccess::TDragFrom::dfNone);
 }
 
-TEST_F(BrowserDraggingTest, RightButtonDropsAskWithAMenuWhoseChoiceRuns) {
+TEST_F(BrowserDraggingPointerTest, RightButtonDropsAskWithAMenuWhoseChoiceRuns) {
     Select({"img01.bmp"});
     DragItemsTo(Panes().TreeView1, Centre(NodeOf(there)), true);
     // Nothing happens at the drop: the menu asks first.
@@ -158,7 +160,7 @@ TEST_F(BrowserDraggingTest, RightButtonDropsAskWithAMenuWhoseChoiceRuns) {
     EXPECT_FALSE(Exists(here + "\\img03.bmp"));
 }
 
-TEST_F(BrowserDraggingTest, FavouriteButtonsTakeDropsByZone) {
+TEST_F(BrowserDraggingPointerTest, FavouriteButtonsTakeDropsByZone) {
     Bars().tbFavorites1->SetVisible(true);
     TToolbarButton* fav = Bars().btnFav[0];
     fav->SetHint(there);
@@ -187,7 +189,7 @@ TEST_F(BrowserDraggingTest, FavouriteButtonsTakeDropsByZone) {
     EXPECT_FALSE(Exists(there + "\\img03.bmp"));
 }
 
-TEST_F(BrowserDraggingTest, TheSortersPictureDragsTheSelection) {
+TEST_F(BrowserDraggingPointerTest, TheSortersPictureDragsTheSelection) {
     Select({"img01.bmp"});
     Bars().btnSorter->Click();
     ASSERT_TRUE(Bars().btnSorter->Down());
@@ -199,7 +201,7 @@ TEST_F(BrowserDraggingTest, TheSortersPictureDragsTheSelection) {
     EXPECT_TRUE(Exists(there + "\\img01.bmp") && Exists(here + "\\img01.bmp"));
 }
 
-TEST_F(BrowserDraggingTest, TreeFoldersOntoOtherFolders) {
+TEST_F(BrowserDraggingPointerTest, TreeFoldersOntoOtherFolders) {
     TTreeNode* node = NodeOf(inner);
     ASSERT_NE(node, nullptr);
     // Onto the folder it already sits in: refused.
@@ -220,12 +222,12 @@ TEST_F(BrowserDraggingTest, TreeFoldersOntoOtherFolders) {
 
 // The same drops onto folders inside a mounted stealth drive: the right button's menu takes every
 // folder the left drop takes.
-class BrowserContainerDropTest : public BrowserDraggingTest {
+class BrowserContainerDropPointerTest : public BrowserDraggingPointerTest {
 protected:
     std::string box;
     TRef<TCFileSystem> container;
     void PrepareFolders() override {
-        BrowserDraggingTest::PrepareFolders();
+        BrowserDraggingPointerTest::PrepareFolders();
         box = root + "box.vkd";
         TRef<TCFileSystem> fs = TCFileSystem::Create(box, "pw", Compound::kBrowserFileId, false, false);
         fs->GetRoot()->CreateFolder("Trips");
@@ -233,7 +235,7 @@ protected:
         fs->Close();
     }
     void SetUp() override {
-        BrowserDraggingTest::SetUp();
+        BrowserDraggingPointerTest::SetUp();
         container = TCFileSystem::Create(box, "pw", Compound::kBrowserFileId, true, true);
         Pump();
         ASSERT_NE(BoxRoot(), nullptr);
@@ -247,7 +249,7 @@ protected:
         if (TFileSystem* chain = FileSystem(); chain && container && chain->IsMounted(container.Get()))
             chain->Unmount(container.Get());
         container = nullptr;
-        BrowserDraggingTest::TearDown();
+        BrowserDraggingPointerTest::TearDown();
     }
     TTreeNode* BoxRoot() {
         for (TTreeNode* n = Panes().TreeView1->Items().GetFirstNode(); n; n = n->GetNextSibling())
@@ -275,7 +277,7 @@ protected:
     }
 };
 
-TEST_F(BrowserContainerDropTest, RightButtonDropsOntoFoldersInsideTheDriveRunTheChosenCommand) {
+TEST_F(BrowserContainerDropPointerTest, RightButtonDropsOntoFoldersInsideTheDriveRunTheChosenCommand) {
     struct Row {
         const char* name;
         bool listShowsDrive;  // onto the drive's folder item in the list; else onto its tree folder

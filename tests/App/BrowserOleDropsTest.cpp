@@ -119,7 +119,10 @@ TEST_F(BrowserOleDropsTest, AltDragsOfferTheSelectionToOtherProgramsAndTheTarget
     EXPECT_TRUE(BarrierExceptions().empty());
 }
 
-TEST_F(BrowserOleDropsTest, HoveringTheTreeArmsTheOpeningTimerInTheMiddleBandOnly) {
+// Moves the display's one mouse pointer: runs with no other test beside it.
+class BrowserOleDropsPointerTest : public BrowserOleDropsTest {};
+
+TEST_F(BrowserOleDropsPointerTest, HoveringTheTreeArmsTheOpeningTimerInTheMiddleBandOnly) {
     TDropFileSource source(nullptr);
     source.Files().Add(BrowseFolders().pics + "\\" + BrowseFolders().images[0].name);
     IDropTarget* target = Panes().DropFileTarget_Tree->DropTarget();
@@ -131,8 +134,8 @@ TEST_F(BrowserOleDropsTest, HoveringTheTreeArmsTheOpeningTimerInTheMiddleBandOnl
         SetCursorPos(p.x, p.y);
         return POINTL{p.x, p.y};
     };
-    // The timers read the real cursor, which tests running beside this one on the same display
-    // may move: a step during which it did not stay where it was put is taken again.
+    // The timers read the real cursor. Nothing else on the display should move it while this
+    // runs; still, a step during which it did not stay where it was put is taken again.
     auto stayed = [](POINTL at) {
         POINT now{};
         GetCursorPos(&now);
@@ -154,10 +157,10 @@ TEST_F(BrowserOleDropsTest, HoveringTheTreeArmsTheOpeningTimerInTheMiddleBandOnl
     ASSERT_NE(pics, nullptr);
     pics->Collapse(false);
     RECT r = pics->DisplayRect(true);
-    int y = (r.top + r.bottom) / 2;
-    if (y > 30 && y < tree->ClientHeight() - 30) {
+    if (const int middle = (r.top + r.bottom) / 2; middle > 30 && middle < tree->ClientHeight() - 30) {
         for (const DWORD deadline = GetTickCount() + 10000;;) {
-            const POINTL at = cursorAt((r.left + r.right) / 2, y);
+            r = pics->DisplayRect(true);  // where the folder is now, should rows have come above it
+            const POINTL at = cursorAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
             ASSERT_TRUE(timers.Fire(scroll));
             const bool armed = Panes().tmrExpand->Enabled();
             const bool fired = armed && timers.Fire(Panes().tmrExpand->TimerId());

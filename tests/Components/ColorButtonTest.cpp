@@ -227,7 +227,10 @@ TEST_F(ColorButtonTest, ThePaletteHighlightsTheCurrentColourOrShowsItInTheOtherS
 // While the palette exists the application's hint handler names the colour under the cursor
 // over its cells and hands every other control to the program's own handler; closing the
 // palette gives the program its handler back.
-TEST_F(ColorButtonTest, ThePaletteTakesOverTheApplicationsHintHandlerWhileItExists) {
+// Moves the display's one mouse pointer: runs with no other test beside it.
+class ColorButtonPointerTest : public ColorButtonTest {};
+
+TEST_F(ColorButtonPointerTest, ThePaletteTakesOverTheApplicationsHintHandlerWhileItExists) {
     struct Restore {  // the program's handler must not outlive this test's locals
         TOrvikColorButton* button;
         ~Restore() {
@@ -246,8 +249,8 @@ TEST_F(ColorButtonTest, ThePaletteTakesOverTheApplicationsHintHandlerWhileItExis
     ASSERT_TRUE(Application->OnShowHint);
     std::string text = "pane";
     bool canShow = true;
-    // The handler reads the real cursor, which tests running beside this one on the same display
-    // may move: a call during which the cursor did not stay where it was put is made again.
+    // The handler reads the real cursor. Nothing else on the display should move it while this
+    // runs; still, a call during which it did not stay where it was put is made again.
     auto hintWithCursorAt = [&](POINT client) {
         ::ClientToScreen(p->Pane()->Handle(), &client);
         const DWORD deadline = GetTickCount() + 10000;

@@ -35,7 +35,9 @@ struct LoopWindow : TForm {
     }
 };
 
-struct CaptureLoopTest : testing::Test {
+// Holds the mouse capture while posted moves play out: a move the system makes for a window
+// appearing under the pointer would reach it, so the suite runs with no other test beside it.
+struct CaptureLoopPointerTest : testing::Test {
     LoopWindow window, other;
     std::vector<std::string> heard;  // what the handlers were given
 
@@ -68,7 +70,7 @@ struct CaptureLoopTest : testing::Test {
     }
 };
 
-TEST_F(CaptureLoopTest, HandlersSeeTheMouseInScreenPointsAndTheReleaseEndsIt) {
+TEST_F(CaptureLoopPointerTest, HandlersSeeTheMouseInScreenPointsAndTheReleaseEndsIt) {
     Post(WM_MOUSEMOVE, MK_LBUTTON, 10, 20);
     Post(WM_MOUSEMOVE, MK_LBUTTON, 30, 5);
     Post(WM_LBUTTONUP, 0, 31, 6);
@@ -89,7 +91,7 @@ TEST_F(CaptureLoopTest, HandlersSeeTheMouseInScreenPointsAndTheReleaseEndsIt) {
 }
 
 // Each row posts its messages, then a release that ends the loop unless something before it did.
-TEST_F(CaptureLoopTest, EscapeAndPressesEndItAsTheCallerChose) {
+TEST_F(CaptureLoopPointerTest, EscapeAndPressesEndItAsTheCallerChose) {
     struct Row {
         const char* name;
         TMouseButton button;
@@ -142,7 +144,7 @@ TEST_F(CaptureLoopTest, EscapeAndPressesEndItAsTheCallerChose) {
     }
 }
 
-TEST_F(CaptureLoopTest, KeysAndCharactersAreSwallowedAndOtherMessagesDispatched) {
+TEST_F(CaptureLoopPointerTest, KeysAndCharactersAreSwallowedAndOtherMessagesDispatched) {
     window.action = [this] { heard.push_back("action"); };
     Post(WM_KEYDOWN, VK_CONTROL);
     Post(WM_CHAR, 'a');
@@ -161,7 +163,7 @@ TEST_F(CaptureLoopTest, KeysAndCharactersAreSwallowedAndOtherMessagesDispatched)
 
 // The capture going elsewhere is sent to the window as WM_CAPTURECHANGED; the loop ends before it
 // takes another message, and a capture another window took stays with that window.
-TEST_F(CaptureLoopTest, TheLossOfTheCaptureEndsIt) {
+TEST_F(CaptureLoopPointerTest, TheLossOfTheCaptureEndsIt) {
     struct Row {
         const char* name;
         std::function<void()> action;
@@ -193,7 +195,7 @@ TEST_F(CaptureLoopTest, TheLossOfTheCaptureEndsIt) {
     }
 }
 
-TEST_F(CaptureLoopTest, AHandlerOrADispatchedMessageMayEndIt) {
+TEST_F(CaptureLoopPointerTest, AHandlerOrADispatchedMessageMayEndIt) {
     for (bool released : {true, false})
         for (bool fromHandler : {true, false}) {
             SCOPED_TRACE(std::string(released ? "released" : "cancelled") + (fromHandler ? " by a handler" : " by a message"));
@@ -231,7 +233,7 @@ TEST_F(CaptureLoopTest, AHandlerOrADispatchedMessageMayEndIt) {
     Pump();
 }
 
-TEST_F(CaptureLoopTest, AQuitRequestEndsItAndIsPostedAgain) {
+TEST_F(CaptureLoopPointerTest, AQuitRequestEndsItAndIsPostedAgain) {
     PostQuitMessage(5);
     {
         TCaptureLoop loop(window.Handle());
@@ -243,7 +245,7 @@ TEST_F(CaptureLoopTest, AQuitRequestEndsItAndIsPostedAgain) {
     EXPECT_EQ(msg.wParam, 5u);
 }
 
-TEST_F(CaptureLoopTest, AnExceptionFromAHandlerGoesToTheCallerAndTheCaptureIsGivenBack) {
+TEST_F(CaptureLoopPointerTest, AnExceptionFromAHandlerGoesToTheCallerAndTheCaptureIsGivenBack) {
     Post(WM_MOUSEMOVE, MK_LBUTTON, 1, 1);
     auto run = [this] {
         TCaptureLoop loop(window.Handle());

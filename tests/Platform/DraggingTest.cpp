@@ -42,7 +42,9 @@ struct Box : TGraphicControl {
     explicit Box(TComponent* owner) : TGraphicControl(owner) {}
 };
 
-struct DraggingTest : testing::Test {
+// Holds the mouse capture while posted moves play out: a move the system makes for a window
+// appearing under the pointer would reach it, so the suite runs with no other test beside it.
+struct DraggingPointerTest : testing::Test {
     std::unique_ptr<TForm> form = MakeForm(300, 200);
     TPanel* source = new TPanel(form.get());
     TPanel* panel = new TPanel(form.get());
@@ -104,7 +106,7 @@ struct DraggingTest : testing::Test {
     }
 };
 
-TEST_F(DraggingTest, DropsOnAWindowlessControlInItsOwnCoordinates) {
+TEST_F(DraggingPointerTest, DropsOnAWindowlessControlInItsOwnCoordinates) {
     Post(WM_MOUSEMOVE, source, 25, 25, MK_LBUTTON);  // within the threshold: no drag yet
     Post(WM_MOUSEMOVE, box, 10, 10, MK_LBUTTON);
     Post(WM_MOUSEMOVE, box, 30, 20, MK_LBUTTON | MK_CONTROL);
@@ -118,7 +120,7 @@ TEST_F(DraggingTest, DropsOnAWindowlessControlInItsOwnCoordinates) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST_F(DraggingTest, DragsEndWithoutADropWhenRefusedCancelledOrLetGo) {
+TEST_F(DraggingPointerTest, DragsEndWithoutADropWhenRefusedCancelledOrLetGo) {
     struct Row {
         const char* name;
         bool accept;
@@ -151,7 +153,7 @@ TEST_F(DraggingTest, DragsEndWithoutADropWhenRefusedCancelledOrLetGo) {
     }
 }
 
-TEST_F(DraggingTest, AReleaseWithinTheThresholdIsAPlainClick) {
+TEST_F(DraggingPointerTest, AReleaseWithinTheThresholdIsAPlainClick) {
     Post(WM_MOUSEMOVE, source, 29, 11, MK_LBUTTON);
     Post(WM_LBUTTONUP, source, 29, 11, 0);
     Press(20, 20);
@@ -160,7 +162,7 @@ TEST_F(DraggingTest, AReleaseWithinTheThresholdIsAPlainClick) {
     EXPECT_EQ(log, (std::vector<std::string>{"mouse up 29,11"}));
 }
 
-TEST_F(DraggingTest, NothingHappensWhenTheButtonIsNoLongerHeld) {
+TEST_F(DraggingPointerTest, NothingHappensWhenTheButtonIsNoLongerHeld) {
     // The control's own handling of the press took the release already.
     Post(WM_MOUSEMOVE, box, 10, 10, 0);
     SendMessageW(source->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
@@ -170,7 +172,7 @@ TEST_F(DraggingTest, NothingHappensWhenTheButtonIsNoLongerHeld) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(DraggingTest, EndDragFromAHandlerDropsOrCancels) {
+TEST_F(DraggingPointerTest, EndDragFromAHandlerDropsOrCancels) {
     for (bool drop : {true, false}) {
         log.clear();
         boxSite.OnDragOver = [&](TObject*, TObject*, int, int, TDragState state, bool& ok) {
