@@ -157,7 +157,11 @@ void TMenuItem::Rebuild() {
         child->FillInfo(info, text);
         if (!InsertMenuItemW(handle_, pos++, TRUE, &info)) RaiseLastOSError();
     }
-    if (TMenu* menu = GetParentMenu()) menu->MenuChanged();
+    // Only the top row shows on the menu bar: a sub-menu's change is seen when it opens, and
+    // redrawing the bar for each of them (a recent-files list renumbered entry by entry) costs
+    // the window a frame repaint every time.
+    if (!parent_)
+        if (TMenu* menu = GetParentMenu()) menu->MenuChanged();
 }
 
 void TMenuItem::Changed() {
