@@ -66,6 +66,7 @@ int wmain(int argc, wchar_t** argv) {
     TRef<IFSItem> root;
     double diskWrite = 1e9, diskRead = 1e9;
     double cWrite = 1e9, cRewrite = 1e9, cRead = 1e9, cRewriteOpen = 1e9;
+    std::vector<double> diskReads, cReads;  // every round's, for the medians
     auto diskRound = [&] {
         t = Clock::now();
         h = OpenPlain(base + "big.bin", true);
@@ -77,7 +78,8 @@ int wmain(int argc, wchar_t** argv) {
         while (ReadFile(h, block.data(), DWORD(kBlock), &n, nullptr) && n > 0) {
         }
         CloseHandle(h);
-        diskRead = std::min(diskRead, Seconds(t));
+        diskReads.push_back(Seconds(t));
+        diskRead = std::min(diskRead, diskReads.back());
     };
     auto containerRound = [&] {
         if (fs) fs->Close();
@@ -97,7 +99,8 @@ int wmain(int argc, wchar_t** argv) {
             while (s->Read(block.data(), int32_t(kBlock)) > 0) {
             }
         }
-        cRead = std::min(cRead, Seconds(t));
+        cReads.push_back(Seconds(t));
+        cRead = std::min(cRead, cReads.back());
         t = Clock::now();
         {
             auto s = root->CreateFile("big.bin");
@@ -125,6 +128,10 @@ int wmain(int argc, wchar_t** argv) {
         }
         CloseHandle(h);
         return Seconds(t);
+    };
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
     };
     auto hostRead = [&](double& disk, double& host) {
         disk = host = 1e9;
@@ -165,6 +172,7 @@ int wmain(int argc, wchar_t** argv) {
         Report("large file write", diskWrite, cWrite);
         Report("large file rewrite", diskWrite, cRewrite);
         Report("large file read", diskRead, cRead);
+        Report("large file read, median round", median(diskReads), median(cReads));
         Report("its host file read plainly", diskAgain, hostFile);
         std::printf("rewrite: %.3f s of it to empty the old file\n", cRewriteOpen);
         std::printf("container check: %s, %u lost sectors\n", verify.Sound() ? "sound" : verify.problems[0].c_str(),
@@ -196,6 +204,7 @@ int wmain(int argc, wchar_t** argv) {
     Report("large file write", diskWrite, cWrite);
     Report("large file rewrite", diskWrite, cRewrite);
     Report("large file read", diskRead, cRead);
+    Report("large file read, median round", median(diskReads), median(cReads));
     Report("its host file read plainly", diskAgain, hostFile);
     std::printf("rewrite: %.3f s of it to empty the old file\n", cRewriteOpen);
     Report("small files add, first half", diskSmall[0], cSmall[0]);
