@@ -1,5 +1,5 @@
 // Container throughput beside plain disk files in the same run: one 200 MB file written, read and
-// written again in 64 KB blocks (the best of three rounds on each side), and 10,000 small files
+// written again in 64 KB blocks (the best of five rounds on each side, the sides taking turns), and 10,000 small files
 // added to one folder and read back. Prints both figures and their ratio; the small files are
 // timed in halves to show the growth is linear. "container_bench large" runs the large file only.
 // The machine's load averages are printed beside the figures.
@@ -52,11 +52,22 @@ int wmain(int argc, wchar_t** argv) {
     for (size_t i = 0; i < kBlock; ++i) block[i] = uint8_t(i * 7 + 3);
     DWORD n = 0;
 
-    // ---- plain disk (large files: the best of three rounds, here and below) -------------
+    // ---- the large file -----------------------------------------------------------------
+    // Disk and container take turns round by round (each side first in every other round), so
+    // both meet the same load; each side's figure is its best round. Both read into the same
+    // buffer in the same 64 KB blocks, each right after its own write (the file cache warm).
+    // Each container round starts from a fresh container, so every round's first write grows the
+    // file as the disk rounds do; the rewrite then frees the file's chain and takes its sectors back.
+    constexpr int kRounds = 5;
     Clock::time_point t;
     HANDLE h;
+    std::string vkd = base + "bench.vkd";
+    TRef<TCFileSystem> fs;
+    TRef<IFSItem> root;
     double diskWrite = 1e9, diskRead = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    double cWrite = 1e9, cRewrite = 1e9, cRead = 1e9, cRewriteOpen = 1e9;
+    std::vector<double> diskReads, cReads;  // every round's, for the medians
+    auto diskRound = [&] {
         t = Clock::now();
         h = OpenPlain(base + "big.bin", true);
         for (size_t done = 0; done < kBig; done += kBlock) WriteFile(h, block.data(), DWORD(kBlock), &n, nullptr);
@@ -67,8 +78,68 @@ int wmain(int argc, wchar_t** argv) {
         while (ReadFile(h, block.data(), DWORD(kBlock), &n, nullptr) && n > 0) {
         }
         CloseHandle(h);
-        diskRead = std::min(diskRead, Seconds(t));
+        diskReads.push_back(Seconds(t));
+        diskRead = std::min(diskRead, diskReads.back());
+    };
+    auto containerRound = [&] {
+        if (fs) fs->Close();
+        root.Reset();
+        DeleteFileW(Utf8ToWide(vkd).c_str());
+        fs = TCFileSystem::Create(vkd, "bench", Compound::kBrowserFileId, false, false);
+        root = fs->GetRoot();
+        t = Clock::now();
+        {
+            auto s = root->CreateFile("big.bin");
+            for (size_t done = 0; done < kBig; done += kBlock) s->WriteBuffer(block.data(), int32_t(kBlock));
+        }
+        cWrite = std::min(cWrite, Seconds(t));
+        t = Clock::now();
+        {
+            auto s = root->FindChild("big.bin")->OpenStream(omRead);
+            while (s->Read(block.data(), int32_t(kBlock)) > 0) {
+            }
+        }
+        cReads.push_back(Seconds(t));
+        cRead = std::min(cRead, cReads.back());
+        t = Clock::now();
+        {
+            auto s = root->CreateFile("big.bin");
+            cRewriteOpen = std::min(cRewriteOpen, Seconds(t));
+            for (size_t done = 0; done < kBig; done += kBlock) s->WriteBuffer(block.data(), int32_t(kBlock));
+        }
+        cRewrite = std::min(cRewrite, Seconds(t));
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        if (round % 2 == 0) {
+            diskRound();
+            containerRound();
+        } else {
+            containerRound();
+            diskRound();
+        }
     }
+    // The container's own file read plainly in the same blocks once the container is closed,
+    // taking turns with the disk file: what the host file costs by itself. Written in runs of
+    // 1036-byte sectors, it is not laid out in the file cache as a file written in whole pages is.
+    auto plainRead = [&](const std::string& path) {
+        t = Clock::now();
+        h = OpenPlain(path, false);
+        while (ReadFile(h, block.data(), DWORD(kBlock), &n, nullptr) && n > 0) {
+        }
+        CloseHandle(h);
+        return Seconds(t);
+    };
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    auto hostRead = [&](double& disk, double& host) {
+        disk = host = 1e9;
+        for (int round = 0; round < kRounds; ++round) {
+            disk = std::min(disk, plainRead(base + "big.bin"));
+            host = std::min(host, plainRead(vkd));
+        }
+    };
     std::string folder = base + "many\\";
     double diskSmall[2] = {};
     double diskSmallRead = 0;
@@ -91,49 +162,18 @@ int wmain(int argc, wchar_t** argv) {
         }
         diskSmallRead = Seconds(t);
     }
-
-    // ---- the container ----------------------------------------------------------------
-    // Each round starts from a fresh container, so every round's first write grows the file as
-    // the disk rounds do; the rewrite then frees the file's chain and takes its sectors back.
-    std::string vkd = base + "bench.vkd";
-    TRef<TCFileSystem> fs;
-    TRef<IFSItem> root;
-    double cWrite = 1e9, cRewrite = 1e9, cRead = 1e9, cRewriteOpen = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        if (fs) fs->Close();
-        root.Reset();
-        DeleteFileW(Utf8ToWide(vkd).c_str());
-        fs = TCFileSystem::Create(vkd, "bench", Compound::kBrowserFileId, false, false);
-        root = fs->GetRoot();
-        t = Clock::now();
-        {
-            auto s = root->CreateFile("big.bin");
-            for (size_t done = 0; done < kBig; done += kBlock) s->WriteBuffer(block.data(), int32_t(kBlock));
-        }
-        cWrite = std::min(cWrite, Seconds(t));
-        t = Clock::now();
-        {
-            auto s = root->FindChild("big.bin")->OpenStream(omRead);
-            while (s->Read(block.data(), int32_t(kBlock)) > 0) {
-            }
-        }
-        cRead = std::min(cRead, Seconds(t));
-        t = Clock::now();
-        {
-            auto s = root->CreateFile("big.bin");
-            cRewriteOpen = std::min(cRewriteOpen, Seconds(t));
-            for (size_t done = 0; done < kBig; done += kBlock) s->WriteBuffer(block.data(), int32_t(kBlock));
-        }
-        cRewrite = std::min(cRewrite, Seconds(t));
-    }
     if (largeOnly) {
         auto verify = VerifyCompound(fs->Store());
         fs->Close();
+        double diskAgain, hostFile;
+        hostRead(diskAgain, hostFile);
         std::printf("Container benchmark (%zu MB in %zu KB blocks; load average before %s, after %s)\n", kBig >> 20,
                     kBlock >> 10, loadBefore.c_str(), LoadAverage().c_str());
         Report("large file write", diskWrite, cWrite);
         Report("large file rewrite", diskWrite, cRewrite);
         Report("large file read", diskRead, cRead);
+        Report("large file read, median round", median(diskReads), median(cReads));
+        Report("its host file read plainly", diskAgain, hostFile);
         std::printf("rewrite: %.3f s of it to empty the old file\n", cRewriteOpen);
         std::printf("container check: %s, %u lost sectors\n", verify.Sound() ? "sound" : verify.problems[0].c_str(),
                     verify.lostSectors);
@@ -156,12 +196,16 @@ int wmain(int argc, wchar_t** argv) {
     double cSmallRead = Seconds(t);
     auto verify = VerifyCompound(fs->Store());
     fs->Close();
+    double diskAgain, hostFile;
+    hostRead(diskAgain, hostFile);
 
     std::printf("Container benchmark (%zu MB in %zu KB blocks; %d files of %zu bytes in one folder; load average before %s, after %s)\n",
                 kBig >> 20, kBlock >> 10, kSmall, kSmallSize, loadBefore.c_str(), LoadAverage().c_str());
     Report("large file write", diskWrite, cWrite);
     Report("large file rewrite", diskWrite, cRewrite);
     Report("large file read", diskRead, cRead);
+    Report("large file read, median round", median(diskReads), median(cReads));
+    Report("its host file read plainly", diskAgain, hostFile);
     std::printf("rewrite: %.3f s of it to empty the old file\n", cRewriteOpen);
     Report("small files add, first half", diskSmall[0], cSmall[0]);
     Report("small files add, second half", diskSmall[1], cSmall[1]);

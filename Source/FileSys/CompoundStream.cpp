@@ -133,22 +133,35 @@ void TCompoundStream::StoreSector() {
     if (size_t(previousSequence_) + 1 == ids_.size()) tail_ = sectorHeader_;
 }
 
+// How many sectors a take from the host file at `id` (the chain's `index`th) reads: no further
+// than the item reaches, so a small file costs one sector's read; a take that goes on where the
+// last one ended reads more than the last.
+uint32_t TCompoundStream::AheadWant(uint32_t id, size_t index) const {
+    const uint32_t window = aheadEnd_ != 0 && id == aheadEnd_ ? aheadWindow_ : kAheadSectors;
+    const int64_t rest = int64_t(entry_->entry.size) - int64_t(index) * kDataSize;
+    return uint32_t(std::clamp<int64_t>((rest + kDataSize - 1) / kDataSize, 1, window));
+}
+
 // The sector `id`, the chain's `index`th, from the sectors read ahead, reading the next ones when
 // it is not among them; null leaves it to the plain read.
 const uint8_t* TCompoundStream::AheadBytes(uint32_t id, size_t index) {
     if (!(aheadCount_ && id >= aheadFirst_ && id < aheadFirst_ + aheadCount_)) {
         aheadCount_ = 0;
         if (id < 1 || id >= disk_.TotalSectorsLocked()) return nullptr;  // the plain read reports it
-        // No further than the item reaches: a small file costs one sector's read.
-        int64_t rest = int64_t(entry_->entry.size) - int64_t(index) * kDataSize;
-        uint32_t want = uint32_t(std::clamp<int64_t>((rest + kDataSize - 1) / kDataSize, 1, kAheadSectors));
+        const uint32_t want = AheadWant(id, index);
         if (want == 1) return nullptr;
-        ahead_.resize(size_t(want) * kSectorSize);
+        if (aheadRoom_ < want) {
+            ahead_.reset();
+            ahead_.reset(new uint8_t[size_t(want) * kSectorSize]);
+            aheadRoom_ = want;
+        }
+        aheadWindow_ = std::min(std::max(want, kAheadSectors) * 2, kAheadMostSectors);
         aheadFirst_ = id;
-        aheadCount_ = disk_.ReadSectorRun(id, ahead_.data(), want);
+        aheadCount_ = disk_.ReadSectorRun(id, ahead_.get(), want);
+        aheadEnd_ = aheadCount_ ? id + aheadCount_ : 0;
         if (aheadCount_ == 0) return nullptr;  // a short last sector: the plain read judges it
     }
-    return ahead_.data() + size_t(id - aheadFirst_) * kSectorSize;
+    return ahead_.get() + size_t(id - aheadFirst_) * kSectorSize;
 }
 
 bool TCompoundStream::ReadAhead(uint32_t id, size_t index, TCompoundSectorHeader& h) {
@@ -159,26 +172,82 @@ bool TCompoundStream::ReadAhead(uint32_t id, size_t index, TCompoundSectorHeader
     return true;
 }
 
-// Whole sectors from the chain's `index`th on, copied from the sectors read ahead straight into
-// `out` (room for `room` bytes), each header checked as LoadSector checks it. The buffered sector
-// stays as it was. Returns the bytes copied; what it leaves, LoadSector takes.
+// The id of the chain's `index`th sector when the ids met so far reach it; false at the chain's
+// end or past what is known.
+bool TCompoundStream::NextId(size_t index, uint32_t& id) const {
+    if (index > ids_.size()) return false;
+    if (index < ids_.size()) {
+        id = ids_[index];
+        return true;
+    }
+    id = ids_.empty() ? entry_->entry.firstSector : tail_.next;
+    return ids_.empty() || id != 0;
+}
+
+// The header of sector `id`, the chain's `index`th, given its raw bytes: checked as LoadSector
+// checks it and added to the ids met when it is the next of them.
+TCompoundSectorHeader TCompoundStream::TakeHeader(size_t index, uint32_t id, const uint8_t* raw) {
+    const TCompoundSectorHeader h = DecodeSectorHeader(raw);
+    Check(h, index);
+    if (index == ids_.size()) {
+        ids_.push_back(id);
+        tail_ = h;
+    } else if (index + 1 < ids_.size() ? h.next != ids_[index + 1] : h.next != tail_.next) {
+        disk_.Corrupt();
+    }
+    return h;
+}
+
+// For a request that holds at least what a take of read-ahead would read: the sectors from the
+// chain's `index`th (id `id`) on come from the host file straight into `out` in one transfer and
+// their data is moved together there, one copy fewer. Every header is checked before its data is
+// moved, and the run stops where the chain leaves the ids that follow on. Returns the bytes
+// placed (0: not done here); `ended` tells that the chain's last sector was among them.
+int64_t TCompoundStream::ReadDirect(size_t index, uint32_t id, uint8_t* out, int64_t room, bool& ended) {
+    if (id < 1 || id >= disk_.TotalSectorsLocked()) return 0;  // the plain read reports it
+    const int64_t rest = int64_t(entry_->entry.size) - int64_t(index) * kDataSize;
+    const uint32_t count = uint32_t(std::min<int64_t>(room / kSectorSize, (rest + kDataSize - 1) / kDataSize));
+    if (count < 2 || count < AheadWant(id, index)) return 0;
+    // What was read ahead earlier is let go: no read serves sectors older than the last transfer.
+    aheadCount_ = 0;
+    const uint32_t got = disk_.ReadSectorRun(id, out, count);
+    aheadEnd_ = got ? id + got : 0;
+    int64_t done = 0;
+    for (uint32_t i = 0; i < got; ++i) {
+        // Sector i's data lands at i × 1024, below its own bytes and short of the next header.
+        const TCompoundSectorHeader h = TakeHeader(index + i, id + i, out + size_t(i) * kSectorSize);
+        std::memmove(out + done, out + size_t(i) * kSectorSize + kSectorHeaderSize, h.used);
+        done += h.used;
+        if (h.used < kDataSize) {
+            ended = true;
+            break;
+        }
+        if (h.next != id + i + 1) break;  // the chain goes on elsewhere
+    }
+    return done;
+}
+
+// Whole sectors from the chain's `index`th on, into `out` (room for `room` bytes): from the host
+// file straight into `out` when the request is large enough, else copied from the sectors read
+// ahead. The buffered sector stays as it was. Returns the bytes placed; what it leaves,
+// LoadSector takes.
 int64_t TCompoundStream::ReadWhole(size_t index, uint8_t* out, int64_t room) {
     int64_t done = 0;
     while (room - done >= int64_t(kDataSize)) {
-        const bool known = index < ids_.size();
-        if (!known && index != ids_.size()) break;
-        const uint32_t id = known ? ids_[index] : ids_.empty() ? entry_->entry.firstSector : tail_.next;
-        if (!known && !ids_.empty() && id == 0) break;  // the chain ends here
+        uint32_t id;
+        if (!NextId(index, id)) break;
+        if (!(aheadCount_ && id >= aheadFirst_ && id < aheadFirst_ + aheadCount_)) {
+            bool ended = false;
+            if (const int64_t n = ReadDirect(index, id, out + done, room - done, ended)) {
+                done += n;
+                index += size_t(n / kDataSize);
+                if (ended) break;
+                continue;
+            }
+        }
         const uint8_t* raw = AheadBytes(id, index);
         if (!raw) break;
-        const TCompoundSectorHeader h = DecodeSectorHeader(raw);
-        Check(h, index);
-        if (!known) {
-            ids_.push_back(id);
-            tail_ = h;
-        } else if (index + 1 < ids_.size() ? h.next != ids_[index + 1] : h.next != tail_.next) {
-            disk_.Corrupt();
-        }
+        const TCompoundSectorHeader h = TakeHeader(index, id, raw);
         if (h.used == 0) break;
         std::memcpy(out + done, raw + kSectorHeaderSize, h.used);
         done += h.used;
@@ -386,7 +455,8 @@ int32_t TCompoundStream::Write(const void* buffer, int32_t count, bool touch) {
 }
 
 // Under the in-process part of the lock: what the stream has read ahead is served from memory,
-// and every transfer from the host file takes the whole lock for itself.
+// and every transfer from the host file takes the whole lock for itself. A read that fails
+// leaves the position where it was.
 int32_t TCompoundStream::Read(void* buffer, int32_t count) {
     TLocalLock lock(disk_.Mutex());
     Sync();
@@ -394,22 +464,28 @@ int32_t TCompoundStream::Read(void* buffer, int32_t count) {
     if (count <= 0 || position_ >= size) return 0;
     int64_t want = std::min<int64_t>(count, size - position_);
     auto* out = static_cast<uint8_t*>(buffer);
+    const int64_t start = position_;
     int64_t done = 0;
-    while (done < want) {
-        size_t index = size_t(position_ / kDataSize);
-        uint32_t off = uint32_t(position_ % kDataSize);
-        if (off == 0 && want - done >= int64_t(kDataSize)) {
-            if (int64_t n = ReadWhole(index, out + done, want - done)) {
-                done += n;
-                position_ += n;
-                continue;
+    try {
+        while (done < want) {
+            size_t index = size_t(position_ / kDataSize);
+            uint32_t off = uint32_t(position_ % kDataSize);
+            if (off == 0 && want - done >= int64_t(kDataSize)) {
+                if (int64_t n = ReadWhole(index, out + done, want - done)) {
+                    done += n;
+                    position_ += n;
+                    continue;
+                }
             }
+            if (!LoadSector(index) || sectorHeader_.used <= off) break;  // the chain ends before the size says
+            uint32_t n = uint32_t(std::min<int64_t>(want - done, sectorHeader_.used - off));
+            std::memcpy(out + done, buffer_ + off, n);
+            done += n;
+            position_ += n;
         }
-        if (!LoadSector(index) || sectorHeader_.used <= off) break;  // the chain ends before the size says
-        uint32_t n = uint32_t(std::min<int64_t>(want - done, sectorHeader_.used - off));
-        std::memcpy(out + done, buffer_ + off, n);
-        done += n;
-        position_ += n;
+    } catch (...) {
+        position_ = start;
+        throw;
     }
     return int32_t(done);
 }

@@ -16,10 +16,13 @@ enum class TCompoundOrigin { Beginning = 0, Current = 1, End = 2 };
 
 class TCompoundStream {
 public:
-    // A sequential read takes this many sectors from the host file at a time (fewer near the
+    // A sequential read takes this many sectors from the host file at first (fewer near the
     // item's end), in one transfer under the whole lock; the reads they serve need the
-    // in-process part of the lock only.
+    // in-process part of the lock only. Each further take that goes on where the last one ended
+    // is twice as large, up to kAheadMostSectors: a long sequential read asks for the whole lock
+    // a quarter as often.
     static constexpr uint32_t kAheadSectors = 1024;
+    static constexpr uint32_t kAheadMostSectors = 4096;
 
     // Called with the record after every change of its size or written time, to store the
     // entry where it lives (the parent folder's stream, or the file header for the root).
@@ -69,6 +72,10 @@ private:
     const uint8_t* AheadBytes(uint32_t id, size_t index);
     bool ReadAhead(uint32_t id, size_t index, TCompoundSectorHeader& h);
     int64_t ReadWhole(size_t index, uint8_t* out, int64_t room);
+    int64_t ReadDirect(size_t index, uint32_t id, uint8_t* out, int64_t room, bool& ended);
+    bool NextId(size_t index, uint32_t& id) const;
+    TCompoundSectorHeader TakeHeader(size_t index, uint32_t id, const uint8_t* raw);
+    uint32_t AheadWant(uint32_t id, size_t index) const;
     void Changed() { gen_ = ++entry_->generation; }
 
     TCompoundStore& disk_;                    // the container
@@ -111,8 +118,11 @@ private:
     uint32_t TakeFreeHead();
     // A rewrite's old chain, held for its writes (see TCompoundReserve).
     std::shared_ptr<TCompoundReserve> held_;
-    // The sectors read ahead of a sequential read, by id.
-    std::vector<uint8_t> ahead_;
+    // The sectors read ahead of a sequential read, by id; the buffer keeps its largest size.
+    std::unique_ptr<uint8_t[]> ahead_;
+    size_t aheadRoom_ = 0;        // sectors the buffer holds
     uint32_t aheadFirst_ = 0;
     uint32_t aheadCount_ = 0;
+    uint32_t aheadEnd_ = 0;       // the id after the last take, 0 when none goes on there
+    uint32_t aheadWindow_ = kAheadSectors;  // sectors of the next take that goes on there
 };

@@ -94,6 +94,97 @@ TEST(CompoundStream, DamagedSectorFailsWhenALargeReadReachesIt) {
     }
 }
 
+// A read that holds at least a read-ahead's worth takes its sectors from the host file straight
+// into the caller's buffer, in one transfer, and moves their data together there. The file here
+// has a chain that leaves its run of ids part-way (another file's sectors lie between) and a last
+// sector short of full. A sound file reads whole and right; damage to any sector such a read
+// takes fails it, on the first pass over the chain and on a later one.
+TEST(CompoundStream, LargeReadStraightIntoTheBufferChecksEverySector) {
+    constexpr size_t kAhead = TCompoundStream::kAheadSectors;
+    constexpr size_t kFirst = 2 * kAhead;      // sectors before the other file's
+    constexpr size_t kSectors = kFirst + kAhead / 2;
+    constexpr size_t kSize = (kSectors - 1) * kDataSize + 500;
+    const auto bytes = Pattern(kSize);
+    struct Made {
+        CompoundKit kit;
+        std::shared_ptr<TCompoundRecord> f;
+        std::vector<uint32_t> chain;
+    };
+    auto make = [&](Made& m) {
+        m.f = m.kit.PutFile(*m.kit.root, "a.bin", std::vector<uint8_t>(bytes.begin(), bytes.begin() + kFirst * kDataSize));
+        m.kit.PutFile(*m.kit.root, "b.bin", Pattern(3000, 5));
+        auto s = m.kit.root->OpenStream(m.f, TCompoundMode::ReadWrite);
+        ASSERT_EQ(s->Seek(0, TCompoundOrigin::End), int64_t(kFirst * kDataSize));
+        ASSERT_EQ(s->Write(bytes.data() + kFirst * kDataSize, int32_t(kSize - kFirst * kDataSize)), int32_t(kSize - kFirst * kDataSize));
+        m.chain = {m.f->entry.firstSector};
+        while (m.kit.SectorHeader(m.chain.back()).next != 0) m.chain.push_back(m.kit.SectorHeader(m.chain.back()).next);
+        ASSERT_EQ(m.chain.size(), kSectors);
+        ASSERT_NE(m.chain[kFirst], m.chain[kFirst - 1] + 1);
+    };
+    auto readAll = [&](TCompoundStream& s) {
+        std::vector<uint8_t> all(kSize + 5000);
+        all.resize(size_t(s.Read(all.data(), int32_t(all.size()))));
+        return all;
+    };
+    {
+        SCOPED_TRACE("sound");
+        Made m;
+        make(m);
+        auto s = m.kit.root->OpenStream(m.f, TCompoundMode::Read);
+        // The run of ids up to the other file's sectors in one transfer, the rest in another.
+        m.kit.file->FailReadsAfter(2);
+        EXPECT_TRUE(readAll(*s) == bytes);
+        m.kit.file->FailReadsAfter(-1);
+        ASSERT_EQ(s->Seek(0, TCompoundOrigin::Beginning), 0);
+        EXPECT_TRUE(readAll(*s) == bytes);
+        // Begun by a small read: what was read ahead serves first, the rest comes straight in.
+        ASSERT_EQ(s->Seek(0, TCompoundOrigin::Beginning), 0);
+        std::vector<uint8_t> all(kSize);
+        ASSERT_EQ(s->Read(all.data(), 3000), 3000);
+        ASSERT_EQ(s->Read(all.data() + 3000, int32_t(kSize - 3000)), int32_t(kSize - 3000));
+        EXPECT_TRUE(all == bytes);
+    }
+    struct Case {
+        const char* what;
+        uint32_t offset;  // within the damaged sector's header
+        uint32_t value;   // kNextAfter: the next but one sector of the chain
+    };
+    constexpr uint32_t kNextAfter = 0xFFFFFFFFu;
+    const Case damages[] = {
+        {"sequence one off", 0, 0},  // value filled in below
+        {"used 1025", 4, 1025},
+        {"short of full inside the chain", 4, 1000},
+        {"next past the file", 8, 0},  // value filled in below
+        {"freed sector", 0, kFreeSequence},
+        {"next skips a sector", 8, kNextAfter},
+    };
+    const size_t at[] = {0, 700, kFirst - 1, kFirst, kSectors - 1};
+    for (bool secondPass : {false, true}) {
+        for (const Case& d : damages) {
+            for (size_t k : at) {
+                const bool last = k == kSectors - 1;
+                if (last && (d.value == 1000 || d.value == kNextAfter)) continue;  // sound for the last sector
+                if (last && secondPass) continue;  // the stream keeps the last sector it read in its buffer
+                SCOPED_TRACE(std::string(d.what) + " at sector " + std::to_string(k) + (secondPass ? ", second pass" : ""));
+                Made m;
+                make(m);
+                auto s = m.kit.root->OpenStream(m.f, TCompoundMode::Read);
+                if (secondPass) {
+                    ASSERT_TRUE(readAll(*s) == bytes);
+                    ASSERT_EQ(s->Seek(0, TCompoundOrigin::Beginning), 0);
+                }
+                uint32_t value = d.value;
+                if (d.offset == 0 && value == 0) value = uint32_t(k + 1);
+                if (d.offset == 8 && value == 0) value = m.kit.store->TotalSectors();
+                if (value == kNextAfter) value = m.chain[k + 2];
+                m.kit.SetU32(CompoundKit::SectorAt(m.chain[k]) + d.offset, value);
+                EXPECT_EQ(FaultOf([&] { readAll(*s); }, TCompoundFault::Corrupt), CompoundKit::kName);
+                EXPECT_EQ(s->Position(), 0);
+            }
+        }
+    }
+}
+
 // One stream read in large blocks, written in between, and read again: every read sees the
 // writes before it, wherever they fell (a sector boundary, inside a sector, past the end).
 TEST(CompoundStream, LargeReadsSeeTheWritesBetweenThem) {
