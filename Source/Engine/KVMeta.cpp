@@ -76,53 +76,61 @@ void TKVMeta::FindIndexedMany(const std::vector<std::pair<uint32_t, int32_t>>& w
     const size_t n = wanted.size();
     found.assign(n, nullptr);
     std::vector<TIndexedRecord> indexed(n);
-    std::vector<std::string> paths(n);
     std::vector<uint8_t> stamped(n, 0);
+    std::string folder;
     {
         std::lock_guard<std::mutex> guard(MetaManagerLock());
         TMetaManager* manager = MetaManager();
         if (!manager) return;
+        folder = manager->Folder();
         for (size_t i = 0; i < n; ++i) {
             const auto [key, size] = wanted[i];
             if ((found[i] = manager->FindLive(key, size))) continue;
-            if (!manager->IndexedRecord(key, size, indexed[i])) continue;
-            paths[i] = manager->CachePath(key, size);
-            stamped[i] = 1;
+            stamped[i] = manager->IndexedRecord(key, size, indexed[i]) ? 1 : 0;
         }
     }
-    // The cache files' stamps are looked at outside every lock, so that the loader threads look
-    // at theirs side by side.
+    // The cache files' stamps are looked at, and the records that they vouch for made, outside
+    // every lock, so that the loader threads do this side by side; under the locks below each
+    // record is only checked against the index and registered.
+    std::vector<TRef<TKVMeta>> made(n);
     bool any = false;
     for (size_t i = 0; i < n; ++i) {
         if (!stamped[i]) continue;
+        const auto [key, size] = wanted[i];
+        std::string path = folder + CacheFileName(key, size);
         uint64_t length = 0, lastWrite = 0;
-        stamped[i] = CacheFileStamp(paths[i], length, lastWrite) && length == indexed[i].fileLength &&
-                     lastWrite == indexed[i].lastWrite;
-        any = any || stamped[i];
+        if (!CacheFileStamp(path, length, lastWrite) || length != indexed[i].fileLength ||
+            lastWrite != indexed[i].lastWrite)
+            continue;
+        TRef<TKVMeta> meta(new TKVMeta(key, size, std::move(path)));
+        meta->detached_ = true;  // not registered yet: going now must not unregister (nor lock)
+        meta->header_ = indexed[i].header;  // the thumbnail, when drawn, is read from the cache file
+        made[i] = std::move(meta);
+        any = true;
     }
     if (!any) return;
-    std::lock_guard<std::mutex> creating(gCreating);
-    std::lock_guard<std::mutex> guard(MetaManagerLock());
-    TMetaManager* manager = MetaManager();
-    if (!manager) return;
-    for (size_t i = 0; i < n; ++i) {
-        if (!stamped[i]) continue;
-        const auto [key, size] = wanted[i];
-        // Made meanwhile by another thread (or for the same content earlier in this batch): that
-        // one. Its cache file written meanwhile (the index then holds another stamp, or none):
-        // none, and the file is read the long way.
-        if ((found[i] = manager->FindLive(key, size))) continue;
-        TIndexedRecord now;
-        if (!manager->IndexedRecord(key, size, now) || now.fileLength != indexed[i].fileLength ||
-            now.lastWrite != indexed[i].lastWrite)
-            continue;
-        TRef<TKVMeta> meta(new TKVMeta(key, size, std::move(paths[i])));
-        meta->detached_ = true;  // not registered yet: going now must not unregister (nor lock)
-        meta->header_ = now.header;  // the thumbnail, when drawn, is read from the cache file
-        manager->RegisterLive(meta.Get(), key, size);
-        meta->detached_ = false;
-        found[i] = std::move(meta);
+    {
+        std::lock_guard<std::mutex> creating(gCreating);
+        std::lock_guard<std::mutex> guard(MetaManagerLock());
+        TMetaManager* manager = MetaManager();
+        if (!manager) return;  // the records made go, unregistered
+        for (size_t i = 0; i < n; ++i) {
+            if (!made[i]) continue;
+            const auto [key, size] = wanted[i];
+            // Made meanwhile by another thread (or for the same content earlier in this batch):
+            // that one. Its cache file written meanwhile (the index then holds another stamp, or
+            // none): none, and the file is read the long way.
+            if ((found[i] = manager->FindLive(key, size))) continue;
+            uint64_t length = 0, lastWrite = 0;
+            if (!manager->IndexedStamp(key, size, length, lastWrite) || length != indexed[i].fileLength ||
+                lastWrite != indexed[i].lastWrite)
+                continue;
+            manager->RegisterLive(made[i].Get(), key, size);
+            made[i]->detached_ = false;
+            found[i] = std::move(made[i]);
+        }
     }
+    // The records not taken go here, after the locks: still unregistered, they take none.
 }
 
 TRef<TKVMeta> TKVMeta::Find(uint32_t key, int32_t size, bool withThumbnail) {

@@ -139,12 +139,16 @@ void TKVMetaList::GetOrCreateIndexedMany(const std::vector<std::pair<uint32_t, i
     fresh.erase(std::unique(fresh.begin(), fresh.end(),
                             [](const Entry& a, const Entry& b) { return a.size == b.size && a.key == b.key; }),
                 fresh.end());
-    std::vector<Entry> merged;
-    merged.reserve(items_.size() + fresh.size());
-    std::merge(std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()),
-               std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()), std::back_inserter(merged),
-               before);
-    items_.swap(merged);
+    // From the back, in the list's own room (which grows by doubling): no second list is made
+    // for each batch. None of them is in the list already (looked for above, under this lock).
+    size_t from = items_.size(), take = fresh.size();
+    items_.resize(items_.size() + fresh.size(), Entry{0, 0, TRef<IKVMeta>(), 0});
+    for (size_t to = items_.size(); take > 0;) {
+        if (from > 0 && before(fresh[take - 1], items_[from - 1]))
+            items_[--to] = std::move(items_[--from]);
+        else
+            items_[--to] = std::move(fresh[--take]);
+    }
     AfterInsertLocked(dropped);
 }
 

@@ -193,6 +193,12 @@ bool TMetaManager::IndexedRecord(uint32_t key, int32_t size, TIndexedRecord& rec
     return index_.Find(key, size, record);
 }
 
+bool TMetaManager::IndexedStamp(uint32_t key, int32_t size, uint64_t& fileLength, uint64_t& lastWrite) {
+    std::lock_guard<std::mutex> guard(indexLock_);
+    LoadIndexLocked();
+    return index_.FindStamp(key, size, fileLength, lastWrite);
+}
+
 void TMetaManager::IndexRecord(uint32_t key, int32_t size, const TIndexedRecord& record) {
     std::lock_guard<std::mutex> guard(indexLock_);
     LoadIndexLocked();

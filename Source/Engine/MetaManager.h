@@ -82,6 +82,8 @@ public:
     // The header of a record as its cache file held it, with the file's length and last-write
     // time then, or false when the index has none. The caller compares them with the file's.
     bool IndexedRecord(uint32_t key, int32_t size, TIndexedRecord& record);
+    // The indexed cache-file length and last-write time of a content, without its header.
+    bool IndexedStamp(uint32_t key, int32_t size, uint64_t& fileLength, uint64_t& lastWrite);
     // What a record's cache file holds, as just read from it or written to it.
     void IndexRecord(uint32_t key, int32_t size, const TIndexedRecord& record);
     // The cache file is missing, or what it holds is not known (a write that failed half-way).

@@ -92,6 +92,15 @@ bool TRecordIndex::Find(uint32_t key, int32_t size, TIndexedRecord& record) cons
     return true;
 }
 
+bool TRecordIndex::FindStamp(uint32_t key, int32_t size, uint64_t& fileLength, uint64_t& lastWrite) const {
+    auto it = entries_.find({size, key});
+    if (it == entries_.end()) return false;
+    const auto* p = reinterpret_cast<const uint8_t*>(it->second.data());
+    fileLength = Get(p, 8);
+    lastWrite = Get(p + 8, 8);
+    return true;
+}
+
 bool TRecordIndex::Put(uint32_t key, int32_t size, const TIndexedRecord& record) {
     std::string stored = Encode(record);
     std::string& entry = entries_[{size, key}];

@@ -43,6 +43,8 @@ public:
 
     // The entry of a content, or false when the index has none.
     bool Find(uint32_t key, int32_t size, TIndexedRecord& record) const;
+    // The entry's cache-file length and last-write time alone, or false when the index has none.
+    bool FindStamp(uint32_t key, int32_t size, uint64_t& fileLength, uint64_t& lastWrite) const;
     bool Contains(uint32_t key, int32_t size) const { return entries_.count({size, key}) != 0; }
     // Records the entry; false when it was there already, byte for byte.
     bool Put(uint32_t key, int32_t size, const TIndexedRecord& record);

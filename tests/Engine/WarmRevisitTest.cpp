@@ -490,3 +490,41 @@ TEST_F(LoaderWarmRevisit, CopiesOfOnePictureResolvedTogetherShareOneRecord) {
     EXPECT_FALSE(manager->IsInUse(lower)) << "not once every holder has let go";
     EXPECT_TRUE(manager->InUse().empty());
 }
+
+TEST_F(LoaderWarmRevisit, ManyRecordsResolvedTogetherTakeTheirPlacesAmongTheListsOwn) {
+    // Eight contents, three of whose records the list holds already, resolved in one call: each
+    // file gets its own record, and the list finds every one of them by its key afterwards.
+    std::vector<std::vector<uint8_t>> pictures;
+    std::vector<std::string> names;
+    for (int i = 0; i < 8; ++i) {
+        pictures.push_back(MakeBmpFile(40 + 7 * i, 30 + 5 * (7 - i), Gradient));
+        names.push_back("p" + std::to_string(i) + ".bmp");
+        Put(names.back(), pictures.back(), kWritten);
+        Visit(names.back());
+    }
+    Restart();
+    auto keyOf = [&](size_t i) { return Crc32(pictures[i].data(), int64_t(pictures[i].size())); };
+    auto sizeOf = [&](size_t i) { return int32_t(pictures[i].size()); };
+    TKVMetaList list(80, 80);
+    std::vector<TRef<IKVMeta>> held;
+    for (size_t i : {1u, 4u, 6u}) held.push_back(list.GetOrCreate(keyOf(i), sizeOf(i)));
+    std::vector<TMetaBatchEntry> entries;
+    std::vector<int> opens(names.size(), 0);
+    for (size_t i = 0; i < names.size(); ++i) {
+        TRef<IFSItem> inner = fs->FindItem("M:\\pics\\" + names[i]);
+        inner->SetMeta(nullptr);
+        TMetaBatchEntry e;
+        e.item = new TCountingItem(inner, folder + names[i], opens[i]);
+        entries.push_back(std::move(e));
+    }
+    ResolveTrustedMeta(entries, list);
+    EXPECT_EQ(list.Count(), 8);
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_TRUE(entries[i].meta) << names[i];
+        EXPECT_EQ(entries[i].meta->GetKey(), keyOf(i)) << names[i];
+        EXPECT_EQ(list.Get(keyOf(i), sizeOf(i)).Get(), entries[i].meta.Get()) << names[i];
+    }
+    EXPECT_EQ(entries[1].meta.Get(), held[0].Get());
+    EXPECT_EQ(opens, std::vector<int>(names.size(), 0)) << "no byte of a picture read";
+    for (TMetaBatchEntry& e : entries) e.item->SetMeta(nullptr);
+}
