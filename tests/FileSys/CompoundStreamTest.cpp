@@ -5,6 +5,36 @@
 
 using namespace Compound;
 
+namespace {
+
+// Damage the large-read tests do to one sector's header: where in the header, and the value
+// written there. A value of 0 (the sequence, the next sector) and kNextAfter are worked out for
+// the sector and its chain by DamageValue.
+struct THeaderDamage {
+    const char* what;
+    uint32_t offset;
+    uint32_t value;
+};
+constexpr uint32_t kNextAfter = 0xFFFFFFFFu;  // the next but one sector of the chain
+const THeaderDamage kHeaderDamages[] = {
+    {"sequence one off", 0, 0},
+    {"used 1025", 4, 1025},
+    {"short of full inside the chain", 4, 1000},
+    {"next past the file", 8, 0},
+    {"freed sector", 0, kFreeSequence},
+    {"next skips a sector", 8, kNextAfter},
+};
+
+// The value written for damage `d` to the chain's `k`th sector.
+uint32_t DamageValue(const THeaderDamage& d, size_t k, uint32_t totalSectors, const std::vector<uint32_t>& chain) {
+    if (d.offset == 0 && d.value == 0) return uint32_t(k + 1);
+    if (d.offset == 8 && d.value == 0) return totalSectors;
+    if (d.value == kNextAfter) return chain[k + 2];
+    return d.value;
+}
+
+}  // namespace
+
 TEST(CompoundStream, DamagedSecondSectorFailsWhenReached) {
     struct Case {
         const char* what;
@@ -46,23 +76,9 @@ TEST(CompoundStream, DamagedSectorFailsWhenALargeReadReachesIt) {
     constexpr size_t kAhead = TCompoundStream::kAheadSectors;
     constexpr size_t kSectors = kAhead + 64;  // more than one read-ahead
     constexpr int32_t kBlock = 64 * 1024;
-    struct Case {
-        const char* what;
-        uint32_t offset;  // within the damaged sector's header
-        uint32_t value;   // kNextAfter: the next but one sector of the chain
-    };
-    constexpr uint32_t kNextAfter = 0xFFFFFFFFu;
-    const Case damages[] = {
-        {"sequence one off", 0, 0},  // value filled in below
-        {"used 1025", 4, 1025},
-        {"short of full inside the chain", 4, 1000},
-        {"next past the file", 8, 0},  // value filled in below
-        {"freed sector", 0, kFreeSequence},
-        {"next skips a sector", 8, kNextAfter},
-    };
     const size_t at[] = {1, 100, kAhead, kAhead + 44};
     for (bool secondPass : {false, true}) {
-        for (const Case& d : damages) {
+        for (const THeaderDamage& d : kHeaderDamages) {
             for (size_t k : at) {
                 SCOPED_TRACE(std::string(d.what) + " at sector " + std::to_string(k) + (secondPass ? ", second pass" : ""));
                 CompoundKit kit;
@@ -78,11 +94,7 @@ TEST(CompoundStream, DamagedSectorFailsWhenALargeReadReachesIt) {
                     }
                     ASSERT_EQ(s->Seek(0, TCompoundOrigin::Beginning), 0);
                 }
-                uint32_t value = d.value;
-                if (d.offset == 0 && value == 0) value = uint32_t(k + 1);
-                if (d.offset == 8 && value == 0) value = kit.store->TotalSectors();
-                if (value == kNextAfter) value = chain[k + 2];
-                kit.SetU32(CompoundKit::SectorAt(chain[k]) + d.offset, value);
+                kit.SetU32(CompoundKit::SectorAt(chain[k]) + d.offset, DamageValue(d, k, kit.store->TotalSectors(), chain));
                 const size_t failing = k * kDataSize / size_t(kBlock);
                 for (size_t block = 0; block < failing; ++block) {
                     ASSERT_EQ(s->Read(buf.data(), kBlock), kBlock);
@@ -144,23 +156,9 @@ TEST(CompoundStream, LargeReadStraightIntoTheBufferChecksEverySector) {
         ASSERT_EQ(s->Read(all.data() + 3000, int32_t(kSize - 3000)), int32_t(kSize - 3000));
         EXPECT_TRUE(all == bytes);
     }
-    struct Case {
-        const char* what;
-        uint32_t offset;  // within the damaged sector's header
-        uint32_t value;   // kNextAfter: the next but one sector of the chain
-    };
-    constexpr uint32_t kNextAfter = 0xFFFFFFFFu;
-    const Case damages[] = {
-        {"sequence one off", 0, 0},  // value filled in below
-        {"used 1025", 4, 1025},
-        {"short of full inside the chain", 4, 1000},
-        {"next past the file", 8, 0},  // value filled in below
-        {"freed sector", 0, kFreeSequence},
-        {"next skips a sector", 8, kNextAfter},
-    };
     const size_t at[] = {0, 700, kFirst - 1, kFirst, kSectors - 1};
     for (bool secondPass : {false, true}) {
-        for (const Case& d : damages) {
+        for (const THeaderDamage& d : kHeaderDamages) {
             for (size_t k : at) {
                 const bool last = k == kSectors - 1;
                 if (last && (d.value == 1000 || d.value == kNextAfter)) continue;  // sound for the last sector
@@ -173,11 +171,8 @@ TEST(CompoundStream, LargeReadStraightIntoTheBufferChecksEverySector) {
                     ASSERT_TRUE(readAll(*s) == bytes);
                     ASSERT_EQ(s->Seek(0, TCompoundOrigin::Beginning), 0);
                 }
-                uint32_t value = d.value;
-                if (d.offset == 0 && value == 0) value = uint32_t(k + 1);
-                if (d.offset == 8 && value == 0) value = m.kit.store->TotalSectors();
-                if (value == kNextAfter) value = m.chain[k + 2];
-                m.kit.SetU32(CompoundKit::SectorAt(m.chain[k]) + d.offset, value);
+                m.kit.SetU32(CompoundKit::SectorAt(m.chain[k]) + d.offset,
+                             DamageValue(d, k, m.kit.store->TotalSectors(), m.chain));
                 EXPECT_EQ(FaultOf([&] { readAll(*s); }, TCompoundFault::Corrupt), CompoundKit::kName);
                 EXPECT_EQ(s->Position(), 0);
             }
