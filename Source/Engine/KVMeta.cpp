@@ -28,7 +28,7 @@ TKVMeta::TKVMeta(uint32_t key, int32_t size, std::string path) : key_(key), size
 
 TKVMeta::~TKVMeta() {
     if (detached_) return;
-    std::lock_guard<std::mutex> guard(MetaManagerLock());
+    std::lock_guard<TSlimMutex> guard(MetaManagerLock());
     if (TMetaManager* manager = MetaManager()) manager->UnregisterLive(this, key_, size_);
 }
 
@@ -37,7 +37,7 @@ TRef<TKVMeta> TKVMeta::Open(uint32_t key, int32_t size, bool withThumbnail) {
     TIndexedRecord indexed;
     bool fromIndex = false;
     {
-        std::lock_guard<std::mutex> guard(MetaManagerLock());
+        std::lock_guard<TSlimMutex> guard(MetaManagerLock());
         TMetaManager* manager = MetaManager();
         if (!manager) throw Exception("Meta data cache not available");
         path = manager->CachePath(key, size);
@@ -56,7 +56,7 @@ TRef<TKVMeta> TKVMeta::Open(uint32_t key, int32_t size, bool withThumbnail) {
         meta->header_ = indexed.header;  // the thumbnail, when drawn, is read from the cache file
     else
         meta->ReadRecord(withThumbnail);
-    std::lock_guard<std::mutex> guard(MetaManagerLock());
+    std::lock_guard<TSlimMutex> guard(MetaManagerLock());
     TMetaManager* manager = MetaManager();
     if (!manager) throw Exception("Meta data cache not available");
     manager->RegisterLive(meta.Get(), key, size);
@@ -67,7 +67,7 @@ TRef<TKVMeta> TKVMeta::Open(uint32_t key, int32_t size, bool withThumbnail) {
 namespace {
 
 // Held while a record is looked for and made, so that two threads asking at once share one.
-std::mutex gCreating;
+TSlimMutex gCreating;
 
 }  // namespace
 
@@ -79,7 +79,7 @@ void TKVMeta::FindIndexedMany(const std::vector<std::pair<uint32_t, int32_t>>& w
     std::vector<uint8_t> stamped(n, 0);
     std::string folder;
     {
-        std::lock_guard<std::mutex> guard(MetaManagerLock());
+        std::lock_guard<TSlimMutex> guard(MetaManagerLock());
         TMetaManager* manager = MetaManager();
         if (!manager) return;
         folder = manager->Folder();
@@ -110,8 +110,8 @@ void TKVMeta::FindIndexedMany(const std::vector<std::pair<uint32_t, int32_t>>& w
     }
     if (!any) return;
     {
-        std::lock_guard<std::mutex> creating(gCreating);
-        std::lock_guard<std::mutex> guard(MetaManagerLock());
+        std::lock_guard<TSlimMutex> creating(gCreating);
+        std::lock_guard<TSlimMutex> guard(MetaManagerLock());
         TMetaManager* manager = MetaManager();
         if (!manager) return;  // the records made go, unregistered
         for (size_t i = 0; i < n; ++i) {
@@ -135,9 +135,9 @@ void TKVMeta::FindIndexedMany(const std::vector<std::pair<uint32_t, int32_t>>& w
 
 TRef<TKVMeta> TKVMeta::Find(uint32_t key, int32_t size, bool withThumbnail) {
     // Looking and making are one step, so that two threads asking at once share one record.
-    std::lock_guard<std::mutex> guard(gCreating);
+    std::lock_guard<TSlimMutex> guard(gCreating);
     {
-        std::lock_guard<std::mutex> managerGuard(MetaManagerLock());
+        std::lock_guard<TSlimMutex> managerGuard(MetaManagerLock());
         if (TMetaManager* manager = MetaManager())
             if (TRef<TKVMeta> live = manager->FindLive(key, size)) return live;
     }
@@ -236,7 +236,7 @@ void TKVMeta::ReadRecord(bool withThumbnail) {
 
 template <class F>
 void TKVMeta::WithManager(F&& f) const {
-    std::lock_guard<std::mutex> guard(MetaManagerLock());
+    std::lock_guard<TSlimMutex> guard(MetaManagerLock());
     if (TMetaManager* manager = MetaManager()) f(*manager);
 }
 

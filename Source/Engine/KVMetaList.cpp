@@ -21,7 +21,7 @@ TKVMetaList::TKVMetaList(int thumbnailWidth, int thumbnailHeight)
 TKVMetaList::~TKVMetaList() {
     std::vector<Entry> items;
     {
-        std::lock_guard<std::mutex> guard(lock_);
+        std::lock_guard<TSlimMutex> guard(lock_);
         items.swap(items_);
     }
     for (Entry& e : items) e.meta.Reset();
@@ -47,12 +47,12 @@ bool TKVMetaList::FindLocked(uint32_t key, int32_t size, int& index) const {
 }
 
 bool TKVMetaList::Find(uint32_t key, int32_t size, int& index) const {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<TSlimMutex> guard(lock_);
     return FindLocked(key, size, index);
 }
 
 TRef<IKVMeta> TKVMetaList::Get(uint32_t key, int32_t size) const {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<TSlimMutex> guard(lock_);
     int index = 0;
     if (!FindLocked(key, size, index)) return TRef<IKVMeta>();
     items_[size_t(index)].used = ++clock_;
@@ -61,7 +61,7 @@ TRef<IKVMeta> TKVMetaList::Get(uint32_t key, int32_t size) const {
 
 void TKVMetaList::Insert(uint32_t key, int32_t size, IKVMeta* meta) {
     std::vector<TRef<IKVMeta>> dropped;  // released after the lock, last
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<TSlimMutex> guard(lock_);
     int index = 0;
     if (FindLocked(key, size, index)) throw Exception("Duplicate Item Inserted");
     items_.insert(items_.begin() + index, Entry{size, key, TRef<IKVMeta>(meta), ++clock_});
@@ -70,7 +70,7 @@ void TKVMetaList::Insert(uint32_t key, int32_t size, IKVMeta* meta) {
 
 TRef<IKVMeta> TKVMetaList::GetOrCreate(uint32_t key, int32_t size, bool withThumbnail) {
     std::vector<TRef<IKVMeta>> dropped;
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<TSlimMutex> guard(lock_);
     int index = 0;
     if (FindLocked(key, size, index)) {
         items_[size_t(index)].used = ++clock_;
@@ -89,7 +89,7 @@ void TKVMetaList::GetOrCreateIndexedMany(const std::vector<std::pair<uint32_t, i
     std::vector<std::pair<uint32_t, int32_t>> missing;
     std::vector<size_t> missingAt;
     {
-        std::lock_guard<std::mutex> guard(lock_);
+        std::lock_guard<TSlimMutex> guard(lock_);
         for (size_t i = 0; i < wanted.size(); ++i) {
             int index = 0;
             if (FindLocked(wanted[i].first, wanted[i].second, index)) {
@@ -107,7 +107,7 @@ void TKVMetaList::GetOrCreateIndexedMany(const std::vector<std::pair<uint32_t, i
     std::vector<TRef<TKVMeta>> records;
     TKVMeta::FindIndexedMany(missing, records);
     std::vector<TRef<IKVMeta>> dropped;  // released after the lock, last
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<TSlimMutex> guard(lock_);
     std::vector<Entry> fresh;
     for (size_t j = 0; j < missing.size(); ++j) {
         if (!records[j]) continue;
@@ -179,7 +179,7 @@ void TKVMetaList::TakeUnheldLocked(size_t keepRecent, std::vector<TRef<IKVMeta>>
 
 void TKVMetaList::DropUnheld(size_t keepRecent) {
     std::vector<TRef<IKVMeta>> dropped;
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<TSlimMutex> guard(lock_);
     TakeUnheldLocked(keepRecent, dropped);
     highWater_ = std::max(kMinHighWater, items_.size() * 2);
 }
@@ -187,7 +187,7 @@ void TKVMetaList::DropUnheld(size_t keepRecent) {
 void TKVMetaList::SetThumbnailSize(int width, int height) {
     std::vector<TRef<IKVMeta>> records;
     {
-        std::lock_guard<std::mutex> guard(lock_);
+        std::lock_guard<TSlimMutex> guard(lock_);
         if (width == thumbnailWidth_ && height == thumbnailHeight_) return;
         thumbnailWidth_ = width;
         thumbnailHeight_ = height;
@@ -197,16 +197,16 @@ void TKVMetaList::SetThumbnailSize(int width, int height) {
 }
 
 int TKVMetaList::ThumbnailWidth() const {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<TSlimMutex> guard(lock_);
     return thumbnailWidth_;
 }
 
 int TKVMetaList::ThumbnailHeight() const {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<TSlimMutex> guard(lock_);
     return thumbnailHeight_;
 }
 
 int TKVMetaList::Count() const {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<TSlimMutex> guard(lock_);
     return int(items_.size());
 }

@@ -15,6 +15,7 @@
 
 #include "FileSys/KVMetaIntf.h"
 #include "Platform/Classes.h"
+#include "Platform/SlimMutex.h"
 
 class TKVMetaList : public TObject {
 public:
@@ -62,7 +63,7 @@ private:
     void TakeUnheldLocked(size_t keepRecent, std::vector<TRef<IKVMeta>>& dropped);
     void AfterInsertLocked(std::vector<TRef<IKVMeta>>& dropped);
 
-    mutable std::mutex lock_;
+    mutable TSlimMutex lock_;
     mutable std::vector<Entry> items_;
     mutable uint64_t clock_ = 0;
     size_t highWater_ = kMinHighWater;

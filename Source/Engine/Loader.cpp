@@ -226,7 +226,7 @@ struct TFileSeen {
     }
     bool TrustedKey(uint32_t& key) const {
         if (!remembered) return false;
-        std::lock_guard<std::mutex> guard(MetaManagerLock());
+        std::lock_guard<TSlimMutex> guard(MetaManagerLock());
         TMetaManager* manager = MetaManager();
         return manager && manager->RememberedKey(path, size, lastWrite, key);
     }
@@ -234,7 +234,7 @@ struct TFileSeen {
     // changed since then shows another size or time next time, and is read again.
     void Remember(uint32_t key, int32_t keyedSize, uint64_t keyedAt) const {
         if (!remembered || uint32_t(keyedSize) != size) return;
-        std::lock_guard<std::mutex> guard(MetaManagerLock());
+        std::lock_guard<TSlimMutex> guard(MetaManagerLock());
         if (TMetaManager* manager = MetaManager()) manager->RememberKey(path, TRememberedKey{size, lastWrite, keyedAt, key});
     }
 
@@ -346,7 +346,7 @@ void ResolveTrustedMeta(std::vector<TMetaBatchEntry>& entries, TKVMetaList& list
         }
         if (queries.empty()) return;
         {
-            std::lock_guard<std::mutex> guard(MetaManagerLock());
+            std::lock_guard<TSlimMutex> guard(MetaManagerLock());
             TMetaManager* manager = MetaManager();
             if (!manager) return;
             manager->RememberedKeys(queries);
@@ -473,7 +473,7 @@ std::unique_ptr<TMetaBatch> StartThreadMetaBatch(HWND owner, TKVMetaList* list, 
 void RekeyFolderFromBytes(IFSItem* folder) {
     if (!folder) return;
     {
-        std::lock_guard<std::mutex> guard(MetaManagerLock());
+        std::lock_guard<TSlimMutex> guard(MetaManagerLock());
         if (TMetaManager* manager = MetaManager()) manager->ForgetKeysIn(folder->GetFullPath());
     }
     if (!folder->FilesLoaded()) return;
@@ -482,7 +482,7 @@ void RekeyFolderFromBytes(IFSItem* folder) {
         if (TRef<IKVMeta> meta = entry.item->GetMeta()) {
             // The records are read from their cache files again too, not from the index.
             if (meta->GetSize() > 0 || meta->GetKey() != 0) {
-                std::lock_guard<std::mutex> guard(MetaManagerLock());
+                std::lock_guard<TSlimMutex> guard(MetaManagerLock());
                 if (TMetaManager* manager = MetaManager()) manager->ForgetIndexed(meta->GetKey(), meta->GetSize());
             }
             entry.item->SetMeta(nullptr);

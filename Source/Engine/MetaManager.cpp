@@ -11,7 +11,7 @@
 
 namespace {
 
-std::mutex gInstanceLock;
+TSlimMutex gInstanceLock;
 TMetaManager* gInstance = nullptr;
 
 uint64_t LiveKey(uint32_t key, int32_t size) { return uint64_t(uint32_t(size)) << 32 | key; }
@@ -98,13 +98,13 @@ bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes) 
 }  // namespace
 
 TMetaManager* MetaManager() { return gInstance; }
-std::mutex& MetaManagerLock() { return gInstanceLock; }
+TSlimMutex& MetaManagerLock() { return gInstanceLock; }
 
 TMetaManager::TMetaManager(const std::string& programFolder, const TMigrationNotice& notice) {
     const std::string base = IncludeTrailingBackslash(programFolder);
     folder_ = base + "Data\\";
     Migrate(base, notice);
-    std::lock_guard<std::mutex> guard(gInstanceLock);
+    std::lock_guard<TSlimMutex> guard(gInstanceLock);
     gInstance = this;
 }
 
@@ -112,7 +112,7 @@ TMetaManager::~TMetaManager() {
     // A list that can not be written is only built again from the files.
     SaveKeyList();
     SaveRecordIndex();
-    std::lock_guard<std::mutex> guard(gInstanceLock);
+    std::lock_guard<TSlimMutex> guard(gInstanceLock);
     if (gInstance == this) gInstance = nullptr;
 }
 
@@ -127,26 +127,26 @@ void TMetaManager::LoadKeyListLocked() {
 }
 
 bool TMetaManager::RememberedKey(const std::string& path, uint32_t size, uint64_t lastWrite, uint32_t& key) {
-    std::lock_guard<std::mutex> guard(keysLock_);
+    std::lock_guard<TSlimMutex> guard(keysLock_);
     LoadKeyListLocked();
     return keys_.Trusted(path, size, lastWrite, key);
 }
 
 void TMetaManager::RememberedKeys(std::vector<TKeyQuery>& queries) {
-    std::lock_guard<std::mutex> guard(keysLock_);
+    std::lock_guard<TSlimMutex> guard(keysLock_);
     LoadKeyListLocked();
     for (TKeyQuery& q : queries) q.trusted = q.path && keys_.Trusted(*q.path, q.size, q.lastWrite, q.key);
 }
 
 void TMetaManager::RememberKey(const std::string& path, const TRememberedKey& entry) {
-    std::lock_guard<std::mutex> guard(keysLock_);
+    std::lock_guard<TSlimMutex> guard(keysLock_);
     LoadKeyListLocked();
     keys_.Remember(path, entry);
     keysChanged_ = true;
 }
 
 void TMetaManager::ForgetKeysIn(const std::string& folder) {
-    std::lock_guard<std::mutex> guard(keysLock_);
+    std::lock_guard<TSlimMutex> guard(keysLock_);
     LoadKeyListLocked();
     const size_t before = keys_.Count();
     keys_.ForgetFolder(folder);
@@ -154,7 +154,7 @@ void TMetaManager::ForgetKeysIn(const std::string& folder) {
 }
 
 size_t TMetaManager::RememberedKeyCount() {
-    std::lock_guard<std::mutex> guard(keysLock_);
+    std::lock_guard<TSlimMutex> guard(keysLock_);
     LoadKeyListLocked();
     return keys_.Count();
 }
@@ -163,14 +163,14 @@ bool TMetaManager::SaveKeyList() {
     std::lock_guard<std::mutex> saving(saveLock_);
     std::vector<uint8_t> bytes;
     {
-        std::lock_guard<std::mutex> guard(keysLock_);
+        std::lock_guard<TSlimMutex> guard(keysLock_);
         if (!keysChanged_) return true;
         bytes = keys_.Save();
         keysChanged_ = false;
     }
     const bool written = WriteFileWhole(folder_ + kKeyListName, bytes);
     if (!written) {
-        std::lock_guard<std::mutex> guard(keysLock_);
+        std::lock_guard<TSlimMutex> guard(keysLock_);
         keysChanged_ = true;
     }
     return written;
@@ -188,31 +188,31 @@ void TMetaManager::LoadIndexLocked() {
 }
 
 bool TMetaManager::IndexedRecord(uint32_t key, int32_t size, TIndexedRecord& record) {
-    std::lock_guard<std::mutex> guard(indexLock_);
+    std::lock_guard<TSlimMutex> guard(indexLock_);
     LoadIndexLocked();
     return index_.Find(key, size, record);
 }
 
 bool TMetaManager::IndexedStamp(uint32_t key, int32_t size, uint64_t& fileLength, uint64_t& lastWrite) {
-    std::lock_guard<std::mutex> guard(indexLock_);
+    std::lock_guard<TSlimMutex> guard(indexLock_);
     LoadIndexLocked();
     return index_.FindStamp(key, size, fileLength, lastWrite);
 }
 
 void TMetaManager::IndexRecord(uint32_t key, int32_t size, const TIndexedRecord& record) {
-    std::lock_guard<std::mutex> guard(indexLock_);
+    std::lock_guard<TSlimMutex> guard(indexLock_);
     LoadIndexLocked();
     if (index_.Put(key, size, record)) indexChanged_ = true;
 }
 
 void TMetaManager::ForgetIndexed(uint32_t key, int32_t size) {
-    std::lock_guard<std::mutex> guard(indexLock_);
+    std::lock_guard<TSlimMutex> guard(indexLock_);
     LoadIndexLocked();
     if (index_.Forget(key, size)) indexChanged_ = true;
 }
 
 void TMetaManager::BeginRecordChange() {
-    std::lock_guard<std::mutex> guard(indexLock_);
+    std::lock_guard<TSlimMutex> guard(indexLock_);
     LoadIndexLocked();
     ++recordChanges_;
     if (!indexOnDisk_) return;
@@ -225,18 +225,18 @@ void TMetaManager::BeginRecordChange() {
 }
 
 void TMetaManager::EndRecordChange() {
-    std::lock_guard<std::mutex> guard(indexLock_);
+    std::lock_guard<TSlimMutex> guard(indexLock_);
     if (recordChanges_ > 0) --recordChanges_;
 }
 
 size_t TMetaManager::IndexedCount() {
-    std::lock_guard<std::mutex> guard(indexLock_);
+    std::lock_guard<TSlimMutex> guard(indexLock_);
     LoadIndexLocked();
     return index_.Count();
 }
 
 bool TMetaManager::SaveRecordIndex() {
-    std::lock_guard<std::mutex> guard(indexLock_);
+    std::lock_guard<TSlimMutex> guard(indexLock_);
     if (!indexLoaded_ || !indexChanged_) return true;
     if (recordChanges_ > 0) return false;  // a cache file is changing: its header is not known yet
     if (!WriteFileWhole(folder_ + kRecordIndexName, index_.Save())) return false;
@@ -263,12 +263,12 @@ void TMetaManager::Migrate(const std::string& base, const TMigrationNotice& noti
 std::string TMetaManager::CachePath(uint32_t key, int32_t size) const { return folder_ + CacheFileName(key, size); }
 
 void TMetaManager::AddInUse(uint32_t key, int32_t size) {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<TSlimMutex> guard(lock_);
     ++inUse_[LiveKey(key, size)];
 }
 
 void TMetaManager::RemoveInUse(uint32_t key, int32_t size) {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<TSlimMutex> guard(lock_);
     auto it = inUse_.find(LiveKey(key, size));
     if (it != inUse_.end() && --it->second <= 0) inUse_.erase(it);
 }
@@ -278,7 +278,7 @@ bool TMetaManager::IsInUse(const std::string& fileName) const {
     uint32_t key = 0;
     int32_t size = 0;
     if (!ParseCacheFileName(fileName, &key, &size)) return false;
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<TSlimMutex> guard(lock_);
     return inUse_.count(LiveKey(key, size)) != 0;
 }
 
@@ -287,7 +287,7 @@ std::string TMetaManager::InUseName(uint64_t liveKey) {
 }
 
 std::vector<std::string> TMetaManager::InUse() const {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<TSlimMutex> guard(lock_);
     std::vector<std::string> names;
     for (const auto& entry : inUse_) names.push_back(InUseName(entry.first));
     return names;
@@ -325,11 +325,11 @@ int TMetaManager::CleanUp() {
         }
     }
     {
-        std::lock_guard<std::mutex> guard(lock_);
+        std::lock_guard<TSlimMutex> guard(lock_);
         for (const auto& entry : inUse_) kept.insert(InUseName(entry.first));
     }
     {
-        std::lock_guard<std::mutex> guard(keysLock_);
+        std::lock_guard<TSlimMutex> guard(keysLock_);
         LoadKeyListLocked();
         const size_t forgotten = keys_.ForgetWhere([&](uint32_t key, uint32_t size) {
             return size > uint32_t(INT32_MAX) || !kept.count(UpperCase(CacheFileName(key, int32_t(size))));
@@ -339,7 +339,7 @@ int TMetaManager::CleanUp() {
     {
         // Records without a cache file have no header to index: not indexed, they are read as
         // new. (A record in use whose file is gone is forgotten too: it has nothing on disk.)
-        std::lock_guard<std::mutex> guard(indexLock_);
+        std::lock_guard<TSlimMutex> guard(indexLock_);
         std::set<std::string> files;
         for (const std::string& name : names) files.insert(UpperCase(name));
         if (index_.ForgetWhere([&](uint32_t key, int32_t size) {
@@ -356,7 +356,7 @@ int TMetaManager::CleanUp() {
 }
 
 TRef<TKVMeta> TMetaManager::FindLive(uint32_t key, int32_t size) const {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<TSlimMutex> guard(lock_);
     auto range = live_.equal_range(LiveKey(key, size));
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second->TryAddRef()) {
@@ -369,14 +369,14 @@ TRef<TKVMeta> TMetaManager::FindLive(uint32_t key, int32_t size) const {
 }
 
 void TMetaManager::RegisterLive(TKVMeta* meta, uint32_t key, int32_t size) {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<TSlimMutex> guard(lock_);
     const uint64_t at = LiveKey(key, size);
     live_.emplace(at, meta);
     ++inUse_[at];
 }
 
 void TMetaManager::UnregisterLive(TKVMeta* meta, uint32_t key, int32_t size) {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<TSlimMutex> guard(lock_);
     const uint64_t at = LiveKey(key, size);
     auto range = live_.equal_range(at);
     for (auto it = range.first; it != range.second; ++it)

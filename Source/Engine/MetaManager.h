@@ -14,6 +14,7 @@
 #include "Engine/RememberedKeys.h"
 #include "FileSys/RefCount.h"
 #include "Platform/Classes.h"
+#include "Platform/SlimMutex.h"
 
 class TKVMeta;
 
@@ -112,18 +113,18 @@ private:
     static std::string InUseName(uint64_t liveKey);
 
     std::string folder_;
-    mutable std::mutex lock_;
+    mutable TSlimMutex lock_;
     // Cache file (by key and size, as LiveKey packs them) -> number of records using it.
     std::map<uint64_t, int> inUse_;
     std::multimap<uint64_t, TKVMeta*> live_;
-    std::mutex keysLock_;  // guards keys_, keysLoaded_ and keysChanged_
+    TSlimMutex keysLock_;  // guards keys_, keysLoaded_ and keysChanged_
     TRememberedKeys keys_;
     bool keysLoaded_ = false;
     bool keysChanged_ = false;
     std::mutex saveLock_;  // one writer of the list file at a time
     // Guards the index and its state; held while the index file is written or removed, so that
     // no cache file change slips between the two.
-    std::mutex indexLock_;
+    TSlimMutex indexLock_;
     TRecordIndex index_;
     bool indexLoaded_ = false;
     bool indexChanged_ = false;  // differs from the file on disk (or there is none)
@@ -134,4 +135,4 @@ private:
 // The shared instance, or null before start-up made it and after shut-down freed it.
 TMetaManager* MetaManager();
 // The lock that keeps the shared instance from going while a caller uses it.
-std::mutex& MetaManagerLock();
+TSlimMutex& MetaManagerLock();

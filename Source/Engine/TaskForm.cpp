@@ -76,7 +76,7 @@ void CallBack(TObject* sender, F&& f) {
 }
 
 void SaveCacheListsGuarded() {
-    std::lock_guard<std::mutex> guard(MetaManagerLock());
+    std::lock_guard<TSlimMutex> guard(MetaManagerLock());
     if (TMetaManager* manager = MetaManager()) {
         manager->SaveKeyList();
         manager->SaveRecordIndex();
