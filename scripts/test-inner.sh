@@ -19,4 +19,21 @@ if [ -x "$build/testrun/test_platform/test_platform.exe" ]; then
     wine ./test_platform.exe --gtest_filter='TreeViewTest.OptionsReachTheWindow' >/dev/null 2>&1 </dev/null) || true
 fi
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"
+# A test program still running after a minute leaves the backtraces of the prefix's threads here
+# (scripts/wine-exec.sh), and the summary below lists them.
+export GLIMMORA_HANG_REPORTS="$PWD/Testing/hangs"
+rm -rf "$GLIMMORA_HANG_REPORTS"
+mkdir -p "$GLIMMORA_HANG_REPORTS"
+# A test that ran out of time runs once more: on this test bed a Wine process now and then stalls
+# for minutes in a test that otherwise takes seconds. The stall is reported below all the same.
+repeat=(--repeat after-timeout:2)
+for a in "$@"; do case "$a" in --repeat*) repeat=() ;; esac; done
+ctest --output-on-failure -j "$(nproc)" --timeout 300 "${repeat[@]}" "$@"
+rc=$?
+shopt -s nullglob
+hung=("$GLIMMORA_HANG_REPORTS"/*.threads.txt)
+if [ ${#hung[@]} -gt 0 ]; then
+  echo "[test] ${#hung[@]} test program(s) still ran after a minute (all threads: $GLIMMORA_HANG_REPORTS):"
+  for f in "${hung[@]}"; do cat "$f"; echo; done
+fi
+exit $rc

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "Platform/Application.h"
@@ -24,6 +27,16 @@ void StartGTestWatcherThread() {
     if (gThreadStarted) WaitForSingleObject(gThreadStarted, 30000);
 }
 
+// The test script's hang report finds this process among the others by its id.
+void WriteProcessId() {
+    const char* path = std::getenv("GLIMMORA_TEST_PID_FILE");
+    if (!path || !*path) return;
+    if (FILE* f = std::fopen(path, "w")) {
+        std::fprintf(f, "%04lx\n", static_cast<unsigned long>(GetCurrentProcessId()));
+        std::fclose(f);
+    }
+}
+
 }  // namespace
 
 // Placed among the C runtime's thread start callbacks.
@@ -31,6 +44,7 @@ extern "C" __attribute__((section(".CRT$XLM"), used)) const PIMAGE_TLS_CALLBACK 
     NoteThreadStart;
 
 int main(int argc, char** argv) {
+    WriteProcessId();
     testing::InitGoogleTest(&argc, argv);
     InstallTestServices();
     StartGTestWatcherThread();
