@@ -31,9 +31,15 @@ for a in "$@"; do case "$a" in --repeat*) repeat=() ;; esac; done
 ctest --output-on-failure -j "$(nproc)" --timeout 300 "${repeat[@]}" "$@"
 rc=$?
 shopt -s nullglob
-hung=("$GLIMMORA_HANG_REPORTS"/*.threads.txt)
+hung=()
+for f in "$GLIMMORA_HANG_REPORTS"/hang-*.txt; do
+  case "$f" in *.threads.txt) ;; *) hung+=("$f") ;; esac
+done
 if [ ${#hung[@]} -gt 0 ]; then
-  echo "[test] ${#hung[@]} test program(s) still ran after a minute (all threads: $GLIMMORA_HANG_REPORTS):"
-  for f in "${hung[@]}"; do cat "$f"; echo; done
+  echo "[test] ${#hung[@]} test program(s) still ran after ${GLIMMORA_HANG_REPORT_SECONDS:-60} s (all threads: $GLIMMORA_HANG_REPORTS):"
+  for f in "${hung[@]}"; do
+    if [ -f "${f%.txt}.threads.txt" ]; then cat "${f%.txt}.threads.txt"; else head -n 2 "$f"; fi
+    echo
+  done
 fi
 exit $rc
