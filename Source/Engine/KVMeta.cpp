@@ -24,7 +24,12 @@ constexpr int64_t kMaxContent = INT32_MAX;
 
 }  // namespace
 
-TKVMeta::TKVMeta(uint32_t key, int32_t size, std::string path) : key_(key), size_(size), path_(std::move(path)) {}
+TKVMeta::TKVMeta(uint32_t key, int32_t size, std::string path) : key_(key), size_(size), path_(std::move(path)) {
+    // Room for the listeners a record usually has (its item, and an editor or viewer), taken
+    // where the record is made, mostly on a loader thread, not when the item takes it on the
+    // interface thread.
+    listeners_.reserve(2);
+}
 
 TKVMeta::~TKVMeta() {
     if (detached_) return;

@@ -122,22 +122,32 @@ void TFSItem::RemoveListener(TFSNotifyEvent handler) {
 }
 
 void TFSItem::Notify(TFSEvent event, IFSItem* item) {
-    TRef<IFSItem> self(this);
-    std::vector<TFSNotifyEvent> snapshot;
+    // Most notices find one listener (the file list's row) or none, thousands of them on a
+    // revisit: the copy of the list stays on the stack, and no listener costs no copy at all.
+    constexpr int kOnStack = 4;
+    TFSNotifyEvent onStack[kOnStack];
+    std::vector<TFSNotifyEvent> onHeap;
+    TFSNotifyEvent* snapshot = onStack;
+    int count;
     {
         std::lock_guard<std::mutex> lock(listenersLock_);
-        snapshot.reserve(static_cast<size_t>(listeners_.Count()));
-        for (int i = 0; i < listeners_.Count(); ++i)
-            snapshot.push_back(*static_cast<const TFSNotifyEvent*>(listeners_.Get(i)));
+        count = listeners_.Count();
+        if (count == 0) return;
+        if (count > kOnStack) {
+            onHeap.resize(static_cast<size_t>(count));
+            snapshot = onHeap.data();
+        }
+        for (int i = 0; i < count; ++i) snapshot[i] = *static_cast<const TFSNotifyEvent*>(listeners_.Get(i));
     }
-    // Last registered first. A listener removed while the walk runs is not called any more.
-    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
-        {
+    TRef<IFSItem> self(this);
+    // Last registered first. A listener removed by one called before it is not called.
+    for (int i = count - 1; i >= 0; --i) {
+        if (i != count - 1) {
             std::lock_guard<std::mutex> lock(listenersLock_);
-            if (listeners_.IndexOf(&*it) < 0) continue;
+            if (listeners_.IndexOf(&snapshot[i]) < 0) continue;
         }
         try {
-            (*it)(item, event);
+            snapshot[i](item, event);
         } catch (...) {
             // one listener's failure is its own; the others still hear of the event
         }

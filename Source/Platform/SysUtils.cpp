@@ -79,7 +79,12 @@ void Utf8ToWideBuffer(std::string_view text, wchar_t* buffer, int size) {
     buffer[n] = L'\0';
 }
 
-std::string AnsiToUtf8(std::string_view s) { return WideToUtf8(ToWide(CP_ACP, s)); }
+// Bytes below 0x80 stand for the same characters in every ANSI code page (a double-byte page's
+// lead bytes lie above), so plain ASCII text is already UTF-8.
+std::string AnsiToUtf8(std::string_view s) {
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return std::string(s);
+    return WideToUtf8(ToWide(CP_ACP, s));
+}
 std::string Utf8ToAnsi(std::string_view s) { return FromWide(CP_ACP, Utf8ToWide(s)); }
 
 std::string UpperCase(std::string_view s) {
