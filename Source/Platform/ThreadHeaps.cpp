@@ -30,9 +30,8 @@ BOOL CALLBACK MakeHeaps(PINIT_ONCE, PVOID, PVOID*) {
 
 HANDLE ThisThreadsHeap() {
     if (!gReady.load(std::memory_order_acquire)) {
-        // Made on the first allocation, before any static object is built; the thread's last
-        // error stays as it was for the code that allocates between a failing call and its
-        // GetLastError.
+        // Made at the first allocation, which may come before main; the thread's last error
+        // stays as it was for code that allocates between a failing call and its GetLastError.
         const DWORD error = GetLastError();
         InitOnceExecuteOnce(&gMade, MakeHeaps, nullptr, nullptr);
         gReady.store(true, std::memory_order_release);
