@@ -16,7 +16,7 @@ struct alignas(8) TBlockHead {
 static_assert(sizeof(TBlockHead) == 8, "blocks keep the heap's eight-byte alignment");
 constexpr std::uint32_t kMark = 0x48544C47;  // "GLTH"
 
-HANDLE gHeaps[ThreadHeaps::kCount];
+HANDLE gHeaps[ThreadHeaps::kCount];  // the threads' heaps, then the size classes' heaps
 INIT_ONCE gMade = INIT_ONCE_STATIC_INIT;
 std::atomic<bool> gReady{false};
 
@@ -38,13 +38,25 @@ HANDLE ThisThreadsHeap() {
         SetLastError(error);
     }
     // Thread ids are multiples of four; threads made one after another land on different heaps.
-    return gHeaps[(GetCurrentThreadId() >> 2) % ThreadHeaps::kCount];
+    return gHeaps[(GetCurrentThreadId() >> 2) % ThreadHeaps::kThreadHeaps];
 }
+
+constexpr std::size_t kSmallestClass = 16 * 1024;
+constexpr std::size_t kClassesFrom = 8 * 1024;  // blocks larger than this (head included)
+constexpr std::size_t kLargestClass = kSmallestClass << (ThreadHeaps::kClassHeaps - 1);
 
 void* Allocate(std::size_t size) noexcept {
     if (size > SIZE_MAX - sizeof(TBlockHead)) return nullptr;
-    const HANDLE heap = ThisThreadsHeap();
-    auto* head = static_cast<TBlockHead*>(HeapAlloc(heap, 0, size + sizeof(TBlockHead)));
+    HANDLE heap = ThisThreadsHeap();
+    std::size_t bytes = size + sizeof(TBlockHead);
+    if (bytes > kClassesFrom && bytes <= kLargestClass) {
+        unsigned sizeClass = 0;
+        std::size_t classBytes = kSmallestClass;
+        for (; classBytes < bytes; classBytes <<= 1) ++sizeClass;
+        heap = gHeaps[ThreadHeaps::kThreadHeaps + sizeClass];
+        bytes = classBytes;
+    }
+    auto* head = static_cast<TBlockHead*>(HeapAlloc(heap, 0, bytes));
     if (!head) return nullptr;
     head->heap = heap;
     head->mark = kMark;

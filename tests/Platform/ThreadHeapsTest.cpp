@@ -5,9 +5,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,5 +66,66 @@ TEST(ThreadHeaps, BlocksMadeOnOneThreadAreFreedOnAnother) {
             theirs.clear();
         });
     for (std::thread& th : threads) th.join();
+    for (unsigned i = 0; i < ThreadHeaps::kCount; ++i) EXPECT_TRUE(HeapValidate(ThreadHeaps::Heap(i), 0, nullptr)) << "heap " << i;
+}
+
+namespace {
+
+// What the program's heaps hold from the system, in bytes.
+std::size_t Committed() {
+    std::size_t bytes = 0;
+    for (unsigned i = 0; i < ThreadHeaps::kCount; ++i) {
+        HANDLE heap = ThreadHeaps::Heap(i);
+        PROCESS_HEAP_ENTRY entry{};
+        HeapLock(heap);
+        while (HeapWalk(heap, &entry))
+            if (entry.wFlags & PROCESS_HEAP_REGION) bytes += entry.Region.dwCommittedSize;
+        HeapUnlock(heap);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// Folder after folder of pictures: per picture a few buffers of 17 to 60 KB, a little different
+// in size each time, freed a few pictures later, and small blocks that stay (the cache's entries
+// for the picture). The room the buffers leave serves the next ones: the heaps do not grow with
+// every folder.
+TEST(ThreadHeaps, BuffersOfVaryingSizesReuseTheRoomOfOthers) {
+    std::vector<std::unique_ptr<char[]>> kept;
+    std::mt19937 random(7);
+    auto folder = [&] {
+        std::deque<std::unique_ptr<char[]>> inFlight;
+        for (int picture = 0; picture < 1000; ++picture) {
+            for (int k = 0; k < 2; ++k) {
+                inFlight.push_back(std::make_unique<char[]>(17000 + random() % 8000));
+                inFlight.push_back(std::make_unique<char[]>(48000 + random() % 12000));
+            }
+            for (int k = 0; k < 5; ++k) kept.push_back(std::make_unique<char[]>(24 + random() % 100));
+            while (inFlight.size() > 16) inFlight.pop_front();
+        }
+    };
+    folder();
+    folder();
+    const std::size_t before = Committed();
+    for (int i = 0; i < 8; ++i) folder();
+    const std::size_t after = Committed();
+    // The kept blocks add about 0.4 MB a folder: 8 MB over the eight would be growth.
+    EXPECT_LT(after, before + 8 * 1024 * 1024) << "from " << before / 1024 << " KB to " << after / 1024 << " KB";
+    for (unsigned i = 0; i < ThreadHeaps::kCount; ++i) EXPECT_TRUE(HeapValidate(ThreadHeaps::Heap(i), 0, nullptr)) << "heap " << i;
+}
+
+// Blocks at the edges of the size classes: whole, writable to their last byte, aligned.
+TEST(ThreadHeaps, BlocksAtTheEdgesOfTheSizeClasses) {
+    for (std::size_t size : {std::size_t(8 * 1024 - 8), std::size_t(8 * 1024 - 7), std::size_t(16 * 1024 - 8),
+                             std::size_t(16 * 1024 - 7), std::size_t(512 * 1024 - 8), std::size_t(512 * 1024 - 7),
+                             std::size_t(3 << 20)}) {
+        auto block = std::make_unique<unsigned char[]>(size);
+        EXPECT_TRUE(ThreadHeaps::Owns(block.get())) << size;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % 8, 0u) << size;
+        block[0] = 1;
+        block[size - 1] = 2;
+        EXPECT_EQ(block[0] + block[size - 1], 3) << size;
+    }
     for (unsigned i = 0; i < ThreadHeaps::kCount; ++i) EXPECT_TRUE(HeapValidate(ThreadHeaps::Heap(i), 0, nullptr)) << "heap " << i;
 }
