@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <condition_variable>
 #include <iterator>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "Engine/Crc32.h"
 #include "Engine/KVMeta.h"
 #include "Engine/KVMetaList.h"
 #include "Engine/MetaManager.h"
 #include "Platform/Clock.h"
+#include "Platform/SlimMutex.h"
 
 namespace {
 
@@ -48,10 +51,10 @@ bool ReadItemBytes(IFSItem* item, std::vector<uint8_t>& bytes, int64_t limit) {
 
 namespace {
 
-// A loader thread's read buffer, kept from one load to the next: keying a file reads it whole into
-// memory already mapped instead of a fresh allocation of its size each time. Files up to
-// kKeepContentBytes are read whole (the thumbnail is then made from the same bytes); a buffer
-// above kKeptBytes is let go of after the load.
+// A read buffer, kept from one load to the next: keying a file reads it whole into memory already
+// mapped instead of a fresh allocation of its size each time. Files up to kKeepContentBytes are
+// read whole (the thumbnail is then made from the same bytes); a buffer above kKeptBytes is let go
+// of after the load.
 class TReadBuffer {
 public:
     static constexpr size_t kKeepContentBytes = size_t(64) << 20;
@@ -75,15 +78,65 @@ private:
     size_t capacity_ = 0;
 };
 
-thread_local TReadBuffer tReadBuffer;
+// The buffers between loads: a load borrows one and gives it back, so that the loader threads
+// read into memory they used before. They are not thread-local objects: the C++ library ends
+// those through a key of the threads library that it deletes at exit, and with this tool chain
+// that deletion could wait forever for a loader thread ending at the same moment (the program
+// then never ended). The pool is never destroyed, so a load still running at exit finds it.
+class TReadBuffers {
+public:
+    std::unique_ptr<TReadBuffer> Take() {
+        {
+            std::lock_guard<TSlimMutex> guard(lock_);
+            if (!idle_.empty()) {
+                std::unique_ptr<TReadBuffer> buffer = std::move(idle_.back());
+                idle_.pop_back();
+                return buffer;
+            }
+        }
+        return std::make_unique<TReadBuffer>();
+    }
+    void Give(std::unique_ptr<TReadBuffer> buffer) noexcept {
+        if (!buffer) return;
+        buffer->Trim();
+        try {
+            std::lock_guard<TSlimMutex> guard(lock_);
+            idle_.push_back(std::move(buffer));
+        } catch (...) {
+            // no room to keep it: it goes
+        }
+    }
+
+private:
+    TSlimMutex lock_;
+    std::vector<std::unique_ptr<TReadBuffer>> idle_;
+};
+
+TReadBuffers& ReadBuffers() {
+    static TReadBuffers* const buffers = new TReadBuffers;
+    return *buffers;
+}
+
+// A buffer borrowed for one load.
+class TBorrowedBuffer {
+public:
+    TBorrowedBuffer() : buffer_(ReadBuffers().Take()) {}
+    TBorrowedBuffer(const TBorrowedBuffer&) = delete;
+    TBorrowedBuffer& operator=(const TBorrowedBuffer&) = delete;
+    ~TBorrowedBuffer() { ReadBuffers().Give(std::move(buffer_)); }
+    TReadBuffer& operator*() const { return *buffer_; }
+
+private:
+    std::unique_ptr<TReadBuffer> buffer_;
+};
 
 // The piece a file is read and keyed in: small enough to stay in the processor's cache.
 constexpr size_t kKeyPiece = size_t(256) << 10;
 
-// The key and size of the file's content; `content` and `length` receive its bytes (in this
-// thread's read buffer, valid until the next load on it) when it was small enough to read whole,
-// else null.
-bool KeyContent(IFSItem* item, uint32_t& key, int32_t& size, const uint8_t*& content, size_t& length) {
+// The key and size of the file's content; `content` and `length` receive its bytes (in `buffer`,
+// valid until its next use) when it was small enough to read whole, else null.
+bool KeyContent(IFSItem* item, TReadBuffer& buffer, uint32_t& key, int32_t& size, const uint8_t*& content,
+                size_t& length) {
     content = nullptr;
     length = 0;
     try {
@@ -96,7 +149,7 @@ bool KeyContent(IFSItem* item, uint32_t& key, int32_t& size, const uint8_t*& con
         if (uint64_t(total) <= TReadBuffer::kKeepContentBytes) {
             // Each piece is keyed as soon as it is in, while the processor's cache still holds
             // it: keying the whole file afterwards would read it from memory a second time.
-            uint8_t* bytes = tReadBuffer.Get(size_t(total));
+            uint8_t* bytes = buffer.Get(size_t(total));
             size_t done = 0;
             while (done < size_t(total)) {
                 const int32_t chunk = int32_t(std::min<size_t>(size_t(total) - done, kKeyPiece));
@@ -109,13 +162,13 @@ bool KeyContent(IFSItem* item, uint32_t& key, int32_t& size, const uint8_t*& con
             length = size_t(total);
         } else {
             // A bounded buffer: a large file is keyed without a copy of the whole of it.
-            uint8_t* buffer = tReadBuffer.Get(kKeyPiece);
+            uint8_t* piece = buffer.Get(kKeyPiece);
             int64_t done = 0;
             while (done < total) {
                 const int32_t chunk = int32_t(std::min<int64_t>(total - done, int64_t(kKeyPiece)));
-                const int32_t got = stream->Read(buffer, chunk);
+                const int32_t got = stream->Read(piece, chunk);
                 if (got <= 0) return false;
-                crc = Crc32Update(crc, buffer, size_t(got));
+                crc = Crc32Update(crc, piece, size_t(got));
                 done += got;
             }
         }
@@ -133,9 +186,8 @@ bool KeyContent(IFSItem* item, uint32_t& key, int32_t& size, const uint8_t*& con
 bool KeyItem(IFSItem* item, uint32_t& key, int32_t& size) {
     const uint8_t* content = nullptr;
     size_t length = 0;
-    const bool keyed = KeyContent(item, key, size, content, length);
-    tReadBuffer.Trim();
-    return keyed;
+    TBorrowedBuffer buffer;
+    return KeyContent(item, *buffer, key, size, content, length);
 }
 
 namespace {
@@ -251,9 +303,7 @@ void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLo
     TRef<IKVMeta> meta;
     const uint8_t* content = nullptr;  // the bytes as keyed, for a thumbnail that has to be made
     size_t length = 0;
-    struct Trim {
-        ~Trim() { tReadBuffer.Trim(); }
-    } trim;
+    TBorrowedBuffer buffer;  // holds `content`
     const TFileSeen seen(item);
     bool trusted = false;  // the key is a remembered one, not read this time
     // Reads and keys the file's bytes, and remembers what they gave.
@@ -261,7 +311,7 @@ void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLo
         uint32_t key = 0;
         int32_t size = 0;
         const uint64_t keyedAt = FileTimeNow();  // before the first byte is read
-        if (!KeyContent(item, key, size, content, length)) throw Exception("Unreadable");
+        if (!KeyContent(item, *buffer, key, size, content, length)) throw Exception("Unreadable");
         seen.Remember(key, size, keyedAt);
         return list.GetOrCreate(key, size, keepLocked);
     };
