@@ -28,7 +28,7 @@ BOOL CALLBACK MakeHeaps(PINIT_ONCE, PVOID, PVOID*) {
     return TRUE;
 }
 
-HANDLE ThisThreadsHeap() {
+unsigned ThisThreadsSlot() {
     if (!gReady.load(std::memory_order_acquire)) {
         // Made at the first allocation, which may come before main; the thread's last error
         // stays as it was for code that allocates between a failing call and its GetLastError.
@@ -38,7 +38,7 @@ HANDLE ThisThreadsHeap() {
         SetLastError(error);
     }
     // Thread ids are multiples of four; threads made one after another land on different heaps.
-    return gHeaps[(GetCurrentThreadId() >> 2) % ThreadHeaps::kThreadHeaps];
+    return (GetCurrentThreadId() >> 2) % ThreadHeaps::kThreadHeaps;
 }
 
 constexpr std::size_t kSmallestClass = 16 * 1024;
@@ -47,13 +47,14 @@ constexpr std::size_t kLargestClass = kSmallestClass << (ThreadHeaps::kClassHeap
 
 void* Allocate(std::size_t size) noexcept {
     if (size > SIZE_MAX - sizeof(TBlockHead)) return nullptr;
-    HANDLE heap = ThisThreadsHeap();
+    const unsigned slot = ThisThreadsSlot();
+    HANDLE heap = gHeaps[slot];
     std::size_t bytes = size + sizeof(TBlockHead);
     if (bytes > kClassesFrom && bytes <= kLargestClass) {
         unsigned sizeClass = 0;
         std::size_t classBytes = kSmallestClass;
         for (; classBytes < bytes; classBytes <<= 1) ++sizeClass;
-        heap = gHeaps[ThreadHeaps::kThreadHeaps + sizeClass];
+        heap = gHeaps[ThreadHeaps::kThreadHeaps + (slot % ThreadHeaps::kClassGroups) * ThreadHeaps::kClassHeaps + sizeClass];
         bytes = classBytes;
     }
     auto* head = static_cast<TBlockHead*>(HeapAlloc(heap, 0, bytes));
@@ -104,7 +105,7 @@ bool Owns(const void* p) {
 }
 
 void* Heap(unsigned index) {
-    ThisThreadsHeap();
+    ThisThreadsSlot();
     return index < kCount ? gHeaps[index] : nullptr;
 }
 

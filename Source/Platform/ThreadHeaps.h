@@ -17,16 +17,18 @@
 // (index entries, remembered keys), buffers that differ a little in size left holes that the
 // next, slightly larger buffer did not fit: under Wine the heaps grew by 12 MB with every
 // thousand pictures shown and never gave it back. Blocks of one size always fit each other's
-// holes. These heaps are shared by all threads; they serve a few blocks per picture.
+// holes. Threads share them as they share the small blocks' heaps, eight ways: loader threads
+// making thumbnails side by side seldom wait for each other's lock.
 namespace ThreadHeaps {
 
 // True when `p` came from this operator new (tests check that the program's allocations do).
 bool Owns(const void* p);
-// The heaps, for checking their consistency and size: the threads' heaps, then one per size
-// class of the larger blocks.
+// The heaps, for checking their consistency and size: the threads' heaps, then for each group
+// of threads one per size class of the larger blocks.
 constexpr unsigned kThreadHeaps = 16;
 constexpr unsigned kClassHeaps = 6;
-constexpr unsigned kCount = kThreadHeaps + kClassHeaps;
+constexpr unsigned kClassGroups = 8;
+constexpr unsigned kCount = kThreadHeaps + kClassGroups * kClassHeaps;
 void* Heap(unsigned index);
 
 }  // namespace ThreadHeaps
