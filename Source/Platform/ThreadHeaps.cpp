@@ -16,7 +16,7 @@ struct alignas(8) TBlockHead {
 static_assert(sizeof(TBlockHead) == 8, "blocks keep the heap's eight-byte alignment");
 constexpr std::uint32_t kMark = 0x48544C47;  // "GLTH"
 
-HANDLE gHeaps[ThreadHeaps::kCount];  // the threads' heaps, then the size classes' heaps
+HANDLE gHeaps[ThreadHeaps::kCount];  // the threads' heaps, then each group's size-class heaps
 INIT_ONCE gMade = INIT_ONCE_STATIC_INIT;
 std::atomic<bool> gReady{false};
 
