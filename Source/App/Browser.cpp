@@ -349,6 +349,8 @@ void TfrmBrowser::RunDeferredStart() {
         RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     const unsigned work = deferredStart_;
     deferredStart_ = 0;
+    // The tip first, as it is what the user sees next; not over a slide show started meanwhile.
+    if ((work & dsTipOfTheDay) && !startedAsSlideShow_) Guarded([] { ShowTipOfTheDay(); });
     // A creation step that failed may have left a part out: what is missing is skipped.
     if ((work & dsTray) && panes_.Tray) Guarded([this] { panes_.Tray->Loaded(); });
     if ((work & dsDropTargets) && panes_.DropFileTarget_Tree && panes_.DropFileTarget_List)
@@ -376,7 +378,9 @@ void TfrmBrowser::ApplyShowPreferences() {
     ApplyShowOptions(false);
     bars_.btnPreview->SetDown(panes_.KVPreview1->Visible());
     SetPreviewQuality(b.PreviewQuality());
-    if (!startedAsSlideShow_ && ReadSetting(Setting::ShowTips)) ShowTipOfTheDay();
+    // The tip's window comes in front of the main window once that has been drawn: making and
+    // showing a second top-level window first would keep the main window from the screen.
+    if (!startedAsSlideShow_ && ReadSetting(Setting::ShowTips)) PostDeferredStart(dsTipOfTheDay);
     panes_.KVPreview1->SetColor(static_cast<TColor>(b.PreviewColor()));
     panes_.KVPreview1->SetStretch(b.PreviewScaling());
     cdTimerDisplay_ = ReadSetting(Setting::CDTimerDisplay);

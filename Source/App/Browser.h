@@ -1034,8 +1034,9 @@ private:
     bool ContextMenu(HWND target, LPARAM at);
 
     // Start-up work the first screen does not need (the tray icon, the drop targets, the CD
-    // player): posted, and run once the window as it stands has been drawn.
-    enum : unsigned { dsTray = 1, dsDropTargets = 2, dsCDPlayer = 4 };
+    // player, the tip of the day's window): posted, and run once the window as it stands has
+    // been drawn.
+    enum : unsigned { dsTray = 1, dsDropTargets = 2, dsCDPlayer = 4, dsTipOfTheDay = 8 };
     void PostDeferredStart(unsigned work);
     void RunDeferredStart();
     unsigned deferredStart_ = 0;

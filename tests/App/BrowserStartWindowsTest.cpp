@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "App/AppGlobals.h"
 #include "App/SettingRoutines.h"
 #include "App/dlgAbout.h"
@@ -61,6 +63,42 @@ TEST_F(BrowserStartWindowsTest, TipOfTheDayOpensAtTheFirstShowOnlyWhenTheSetting
     tip->btnClose->Click();
     EXPECT_TRUE(PumpUntil([] { return OpenTip() == nullptr; }));
     EXPECT_TRUE(B().Enabled());
+}
+
+// The main window reaches the screen first: the tip's window is made only once the main window
+// is visible and its panes are drawn, so that a second top-level window does not hold it back.
+struct TTipCreationWatch {
+    static inline int tips = 0, afterTheBrowserWasDrawn = 0;
+    static LRESULT CALLBACK Hook(int code, WPARAM w, LPARAM l) {
+        if (code == HCBT_CREATEWND) {
+            const CREATESTRUCTW* cs = reinterpret_cast<CBT_CREATEWNDW*>(l)->lpcs;
+            if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName) && std::wstring(cs->lpszName) == L"Tip of the Day") {
+                ++tips;
+                const HWND browser = frmBrowser && frmBrowser->HandleAllocated() ? frmBrowser->Handle() : nullptr;
+                // Its own client area is not looked at: under Wine the X server's exposure of the
+                // newly mapped frame can mark it for painting again after its first paint.
+                bool drawn = browser && IsWindowVisible(browser);
+                for (HWND c = drawn ? GetWindow(browser, GW_CHILD) : nullptr; drawn && c; c = GetWindow(c, GW_HWNDNEXT))
+                    drawn = !IsWindowVisible(c) || !GetUpdateRect(c, nullptr, FALSE);
+                afterTheBrowserWasDrawn += drawn;
+            }
+        }
+        return CallNextHookEx(nullptr, code, w, l);
+    }
+};
+
+TEST_F(BrowserStartWindowsTest, TipOfTheDayIsMadeOnceTheMainWindowIsOnTheScreen) {
+    WriteSettingBool(kTips, "Show Tips", true);
+    TTipCreationWatch::tips = TTipCreationWatch::afterTheBrowserWasDrawn = 0;
+    HHOOK hook = SetWindowsHookExW(WH_CBT, TTipCreationWatch::Hook, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    OpenBrowser();
+    EXPECT_TRUE(PumpUntil([] { return OpenTip() != nullptr; }));
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(TTipCreationWatch::tips, 1);
+    EXPECT_EQ(TTipCreationWatch::afterTheBrowserWasDrawn, 1);
+    ASSERT_NE(OpenTip(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(OpenTip()->Handle()));
 }
 
 // True when `upper` lies above `lower` in the z-order of the top-level windows.
