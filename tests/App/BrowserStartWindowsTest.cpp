@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include <string>
+#include <cwchar>
 
 #include "App/AppGlobals.h"
 #include "App/SettingRoutines.h"
@@ -72,7 +72,7 @@ struct TTipCreationWatch {
     static LRESULT CALLBACK Hook(int code, WPARAM w, LPARAM l) {
         if (code == HCBT_CREATEWND) {
             const CREATESTRUCTW* cs = reinterpret_cast<CBT_CREATEWNDW*>(l)->lpcs;
-            if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName) && std::wstring(cs->lpszName) == L"Tip of the Day") {
+            if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName) && std::wcscmp(cs->lpszName, L"Tip of the Day") == 0) {
                 ++tips;
                 const HWND browser = frmBrowser && frmBrowser->HandleAllocated() ? frmBrowser->Handle() : nullptr;
                 // Its own client area is not looked at: under Wine the X server's exposure of the
@@ -90,11 +90,15 @@ struct TTipCreationWatch {
 TEST_F(BrowserStartWindowsTest, TipOfTheDayIsMadeOnceTheMainWindowIsOnTheScreen) {
     WriteSettingBool(kTips, "Show Tips", true);
     TTipCreationWatch::tips = TTipCreationWatch::afterTheBrowserWasDrawn = 0;
-    HHOOK hook = SetWindowsHookExW(WH_CBT, TTipCreationWatch::Hook, nullptr, GetCurrentThreadId());
-    ASSERT_NE(hook, nullptr);
+    struct THook {
+        HHOOK h = SetWindowsHookExW(WH_CBT, TTipCreationWatch::Hook, nullptr, GetCurrentThreadId());
+        ~THook() {
+            if (h) UnhookWindowsHookEx(h);
+        }
+    } hook;
+    ASSERT_NE(hook.h, nullptr);
     OpenBrowser();
     EXPECT_TRUE(PumpUntil([] { return OpenTip() != nullptr; }));
-    UnhookWindowsHookEx(hook);
     EXPECT_EQ(TTipCreationWatch::tips, 1);
     EXPECT_EQ(TTipCreationWatch::afterTheBrowserWasDrawn, 1);
     ASSERT_NE(OpenTip(), nullptr);
