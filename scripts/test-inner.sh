@@ -6,6 +6,13 @@ build="$1"; shift
 . "$here/scripts/wine-env.sh" "$build"
 glimmora_prepare_prefix
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# A server left in the prefix by an earlier command (winepath, a program run outside this display)
+# was started in another environment (no display, other DLL overrides); a run that shared one
+# failed where it loads the program's resources. The run starts its own.
+if wineserver -k >/dev/null 2>&1; then
+  echo "[test] stopped a wineserver left running in $WINEPREFIX"
+  wineserver -w
+fi
 wineserver -p
 # Start Wine's own services now, outside ctest: they would otherwise inherit the first test's
 # output pipe and hold it open.
