@@ -3,6 +3,10 @@
 #include "Engine/Preferences.h"
 #include "Platform/Registry.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 namespace {
 
 HKEY gRoot = HKEY_CURRENT_USER;
@@ -14,15 +18,41 @@ bool OpenSection(TRegistry& reg, const std::string& section) {
     return reg.OpenKey(SettingsSectionPath(section), true);
 }
 
-// Runs `read` on the open section when the value exists; any failure gives the default.
-template <class T, class F>
-T ReadValue(const std::string& section, const std::string& name, T defaultValue, F read) {
+// The keys of the sections read so far, kept open: the start alone reads dozens of values, and
+// opening and closing the key around each read cost more than the read. Only keys that opened are
+// kept (a missing section is asked for again, so that a later write to it is seen). A key
+// deleted meanwhile ("/Unreg", another copy of the program) answers with ERROR_KEY_DELETED: it is
+// opened afresh and the read asked once more.
+std::mutex gSectionsLock;
+std::map<std::string, std::unique_ptr<TRegistry>> gSections;
+
+void ForgetSections() {
+    std::lock_guard<std::mutex> lock(gSectionsLock);
+    gSections.clear();
+}
+
+// `read` is one of TRegistry's ...IfPresent reads on the section's kept key; any failure gives
+// nothing, and the caller's default.
+template <class F>
+auto ReadKept(const std::string& section, F read) -> decltype(read(std::declval<TRegistry&>())) {
     try {
-        TRegistry reg;
-        if (OpenSection(reg, section) && reg.ValueExists(name)) return read(reg);
+        std::lock_guard<std::mutex> lock(gSectionsLock);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            auto it = gSections.find(section);
+            if (it == gSections.end()) {
+                auto reg = std::make_unique<TRegistry>(KEY_READ);
+                reg->SetRootKey(gRoot);
+                if (!reg->OpenKeyReadOnly(SettingsSectionPath(section))) return {};
+                it = gSections.emplace(section, std::move(reg)).first;
+            }
+            auto value = read(*it->second);
+            const long status = it->second->LastReadStatus();
+            if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) return value;
+            gSections.erase(it);
+        }
     } catch (...) {
     }
-    return defaultValue;
+    return {};
 }
 
 template <class F>
@@ -37,6 +67,7 @@ void WriteValue(const std::string& section, F write) {
 }  // namespace
 
 void SetSettingsRoot(HKEY root, const std::string& softwareKey) {
+    ForgetSections();
     gRoot = root;
     gSoftwareKey = softwareKey;
 }
@@ -49,15 +80,16 @@ std::string SettingsSectionPath(const std::string& section) {
 }
 
 bool ReadSettingBool(const std::string& section, const std::string& name, bool defaultValue) {
-    return ReadValue(section, name, defaultValue, [&](TRegistry& reg) { return reg.ReadBool(name); });
+    const auto value = ReadKept(section, [&](TRegistry& reg) { return reg.ReadIntegerIfPresent(name); });
+    return value ? *value != 0 : defaultValue;
 }
 
 int32_t ReadSettingInt(const std::string& section, const std::string& name, int32_t defaultValue) {
-    return ReadValue(section, name, defaultValue, [&](TRegistry& reg) { return reg.ReadInteger(name); });
+    return ReadKept(section, [&](TRegistry& reg) { return reg.ReadIntegerIfPresent(name); }).value_or(defaultValue);
 }
 
 std::string ReadSettingString(const std::string& section, const std::string& name, const std::string& defaultValue) {
-    return ReadValue(section, name, defaultValue, [&](TRegistry& reg) { return reg.ReadString(name); });
+    return ReadKept(section, [&](TRegistry& reg) { return reg.ReadStringIfPresent(name); }).value_or(defaultValue);
 }
 
 void WriteSettingBool(const std::string& section, const std::string& name, bool value) {
@@ -132,4 +164,7 @@ void WriteSetting(const TSettingFamily<TTextSetting>& family, const std::string&
     WriteSettingString(family.row.section, family.NameOf(member), value);
 }
 
-void DeleteAllSettings() { DeleteProgramSettings(reinterpret_cast<HKEY_>(gRoot), gSoftwareKey); }
+void DeleteAllSettings() {
+    ForgetSections();
+    DeleteProgramSettings(reinterpret_cast<HKEY_>(gRoot), gSoftwareKey);
+}

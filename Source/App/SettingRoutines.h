@@ -1,8 +1,9 @@
 // Single settings read and written outside the settings model, under
 // HKEY_CURRENT_USER\Software\Vandrel\Glimmora\Settings\<section>. The program names them only by
 // their rows of the settings table (Engine/SettingsTable.h): ReadSetting(Setting::ShowIntro),
-// WriteSetting(Setting::ShowIntro, false). Each call opens the key (creating it), and closes it
-// again; registry errors are swallowed: a read yields the default, a write does nothing.
+// WriteSetting(Setting::ShowIntro, false). A write opens the key (creating it) and closes it
+// again; reads keep the section's key open for the next read. Registry errors are swallowed: a read
+// yields the default, a write does nothing.
 #pragma once
 
 #include <windows.h>

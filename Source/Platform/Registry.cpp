@@ -281,10 +281,10 @@ std::string TRegistry::ReadString(const std::string& name) {
 
 std::optional<int32_t> TRegistry::ReadIntegerIfPresent(const std::string& name) {
     DWORD type = 0, value = 0, size = sizeof value;
-    if (RegQueryValueExW(H(Base()), Utf8ToWide(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_DWORD || size != sizeof value)
-        return std::nullopt;
+    lastReadStatus_ =
+        RegQueryValueExW(H(Base()), Utf8ToWide(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    if (lastReadStatus_ == ERROR_MORE_DATA) lastReadStatus_ = ERROR_SUCCESS;  // there, of another size
+    if (lastReadStatus_ != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value) return std::nullopt;
     return static_cast<int32_t>(value);
 }
 
@@ -293,6 +293,7 @@ std::optional<std::string> TRegistry::ReadStringIfPresent(const std::string& nam
     wchar_t buf[260];
     DWORD type = 0, got = sizeof buf - sizeof(wchar_t);
     const LONG rc = RegQueryValueExW(H(Base()), Utf8ToWide(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf), &got);
+    lastReadStatus_ = rc == ERROR_MORE_DATA ? ERROR_SUCCESS : rc;
     if (rc == ERROR_SUCCESS) {
         if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
         return StoredText(buf, got);

@@ -63,6 +63,10 @@ public:
     // another type.
     std::optional<int32_t> ReadIntegerIfPresent(const std::string& name);
     std::optional<std::string> ReadStringIfPresent(const std::string& name);
+    // The system's answer to the last of those two reads: 0 (ERROR_SUCCESS, also for a value of
+    // another type), 2 (ERROR_FILE_NOT_FOUND), or an error such as 1018 (ERROR_KEY_DELETED) when
+    // the open key was deleted meanwhile.
+    long LastReadStatus() const { return lastReadStatus_; }
     void WriteBool(const std::string& name, bool value);
     void WriteInteger(const std::string& name, int32_t value);
     void WriteString(const std::string& name, const std::string& value);
@@ -74,4 +78,5 @@ private:
     HKEY_ root_;
     HKEY_ current_ = nullptr;
     std::string currentPath_;
+    long lastReadStatus_ = 0;
 };

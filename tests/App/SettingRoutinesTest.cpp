@@ -66,6 +66,33 @@ TEST_F(SettingRoutines, AValueOfAnotherTypeGivesTheDefault) {
     EXPECT_EQ(ReadSettingString("Browser\\", "Text", "dflt"), "dflt");
 }
 
+TEST_F(SettingRoutines, ReadsFollowTheSectionWhateverHappensToItsKey) {
+    // Reads keep the section's key open; what others do to the key meanwhile must still be seen.
+    EXPECT_EQ(ReadSettingInt("Browser\\", "Zoom", 1), 1);  // no section yet
+    SeedDword(Section("Browser"), "Zoom", 2);               // made by another program
+    EXPECT_EQ(ReadSettingInt("Browser\\", "Zoom", 1), 2);
+    SeedString(Section("Browser"), "Name", "first");
+    EXPECT_EQ(ReadSettingString("Browser\\", "Name", ""), "first");
+
+    // Deleted and made again behind our back: the kept key is gone, the new one is read.
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, Utf8ToWide(Section("Browser")).c_str()), ERROR_SUCCESS);
+    SeedDword(Section("Browser"), "Zoom", 3);
+    SeedString(Section("Browser"), "Name", "second");
+    EXPECT_EQ(ReadSettingString("Browser\\", "Name", ""), "second");
+    EXPECT_EQ(ReadSettingInt("Browser\\", "Zoom", 1), 3);
+    EXPECT_TRUE(ReadSettingBool("Browser\\", "Zoom", false));
+    // Deleted and not made again: the defaults.
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, Utf8ToWide(Section("Browser")).c_str()), ERROR_SUCCESS);
+    EXPECT_EQ(ReadSettingInt("Browser\\", "Zoom", 7), 7);
+    EXPECT_EQ(ReadSettingString("Browser\\", "Name", "none"), "none");
+
+    // Deleted with all the program's settings, then written through the routines.
+    DeleteAllSettings();
+    EXPECT_EQ(ReadSettingInt("Browser\\", "Zoom", 5), 5);
+    WriteSettingInt("Browser\\", "Zoom", 4);
+    EXPECT_EQ(ReadSettingInt("Browser\\", "Zoom", 5), 4);
+}
+
 TEST_F(SettingRoutines, RegistryErrorsAreSwallowed) {
     // A root that is no open key: every open fails.
     SetSettingsRoot(reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x7654321)), "\\Software");
