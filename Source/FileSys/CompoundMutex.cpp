@@ -10,6 +10,21 @@
 
 #include "FileSys/CompoundErrors.h"
 
+namespace {
+
+// The length of a UTF-8 name in the system's characters (UTF-16 units), which is what its limit
+// on a mutex name counts: a lead byte starts one, a four-byte sequence stands for two.
+size_t SystemLength(const std::string& name) {
+    size_t n = 0;
+    for (unsigned char c : name) {
+        if ((c & 0xC0) != 0x80) ++n;
+        if (c >= 0xF0) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
 #if defined(_WIN32)
 
 namespace {
@@ -31,7 +46,7 @@ bool Ended(DWORD id) {
 }  // namespace
 
 TMutex::TMutex(std::string name) : name_(std::move(name)) {
-    if (name_.size() > kMaxName) throw Exception("Invalid Mutex Identifier", __builtin_return_address(0));
+    if (SystemLength(name_) > kMaxName) throw Exception("Invalid Mutex Identifier", __builtin_return_address(0));
     InitializeSRWLock(Gate(gate_));
     InitializeConditionVariable(Turn(turn_));
     handle_ = CreateMutexW(nullptr, FALSE, Utf8ToWide(name_).c_str());
@@ -112,7 +127,7 @@ void TMutex::Unlock() {
 #else
 
 TMutex::TMutex(std::string name) : name_(std::move(name)) {
-    if (name_.size() > kMaxName) throw Exception("Invalid Mutex Identifier", __builtin_return_address(0));
+    if (SystemLength(name_) > kMaxName) throw Exception("Invalid Mutex Identifier", __builtin_return_address(0));
 }
 
 TMutex::~TMutex() = default;

@@ -26,7 +26,7 @@ public:
     static constexpr int kWaitMs = 5000;
     static constexpr size_t kMaxName = 260;
 
-    // Made not owned. A name of 261 characters or more raises Exception "Invalid Mutex Identifier".
+    // Made not owned. A name of 261 characters (UTF-16 units, not bytes) or more raises Exception "Invalid Mutex Identifier".
     explicit TMutex(std::string name);
     ~TMutex();
     TMutex(const TMutex&) = delete;

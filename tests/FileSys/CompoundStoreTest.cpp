@@ -89,6 +89,26 @@ TEST(CompoundStore, TheLocksNameIsThePathAndTooLongAPathIsRefused) {
     }
 }
 
+// The limit counts characters, as the system counts a mutex name, not the bytes of their UTF-8:
+// a drive in a folder named in Cyrillic or Greek letters opens like any other.
+TEST(CompoundStore, TheLocksNameLimitCountsCharactersNotBytes) {
+    CompoundKit kit;
+    auto letters = [](size_t n, const char* letter) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i) s += letter;
+        return s;
+    };
+    const std::string cyrillic = "C:\\" + letters(150, "\xD0\x96");  // 153 characters, 303 bytes
+    EXPECT_NO_THROW(TCompoundStore(kit.file, cyrillic + "?"));
+    const std::string longest = "C:\\" + letters(257, "\xCE\xA9");  // 260 characters, 517 bytes
+    EXPECT_NO_THROW(TCompoundStore(kit.file, longest + "?"));
+    EXPECT_THROW(TCompoundStore(kit.file, longest + "\xCE\xA9?"), Exception);
+    // A character beyond the basic plane is two of the system's characters.
+    const std::string astral = "C:\\" + std::string(255, 'n') + "\xF0\x9F\x93\xB7";  // 258 + 2
+    EXPECT_NO_THROW(TCompoundStore(kit.file, astral + "?"));
+    EXPECT_THROW(TCompoundStore(kit.file, astral + "n?"), Exception);
+}
+
 // A sector appended to a chain is written and counted before the sector ahead links to it.
 TEST(CompoundStore, AnAppendedSectorIsCountedBeforeItIsLinked) {
     CompoundKit kit;
