@@ -167,10 +167,18 @@ void TCompoundStore::Dismount() {
     mountedHere_ = false;
 }
 
+// A change whose write fails is no change: the old field stays in memory too, or the next header
+// write would put the new password in force after the user was told it was not changed.
 void TCompoundStore::SetPasswordField(const TPasswordField& field) {
     Lock lock(mutex_);
+    const TPasswordField old = header_.password;
     header_.password = field;
-    WriteHeader();
+    try {
+        WriteHeader();
+    } catch (...) {
+        header_.password = old;
+        throw;
+    }
 }
 
 // ---- sectors ----------------------------------------------------------------

@@ -356,6 +356,23 @@ TEST(CompoundStore, OnlyTheObjectThatMountedWritesOnClose) {
     EXPECT_EQ(kit.file->Bytes()[kHeaderMountedOffset], 1);
 }
 
+// A password change whose header write fails was reported as failed: the old password stays in
+// force, also when later work writes the header again.
+TEST(CompoundStore, AFailedPasswordChangeKeepsTheOldPassword) {
+    CompoundKit kit;
+    TPasswordField older{}, newer{};
+    older.fill(0x11);
+    newer.fill(0x22);
+    kit.store->SetPasswordField(older);
+    kit.file->FailWritesAfter(0);
+    EXPECT_ANY_THROW(kit.store->SetPasswordField(newer));
+    kit.file->FailWritesAfter(-1);
+    EXPECT_EQ(kit.store->Header().password, older);
+    kit.PutFile(*kit.root, "after.jpg", Pattern(3000));  // writes the header more than once
+    kit.Reopen();
+    EXPECT_EQ(kit.store->Header().password, older);
+}
+
 TEST(CompoundStore, HandlesNeverNameAReusedSlot) {
     CompoundKit kit;
     auto a = kit.PutFile(*kit.root, "a.jpg", Pattern(10));
