@@ -246,6 +246,11 @@ void TfrmBrowser::MRUClick(const std::string& fileName) {
         ShowInfoMessage("I cannot find the file '" + fileName + "'.\r\rThe stealth drive was not loaded.");
         return;
     }
+    // As File > Open: the open drive holds its file, so a second open could only fail.
+    if (IsStealthDriveOpen(fileName)) {
+        ShowInfoMessage("This stealth drive is already open.");
+        return;
+    }
     TryMountStealthDrive(fileName);
 }
 

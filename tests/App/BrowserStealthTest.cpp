@@ -188,6 +188,21 @@ TEST_F(BrowserStealthTest, ARecentFileThatIsGoneIsSaidSo) {
     EXPECT_EQ(BoxTexts().back(), "I cannot find the file '" + folder + "Gone.vkd'.\r\rThe stealth drive was not loaded.");
 }
 
+// A recent drive that is open already is said so, as File > Open says it; its own open handle
+// would otherwise refuse the second open with an error report.
+TEST_F(BrowserStealthTest, ARecentFileThatIsOpenIsSaidSo) {
+    OpenBrowser();
+    const std::string path = Make("Recent.vkd", "");
+    W().MRUClick(path);
+    ASSERT_TRUE(W().IsStealthDriveOpen(path));
+    ASSERT_EQ(CloseItems(), 1);
+    Boxes().shown.clear();
+    W().MRUClick(path);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"This stealth drive is already open."});
+    EXPECT_EQ(CloseItems(), 1);
+    EXPECT_TRUE(W().IsStealthDriveOpen(path));
+}
+
 TEST_F(BrowserStealthTest, ScanRefusesAMountedDriveAndRepairsAClosedOne) {
     OpenBrowser();
     const std::string path = Make("Scan.vkd", "");
