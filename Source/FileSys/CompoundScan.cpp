@@ -165,6 +165,7 @@ private:
         }
         NewMap();
         GatherHeaders();
+        ClaimSizes();
 
         PollNow();
         ScanTree();
@@ -193,9 +194,14 @@ private:
 
     // Checks the chain of a used entry; on a fault returns its text. Otherwise the size is
     // corrected when it differs from the chain's and the chain's sectors are marked used.
+    //
+    // The sectors the entry's size needs are what the program reads of the item. A fault met
+    // past them (the chain runs on into a damaged sector, a free one, or one another entry
+    // holds or needs) does not cost the item: the chain is ended at its last sound sector.
     const char* CheckChain(TCompoundEntry& e, std::vector<uint32_t>& chain) {
         chain.clear();
         if (e.firstSector == 0 || e.firstSector >= total_) return " starts at an invalid sector.  ";
+        const uint64_t needed = SectorsNeeded(e.size);
         uint64_t sum = 0;
         uint32_t expected = 0;
         for (uint32_t s = e.firstSector;;) {
@@ -211,7 +217,16 @@ private:
                 fault = " contains a sector that has an invalid size.  ";
             else if (h.next != 0 && h.used != kDataSize)
                 fault = " contains a sector is not full inside the chain.  ";
-            if (fault) return fault;
+            else if (expected >= needed && claimed_[s])
+                fault = " contains sector that are shared by another file.  ";
+            if (fault && expected < needed) return fault;
+            if (fault) {
+                TCompoundSectorHeader last = sh_[chain.back()];
+                last.next = 0;
+                PutHeader(chain.back(), last);
+                Report(e.name + "'s chain runs on past its size into a damaged or shared sector.  The chain has been ended there.");
+                break;
+            }
             chain.push_back(s);
             // The sequence rises with every step, so a chain that loops fails above.
             sum += h.used;
@@ -227,6 +242,52 @@ private:
         }
         for (uint32_t s : chain) SetState(s, ssUsed);
         return nullptr;
+    }
+
+    static uint64_t SectorsNeeded(uint32_t size) { return std::max<uint64_t>(1, (uint64_t(size) + kDataSize - 1) / kDataSize); }
+
+    // Marks the sectors that every entry's size needs, as far as its chain is sound, before
+    // anything is repaired: a chain that runs on past its own size must not take them from the
+    // entry they belong to, whichever of the two is reached first.
+    void ClaimSizes() {
+        claimed_.assign(total_, 0);
+        std::vector<uint8_t> opened(total_, 0);  // folders whose records were looked at, by first sector
+        struct TOpen {
+            std::vector<uint8_t> bytes;
+            uint32_t count = 0, next = 0;
+        };
+        std::vector<TOpen> open;
+        auto claim = [&](uint32_t size, uint32_t first, bool folder) {
+            const uint64_t needed = SectorsNeeded(size);
+            std::vector<uint32_t> chain;
+            for (uint32_t s = first, seq = 0; seq < needed; ++seq) {
+                if (s == 0 || s >= total_) break;
+                const TCompoundSectorHeader& h = sh_[s];
+                if (h.sequence != seq || h.used > kDataSize || h.next >= total_ || (h.next != 0 && h.used != kDataSize)) break;
+                claimed_[s] = 1;
+                chain.push_back(s);
+                if (h.next == 0) break;
+                s = h.next;
+                Poll();
+            }
+            if (!folder || chain.empty() || opened[first]) return;
+            opened[first] = 1;
+            TOpen o;
+            ReadChain(chain, std::min<uint64_t>(size, uint64_t(chain.size()) * kDataSize), o.bytes);
+            if (o.bytes.size() < 4) return;
+            o.count = std::min<uint32_t>(GetU32(o.bytes.data()), uint32_t((o.bytes.size() - 4) / kEntrySize));
+            open.push_back(std::move(o));
+        };
+        claim(head_.root.size, head_.root.firstSector, true);
+        while (!open.empty()) {
+            TOpen& o = open.back();
+            if (o.next >= o.count) {
+                open.pop_back();
+                continue;
+            }
+            const uint8_t* rec = o.bytes.data() + 4 + size_t(o.next++) * kEntrySize;
+            if (rec[21] != 0) claim(GetU32(rec), GetU32(rec + 284), (rec[20] & kAttrFolder) != 0);  // may push: o is not used after it
+        }
     }
 
     // A sound chain holding the sector the file's end cut short: at the chain's end the bytes
@@ -265,6 +326,7 @@ private:
         uint32_t id = total_ < kMaxSectors ? total_++ : 1;
         NewMap();
         sh_.resize(total_);
+        claimed_.resize(total_, 0);
         std::vector<uint8_t> sector(kSectorSize, 0);
         EncodeSectorHeader({0, 4, 0}, sector.data());
         f_.WriteAt(At(id), sector.data(), sector.size());
@@ -578,6 +640,7 @@ private:
     uint32_t cutSector_ = 0;         // the last sector when the file ends inside it, else 0
     uint32_t cutHave_ = kDataSize;   // bytes of its data area the file holds
     std::vector<TCompoundSectorHeader> sh_;
+    std::vector<uint8_t> claimed_;   // needed by an entry's size (ClaimSizes)
     std::vector<TFolderFrame> frames_;
     uint64_t steps_ = 0;
     uint32_t lostCounter_ = 0;

@@ -151,6 +151,36 @@ std::vector<DamageCase> Cases() {
         {"root at an invalid sector", [](DamageKit& k) { k.SetU32(88 + 284, 0); },
          "Photos starts at an invalid sector.  The root folder has been replaced.",
          {"a.jpg", "b.jpg", "Sub\\c.jpg"}, -1},
+        // A chain that runs on past the sectors its size needs: what the entry's size covers
+        // reads back as it did, and the run-on part never costs the file or its neighbour.
+        {"chain running on into an earlier file",
+         [](DamageKit& k) {
+             // c.jpg's two full sectors now go on into a.jpg's third, whose place fits.
+             uint32_t sub = k.FirstOf("Sub");
+             uint32_t c1 = k.ChainOf(k.FirstOf("c.jpg", sub))[1], a2 = k.ChainOf(k.FirstOf("a.jpg"))[2];
+             auto h = k.SectorHeader(c1);
+             h.next = a2;
+             k.SetSectorHeader(c1, h);
+         },
+         "c.jpg's chain runs on past its size into a damaged or shared sector.  The chain has been ended there.", {}, 0},
+        {"chain running on into a later file",
+         [](DamageKit& k) {
+             // c.jpg, scanned first, goes on into the third sector of d.jpg after it.
+             std::vector<uint32_t> d = AddFile(k, "d.jpg", 3 * kDataSize + 100);
+             uint32_t c1 = k.ChainOf(k.FirstOf("c.jpg", k.FirstOf("Sub")))[1];
+             auto h = k.SectorHeader(c1);
+             h.next = d[2];
+             k.SetSectorHeader(c1, h);
+         },
+         "c.jpg's chain runs on past its size into a damaged or shared sector.  The chain has been ended there.", {}, 0},
+        {"chain running on into a free sector",
+         [](DamageKit& k) {
+             uint32_t c1 = k.ChainOf(k.FirstOf("c.jpg", k.FirstOf("Sub")))[1];
+             auto h = k.SectorHeader(c1);
+             h.next = k.Head().freeHead;
+             k.SetSectorHeader(c1, h);
+         },
+         "c.jpg's chain runs on past its size into a damaged or shared sector.  The chain has been ended there.", {}, 0},
         {"old version with unstamped free sectors",
          [](DamageKit& k) {
              k.SetU32(0, kVersion3);
