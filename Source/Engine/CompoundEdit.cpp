@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "FileSys/CompoundEditCore.h"
@@ -196,6 +197,7 @@ void TCompoundEdit::SetViewMode(int mode) {
 
 void TCompoundEdit::Reload() {
     TCompoundWinFile& file = File();
+    BtnSave->SetEnabled(false);  // the bytes shown are the file's again: nothing to save
     std::string problem;
     buffer_ = mode_ == 0 ? LoadSector(file, uint32_t(current_)) : LoadChain(file, uint32_t(current_), problem);
     loaded_ = buffer_;
@@ -243,10 +245,12 @@ std::string TCompoundEdit::EntryCellText(int col, int row) const {
 }
 
 void TCompoundEdit::SetByteCellText(int col, int row, const std::string& text) {
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(text.c_str(), &end, 16);
-    if (text.empty() || text.size() > 2 || *end) throw EConvertError("'" + text + "' is not a valid integer value");
-    EditByte(size_t(row - 1) * 16 + size_t(col - 1), uint8_t(v));
+    // One or two hex digits and nothing else: the parser alone would take a sign or a blank
+    // (pasted text passes the cell's key filter), and "-F" would become F1.
+    const bool hex = !text.empty() && text.size() <= 2 &&
+                     std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    if (!hex) throw EConvertError("'" + text + "' is not a valid integer value");
+    EditByte(size_t(row - 1) * 16 + size_t(col - 1), uint8_t(std::strtoul(text.c_str(), nullptr, 16)));
 }
 
 void TCompoundEdit::SetEntryCellText(int col, int row, const std::string& text) {

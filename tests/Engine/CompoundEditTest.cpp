@@ -169,6 +169,44 @@ TEST_F(SectorEditor, CellsAreEditedInPlaceWithF2AndEnter) {
     edit->Hide();
 }
 
+// A byte cell takes two hex digits and nothing else. Pasted text passes the cell's key filter,
+// so a sign or a blank reaches the conversion: it is refused, and the byte stays as it was.
+TEST_F(SectorEditor, ByteTextThatIsNotPlainHexIsRefusedAndTheByteKept) {
+    edit->Open(path);
+    edit->GotoSector(int(kit.FirstOf("b.jpg")));
+    const auto shown = edit->Buffer();
+    for (const char* text : {"-1", "-F", "+F", " F", "F ", "0x", "", "100"}) {
+        EXPECT_THROW(edit->SetByteCellText(5, 2, text), EConvertError) << "'" << text << "'";
+        EXPECT_TRUE(edit->Buffer() == shown) << "'" << text << "'";
+    }
+    EXPECT_FALSE(edit->BtnSave->Enabled());
+    edit->SetByteCellText(5, 2, "a");
+    EXPECT_EQ(edit->Buffer()[20], 0x0A);
+    EXPECT_TRUE(edit->BtnSave->Enabled());
+}
+
+// Changing the view between Sector and File reads the bytes again, dropping unsaved edits; Save
+// then has nothing to write and is not offered as if it had.
+TEST_F(SectorEditor, AViewChangeThatReloadsLeavesNothingToSave) {
+    edit->Open(path);
+    const uint32_t a = kit.FirstOf("a.jpg");
+    edit->GotoSector(int(a));
+    edit->SetViewMode(1);
+    edit->EditByte(7, uint8_t(edit->Buffer()[7] ^ 0x11));
+    ASSERT_TRUE(edit->BtnSave->Enabled());
+    edit->SetViewMode(0);
+    EXPECT_FALSE(edit->BtnSave->Enabled());
+    const auto disk = ReadDisk(path);
+    ASSERT_GE(disk.size(), CompoundKit::SectorAt(a + 1));
+    EXPECT_TRUE(edit->Buffer() == std::vector<uint8_t>(disk.begin() + std::ptrdiff_t(CompoundKit::SectorAt(a)),
+                                                       disk.begin() + std::ptrdiff_t(CompoundKit::SectorAt(a + 1))));
+    // Between File and Folder the chain and its edits stay.
+    edit->SetViewMode(1);
+    edit->EditByte(7, uint8_t(edit->Buffer()[7] ^ 0x11));
+    edit->SetViewMode(2);
+    EXPECT_TRUE(edit->BtnSave->Enabled());
+}
+
 TEST_F(SectorEditor, EntryEditsOfAFolderAreSavedIntoItsChain) {
     edit->Open(path);
     edit->GotoSector(int(kit.RootSector()));
