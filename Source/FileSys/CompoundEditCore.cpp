@@ -17,7 +17,7 @@ uint64_t At(uint32_t id) { return uint64_t(id) * kSectorSize; }
 uint32_t SectorsIn(ICompoundHostFile& file) { return uint32_t(std::min<uint64_t>((file.Size() + kDataSize) / kSectorSize, kMaxSectors)); }
 
 // Walks the chain from `first`, calling `visit` (sector, used bytes, offset in the stream) for
-// every sound sector; returns the reason the walk stopped early, or empty.
+// every sound sector while it answers true; returns the reason the walk stopped early, or empty.
 template <class Visit>
 std::string Walk(ICompoundHostFile& file, uint32_t first, Visit&& visit) {
     const uint32_t sectors = SectorsIn(file);
@@ -31,7 +31,7 @@ std::string Walk(ICompoundHostFile& file, uint32_t first, Visit&& visit) {
         if (h.sequence != position) return "Sector " + std::to_string(s) + " is out of sequence.";
         if (h.used > kDataSize) return "Sector " + std::to_string(s) + " has an invalid size.";
         if (h.next != 0 && h.used != kDataSize) return "Sector " + std::to_string(s) + " is not full inside the chain.";
-        visit(s, h.used, offset);
+        if (!visit(s, h.used, offset)) return "Sector " + std::to_string(s) + " is cut short by the end of the file.";
         offset += h.used;
         if (h.next == 0) return {};
         // The sequence rises with every sector, so a chain that loops stops above.
@@ -49,11 +49,14 @@ std::vector<uint8_t> LoadSector(ICompoundHostFile& file, uint32_t id) {
 
 std::vector<uint8_t> LoadChain(ICompoundHostFile& file, uint32_t first, std::string& problem) {
     std::vector<uint8_t> out;
+    // Bytes in use that the file's end cut off are not shown: they are not there to edit, and a
+    // save must not write them past the end.
     problem = Walk(file, first, [&](uint32_t s, uint32_t used, uint64_t) {
         size_t at = out.size();
         out.resize(at + used);
         size_t got = file.ReadAt(At(s) + kSectorHeaderSize, out.data() + at, used);
-        if (got < used) std::memset(out.data() + at + got, 0, used - got);
+        out.resize(at + got);
+        return got == used;
     });
     return out;
 }
@@ -112,9 +115,10 @@ void SaveChain(ICompoundHostFile& file, uint32_t first, const std::vector<uint8_
     std::string problem;
     RequireUnchanged(LoadChain(file, first, problem), asLoaded);
     Walk(file, first, [&](uint32_t s, uint32_t used, uint64_t offset) {
-        if (offset >= bytes.size()) return;
+        if (offset >= bytes.size()) return false;
         size_t n = std::min<size_t>(used, bytes.size() - size_t(offset));
         if (n) file.WriteAt(At(s) + kSectorHeaderSize, bytes.data() + offset, n);
+        return true;
     });
 }
 

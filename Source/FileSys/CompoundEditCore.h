@@ -17,7 +17,8 @@ std::vector<uint8_t> LoadSector(ICompoundHostFile& file, uint32_t id);
 
 // The used bytes of the chain from `first`. A sector out of sequence, with a bad used count,
 // short of full inside the chain, or a next pointing off the file ends the chain: the bytes
-// before it are kept and `problem` says what was wrong (empty for a sound chain).
+// before it are kept and `problem` says what was wrong (empty for a sound chain). Bytes in use
+// that the file's end cut off end it too, after the bytes that are there.
 std::vector<uint8_t> LoadChain(ICompoundHostFile& file, uint32_t first, std::string& problem);
 
 // The records a folder stream of `size` bytes holds: none below 4 bytes.

@@ -42,6 +42,34 @@ TEST(CompoundEditCore, AChainLoadsItsBytesAndABreakKeepsWhatCameBefore) {
     }
 }
 
+// A chain whose last sector the file's end cuts inside its bytes in use: the editor shows the
+// bytes that are there and says why the rest is missing; a save writes back only those bytes and
+// never grows the file past its end.
+TEST(CompoundEditCore, AChainCutByTheFilesEndShowsWhatIsThereAndASaveDoesNotGrowTheFile) {
+    CompoundKit kit;
+    const std::vector<uint8_t> bytes = Pattern(3 * kDataSize + 100, 7);
+    const uint32_t first = kit.PutFile(*kit.root, "d.jpg", bytes)->entry.firstSector;
+    kit.Close();
+    const uint32_t last = kit.U32(80) - 1;
+    ASSERT_EQ(kit.SectorHeader(last).sequence, 3u);  // d.jpg ends in the file's last sector
+    kit.file->Truncate(CompoundKit::SectorAt(last) + kSectorHeaderSize + 60);
+    const uint64_t size = kit.file->Size();
+
+    std::string problem;
+    const std::vector<uint8_t> shown = LoadChain(*kit.file, first, problem);
+    EXPECT_NE(problem.find("Sector " + std::to_string(last) + " is cut short"), std::string::npos) << problem;
+    ASSERT_EQ(shown.size(), size_t(3 * kDataSize + 60));
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), bytes.begin()));
+
+    std::vector<uint8_t> edited = shown;
+    edited[5] ^= 0x21;
+    edited.back() ^= 0x21;
+    SaveChain(*kit.file, first, edited, shown);
+    EXPECT_EQ(kit.file->Size(), size);
+    std::string again;
+    EXPECT_TRUE(LoadChain(*kit.file, first, again) == edited);
+}
+
 TEST(CompoundEditCore, FolderRecordsListEverySlotWithBoundedNames) {
     DamageKit kit;
     std::string problem;
