@@ -300,14 +300,20 @@ void TCompoundEdit::EditEntrySector(uint32_t entry, uint32_t sector) {
 
 void TCompoundEdit::BtnSaveClick() {
     BtnSave->SetEnabled(false);
-    // Written through the held file, and only over the bytes the view was loaded from.
-    TCompoundWinFile& file = File();
-    if (!file.Writable())
-        throw EWriteError("Cannot write \"" + fileName_ + "\": it can only be read.  Nothing has been saved.");
-    if (mode_ == 0)
-        SaveSector(file, uint32_t(current_), buffer_, loaded_);
-    else
-        SaveChain(file, uint32_t(current_), buffer_, loaded_);
+    try {
+        // Written through the held file, and only over the bytes the view was loaded from.
+        TCompoundWinFile& file = File();
+        if (!file.Writable())
+            throw EWriteError("Cannot write \"" + fileName_ + "\": it can only be read.  Nothing has been saved.");
+        if (mode_ == 0)
+            SaveSector(file, uint32_t(current_), buffer_, loaded_);
+        else
+            SaveChain(file, uint32_t(current_), buffer_, loaded_);
+    } catch (...) {
+        // The edits were not saved: they stay, and so does Save.
+        BtnSave->SetEnabled(true);
+        throw;
+    }
     loaded_ = buffer_;
 }
 

@@ -299,7 +299,8 @@ TEST_F(SectorEditor, WhileOpenTheFileIsHeldAgainstWritersAndMounts) {
 }
 
 // A file the editor cannot write (here another program reads it and lets nobody write it) is
-// still shown, held for reading; Save then writes nothing and says why.
+// still shown, held for reading; Save then writes nothing and says why, and the edit stays
+// unsaved: still shown, and Save still offered.
 TEST_F(SectorEditor, AFileThatCannotBeWrittenIsShownAndItsSaveRefused) {
     HANDLE reader = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
@@ -308,8 +309,11 @@ TEST_F(SectorEditor, AFileThatCannotBeWrittenIsShownAndItsSaveRefused) {
     EXPECT_TRUE(edit->Holding());
     EXPECT_EQ(edit->Buffer().size(), size_t(kSectorSize));
     edit->GotoSector(int(kit.FirstOf("b.jpg")));
-    edit->EditByte(40, uint8_t(edit->Buffer()[40] ^ 0x5A));
+    const uint8_t edited = uint8_t(edit->Buffer()[40] ^ 0x5A);
+    edit->EditByte(40, edited);
     EXPECT_THROW(edit->BtnSaveClick(), EWriteError);
+    EXPECT_EQ(edit->Buffer()[40], edited);
+    EXPECT_TRUE(edit->BtnSave->Enabled());
     CloseHandle(reader);
     EXPECT_TRUE(ReadDisk(path) == before);
 }
