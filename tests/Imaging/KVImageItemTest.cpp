@@ -72,4 +72,31 @@ TEST_F(KVImageItems, SavesIntoAContainerThroughTheMountChain) {
     }
 }
 
+// A save over a picture in a container whose writes fail part-way (the container's disk is full)
+// fails, and the picture that was there keeps its bytes and its name; nothing half-written is
+// left beside it. A save that goes through replaces it, and a new name is created.
+TEST_F(KVImageItems, AFailedSaveIntoAContainerKeepsTheFileItReplaces) {
+    TKVImage img;
+    img.LoadFromItem(Item("Trip\\three.tif").Get());
+    const std::string target = std::string(kBox) + "\\Trip\\copy.png";
+    box->writeBudget = 20;
+    try {
+        img.SaveToFile(target);
+        ADD_FAILURE() << "a save whose writes failed succeeded";
+    } catch (const EImageError& e) {
+        EXPECT_EQ(e.Message(), "Can not save image.");
+    }
+    box->writeBudget = -1;
+    EXPECT_EQ(box->ReadNode("Trip\\copy.png"), "old");
+    std::vector<std::string> names;
+    for (const auto& child : box->NodeAt("Trip")->children) names.push_back(child->name);
+    EXPECT_EQ(names.size(), 5u) << "left beside it: " << testing::PrintToString(names);
+
+    img.SaveToFile(target);
+    EXPECT_EQ(box->ReadNode("Trip\\copy.png").substr(1, 3), "PNG");
+    img.SaveToFile(std::string(kBox) + "\\Trip\\new.png");
+    EXPECT_EQ(box->ReadNode("Trip\\new.png").substr(1, 3), "PNG");
+    EXPECT_EQ(box->NodeAt("Trip")->children.size(), 6u);
+}
+
 }  // namespace
