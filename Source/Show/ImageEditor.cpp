@@ -1,6 +1,9 @@
 #include "Show/ImageEditor.h"
 
 #include "Engine/KVPreview.h"
+#include "FileSys/FileOpRules.h"
+#include "FileSys/FileOps.h"
+#include "FileSys/FileSystem.h"
 #include "Imaging/FitGeometry.h"
 #include "Platform/Barrier.h"
 #include "Platform/Dialogs.h"
@@ -19,6 +22,20 @@ constexpr int kCropPage = 4, kPreferencesPage = 5;
 constexpr int kEffectKinds[5] = {efSharpen, efEmboss, efBlur, efDespeckle, efLaplace};
 const char* const kEffectCaptions[5] = {"Sharpen", "Emboss", "Blur", "Despeckle", "LaPlacan Sharp"};
 constexpr int kBottom = 36;
+
+// Whether something is at the path already: on a disk as the disk says, inside a stealth drive as
+// its folder lists it. When that can not be told it is taken to be there, so that nothing is
+// written over unasked.
+bool SomethingAt(const std::string& path) {
+    if (path.find('?') == std::string::npos) return GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    try {
+        TFileSystem* chain = FileSystem();
+        TRef<IFSItem> folder = chain ? chain->GetItem(fileops::FolderOf(path)) : nullptr;
+        return !folder || FindExistingChild(folder.Get(), fileops::NameOf(path));
+    } catch (const Exception&) {
+        return true;
+    }
+}
 
 TTrackBar* MakeTrack(TComponent* owner, TWinControl* parent, int min, int max, int pos, int top) {
     TTrackBar* t = MakeControl<TTrackBar>(owner, parent, "", 8, top, 300, 30);
@@ -428,7 +445,7 @@ bool TfrmPreview::SaveAs() {
             AppMessageBox(error, "", MB_OK | MB_ICONERROR);
             continue;
         }
-        if (GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES &&
+        if (SomethingAt(path) &&
             AppMessageBox("File exists, overwrite?", "", MB_YESNO | MB_ICONQUESTION) != IDYES)
             continue;
         WriteTo(path, *result);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "FileSys/FileSystem.h"
 #include "Platform/Barrier.h"
 #include "Platform/ListView.h"
 #include "Platform/SysUtils.h"
@@ -98,6 +99,17 @@ bool HasSubFolder(const std::string& folder) {
     return found;
 }
 
+// A path inside a mounted stealth drive ("C:\x\Photos.vkd?\Trip"): its folders are the drive's
+// own, reached through the mount chain.
+bool InContainer(const std::string& path) { return path.find('?') != std::string::npos; }
+
+TRef<IFSItem> ContainerFolder(const std::string& path) {
+    TFileSystem* chain = FileSystem();
+    if (!chain) return nullptr;
+    TRef<IFSItem> folder = chain->GetItem(path);
+    return folder && folder->GetFolderHandle() ? folder : nullptr;
+}
+
 }  // namespace
 
 TSaveAsFolderTree::TSaveAsFolderTree(TComponent* owner) : TTreeView(owner) {
@@ -119,6 +131,16 @@ void TSaveAsFolderTree::LoadDrives() {
         // A drive is taken to hold folders until it is opened.
         Items().AddChild(nullptr, std::move(node), true);
     }
+    // The stealth drives mounted now, after the disks: their folders can be saved into too.
+    TFileSystem* chain = FileSystem();
+    for (TRef<IFileSystem> fs = chain ? chain->GetFirst() : nullptr; fs; fs = fs->GetNext()) {
+        const std::string name = fs->GetName();
+        TRef<IFSItem> root = fs->GetRoot();
+        if (!InContainer(name) || !root) continue;
+        auto node = std::make_unique<TFolderNode>(*this, name + "\\", root->GetIconIndex(), root->GetOpenIconIndex());
+        node->SetText(root->GetName());
+        Items().AddChild(nullptr, std::move(node), true);
+    }
 }
 
 std::string TSaveAsFolderTree::NodePath(TTreeNode* node) {
@@ -134,6 +156,20 @@ void TSaveAsFolderTree::LoadChildren(TTreeNode* node) {
     folder->loaded = true;
     TTreeUpdateGuard update(Items());
     const std::string base = folder->path.back() == '\\' ? folder->path : folder->path + "\\";
+    if (InContainer(folder->path)) {
+        if (TRef<IFSItem> item = ContainerFolder(folder->path)) {
+            item->LoadFolders();
+            for (const auto& e : item->GetFolders().Snapshot()) {
+                const std::string name = e.item->GetFileName();
+                auto child = std::make_unique<TFolderNode>(*this, base + name, e.item->GetIconIndex(),
+                                                           e.item->GetOpenIconIndex());
+                child->SetText(name);
+                Items().AddChild(node, std::move(child), e.item->GetCapabilities(fscHasSubFolders) != 0);
+            }
+        }
+        node->SetHasChildren(node->GetFirstChild() != nullptr);
+        return;
+    }
     for (const std::string& name : SaveFolders::SubFolders(folder->path)) {
         const std::string path = base + name;
         auto child = std::make_unique<TFolderNode>(*this, path, SystemIcon(path, false, true), SystemIcon(path, true, true));
@@ -171,12 +207,28 @@ TTreeNode* TSaveAsFolderTree::FindChild(TTreeNode* parent, const std::string& na
 
 bool TSaveAsFolderTree::SetPath(const std::string& path) {
     LoadDrives();
-    const std::vector<std::string> parts = SaveFolders::SplitPath(path);
+    std::vector<std::string> parts = SaveFolders::SplitPath(path);
+    // Inside a stealth drive the drive's own root comes first, then its folders.
+    const size_t mark = path.find('?');
+    if (mark != std::string::npos) {
+        parts = {path.substr(0, mark + 1) + "\\"};
+        const std::string inner = path.substr(mark + 1);
+        for (size_t start = 0; start < inner.size();) {
+            const size_t slash = inner.find('\\', start);
+            const size_t end = slash == std::string::npos ? inner.size() : slash;
+            if (end > start) parts.push_back(inner.substr(start, end - start));
+            start = end + 1;
+        }
+    }
     if (parts.empty()) return false;
     TTreeNode* node = nullptr;
     bool whole = true;
     for (const std::string& part : parts) {
-        if (node) LoadChildren(node);
+        try {
+            if (node) LoadChildren(node);
+        } catch (const Exception&) {
+            // a folder of a stealth drive that can not be listed: the deepest one found is selected
+        }
         TTreeNode* next = FindChild(node, part);
         if (!next) {
             whole = false;

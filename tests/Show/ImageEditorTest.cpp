@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "Engine/KVPreview.h"
+#include "FileSys/FileSystem.h"
 #include "Platform/Dialogs.h"
 #include "Platform/SysUtils.h"
 #include "Show/ImageEditor.h"
 #include "Show/ImageEditorSave.h"
 #include "Show/SaveFolderTree.h"
 #include "ShowTestImages.h"
+#include "support/MemFileSystem.h"
 #include "support/TestSupport.h"
 
 using namespace ImageEdit;
@@ -267,6 +269,55 @@ TEST_F(EditorWindow, SaveAsIntoAFolderChosenInTheTree) {
     EXPECT_FALSE(form->SaveAs());
     ASSERT_FALSE(Boxes().shown.empty());
     EXPECT_EQ(Boxes().shown.back().text, "Please choose a folder.");
+}
+
+// A picture of a mounted stealth drive: Save As opens on its own folder there (never on the disk
+// folder that holds the drive's file), lists the drive's folders, writes into the drive, and asks
+// before writing over a file the drive holds.
+TEST_F(EditorWindow, SaveAsIntoAStealthDrivesFolder) {
+    const std::string box = "C:\\x\\Pictures.vkd?";
+    TFileSystem* chain = AcquireFileSystem();
+    TRef<TMemFileSystem> drive(new TMemFileSystem(box, 7));
+    drive->AddNode("Trip\\Day one", true);
+    drive->AddNode("Trip\\old.png", false, "old");
+    ASSERT_TRUE(chain->Mount(drive.Get()));
+    TEditorHost host;
+    host.folder = box + "\\Trip";
+    host.fileName = "pic.bmp";
+    form = std::make_unique<TfrmPreview>(nullptr, host);
+    form->SetSource(*source, 2);
+    form->tbBrightness->SetPosition(50);
+    std::string name = "edited";
+    int shown = 0;
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* dialog = dynamic_cast<TfrmSaveFile*>(&f);
+        if (!dialog || shown++ > 0) return mrCancel;
+        TTreeNode* trip = dialog->dtDir->Selected();
+        EXPECT_EQ(dialog->dtDir->Path(), host.folder);
+        if (!trip || dialog->dtDir->Path() != host.folder) return mrCancel;
+        trip->Expand(false);
+        EXPECT_EQ(trip->Count(), 1);
+        EXPECT_NE(dialog->dtDir->FindChild(trip, "Day one"), nullptr);
+        dialog->txtFilename->SetText(name);
+        dialog->cmbFileType->SetItemIndex(5);  // PNG
+        return mrOk;
+    });
+    EXPECT_TRUE(form->SaveAs());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(drive->ReadNode("Trip\\edited.png").substr(1, 3), "PNG");
+
+    // Over a file the drive holds: asked first; No shows the dialog again, where Cancel leaves it.
+    name = "old";
+    shown = 0;
+    Boxes().shown.clear();
+    Boxes().answers.push_back(IDNO);
+    EXPECT_FALSE(form->SaveAs());
+    EXPECT_EQ(shown, 2);
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "File exists, overwrite?");
+    EXPECT_EQ(drive->ReadNode("Trip\\old.png"), "old");
+    chain->Unmount(drive.Get());
+    ReleaseFileSystem();
 }
 
 TEST(SaveFolders, SplitPathAndSubFolders) {
