@@ -8,6 +8,7 @@
 
 #include "Engine/Preferences.h"
 #include "Engine/Utils.h"
+#include "FileSys/FileSystem.h"
 #include "Platform/Barrier.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/Dialogs.h"
@@ -112,11 +113,64 @@ bool ReadWholeFile(const std::string& path, std::string& data, std::string* erro
     return code == 0;
 }
 
+namespace {
+
+// A file of a stealth drive, found through the mount chain on the user-interface thread; its bytes
+// are read on the worker, as the loader threads read pictures.
+struct TDriveFile {
+    TRef<IFSItem> item;
+    std::string error;  // why it was not found
+};
+
+TDriveFile FindDriveFile(const std::string& path) {
+    TDriveFile found;
+    try {
+        TFileSystem* chain = FileSystem();
+        if (chain) found.item = chain->GetItem(path);
+        if (!found.item || found.item->GetFolderHandle()) {
+            found.item.Reset();
+            found.error = "The file is not there.";
+        }
+    } catch (const Exception& e) {
+        found.error = e.Message();
+    }
+    return found;
+}
+
+bool ReadDriveFile(const TDriveFile& file, std::string& data, std::string& error) {
+    if (!file.item) {
+        error = file.error;
+        return false;
+    }
+    try {
+        std::unique_ptr<TStream> stream = file.item->OpenStream(omRead);
+        const int64_t size = stream ? stream->Size() : -1;
+        if (size < 0) throw EReadError("Stream read error");
+        if (size >= 0x40000000) {
+            error = SysErrorMessage(ERROR_FILE_TOO_LARGE);
+            return false;
+        }
+        data.resize(static_cast<size_t>(size));
+        stream->SetPosition(0);
+        if (size > 0) stream->ReadBuffer(data.data(), static_cast<int32_t>(size));
+        return true;
+    } catch (const Exception& e) {
+        error = e.Message();
+    } catch (const std::bad_alloc&) {
+        error = SysErrorMessage(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    data.clear();
+    return false;
+}
+
+}  // namespace
+
 // Everything a send needs, taken from the window before the worker starts.
 struct TfrmMail::TJob {
     HWND window;
     MailMime::TMessage message;
     std::vector<std::string> paths;
+    std::vector<TDriveFile> driveFiles;  // by the index of `paths`; used for paths in a stealth drive
     TSmtpJob smtp;
     std::function<void(MailMime::TMessage&)> stamp;
 };
@@ -500,6 +554,8 @@ bool TfrmMail::Send() {
     m.boundary = "----=_Glimmora_" + RandomHex(24);
     m.mailer = kMailer;
     job.paths = AttachmentPaths();
+    for (const std::string& path : job.paths)
+        job.driveFiles.push_back(path.find('?') != std::string::npos ? FindDriveFile(path) : TDriveFile{});
     job.smtp.host = MailMime::StripLineBreaks(txtHost->Text());
     job.smtp.port = port;
     job.smtp.heloName = MailMime::StripLineBreaks(txtUserID->Text());
@@ -538,11 +594,13 @@ void TfrmMail::Run(TJob job) {
     TSmtpResult result;
     try {
         Post({TEvent::Status, "Processing attachments", {}});
-        for (const std::string& path : job.paths) {
+        for (size_t i = 0; i < job.paths.size(); ++i) {
+            const std::string& path = job.paths[i];
             Post({TEvent::Status, "Encoding " + FileNameOf(path), {}});
             MailMime::TAttachment a{FileNameOf(path), {}};
             std::string error;
-            if (!ReadWholeFile(path, a.data, &error)) {
+            const bool inDrive = path.find('?') != std::string::npos;
+            if (!(inDrive ? ReadDriveFile(job.driveFiles[i], a.data, error) : ReadWholeFile(path, a.data, &error))) {
                 result.failure = TSmtpFailure::BadAddress;
                 result.message = "The mail was not sent.\r\rThe attachment \"" + path + "\" cannot be read:\r" + error;
                 Post({TEvent::Ended, {}, result});

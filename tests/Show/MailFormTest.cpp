@@ -15,10 +15,12 @@
 #include "Platform/Forms.h"
 #include "Platform/Graphics.h"
 #include "Platform/SysUtils.h"
+#include "FileSys/FileSystem.h"
 #include "ScriptedSmtpServer.h"
 #include "Show/MailForm.h"
 #include "Show/ShowHost.h"
 #include "support/DibSurface.h"
+#include "support/MemFileSystem.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -249,6 +251,42 @@ TEST_F(MailFormTest, AFailedSendNamesTheReplyAndKeepsEverything) {
     EXPECT_EQ(t.find("RCPT TO:<dora@example.org>"), t.rfind("RCPT TO:<dora@example.org>"));
     EXPECT_NE(std::string::npos, t.find("\r\nCc: dora@example.org\r\n"));
     EXPECT_FALSE(form->Visible());
+}
+
+// Pictures selected in a mounted stealth drive go out as attachments like any other: their bytes
+// are read through the drive. One in a drive that is not mounted stops the mail and names it.
+TEST_F(MailFormTest, AttachmentsFromAStealthDriveAreReadThroughIt) {
+    const std::string box = "C:\\x\\Pictures.vkd?";
+    TFileSystem* chain = AcquireFileSystem();
+    TRef<TMemFileSystem> drive(new TMemFileSystem(box, 7));
+    drive->AddNode("Trip\\c.jpg", false, Bytes(5000));
+    ASSERT_TRUE(chain->Mount(drive.Get()));
+    {
+        TScriptedSmtpServer server(GoodConversation());
+        Fill(server.Port(), "");
+        form->AddAttachment(box + "\\Trip\\c.jpg");
+        SendAndWait();
+        MailMime::TMessage m = Expected("");
+        m.attachments.push_back({"c.jpg", Bytes(5000)});
+        EXPECT_NE(std::string::npos, server.Transcript().find(MailMime::DotStuff(MailMime::Build(m))));
+        EXPECT_TRUE(Boxes().shown.empty()) << (Boxes().shown.empty() ? "" : Boxes().shown[0].text);
+        EXPECT_FALSE(form->Visible());
+    }
+    chain->Unmount(drive.Get());
+    ReleaseFileSystem();
+
+    // The mail stops before any server is asked.
+    form = std::make_unique<TfrmMail>(nullptr);
+    form->Show();
+    Boxes().shown.clear();
+    Fill(1, "");
+    form->AddAttachment(box + "\\Trip\\c.jpg");
+    SendAndWait();
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_NE(std::string::npos, Boxes().shown[0].text.find("\"" + box + "\\Trip\\c.jpg\" cannot be read"))
+        << Boxes().shown[0].text;
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->StatusHistory().back(), "Failure");
 }
 
 namespace {
