@@ -1,10 +1,13 @@
 // The image object over file-system items and container paths of the mount chain.
 #include <gtest/gtest.h>
 
+#include "FileSys/CFileSystem.h"
 #include "FileSys/FileSystem.h"
+#include "FileSys/CompoundFormat.h"
 #include "support/MemFileSystem.h"
 #include "Imaging/KVImage.h"
 #include "Imaging/TestImages.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -97,6 +100,34 @@ TEST_F(KVImageItems, AFailedSaveIntoAContainerKeepsTheFileItReplaces) {
     img.SaveToFile(std::string(kBox) + "\\Trip\\new.png");
     EXPECT_EQ(box->ReadNode("Trip\\new.png").substr(1, 3), "PNG");
     EXPECT_EQ(box->NodeAt("Trip")->children.size(), 6u);
+}
+
+// The same over a real stealth drive: the picture's bytes are replaced, one file keeps its name,
+// and the drive holds nothing else.
+TEST(KVImageStealthDrive, SavingOverAPictureLeavesOneWholeFile) {
+    StartImaging();
+    const std::string path = TempFolder() + "Glimmora save over." + std::to_string(GetCurrentProcessId()) + ".vkd";
+    DeleteFileW(Utf8ToWide(path).c_str());
+    TFileSystem* chain = AcquireFileSystem();
+    {
+        TRef<TCFileSystem> fs = TCFileSystem::Create(path, "pw", Compound::kBrowserFileId, false, false);
+        fs->GetRoot()->CreateFolder("Trip")->CreateFile("pic.png")->WriteBuffer("old bytes", 9);
+        ASSERT_TRUE(chain->Mount(fs.Get()));
+        TKVImage img;
+        img.LoadFromMemory(Fixture("rgb24.png").data(), Fixture("rgb24.png").size(), "rgb24.png");
+        const std::string target = fs->GetName() + "\\Trip\\pic.png";
+        img.SaveToFile(target);
+        TKVImage back;
+        back.LoadFromItem(chain->GetItem(target).Get());
+        EXPECT_EQ(back.Width(), img.Width());
+        TRef<IFSItem> trip = chain->GetItem(fs->GetName() + "\\Trip");
+        trip->RefreshFiles();
+        ASSERT_EQ(trip->GetFiles().Count(), 1);
+        EXPECT_EQ(trip->GetFiles().Snapshot()[0].item->GetFileName(), "pic.png");
+        chain->Unmount(fs.Get());
+    }
+    ReleaseFileSystem();
+    DeleteFileW(Utf8ToWide(path).c_str());
 }
 
 }  // namespace
