@@ -1,5 +1,5 @@
-// The folder tree of "Save Image As": the disk drives as roots, the folders of the disks below
-// them, each level read when its node first opens.
+// The folder tree of "Save Image As": the disk drives and then the mounted stealth drives as roots,
+// their folders below them, each level read when its node first opens.
 #pragma once
 
 #include <string>
@@ -11,7 +11,8 @@ class TSaveAsFolderTree : public TTreeView {
 public:
     explicit TSaveAsFolderTree(TComponent* owner);
 
-    // Fills the roots with the drives the system has (once; again after Clear).
+    // Fills the roots with the drives the system has and the stealth drives mounted (once; again
+    // after Clear).
     void LoadDrives();
     // The selected folder's path ("C:\" for a drive, "C:\a\b" below it); empty when none is.
     std::string Path();
