@@ -90,7 +90,10 @@ bool WriteThroughChain(const std::string& fileName, const void* bytes, uint32_t 
         }
         // The new file is read back as its file system holds it: all of it, or it goes again.
         TRef<IFSItem> written = FindExistingChild(folder.Get(), writeName);
-        if (!written || written->GetFolderHandle() || written->OpenStream(omRead)->Size() != int64_t(size)) {
+        bool whole = false;
+        if (written && !written->GetFolderHandle())
+            if (std::unique_ptr<TStream> check = written->OpenStream(omRead)) whole = check->Size() == int64_t(size);
+        if (!whole) {
             RemoveOwnFile(folder.Get(), writeName);
             return false;
         }
