@@ -5,6 +5,7 @@
 #include "App/HelpService.h"
 #include "App/KeywordChecks.h"
 #include "Engine/Keywords.h"
+#include "Engine/Utils.h"
 #include "Platform/SysUtils.h"
 
 namespace GroupKeywords {
@@ -113,9 +114,22 @@ TStates TfrmGroupKeywordAssign::States() const {
 
 void TfrmGroupKeywordAssign::Assign() {
     const TStates states = States();
+    // A record that can not be written stops none of the others; the dialog then says so and
+    // stays open with the user's choice, so that OK can try again (the written ones stay as
+    // they are: a second pass gives them the same set).
+    int failed = 0;
+    std::string why;
     for (auto& m : metas_) {
         if (!m) continue;
-        // The record's own description stays; the collection texts are cleared.
-        m->SetInfo(Apply(m->GetKeywords(), states), m->GetDescription(), std::string(), std::string());
+        try {
+            // The record's own description stays; the collection texts are cleared.
+            m->SetInfo(Apply(m->GetKeywords(), states), m->GetDescription(), std::string(), std::string());
+        } catch (...) {
+            if (failed++ == 0) why = DescribeException(std::current_exception()).message;
+        }
     }
+    if (!failed) return;
+    SetModalResult(mrNone);
+    ShowErrorMessage("The keywords of " + std::to_string(failed) +
+                     " of the selected files could not be saved." + (why.empty() ? std::string() : "\r\r" + why));
 }

@@ -34,7 +34,8 @@ public:
     TButton* btnHelp;
 
     GroupKeywords::TStates States() const;
-    // Writes the chosen keywords into every record that is there.
+    // Writes the chosen keywords into every record that is there; when some can not be written
+    // the others still are, and the dialog says so and stays open.
     void Assign();
 
 protected:

@@ -26,6 +26,7 @@ public:
     void RemoveChangeListener(TKVMetaListener) override {}
     TRef<IKVMeta> Rekey(TStream&) override { return TRef<IKVMeta>(this); }
     void SetInfo(const TKeywordSet& k, const std::string& d, const std::string& c, const std::string& n) override {
+        if (fails) throw Exception("Cannot write cache file \"X.VZC\". Access is denied.");
         keywords = k;
         description = d;
         collection = c;
@@ -39,6 +40,7 @@ public:
     TKeywordSet keywords;
     std::string description = "beach", collection = "7", collectionName = "Summer";
     int writes = 0;
+    bool fails = false;
 };
 
 TEST(GroupKeywordsRules, CombineMarksSharedSomeAndNone) {
@@ -84,6 +86,38 @@ TEST(GroupKeywordsDialog, OkLeavesGrayedKeywordsAsEachImageHadThemKeepsTheDescri
     EXPECT_EQ(a->collection, "");  // the collection texts are cleared
     EXPECT_EQ(a->collectionName, "");
     EXPECT_EQ(a->writes, 1);
+}
+
+// A record that can not be written (its cache file read-only or held by another program) keeps
+// none of the others from getting the keywords; the dialog says so and stays open with what the
+// user chose, so that OK can be pressed again.
+TEST(GroupKeywordsDialog, ARecordThatCanNotBeWrittenIsToldAndTheOthersStillGetTheKeywords) {
+    TRef<FakeMeta> a(new FakeMeta(SetOf({1}))), b(new FakeMeta(SetOf({1}))), c(new FakeMeta(SetOf({1})));
+    b->fails = true;
+    TfrmGroupKeywordAssign dialog(nullptr, {TRef<IKVMeta>(a.Get()), TRef<IKVMeta>(b.Get()), TRef<IKVMeta>(c.Get())});
+    dialog.Show();
+    Boxes().shown.clear();
+    const int reports = ErrorReportsAnswered();
+    dialog.cklstKeywords->Toggle(4);
+    dialog.btnOk->Click();
+    EXPECT_EQ(a->keywords, SetOf({1, 4}));
+    EXPECT_EQ(b->keywords, SetOf({1}));
+    EXPECT_EQ(c->keywords, SetOf({1, 4})) << "the record after the failing one";
+    EXPECT_EQ(dialog.ModalResult(), mrNone) << "the dialog stays open";
+    EXPECT_TRUE(dialog.cklstKeywords->Checked(4));
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text,
+              "The keywords of 1 of the selected files could not be saved.\r\r"
+              "Cannot write cache file \"X.VZC\". Access is denied.");
+    EXPECT_EQ(ErrorReportsAnswered(), reports);
+    EXPECT_TRUE(BarrierExceptions().empty());
+    // Written again, it takes them; the others stay as they are.
+    b->fails = false;
+    dialog.btnOk->Click();
+    EXPECT_EQ(b->keywords, SetOf({1, 4}));
+    EXPECT_EQ(a->keywords, SetOf({1, 4}));
+    EXPECT_EQ(dialog.ModalResult(), mrOk);
+    EXPECT_EQ(Boxes().shown.size(), 1u);
 }
 
 }  // namespace
