@@ -482,17 +482,27 @@ bool TKVMeta::NeedsThumbnail(int boxWidth, int boxHeight) {
 
 void TKVMeta::SetInfo(const TKeywordSet& keywords, const std::string& description, const std::string& collection,
                       const std::string& collectionName) {
-    const std::string texts[3] = {Utf8ToAnsi(description), Utf8ToAnsi(collection), Utf8ToAnsi(collectionName)};
-    static const char* const messages[3] = {"Description to long.", "Collection to long.", "CollectionName to long."};
-    for (int i = 0; i < 3; ++i)
-        if (texts[i].size() >= kMaxTextLength) throw Exception(messages[i]);
-    if (detached_) throw Exception("Meta data not available");
-    TKVMetaHeader header, old;
+    static const size_t offsets[3] = {kDescriptionOffset, kCollectionOffset, kCollectionNameOffset};
+    static const char* const names[3] = {"Description", "Collection", "CollectionName"};
+    const std::string* given[3] = {&description, &collection, &collectionName};
+    TKVMetaHeader header;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        old = header_;
         header = header_;
     }
+    // The file keeps texts in the system ANSI code page. A text given back as the record's own
+    // bytes read keeps those bytes; any other must be one the code page holds whole: a character
+    // it has no place for would turn into "?" or a look-alike letter without a word.
+    std::string texts[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::string stored = header.GetText(offsets[i]);
+        const bool unchanged = *given[i] == AnsiToUtf8(stored);
+        texts[i] = unchanged ? stored : Utf8ToAnsi(*given[i]);
+        if (texts[i].size() >= kMaxTextLength) throw Exception(std::string(names[i]) + " to long.");
+        if (!unchanged && AnsiToUtf8(texts[i]) != *given[i])
+            throw Exception(std::string(names[i]) + " holds characters that can not be kept.");
+    }
+    if (detached_) throw Exception("Meta data not available");
     header.SetKeywords(keywords);
     header.SetText(kDescriptionOffset, texts[0]);
     header.SetText(kCollectionOffset, texts[1]);

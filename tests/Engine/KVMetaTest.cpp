@@ -160,6 +160,54 @@ TEST_F(KVMetaTest, TextsKeepTheSystemAnsiCodePage) {
     EXPECT_EQ(meta->GetDescription(), AnsiToUtf8(ansi));
 }
 
+// The cache file keeps texts in the system's ANSI code page. A text with a character that code
+// page has no place for is refused as a whole, naming the field, and the record keeps what it had:
+// a "?" or a look-alike letter in its place would change what the user typed without a word.
+// A text given back as it was read is kept byte for byte.
+TEST_F(KVMetaTest, TextsTheCodePageCanNotHoldAreRefusedAndNothingChanges) {
+    std::string foreign;
+    for (const char* candidate : {"\xE4\xB8\xAD", "\xD0\x96", "\xCE\xA9", "\xE0\xB8\x81"})  // 中 Ж Ω ก
+        if (AnsiToUtf8(Utf8ToAnsi(candidate)) != candidate) {
+            foreign = candidate;
+            break;
+        }
+    if (foreign.empty()) GTEST_SKIP() << "this code page holds every candidate";
+    TRef<TKVMeta> meta = TKVMeta::Open(8, 8);
+    meta->SetInfo(Keywords({3}), "keep", "old", "older");
+    const std::vector<uint8_t> before = ReadFileBytes(PathOf(8, 8));
+    struct Case {
+        int field;
+        const char* message;
+    } cases[] = {{0, "Description holds characters that can not be kept."},
+                 {1, "Collection holds characters that can not be kept."},
+                 {2, "CollectionName holds characters that can not be kept."}};
+    for (const Case& c : cases) {
+        std::string t[3] = {"", "", ""};
+        t[c.field] = "Tea in " + foreign;
+        try {
+            meta->SetInfo(Keywords({4}), t[0], t[1], t[2]);
+            ADD_FAILURE() << c.message;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_EQ(meta->GetDescription(), "keep");
+        EXPECT_EQ(meta->GetKeywords(), Keywords({3}));
+        EXPECT_EQ(ReadFileBytes(PathOf(8, 8)), before);
+    }
+    // Bytes of the code page given back as read (as the group keywords do with a description)
+    // stay as they were.
+    TKVMetaHeader h = MakeHeader(1, "", 10, 10, 0, 0);
+    const std::string stored = "Caf\xE9 \x81\x8D";
+    h.SetText(kDescriptionOffset, stored);
+    WriteFileBytes(PathOf(9, 9), std::vector<uint8_t>(h.bytes.begin(), h.bytes.end()));
+    TRef<TKVMeta> old = TKVMeta::Open(9, 9);
+    old->SetInfo(Keywords({5}), old->GetDescription(), "", "");
+    std::vector<uint8_t> file = ReadFileBytes(PathOf(9, 9));
+    ASSERT_EQ(file.size(), kHeaderSize);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()) + 36), stored);
+    EXPECT_EQ(file[4], 1u << 5);
+}
+
 TEST_F(KVMetaTest, InformationLengthLimits) {
     TRef<TKVMeta> meta = TKVMeta::Open(1, 1);
     meta->SetInfo(Keywords({3}), "keep", "", "");
