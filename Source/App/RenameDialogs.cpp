@@ -168,6 +168,11 @@ void TfrmGroupRename::UpdatePreview() {
 }
 
 bool TfrmGroupRename::OKClick() {
+    // The prefix is part of each new name: a folder separator in it would name another folder.
+    if (txtFilename->Text().find_first_of("\\/") != std::string::npos) {
+        ShowInfoMessage(GroupRenameFailureText("", "", "A file prefix can not hold \"\\\" or \"/\"."));
+        return false;
+    }
     UpdatePreview();
     // The batch renames pair by pair; a taken or unusable name is its rename error, which the
     // user skips (that file keeps its name) or cancels (the rest keep theirs).

@@ -555,6 +555,45 @@ TEST_F(BrowserFileOpsTest, InPlaceRenameToATakenNameSaysWhy) {
     }
 }
 
+// A prefix is part of a name: a folder separator in it would name another folder. The dialog
+// says so plainly and stays open; no file moves and nothing is asked file by file.
+TEST_F(BrowserFileOpsTest, GroupRenameRefusesAPrefixWithAFolderSeparator) {
+    CreateDirectoryW(Utf8ToWide(here + "\\sub").c_str(), nullptr);
+    for (const char* prefix : {"sub\\x", "..\\x", "sub/x", "\\x"}) {
+        SCOPED_TRACE(prefix);
+        Boxes().shown.clear();
+        const int reports = ErrorReportsAnswered();
+        Select({"img01.bmp", "img03.bmp"});
+        TfrmGroupRename form(nullptr, B());
+        form.txtFilename->SetText(prefix);
+        form.seInc->SetValue(1);
+        form.rgIncrement->SetItemIndex(0);
+        std::vector<std::string> asked;
+        TModalService previous = SetModalService([&](TForm& f) -> std::optional<int> {
+            asked.push_back(f.Caption());
+            return foaCancel;
+        });
+        bool closes = true;
+        try {
+            closes = form.OKClick();
+        } catch (const std::exception&) {
+            ADD_FAILURE() << "the refusal escaped the dialog";
+        }
+        SetModalService(previous);
+        EXPECT_FALSE(closes);
+        EXPECT_TRUE(asked.empty());
+        EXPECT_EQ(ErrorReportsAnswered(), reports);
+        ASSERT_EQ(Boxes().shown.size(), 1u);
+        EXPECT_EQ(Boxes().shown[0].text, "The group rename was not successfull.\r\r"
+                                         "A file prefix can not hold \"\\\" or \"/\".");
+        EXPECT_NE(ReadAll(here + "\\img01.bmp"), "(missing)");
+        EXPECT_NE(ReadAll(here + "\\img03.bmp"), "(missing)");
+        EXPECT_EQ(ReadAll(here + "\\sub\\x1.bmp"), "(missing)");
+        EXPECT_EQ(ReadAll(root + "x1.bmp"), "(missing)");
+    }
+    EXPECT_TRUE(BarrierExceptions().empty());
+}
+
 TEST_F(BrowserFileOpsTest, GroupRenameStartIsASpinEditFromOneToAMillion) {
     TfrmGroupRename form(nullptr, B());
     EXPECT_GE(form.seInc->Value(), 1);
