@@ -434,12 +434,16 @@ void TKVMeta::CreateThumbnailFromMemory(const std::string& fileName, const uint8
     NotifyChange(kmcThumbnail);
     if (detached_) return;
     // The thumbnail first, then the header that describes it: a crash in between leaves the
-    // old header, whose size no longer matches the tail, so the thumbnail is made again.
+    // old header, whose size no longer matches the tail, so the thumbnail is made again. The
+    // header written is the record's as it is now: information written since the thumbnail
+    // came stays in the file.
+    std::lock_guard<std::mutex> writing(writing_);
     ChangeRecord(
         [&] {
             TMetaCacheFile file;
             file.OpenWrite(path_);
             file.WriteAt(int64_t(kHeaderSize), made.dib.data(), made.dib.size());
+            header = Header();
             file.WriteAt(0, header.bytes.data(), header.bytes.size());
         },
         header);
@@ -485,35 +489,40 @@ void TKVMeta::SetInfo(const TKeywordSet& keywords, const std::string& descriptio
     static const size_t offsets[3] = {kDescriptionOffset, kCollectionOffset, kCollectionNameOffset};
     static const char* const names[3] = {"Description", "Collection", "CollectionName"};
     const std::string* given[3] = {&description, &collection, &collectionName};
-    TKVMetaHeader header;
     {
-        std::lock_guard<std::mutex> guard(lock_);
-        header = header_;
-    }
-    // The file keeps texts in the system ANSI code page. A text given back as the record's own
-    // bytes read keeps those bytes; any other must be one the code page holds whole: a character
-    // it has no place for would turn into "?" or a look-alike letter without a word.
-    std::string texts[3];
-    for (int i = 0; i < 3; ++i) {
-        const std::string stored = header.GetText(offsets[i]);
-        const bool unchanged = *given[i] == AnsiToUtf8(stored);
-        texts[i] = unchanged ? stored : Utf8ToAnsi(*given[i]);
-        if (texts[i].size() >= kMaxTextLength) throw Exception(std::string(names[i]) + " to long.");
-        if (!unchanged && AnsiToUtf8(texts[i]) != *given[i])
-            throw Exception(std::string(names[i]) + " holds characters that can not be kept.");
-    }
-    if (detached_) throw Exception("Meta data not available");
-    header.SetKeywords(keywords);
-    header.SetText(kDescriptionOffset, texts[0]);
-    header.SetText(kCollectionOffset, texts[1]);
-    header.SetText(kCollectionNameOffset, texts[2]);
-    WriteHeader(header);  // a failure leaves the record as it was
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        header_.SetKeywords(keywords);
-        header_.SetText(kDescriptionOffset, texts[0]);
-        header_.SetText(kCollectionOffset, texts[1]);
-        header_.SetText(kCollectionNameOffset, texts[2]);
+        // One header write of this record at a time, each from what the one before left: a
+        // thumbnail written meanwhile must not put the old keywords back into the file.
+        std::lock_guard<std::mutex> writing(writing_);
+        TKVMetaHeader header;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            header = header_;
+        }
+        // The file keeps texts in the system ANSI code page. A text given back as the record's own
+        // bytes read keeps those bytes; any other must be one the code page holds whole: a character
+        // it has no place for would turn into "?" or a look-alike letter without a word.
+        std::string texts[3];
+        for (int i = 0; i < 3; ++i) {
+            const std::string stored = header.GetText(offsets[i]);
+            const bool unchanged = *given[i] == AnsiToUtf8(stored);
+            texts[i] = unchanged ? stored : Utf8ToAnsi(*given[i]);
+            if (texts[i].size() >= kMaxTextLength) throw Exception(std::string(names[i]) + " to long.");
+            if (!unchanged && AnsiToUtf8(texts[i]) != *given[i])
+                throw Exception(std::string(names[i]) + " holds characters that can not be kept.");
+        }
+        if (detached_) throw Exception("Meta data not available");
+        header.SetKeywords(keywords);
+        header.SetText(kDescriptionOffset, texts[0]);
+        header.SetText(kCollectionOffset, texts[1]);
+        header.SetText(kCollectionNameOffset, texts[2]);
+        WriteHeader(header);  // a failure leaves the record as it was
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            header_.SetKeywords(keywords);
+            header_.SetText(kDescriptionOffset, texts[0]);
+            header_.SetText(kCollectionOffset, texts[1]);
+            header_.SetText(kCollectionNameOffset, texts[2]);
+        }
     }
     NotifyChange(kmcInfo);
 }
@@ -583,8 +592,9 @@ TRef<IKVMeta> TKVMeta::Rekey(TStream& content) {
     TKVMetaHeader header = Header();
     header.SetInt(kThumbWidthOffset, 0);
     header.SetInt(kThumbHeightOffset, 0);
-    renewed->WriteHeader(header);
     {
+        std::lock_guard<std::mutex> writing(renewed->writing_);
+        renewed->WriteHeader(header);
         std::lock_guard<std::mutex> guard(renewed->lock_);
         renewed->header_ = header;
     }

@@ -111,6 +111,9 @@ private:
 
     std::atomic<int> refs_{0};
     mutable std::mutex lock_;
+    // Held while a header is made up and written to the cache file (taken before lock_), so
+    // that each write starts from what the one before left.
+    std::mutex writing_;
     int lockCount_ = 0;
     const uint32_t key_;
     const int32_t size_;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -206,6 +207,33 @@ TEST_F(KVMetaTest, TextsTheCodePageCanNotHoldAreRefusedAndNothingChanges) {
     ASSERT_EQ(file.size(), kHeaderSize);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data()) + 36), stored);
     EXPECT_EQ(file[4], 1u << 5);
+}
+
+// A thumbnail made on a loader thread while the user's keywords are written: whichever write
+// comes last, the cache file ends with the user's keywords and description (the header each
+// write leaves must hold what the other wrote).
+TEST_F(KVMetaTest, InformationWrittenWhileAThumbnailIsMadeStaysInTheFile) {
+    std::vector<uint8_t> bmp = MakeBmpFile(40, 30, Gradient);
+    TRef<TKVMeta> meta = TKVMeta::Open(41, 41);
+    int lost = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::atomic<bool> go{false};
+        std::thread maker([&] {
+            while (!go.load()) {
+            }
+            meta->CreateThumbnailFromMemory("x.bmp", bmp.data(), bmp.size(), 16 + round % 8, 16, isFit);
+        });
+        go.store(true);
+        const TKeywordSet chosen = Keywords({round % 200 + 1});
+        meta->SetInfo(chosen, "round " + std::to_string(round), "", "");
+        maker.join();
+        std::vector<uint8_t> file = ReadFileBytes(PathOf(41, 41));
+        ASSERT_GE(file.size(), kHeaderSize);
+        TKVMetaHeader h;
+        std::copy_n(file.begin(), kHeaderSize, h.bytes.begin());
+        if (h.GetKeywords() != chosen || h.GetText(kDescriptionOffset) != "round " + std::to_string(round)) ++lost;
+    }
+    EXPECT_EQ(lost, 0) << "rounds whose keywords the thumbnail's header wrote over";
 }
 
 TEST_F(KVMetaTest, InformationLengthLimits) {
