@@ -243,6 +243,11 @@ void TfrmProperties::btnOkClick() {
             HandleAppException("Save Item Information", std::current_exception());
             return;
         }
+    } else if (changed && InUse(tsKeywords)) {
+        // The record went while the dialog was open (the file was rewritten): nothing could be
+        // kept, and the user is told so rather than left to think it was.
+        ShowErrorMessage(
+            "The description and keywords were not saved: the picture changed while its properties were open.");
     }
     SetModalResult(mrOk);
 }

@@ -192,6 +192,35 @@ TEST_F(PropertiesDialogTest, AnImageWithoutMetadataShowsWhatItHas) {
     EXPECT_TRUE(BarrierExceptions().empty());
 }
 
+// The picture's record goes while the dialog is open (another program rewrote the file): what
+// the user typed can not be kept, and OK says so instead of closing as if it were saved. With
+// nothing changed there is nothing to say.
+TEST_F(PropertiesDialogTest, OkAfterThePicturesRecordWentSaysNothingWasSaved) {
+    IFSItem* item = ShowPicture("img11.jpg");
+    TRef<IKVMeta> meta = item->GetMeta();
+    ASSERT_TRUE(meta);
+    for (bool typed : {false, true}) {
+        SCOPED_TRACE(typed);
+        Boxes().shown.clear();
+        TfrmProperties dialog(nullptr);
+        dialog.Fill(item, Picture(), Names(256));
+        if (typed) Type(*dialog.memDescription, "Lost words");
+        item->SetMeta(nullptr);
+        dialog.btnOkClick();
+        item->SetMeta(meta.Get());
+        if (typed) {
+            ASSERT_EQ(Boxes().shown.size(), 1u);
+            EXPECT_EQ(Boxes().shown[0].text,
+                      "The description and keywords were not saved: the picture changed while its properties were "
+                      "open.");
+        } else {
+            EXPECT_TRUE(Boxes().shown.empty());
+        }
+    }
+    EXPECT_EQ(meta->GetDescription(), "Old words");
+    EXPECT_TRUE(BarrierExceptions().empty());
+}
+
 TEST_F(PropertiesDialogTest, GeneralPageShowsTheFilesOwnTimes) {
     // A file no loader reads, so that its access time stays as set.
     const std::string name = BrowseFolders().nonImages.at(0);
