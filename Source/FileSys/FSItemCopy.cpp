@@ -12,7 +12,6 @@
 #include "FileSys/FSItem.h"
 #include "FileSys/FSysErrors.h"
 #include "FileSys/FileOps.h"
-#include "FileSys/KVMetaIntf.h"
 #include "Platform/Application.h"
 #include "Platform/Streams.h"
 
@@ -194,17 +193,9 @@ void TFSItem::CopyFileTo(IFSItem* dest, const std::string& newName, bool isMove)
             if (restored) RemoveOwnFile(dest, writeName);
             throw EFSysCopyError(FormatFSysMessage(failure, GetFullPath()));
         }
-        // The keywords and description of the file replaced go on with its new content, as
-        // they do when a file is written over in place.
-        try {
-            if (TRef<IKVMeta> meta = existing->GetMeta()) {
-                std::unique_ptr<TStream> content = written->OpenStream(omRead);
-                TRef<IKVMeta> renewed = meta->Rekey(*content);
-                written->SetMeta(renewed.Get());
-            }
-        } catch (...) {
-            // the new file is made its own record when it is next shown
-        }
+        // The copy holds the source's bytes and so shows the source's keywords and description,
+        // as a copy with nothing to replace does and a copy on the disk does. The replaced file's
+        // record is not carried over onto that content: it would write over the source's own.
         try {
             existing->Delete(false);
         } catch (...) {

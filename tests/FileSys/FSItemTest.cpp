@@ -414,7 +414,8 @@ TEST_F(FSItemTest, OverwriteKeepsTheOldFileUntilTheCopyIsComplete) {
         Item("pics")->RefreshFiles();
         TRef<IFSItem> a = Item("a");
         a->RefreshFiles();
-        // The keywords of the file replaced go on with the new content, as with a rewrite in place.
+        // The replaced file's record stays with the replaced bytes: carried onto the copy's
+        // content it would write over the source's own keywords.
         TRef<FakeMeta> meta(new FakeMeta);
         Item("a\\g.txt")->SetMeta(meta.Get());
         fs->writeBudget = c.budget;
@@ -438,8 +439,8 @@ TEST_F(FSItemTest, OverwriteKeepsTheOldFileUntilTheCopyIsComplete) {
         EXPECT_EQ(names, (std::vector<std::string>{"b", "g.txt"}));
         IFSItem* g = a->GetFiles().Find("g.txt");
         ASSERT_NE(g, nullptr);
-        EXPECT_EQ(g->GetMeta().Get(), meta.Get());
-        EXPECT_EQ(meta->rekeys, failed ? 0 : 1);
+        EXPECT_EQ(g->GetMeta().Get() == meta.Get(), failed);
+        EXPECT_EQ(meta->rekeys, 0);
         a->RefreshFiles();
         EXPECT_EQ(a->GetFiles().Count(), 1);
         g = a->GetFiles().Find("g.txt");
