@@ -7,6 +7,7 @@
 
 #include "FileSys/CFileSystem.h"
 #include "FileSys/FileSystem.h"
+#include "Engine/Utils.h"
 #include "Platform/FitText.h"
 #include "Platform/MakeControl.h"
 #include "Platform/SysUtils.h"
@@ -68,12 +69,26 @@ int OfferStealthPasswordUpdate(const std::string& previous, const std::string& p
     const int choice = form->ShowModal();
     if (choice != TfrmUpdateStealthPassword::mrUpdateAll && choice != TfrmUpdateStealthPassword::mrUpdateMatching)
         return 0;
-    // Read again: the chain may have changed while the question was up.
+    // Read again: the chain may have changed while the question was up. Every drive is tried: one
+    // that cannot take the new password (its medium gone, the file read-only) keeps its old one,
+    // and the others change all the same.
     int changed = 0;
+    std::string failed;
     for (TCFileSystem* container : MountedContainers()) {
-        if (choice == TfrmUpdateStealthPassword::mrUpdateMatching && !container->CheckPassword(previous)) continue;
-        container->SetPassword(password);
-        ++changed;
+        std::string name = container->GetName();
+        if (!name.empty() && name.back() == '?') name.pop_back();
+        try {
+            if (choice == TfrmUpdateStealthPassword::mrUpdateMatching && !container->CheckPassword(previous)) continue;
+            container->SetPassword(password);
+            ++changed;
+        } catch (const std::exception& e) {
+            failed += "\r" + name + "\r    " + e.what();
+        } catch (...) {
+            failed += "\r" + name;
+        }
     }
+    if (!failed.empty())
+        ShowErrorMessage("The password of these stealth files could not be changed; they keep their old password:\r" +
+                         failed);
     return changed;
 }

@@ -32,5 +32,7 @@ protected:
 std::vector<TCFileSystem*> MountedContainers();
 
 // When containers are mounted, asks whether they should take `password`: all of them, only those
-// that open with `previous`, or none. The chosen ones change at once. Returns how many changed.
+// that open with `previous`, or none. The chosen ones change at once; one that cannot take it
+// keeps its old password, the others change all the same, and an error message names those that
+// kept theirs. Returns how many changed.
 int OfferStealthPasswordUpdate(const std::string& previous, const std::string& password);

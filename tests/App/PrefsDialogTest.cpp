@@ -395,6 +395,45 @@ TEST_F(PrefsDialogTest, OpenStealthDrivesFollowThePasswordWhenTheirButtonIsPress
     RemoveTree(folder);
 }
 
+TEST_F(PrefsDialogTest, ADriveThatCannotTakeTheNewPasswordIsNamedAndTheOthersStillChange) {
+    // The drive in the middle is gone (its medium taken away): writing its header fails.
+    SetModalService([&](TForm& form) -> std::optional<int> {
+        if (auto* prompt = dynamic_cast<TfrmCheckPassword*>(&form)) {
+            prompt->txtPassword->SetText("new");
+            return mrOk;
+        }
+        if (auto* question = dynamic_cast<TfrmUpdateStealthPassword*>(&form)) {
+            question->btnUpdateAll->Click();
+            return question->ModalResult();
+        }
+        return mrCancel;
+    });
+    TDiskChain disks;
+    const std::string folder = TempFolder() + "stealth-fail-" + IntToStr(GetCurrentProcessId()) + "\\";
+    CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
+    std::vector<TRef<TCFileSystem>> drives;
+    for (int i = 0; i < 3; ++i)
+        drives.push_back(TCFileSystem::Create(folder + std::to_string(i) + ".vkd", "old", Compound::kBrowserFileId,
+                                              false, true));
+    drives[1]->Store().Close();
+    Boxes().shown.clear();
+    dialog->txtPassword_General->SetText("new");
+    EXPECT_NO_THROW(dialog->ChangeApplicationPassword());
+    EXPECT_EQ(UnscrambleText(dialog->Copy().General().Password()), "new");
+    std::string which;
+    for (auto& d : drives) which += d->CheckPassword("new") ? '1' : d->CheckPassword("old") ? '0' : '?';
+    EXPECT_EQ(which, "101") << "every drive is tried; the one that failed keeps its old password";
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    const std::string& text = Boxes().shown[0].text;
+    EXPECT_NE(text.find(folder + "1.vkd"), std::string::npos) << text;
+    EXPECT_EQ(text.find(folder + "0.vkd"), std::string::npos) << text;
+    EXPECT_EQ(text.find(folder + "2.vkd"), std::string::npos) << text;
+    EXPECT_NE(text.find("old password"), std::string::npos) << text;
+    for (auto& d : drives) FileSystem()->Unmount(d.Get());
+    drives.clear();
+    RemoveTree(folder);
+}
+
 TEST_F(PrefsDialogTest, TheFontListHoldsTheScreensFontsAndTheFontDialogSetsNameSizeAndColour) {
     // The list: every font family of the screen once, the stored font chosen.
     const std::vector<std::string> screen = ScreenFontNames();
