@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "App/BrowserState.h"
+#include "App/FavoritesStore.h"
 #include "FileSys/KVMetaIntf.h"
 #include "Platform/ComCtrls.h"
 #include "Platform/Dragging.h"
@@ -476,8 +477,10 @@ public:
     // folder tests give (with its trailing backslash).
     std::string FavoritesFile() const;
     void SaveAllFavoriteButtons();
-    // The favourite buttons bound to the favourite of this name go back to unbound ones.
-    void UnbindFavoriteButtons(const std::string& name);
+    // The favourite buttons bound to the favourite of this name go back to unbound ones; returns
+    // what they were, for RestoreFavoriteButtons.
+    std::vector<FavoritesStore::TButtonBinding> UnbindFavoriteButtons(const std::string& name);
+    void RestoreFavoriteButtons(const std::vector<FavoritesStore::TButtonBinding>& bindings);
 
 protected:
     void CreateParams(TCreateParams& params) override;

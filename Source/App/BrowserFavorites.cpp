@@ -206,13 +206,31 @@ void TfrmBrowser::FavoriteTransfer(TObject* sender, bool move) {
         CopyToFolder(folder);
 }
 
-void TfrmBrowser::UnbindFavoriteButtons(const std::string& name) {
+std::vector<FavoritesStore::TButtonBinding> TfrmBrowser::UnbindFavoriteButtons(const std::string& name) {
+    std::vector<FavoritesStore::TButtonBinding> was;
     for (int i = 0; i < 15; ++i) {
         TToolbarButton* b = bars_.btnFav[i];
         if (!b || b->GetText() != name) continue;
+        was.push_back({i, b->GetText(), b->Hint(), static_cast<int>(b->Tag()), !b->Glyph().Empty()});
         b->SetText("Favorite " + std::to_string(i + 1));
         b->SetGlyph(TBitmap());
         b->SetHint("");
         b->SetTag(-1);
+    }
+    return was;
+}
+
+void TfrmBrowser::RestoreFavoriteButtons(const std::vector<FavoritesStore::TButtonBinding>& bindings) {
+    for (const FavoritesStore::TButtonBinding& w : bindings) {
+        if (w.index < 0 || w.index >= 15) continue;
+        TToolbarButton* b = bars_.btnFav[w.index];
+        if (!b) continue;
+        b->SetText(w.caption);
+        b->SetHint(w.hint);
+        b->SetTag(w.tag);
+        if (w.glyph && !bars_.imgFav.Empty())
+            b->SetGlyph(bars_.imgFav);
+        else
+            b->SetGlyph(TBitmap());
     }
 }

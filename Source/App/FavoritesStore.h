@@ -33,6 +33,14 @@ bool Append(const std::string& file, const std::string& name, const std::string&
 // Whether a name is taken already (names are compared exactly: letter case counts).
 bool NameExists(const std::string& file, const std::string& name);
 
+// A favourite button as it was before it was given back (button 0..14, its glyph shown or not).
+struct TButtonBinding {
+    int index = -1;
+    std::string caption, hint;
+    int tag = -1;
+    bool glyph = false;
+};
+
 // A favourite button's binding.
 struct TButtonState {
     std::string caption;

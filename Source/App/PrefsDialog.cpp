@@ -414,9 +414,13 @@ void TfrmPreferences::CancelClicked() {
     WriteSetting(*confirmSave.setting, Box(confirmSave.control)->Checked());
     LoadFavorites();
     FillFavoritesGrid();
+    RestoreReleasedButtons();
 }
 
 void TfrmPreferences::DoClose(TCloseAction& action) {
+    // Closed without the favourites saved (the title bar, a failed save): the buttons that
+    // deleted favourites released are bound again, as the file still holds them.
+    RestoreReleasedButtons();
     int page = PrefsRules::StoredPage(pcOptions->ActivePageIndex());
     if (page >= 0) WriteSetting(Setting::PreferencesPage, page);
     TForm::DoClose(action);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "App/FavoritesStore.h"
 #include "Engine/Preferences.h"
 #include "Platform/ComCtrls.h"
 #include "Platform/ExtCtrls.h"
@@ -190,6 +191,8 @@ private:
     void SelectFontName(const std::string& name);
     void SelectFont();
     void ReleaseFavoriteButtons(const std::string& name);
+    // The buttons released by deletions are bound again unless OK saved the list.
+    void RestoreReleasedButtons();
     bool ContextMenu(HWND target, LPARAM at);
     void OkClicked();
     void CancelClicked();
@@ -202,6 +205,8 @@ private:
     bool keywordsChanged_ = false;
     bool scalingEntered_ = false;
     std::string previousPassword_;
+    // What the favourite buttons released by deletions were bound to, until OK saves the list.
+    std::vector<FavoritesStore::TButtonBinding> releasedButtons_;
     std::string filesFolder_;
     TTextEncoding favoritesEncoding_ = TTextEncoding::teUtf8;
     TTextEncoding keywordsEncoding_ = TTextEncoding::teUtf8;

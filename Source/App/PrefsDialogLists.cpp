@@ -305,13 +305,24 @@ bool TfrmPreferences::SaveFavorites() {
     text.lines = lstTag;
     text.encoding = favoritesEncoding_;
     if (!FavoritesStore::SaveText(FavoritesFile(), text)) return false;
+    // The deletions are saved: the buttons they released stay released.
+    releasedButtons_.clear();
     if (frmBrowser) frmBrowser->SaveAllFavoriteButtons();
     return true;
 }
 
 void TfrmPreferences::ReleaseFavoriteButtons(const std::string& name) {
     if (!frmBrowser) return;
-    frmBrowser->UnbindFavoriteButtons(name);
+    for (FavoritesStore::TButtonBinding& b : frmBrowser->UnbindFavoriteButtons(name))
+        releasedButtons_.push_back(std::move(b));
+}
+
+void TfrmPreferences::RestoreReleasedButtons() {
+    if (releasedButtons_.empty()) return;
+    // The latest release first, so that a button released twice ends as it was at the start.
+    std::vector<FavoritesStore::TButtonBinding> bindings(releasedButtons_.rbegin(), releasedButtons_.rend());
+    releasedButtons_.clear();
+    if (frmBrowser) frmBrowser->RestoreFavoriteButtons(bindings);
 }
 
 void TfrmPreferences::FillFavoritesGrid() {

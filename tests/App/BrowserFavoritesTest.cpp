@@ -136,6 +136,34 @@ TEST_F(BrowserFavoritesTest, ThePreferencesDialogEditsTheSameFileAndDeletingGive
     EXPECT_EQ(ReadSettingInt("General\\Favorites\\", "btnFav2 Tag", 0), -1);
 }
 
+TEST_F(BrowserFavoritesTest, CancellingThePreferencesGivesADeletedFavoriteItsButtonsBack) {
+    WriteFavorites("Holidays\tC:\\Pictures\\Holidays\r\nFamily\tD:\\Family\r\n");
+    TToolbarButton* fav4 = Bars().btnFav[3];
+    M().popFavorites->SetPopupComponent(fav4);
+    W().BuildFavoritesPopup();
+    M().popFavorites->Items()->Items(1)->Click();
+    ASSERT_EQ(fav4->Caption(), "Family");
+    const bool glyph = !fav4->Glyph().Empty();
+
+    auto dialog = std::make_unique<TfrmPreferences>(nullptr);
+    dialog->Show();
+    PumpMessages();
+    Boxes().answers = {IDYES};
+    dialog->DeleteFavorite(1);
+    ASSERT_EQ(fav4->Tag(), -1);  // given back at once
+    dialog->btnCancel->Click();
+    dialog.reset();
+    EXPECT_EQ(fav4->Caption(), "Family");
+    EXPECT_EQ(fav4->Hint(), "D:\\Family");
+    EXPECT_EQ(fav4->Tag(), 1);
+    EXPECT_EQ(!fav4->Glyph().Empty(), glyph);
+    EXPECT_EQ(FileLines(), (std::vector<std::string>{"Holidays\tC:\\Pictures\\Holidays", "Family\tD:\\Family"}));
+    // What the main window saves when it closes is the binding as it was.
+    B().SaveAllFavoriteButtons();
+    EXPECT_EQ(ReadSettingInt("General\\Favorites\\", "btnFav4 Tag", 0), 1);
+    EXPECT_EQ(ReadSettingString("General\\Favorites\\", "btnFav4 Hint", ""), "D:\\Family");
+}
+
 TEST_F(BrowserFavoritesTest, ClickZones) {
     std::vector<std::string> shown;
     SetModalService([&](TForm& form) -> std::optional<int> {
