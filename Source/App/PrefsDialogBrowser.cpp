@@ -89,6 +89,7 @@ void TfrmPreferences::BuildBrowserPage() {
     };
     cmbImageScaling_Preview = new TComboBox(this);
     cmbImageScaling_Preview->SetName("cmbImageScaling_Preview");
+    cmbImageScaling_Preview->SetStyle(TComboBoxStyle::csDropDownList);
     cmbImageScaling_Preview->SetItems({"None", "Enlarge to Fit", "Shrink to Fit", "Best Fit", "Fill"});
     cmbImageScaling_Preview->SetBounds(150, 248, 150, 200);
     cmbImageScaling_Preview->SetParent(p);

@@ -140,6 +140,7 @@ void TfrmPreferences::BuildSlideShowPage() {
     }
     cmbImageScaling_SlideShow = new TComboBox(this);
     cmbImageScaling_SlideShow->SetName("cmbImageScaling_SlideShow");
+    cmbImageScaling_SlideShow->SetStyle(TComboBoxStyle::csDropDownList);
     cmbImageScaling_SlideShow->SetItems({"None", "Enlarge to Fit", "Shrink to Fit", "Best Fit", "Fill"});
     cmbImageScaling_SlideShow->SetBounds(300, 144, 110, 200);
     cmbImageScaling_SlideShow->SetParent(p);

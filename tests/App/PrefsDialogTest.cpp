@@ -534,6 +534,15 @@ TEST_F(PrefsDialogTest, EachPickerReturnsIntoItsField) {
     EXPECT_EQ(dialog->lblDefaultStartFolder->Enabled(), folder);
 }
 
+TEST_F(PrefsDialogTest, TheChoiceBoxesOfferTheirItemsAndTakeNoTypedText) {
+    // A typed text is no item: it would be taken by nothing and left on show as if it were.
+    for (TComboBox* box : {dialog->cmbImageScaling_SlideShow, dialog->cmbImageScaling_Preview, dialog->cmbFonts}) {
+        SCOPED_TRACE(box->Name());
+        ASSERT_TRUE(box->HandleAllocated());
+        EXPECT_EQ(FindWindowExW(box->Handle(), nullptr, L"Edit", nullptr), nullptr);
+    }
+}
+
 TEST_F(PrefsDialogTest, TheScalingSampleAndTheBorderSizeFollowTheSet) {
     dialog->pcOptions->SetActivePageIndex(TfrmPreferences::pgSlideShow);
     PumpMessages();
