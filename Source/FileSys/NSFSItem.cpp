@@ -247,7 +247,7 @@ void TNSFSItem::Delete(bool toRecycleBin) {
     TRef<IFSItem> self(this);
     std::string path = GetFullPath();
     TShellQuiet quiet({path});
-    if (!nsfs::ShellOperation(FO_DELETE, path, nullptr, toRecycleBin ? FOF_ALLOWUNDO : 0))
+    if (!nsfs::ShellOperation(FO_DELETE, path, nullptr, nsfs::DeleteFlags(toRecycleBin)))
         throw EFSysDeleteError(FormatFSysMessage("Unable to delete %s", path));
     Close();
 }

@@ -120,6 +120,10 @@ bool ShellOperation(UINT func, const std::string& from, const std::string* to, F
     return result == 0 && !op.fAnyOperationsAborted;
 }
 
+FILEOP_FLAGS DeleteFlags(bool toRecycleBin) {
+    return toRecycleBin ? static_cast<FILEOP_FLAGS>(FOF_ALLOWUNDO | FOF_WANTNUKEWARNING) : 0;
+}
+
 std::unique_ptr<TIdList> ListFor(TNSFileSystem* fs, IFSItem* parent, const uint8_t* record) {
     TRef<IRefCounted> context = parent ? parent->GetFolderHandle() : fs->DesktopHandle();
     auto list = std::make_unique<TIdList>(context, true, TRef<IIdListSource>(fs));
@@ -142,7 +146,7 @@ bool ReadAttributes(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
 
 void TNSFileSystem::DeleteItems(std::vector<std::string>& paths, bool toRecycleBin) {
     for (size_t i = 0; i < paths.size();) {
-        if (nsfs::ShellOperation(FO_DELETE, paths[i], nullptr, toRecycleBin ? FOF_ALLOWUNDO : 0))
+        if (nsfs::ShellOperation(FO_DELETE, paths[i], nullptr, nsfs::DeleteFlags(toRecycleBin)))
             paths.erase(paths.begin() + static_cast<long>(i));
         else
             ++i;  // the failed path stays for the caller to report

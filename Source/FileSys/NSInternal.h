@@ -20,8 +20,14 @@ class TNSFileSystem;
 
 namespace nsfs {
 
-// One shell file operation, silent and without any dialog; true when all of it was done.
+// One shell file operation, silent and without any dialog (but for the question of DeleteFlags);
+// true when all of it was done.
 bool ShellOperation(UINT func, const std::string& from, const std::string* to, FILEOP_FLAGS extra);
+// The extra flags of a delete: to the recycle bin, the shell still asks before it deletes for
+// good what the bin can not take (a drive without one, a file too large for it, under Wine a
+// home folder without a trash), where it would otherwise do so silently; No keeps the item and
+// fails the delete.
+FILEOP_FLAGS DeleteFlags(bool toRecycleBin);
 // The ID list of an item: its own record, read with its parent's folder object.
 std::unique_ptr<TIdList> ListFor(TNSFileSystem* fs, IFSItem* parent, const uint8_t* record);
 TFSFileTime FromFileTime(const FILETIME& t);

@@ -188,6 +188,84 @@ TEST_F(DiskTest, DeleteFilesAndFolders) {
     EXPECT_THROW(a->Delete(false), EFSysDeleteError);
 }
 
+namespace {
+
+// Presses the No button of the first dialog box this process shows within `ms`, from another
+// thread (the shell's own question runs a modal loop of the thread that asked), and keeps its
+// caption.
+class ShellQuestionAnswerer {
+public:
+    explicit ShellQuestionAnswerer(DWORD ms) : thread_([this, ms] { Watch(ms); }) {}
+    ~ShellQuestionAnswerer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    std::string Caption() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return caption_;
+    }
+
+private:
+    static BOOL CALLBACK FindDialog(HWND w, LPARAM p) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        wchar_t cls[16] = {};
+        GetClassNameW(w, cls, 16);
+        if (pid != GetCurrentProcessId() || !IsWindowVisible(w) || wcscmp(cls, L"#32770") != 0) return TRUE;
+        *reinterpret_cast<HWND*>(p) = w;
+        return FALSE;
+    }
+    void Watch(DWORD ms) {
+        const DWORD start = GetTickCount();
+        while (!stop_ && GetTickCount() - start < ms) {
+            HWND found = nullptr;
+            EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&found));
+            if (found) {
+                wchar_t text[256] = {};
+                GetWindowTextW(found, text, 256);
+                caption_ = WideToUtf8(text);
+                if (caption_.empty()) caption_ = "(a question without a caption)";
+                PostMessageW(found, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+                return;
+            }
+            Sleep(20);
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::string caption_;
+    std::thread thread_;
+};
+
+}  // namespace
+
+// A delete meant for the recycle bin never takes a file for good unasked: where the bin can not
+// take it (a drive without one, a file too large for it), the shell asks first, and No keeps the
+// file. Wine's bin is the home folder's trash, which it looks for once per process through the
+// variable WINEHOMEDIR: without it there is no bin. Windows has no such switch, so the test runs
+// under Wine only.
+TEST_F(DiskTest, AFileTheBinCanNotTakeIsNotDeletedForGoodUnasked) {
+    if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) GTEST_SKIP() << "needs Wine";
+    _wputenv(L"WINEHOMEDIR=");
+    SetEnvironmentVariableW(L"WINEHOMEDIR", nullptr);
+    TRef<IFSItem> a = Get("a.jpg");
+    {
+        ShellQuestionAnswerer answer(20000);
+        EXPECT_THROW(a->Delete(true), EFSysDeleteError);
+        EXPECT_NE(answer.Caption(), "") << "deleted for good without a question";
+    }
+    EXPECT_EQ(dir.Read("a.jpg"), "jpeg!");
+    std::vector<std::string> paths = {dir / "notes.txt"};
+    {
+        ShellQuestionAnswerer answer(20000);
+        fs->DeleteItems(paths, true);
+        EXPECT_NE(answer.Caption(), "") << "deleted for good without a question";
+    }
+    EXPECT_EQ(paths, std::vector<std::string>{dir / "notes.txt"}) << "a delete the user refused is not done";
+    EXPECT_EQ(dir.Read("notes.txt"), "some notes");
+}
+
 // SHFileOperation documents any non-zero result as failure; Wine answers 2 for a missing file.
 TEST_F(DiskTest, DeleteItemsKeepsWhatFailedInTheList) {
     std::vector<std::string> paths = {dir / "a.jpg", dir / "missing.txt", dir / "sub"};
