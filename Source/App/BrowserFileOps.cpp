@@ -92,6 +92,44 @@ bool Recorded(Record record, Body body) {
 
 bool UseRecycleBin() { return Preferences && Preferences->General().GetOption(gpUseRecycleBin); }
 
+// What is at the path now; null when nothing is (or it can not be reached).
+TRef<IFSItem> ItemAt(const std::string& path) {
+    try {
+        return FileSystem()->GetItem(path);
+    } catch (const EFSysError&) {
+        return nullptr;
+    }
+}
+
+// The size of a file as it is now: another program may have written a disk file since the
+// item last read it.
+uint64_t SizeNow(IFSItem* file) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (IsOnDisk(file) && GetFileAttributesExW(Utf8ToWide(file->GetFullPath()).c_str(), GetFileExInfoStandard, &data))
+        return (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return file->GetSize();
+}
+
+// Whether `copy` still is what copying `original` made: both of one kind, a file of the same
+// size, a folder whose every item has its like (same name, kind and size) in the original, as
+// both are now. Otherwise one of them changed since, or the original went, and the copy may be
+// the only place left of what it holds.
+bool StillACopyOf(IFSItem* copy, IFSItem* original) {
+    const bool folder = TfrmBrowser::ItemIsFolder(copy);
+    if (folder != TfrmBrowser::ItemIsFolder(original)) return false;
+    if (!folder) return SizeNow(copy) == SizeNow(original);
+    for (IFSItem* f : {copy, original}) {
+        f->RefreshFolders();
+        f->RefreshFiles();
+    }
+    for (TFSItemList* list : {&copy->GetFolders(), &copy->GetFiles()})
+        for (const TFSItemList::Entry& e : list->Snapshot()) {
+            TRef<IFSItem> like = original->FindChild(e.item->GetFileName());
+            if (!like || !StillACopyOf(e.item.Get(), like.Get())) return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 // ---- the Do operations ---------------------------------------------------------------------
@@ -248,10 +286,29 @@ void TfrmBrowser::UndoLastOperation() {
     auto done = [&] { return before.action == foCopy ? lastDeleted_ : Vec(a); };
     try {
         switch (before.action) {
-        case foCopy:
-            // The copies go; their delete is recorded (nothing restores it).
-            DoDeleteItems(a, b);
+        case foCopy: {
+            // The copies go; their delete is recorded (nothing restores it). A copy whose
+            // original went or changed since, or that changed itself, stays (and stays to undo):
+            // it may hold what is nowhere else. A copy already gone is left to the delete to say.
+            TStringList go, from;
+            std::string kept;
+            for (int i = 0; i < a.Count() && i < b.Count(); ++i) {
+                TRef<IFSItem> copy = ItemAt(a[i]);
+                TRef<IFSItem> original = copy ? ItemAt(b[i]) : TRef<IFSItem>();
+                if (copy && (!original || !StillACopyOf(copy.Get(), original.Get()))) {
+                    kept += "\r\n" + a[i];
+                    continue;
+                }
+                go.Add(a[i]);
+                from.Add(b[i]);
+            }
+            lastDeleted_.clear();
+            if (go.Count() > 0) DoDeleteItems(go, from);
+            if (!kept.empty())
+                ShowErrorMessage("These copies were kept, since they or their originals were changed, moved or deleted "
+                                 "after the copy was made:" + kept);
             break;
+        }
         case foMove:
             DoMoveItems(a, b);
             break;

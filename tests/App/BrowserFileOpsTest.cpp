@@ -143,6 +143,40 @@ TEST_F(BrowserFileOpsTest, AnUndoOfACopyThatStopsPartWayKeepsTheCopiesStillThere
     }
 }
 
+// Undoing a copy takes only copies that still are what was copied: a copy whose original another
+// program deleted since is the only one left, and one changed since (or whose original changed)
+// holds something the copy did not; both are kept and the user is told. Copies still like their
+// originals go as before.
+TEST_F(BrowserFileOpsTest, AnUndoOfACopyKeepsACopyWhoseOriginalWentOrChanged) {
+    CreateDirectoryW(Utf8ToWide(here + "\\album").c_str(), nullptr);
+    WriteAll(here + "\\album\\p.bmp", "P");
+    WriteAll(here + "\\plain.txt", "plain");
+    W().RefreshFileList();
+    Select({"img01.bmp", "img03.bmp", "plain.txt", "album"});
+    W().CopySelectedItems(there);
+    ASSERT_EQ(Status(), "4 items sucessfully copied");
+    // Meanwhile another program: the original of one copy is deleted, one copy is edited, and a
+    // file inside the copied folder's original is gone.
+    const std::string lastOne = ReadAll(here + "\\img01.bmp");
+    ASSERT_TRUE(DeleteFileW(Utf8ToWide(here + "\\img01.bmp").c_str()));
+    WriteAll(there + "\\img03.bmp", "edited after the copy");
+    ASSERT_TRUE(DeleteFileW(Utf8ToWide(here + "\\album\\p.bmp").c_str()));
+    Boxes().shown.clear();
+    Run("Undo");
+    EXPECT_TRUE(ReadAll(there + "\\img01.bmp") == lastOne) << "the last copy of img01.bmp is gone";
+    EXPECT_EQ(ReadAll(there + "\\img03.bmp"), "edited after the copy");
+    EXPECT_EQ(ReadAll(there + "\\album\\p.bmp"), "P");
+    EXPECT_EQ(ReadAll(there + "\\plain.txt"), "(missing)");
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_NE(Boxes().shown[0].text.find(there + "\\img01.bmp"), std::string::npos) << Boxes().shown[0].text;
+    EXPECT_NE(Boxes().shown[0].text.find(there + "\\img03.bmp"), std::string::npos) << Boxes().shown[0].text;
+    EXPECT_NE(Boxes().shown[0].text.find(there + "\\album"), std::string::npos) << Boxes().shown[0].text;
+    // What was kept stays to undo.
+    EXPECT_EQ(W().Undo().action, foCopy);
+    EXPECT_EQ(W().Undo().destinations,
+              (std::vector<std::string>{there + "\\album", there + "\\img01.bmp", there + "\\img03.bmp"}));
+}
+
 TEST_F(BrowserFileOpsTest, AnUndoOfAMoveOrRenameThatStopsPartWayKeepsThePairsStillToUndo) {
     Select({"img01.bmp", "img03.bmp"});
     W().MoveSelectedItems(there);
