@@ -22,6 +22,7 @@
 #include "Engine/KVStatusBar.h"
 #include "Engine/Keywords.h"
 #include "Engine/Preferences.h"
+#include "Engine/TaskForm.h"
 #include "Engine/Utils.h"
 #include "Platform/Application.h"
 #include "Platform/Barrier.h"
@@ -470,8 +471,10 @@ void TfrmBrowser::FormDestroy() {
     }
     ResetUndo();
     WriteSetting(Setting::CDDrive, cdDevice_);
-    // Empty the list, stop hearing of settings and store the toolbar places.
+    // Empty the list, stop hearing of settings and store the toolbar places. No loader thread
+    // may work on the window's record list once it goes (nor on the file systems given back).
     LoadFolderIntoList(nullptr);
+    if (frmTask) frmTask->ForgetList(metaList_.get());
     if (listenerAdded_) {
         Preferences->Browser().RemoveListener(TPreferencesChangeEvent::Bind<&TfrmBrowser::PreferencesChanged>(this));
         listenerAdded_ = false;

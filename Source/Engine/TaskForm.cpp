@@ -160,6 +160,7 @@ void TTaskForm::AddMetaBatch(TKVMetaList* list, std::vector<TMetaBatchEntry> ent
     auto running = std::make_unique<RunningBatch>();
     running->onChunk = std::move(onChunk);
     running->requester = requester;
+    running->list = list;
     if (entries.empty()) return;
     for (TMetaBatchEntry& e : entries) e.meta.Reset();
     if (!closing_) {
@@ -228,28 +229,63 @@ void TTaskForm::Shutdown() {
     runningMeta_.clear();
     std::vector<std::unique_ptr<RunningBatch>> batches = std::move(batches_);
     batches_.clear();
-    // A batch's slices end at once; the locks taken for chunks nobody hears of go back.
-    for (std::unique_ptr<RunningBatch>& b : batches) {
-        if (!b->batch) continue;
-        b->batch->Stop();
-        std::vector<TMetaBatchChunk> chunks;
-        b->batch->TakeReady(chunks);
-        for (TMetaBatchChunk& chunk : chunks)
-            for (TMetaBatchEntry& e : chunk)
-                if (e.meta && e.keepLocked) e.meta->UnlockThumbnail();
-    }
+    for (std::unique_ptr<RunningBatch>& b : batches) DropBatch(*b);
     batches.clear();
     // Nobody hears of them now: an image goes, a lock taken for a requester is given back.
     if (image) image->WaitUntilDone();
-    for (RunningMeta& m : metas) {
-        m.loader->WaitUntilDone();
-        TLoadResult& result = m.loader->Result();
-        if (result.meta && m.request.keepLocked && !result.failed) result.meta->UnlockThumbnail();
-    }
+    for (RunningMeta& m : metas) DropRunningMeta(m);
     running_ = Running{};
     image.reset();
     metas.clear();
     if (factory_) factory_->Stop();  // the loader threads end before the cache and imaging go
+}
+
+void TTaskForm::DropRunningMeta(RunningMeta& m) {
+    m.loader->WaitUntilDone();
+    TLoadResult& result = m.loader->Result();
+    if (result.meta && m.request.keepLocked && !result.failed) result.meta->UnlockThumbnail();
+}
+
+void TTaskForm::DropBatch(RunningBatch& b) {
+    // The slices not begun end at once; the locks taken for chunks nobody hears of go back.
+    if (!b.batch) return;
+    b.batch->Stop();
+    std::vector<TMetaBatchChunk> chunks;
+    b.batch->TakeReady(chunks);
+    for (TMetaBatchChunk& chunk : chunks)
+        for (TMetaBatchEntry& e : chunk)
+            if (e.meta && e.keepLocked) e.meta->UnlockThumbnail();
+}
+
+void TTaskForm::ForgetList(TKVMetaList* list) {
+    if (!list) return;
+    metaQueue_.erase(std::remove_if(metaQueue_.begin(), metaQueue_.end(),
+                                    [list](const MetaRequest& r) { return r.list == list; }),
+                     metaQueue_.end());
+    // Taken out of the running ones first: a report handled while they are waited for (sent
+    // messages are) must not hand them out.
+    std::vector<RunningMeta> metas;
+    for (auto it = runningMeta_.begin(); it != runningMeta_.end();) {
+        if (it->request.list == list) {
+            metas.push_back(std::move(*it));
+            it = runningMeta_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::vector<std::unique_ptr<RunningBatch>> batches;
+    for (auto it = batches_.begin(); it != batches_.end();) {
+        if ((*it)->list == list) {
+            batches.push_back(std::move(*it));
+            it = batches_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (std::unique_ptr<RunningBatch>& b : batches) DropBatch(*b);
+    for (RunningMeta& m : metas) DropRunningMeta(m);
+    // Their places are free for the loads of others.
+    if (!metas.empty() && !closing_) PostNext();
 }
 
 void TTaskForm::WndProc(TMessage& m) {

@@ -105,6 +105,11 @@ public:
     // Stops new starts, waits for a running loader (sent messages are still handled) and drops
     // its result. The program calls it before the cache manager and the imaging library go.
     void Shutdown();
+    // A record list that is about to go (with the window that owns it): its metadata loads and
+    // batches still waiting are dropped, those running are waited for and their results dropped
+    // (the locks taken for them given back). No loader thread works on the list once this
+    // returns; the loads of other lists go on.
+    void ForgetList(TKVMetaList* list);
 
     bool Busy() const { return current_ != nullptr || !runningMeta_.empty() || !batches_.empty(); }
     // How many loads run at once at most.
@@ -153,7 +158,11 @@ private:
         std::vector<TMetaBatchEntry> unresolved;
         TMetaBatchEvent onChunk;
         TObject* requester = nullptr;
+        TKVMetaList* list = nullptr;
     };
+    // A load or batch nobody hears of any more: waited for, the locks taken for it given back.
+    static void DropRunningMeta(RunningMeta& m);
+    static void DropBatch(RunningBatch& b);
 
     void TaskMessage(WPARAM kind);
     // Hands out the chunks of every batch that are ready.

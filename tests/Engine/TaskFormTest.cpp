@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "Engine/KVMeta.h"
+#include "Engine/KVMetaList.h"
 #include "Engine/TaskForm.h"
 #include "support/MemFileSystem.h"
 #include "Platform/Application.h"
@@ -20,7 +21,8 @@ public:
     ~FakeLoader() override {
         if (freed_) *freed_ = true;
     }
-    void WaitUntilDone() override {}
+    bool waited = false;
+    void WaitUntilDone() override { waited = true; }
     // Ends the load as the loader thread would: result stored, completion posted.
     void Finish(bool withResult) {
         result_.failed = !withResult && kind_ == tkMeta;
@@ -335,6 +337,39 @@ TEST_F(TaskFormTest, ManyWorkersHandResultsOverInTheOrderTheyFinish) {
         "meta none tag 4",  "meta none tag 2", "meta none tag 5",
     };
     EXPECT_EQ(gLog, expected);
+}
+
+TEST_F(TaskFormTest, AListThatGoesHasItsLoadsWaitedForOrDroppedAndTheOthersGoOn) {
+    // A window that goes takes its record list with it: no load may work on the list after.
+    factory->workers = 2;
+    fs->AddNode("\\pics\\c.jpg", false, "ccc");
+    fs->AddNode("\\pics\\d.jpg", false, "ddd");
+    TKVMetaList going(64, 64), staying(64, 64);
+    form->AddMetaTask(&going, Item("\\pics\\a.jpg"), MetaCallback(), 1, true);
+    form->AddMetaTask(&staying, Item("\\pics\\b.jpg"), MetaCallback(), 2, false);
+    form->AddMetaTask(&going, Item("\\pics\\c.jpg"), MetaCallback(), 3, false);
+    form->AddMetaTask(&staying, Item("\\pics\\d.jpg"), MetaCallback(), 4, false);
+    Pump();
+    ASSERT_EQ(factory->metas.size(), 2u);
+    FakeLoader* onGoing = factory->metas[0];
+    FakeLoader* onStaying = factory->metas[1];
+    TRef<IKVMeta> record = TKVMeta::CreateFailed();
+    record->LockThumbnail();  // taken for a load that keeps it locked
+    onGoing->Result().meta = record;
+
+    form->ForgetList(&going);
+    EXPECT_TRUE(onGoing->waited);
+    EXPECT_FALSE(onStaying->waited);
+    EXPECT_EQ(static_cast<TKVMeta*>(record.Get())->LockCount(), 0);
+    Pump();
+    onStaying->Finish(true);
+    Pump();
+    ASSERT_EQ(factory->metas.size(), 3u);
+    factory->metas[2]->Finish(true);
+    Pump();
+    EXPECT_EQ(gLog, (std::vector<std::string>{"start meta a.jpg", "start meta b.jpg", "start meta d.jpg", "meta none tag 2",
+                                              "meta none tag 4"}));
+    EXPECT_TRUE(form->Idle());
 }
 
 TEST_F(TaskFormTest, ShutdownWithManyLoadsRunningGivesEveryLockBack) {
