@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <array>
+#include <string_view>
 
 #include "App/AppRoutines.h"
 #include "App/BossKey.h"
@@ -22,6 +23,7 @@
 #include "Components/TBButton.h"
 #include "Engine/DirTreeView.h"
 #include "FileSys/FSIntf.h"
+#include "FileSys/FileOps.h"
 #include "Engine/KVListView.h"
 #include "Engine/Loader.h"
 #include "Engine/KVPreview.h"
@@ -398,6 +400,11 @@ void TfrmBrowser::WireCommands() {
 void TfrmBrowser::RunCommand(size_t row, TCommandCall& call) {
     const TBrowserCommandTable::TRow& r = TBrowserCommandTable::Rows().at(row);
     if (commandFilter_ && !commandFilter_(r.name)) return;
+    // A running batch disables this window only: a toolbar floating beside it and the tray
+    // icon's menu still take clicks. Those wait for nothing and do nothing (the batch's lists and
+    // the Undo record are in use); only hiding and showing the windows go on.
+    if (FileOperationRunning() && std::string_view(r.name) != "Boss key" && std::string_view(r.name) != "Restore from the boss key")
+        return;
     r.handler(*this, call);
 }
 

@@ -803,3 +803,101 @@ TEST_F(BrowserFileOpsTest, CopyAndMoveToAPickedFolderStartAtTheListsFolderAndSto
     for (const std::string& s : starts) EXPECT_TRUE(SameText(s, here)) << s;
     EXPECT_TRUE(SameText(captions[0], "Select Directory - " + here)) << captions[0];
 }
+
+// The keys of a name being edited belong to its edit box: Delete, F2, Ctrl+C, Ctrl+X, Ctrl+V,
+// Ctrl+Z and Ctrl+A edit the text and touch no file, in the list's editor and in the tree's.
+class BrowserLabelEditKeysTest : public BrowserFileOpsTest {
+protected:
+    void PrepareFolders() override {
+        BrowserFileOpsTest::PrepareFolders();
+        CreateDirectoryW(Utf8ToWide(here + "\\album").c_str(), nullptr);
+    }
+    // The key posted to the edit box with the modifiers held, run by the message loop.
+    void PressIn(HWND edit, WORD key, bool ctrl) {
+        BYTE state[256], saved[256];
+        GetKeyboardState(state);
+        std::copy(std::begin(state), std::end(state), std::begin(saved));
+        state[VK_CONTROL] = ctrl ? 0x80 : 0;
+        SetKeyboardState(state);
+        PostMessageW(edit, WM_KEYDOWN, key, 1);
+        PostMessageW(edit, WM_KEYUP, key, 0xC0000001);
+        Pump();
+        SetKeyboardState(saved);
+    }
+    void PressAll(HWND edit) {
+        const struct {
+            WORD key;
+            bool ctrl;
+        } keys[] = {{VK_DELETE, false}, {VK_F2, false}, {'C', true}, {'X', true}, {'V', true}, {'Z', true}, {'A', true}, {VK_DELETE, false}};
+        for (const auto& k : keys) PressIn(edit, k.key, k.ctrl);
+    }
+    void ExpectNothingTouched() {
+        for (const char* name : {"img01.bmp", "img02.bmp", "img03.bmp"}) EXPECT_NE(ReadAll(here + "\\" + name), "(missing)") << name;
+        EXPECT_TRUE(DirectoryExists(here + "\\album"));
+        EXPECT_TRUE(DirectoryExists(here));
+        EXPECT_EQ(W().CutCopyList().Count(), 0);
+        EXPECT_EQ(W().Undo().action, foNone);
+        EXPECT_TRUE(Boxes().shown.empty());
+    }
+};
+
+TEST_F(BrowserLabelEditKeysTest, KeysInTheListsNameEditorStayInIt) {
+    Select({"img01.bmp", "img02.bmp"});
+    Pump();
+    TListItem* item = Item("img01.bmp");
+    ASSERT_NE(item, nullptr);
+    Panes().ListView1->SetFocus();
+    item->EditCaption();
+    auto edit = reinterpret_cast<HWND>(SendMessageW(Panes().ListView1->Handle(), LVM_GETEDITCONTROL, 0, 0));
+    ASSERT_NE(edit, nullptr);
+    PressAll(edit);
+    EXPECT_TRUE(Panes().ListView1->IsEditing());
+    ExpectNothingTouched();
+    SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    Pump();
+}
+
+TEST_F(BrowserLabelEditKeysTest, KeysInTheTreesNameEditorStayInIt) {
+    TTreeNode* node = NodeOf(here + "\\album");
+    ASSERT_NE(node, nullptr);
+    Panes().TreeView1->SetSelected(node);
+    Pump();
+    Panes().TreeView1->SetFocus();
+    node->EditText();
+    auto edit = reinterpret_cast<HWND>(SendMessageW(Panes().TreeView1->Handle(), TVM_GETEDITCONTROL, 0, 0));
+    ASSERT_NE(edit, nullptr);
+    PressAll(edit);
+    EXPECT_TRUE(Panes().TreeView1->IsEditing());
+    ExpectNothingTouched();
+    SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    Pump();
+}
+
+// While a batch runs only the main window is disabled: a toolbar floating beside it and the tray
+// icon's menu still take clicks. A command clicked there waits for nothing and does nothing: the
+// running move keeps its lists and its Undo record, and no error window comes up.
+TEST_F(BrowserFileOpsTest, CommandsClickedWhileABatchRunsDoNothing) {
+    Select({"img01.bmp", "img03.bmp"});
+    Pump();
+    ASSERT_TRUE(Bars().btnDelete->Enabled());
+    const int reports = ErrorReportsAnswered();
+    TFileOpHost host = SetFileOpHost({});
+    TFileOpHost clicking = host;
+    int clicks = 0;
+    clicking.onProgress = [&](int, int) {
+        if (clicks++ > 0) return;
+        Bars().btnDelete->Click();
+    };
+    SetFileOpHost(clicking);
+    W().MoveSelectedItems(there);
+    SetFileOpHost(host);
+    EXPECT_GT(clicks, 0);
+    EXPECT_NE(ReadAll(there + "\\img01.bmp"), "(missing)");
+    EXPECT_NE(ReadAll(there + "\\img03.bmp"), "(missing)");
+    EXPECT_NE(ReadAll(here + "\\img02.bmp"), "(missing)");
+    EXPECT_EQ(W().Undo().action, foMove);
+    EXPECT_EQ(W().Undo().sources, (std::vector<std::string>{here + "\\img01.bmp", here + "\\img03.bmp"}));
+    EXPECT_EQ(W().CutCopyList().Count(), 0);
+    EXPECT_EQ(ErrorReportsAnswered(), reports);
+    EXPECT_TRUE(Boxes().shown.empty());
+}
