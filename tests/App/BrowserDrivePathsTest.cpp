@@ -17,20 +17,9 @@
 #include "App/RenameDialogs.h"
 #include "Show/PrintImage.h"
 #include "support/TestSupport.h"
+#include "FileSys/DiskBytes.h"
 
 namespace {
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    bytes.resize(GetFileSize(file, nullptr));
-    DWORD read = 0;
-    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size())
-        bytes.clear();
-    CloseHandle(file);
-    return bytes;
-}
 
 class BrowserDrivePathsTest : public BrowserScratchFixture {
 protected:
@@ -41,7 +30,7 @@ protected:
             TRef<TCFileSystem> fs = TCFileSystem::Create(box, "", Compound::kBrowserFileId, false, false);
             TRef<IFSItem> trip = fs->GetRoot()->CreateFolder("Trip");
             for (const char* name : {"img01.bmp", "img02.bmp"}) {
-                const std::vector<uint8_t> bytes = FileBytes(here + "\\" + name);
+                const std::vector<uint8_t> bytes = ReadDisk(here + "\\" + name);
                 ASSERT_FALSE(bytes.empty());
                 trip->CreateFile(name)->WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
             }
