@@ -84,6 +84,9 @@ struct TMetaBatchEntry {
     // The record found without reading the file (carrying one lock for the requester when
     // `keepLocked`), or none: the item is then asked for on its own.
     TRef<IKVMeta> meta;
+    // The file's size and time as its folder listed them when the batch was asked for.
+    uint32_t listedSize = 0;
+    uint64_t listedTime = 0;
 };
 using TMetaBatchChunk = std::vector<TMetaBatchEntry>;
 

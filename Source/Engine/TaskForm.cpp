@@ -162,7 +162,13 @@ void TTaskForm::AddMetaBatch(TKVMetaList* list, std::vector<TMetaBatchEntry> ent
     running->requester = requester;
     running->list = list;
     if (entries.empty()) return;
-    for (TMetaBatchEntry& e : entries) e.meta.Reset();
+    for (TMetaBatchEntry& e : entries) {
+        e.meta.Reset();
+        if (e.item) {
+            e.listedSize = e.item->GetSize();
+            e.listedTime = e.item->GetModifiedTime().Value();
+        }
+    }
     if (!closing_) {
         try {
             running->batch = factory_->StartMetaBatch(Handle(), list, entries);
@@ -204,6 +210,13 @@ void TTaskForm::CompleteBatches() {
 void TTaskForm::CompleteChunk(const TMetaBatchEvent& onChunk, TObject* requester, TMetaBatchChunk& chunk, bool last) {
     for (TMetaBatchEntry& e : chunk)
         if (e.item && e.meta) {
+            if (e.item->GetSize() != e.listedSize || e.item->GetModifiedTime().Value() != e.listedTime) {
+                // Listed as rewritten since: the record is the old content's. The item comes
+                // back unresolved, to be loaded on its own.
+                if (e.keepLocked) e.meta->UnlockThumbnail();
+                e.meta.Reset();
+                continue;
+            }
             CallBack(this, [&] { e.item->SetMeta(e.meta.Get()); });
             e.meta->DeliverPendingChanges();
         }
@@ -360,7 +373,7 @@ void TTaskForm::TaskMessage(WPARAM kind) {
         for (RunningMeta& m : done) {
             TLoadResult result = std::move(m.loader->Result());
             m.loader.reset();
-            CompleteMeta(m.request, result);
+            if (!RequeueIfRewritten(m.request, result)) CompleteMeta(m.request, result);
         }
         // The keys of the files just read and the headers of their records are kept once the
         // loads have run dry (a list that can not be written now is tried again next time).
@@ -397,6 +410,16 @@ void TTaskForm::CompleteMeta(const MetaRequest& request, TLoadResult& result) {
         return;
     }
     if (request.onComplete) CallBack(this, [&] { request.onComplete(meta, request.tag); });
+}
+
+bool TTaskForm::RequeueIfRewritten(MetaRequest& request, TLoadResult& result) {
+    IFSItem* item = request.item.Get();
+    if (closing_ || !item) return false;
+    if (item->GetSize() == request.startSize && item->GetModifiedTime().Value() == request.startTime) return false;
+    if (result.meta && request.keepLocked && !result.failed) result.meta->UnlockThumbnail();
+    result = TLoadResult{};
+    metaQueue_.push_front(std::move(request));
+    return true;
 }
 
 bool TTaskForm::StartImage() {
@@ -453,6 +476,10 @@ void TTaskForm::StartNext() {
         if (metaQueue_.empty()) return;
         MetaRequest request = std::move(metaQueue_.front());
         metaQueue_.pop_front();
+        if (request.item) {
+            request.startSize = request.item->GetSize();
+            request.startTime = request.item->GetModifiedTime().Value();
+        }
         std::unique_ptr<TBackgroundLoader> loader;
         try {
             loader = factory_->StartMeta(Handle(), request.list, request.item, request.keepLocked, metaGate_);

@@ -141,6 +141,10 @@ private:
         int tag = 0;
         bool keepLocked = false;
         TObject* requester = nullptr;
+        // The file's size and time as its folder listed them when the load began: a load that
+        // ends after the listing showed the file rewritten made its record of the old content.
+        uint32_t startSize = 0;
+        uint64_t startTime = 0;
     };
     // What the running image load was asked with.
     struct Running {
@@ -176,6 +180,9 @@ private:
     bool RequesterPresent(int slot, TObject* requester) const;
     void CompleteImage(int slot, const Running& request, std::unique_ptr<TKVImage> image);
     void CompleteMeta(const MetaRequest& request, TLoadResult& result);
+    // The request's file was listed as rewritten while it loaded: the result is let go of (with
+    // the lock taken for it) and the file waits to be loaded again, first of those waiting.
+    bool RequeueIfRewritten(MetaRequest& request, TLoadResult& result);
 
     ImageSlot slots_[kSlotCount];
     std::deque<MetaRequest> metaQueue_;

@@ -46,8 +46,28 @@ private:
     bool* freed_;
 };
 
+// A batch whose chunks a test puts ready.
+class FakeBatch : public TMetaBatch {
+public:
+    std::vector<TMetaBatchEntry> entries;  // as asked
+    std::vector<TMetaBatchChunk> ready;
+    bool TakeReady(std::vector<TMetaBatchChunk>& chunks) override {
+        for (TMetaBatchChunk& c : ready) chunks.push_back(std::move(c));
+        ready.clear();
+        return true;
+    }
+    void Stop() override {}
+};
+
 class FakeFactory : public ILoaderFactory {
 public:
+    FakeBatch* batch = nullptr;
+    std::unique_ptr<TMetaBatch> StartMetaBatch(HWND, TKVMetaList*, std::vector<TMetaBatchEntry> entries) override {
+        auto b = std::make_unique<FakeBatch>();
+        b->entries = std::move(entries);
+        batch = b.get();
+        return b;
+    }
     int workers = 1;
     int Workers() const override { return workers; }
     std::vector<FakeLoader*> metas;  // the metadata loads started, in order
@@ -294,6 +314,61 @@ TEST_F(TaskFormTest, GoneMetadataRequesterGivesItsLockBack) {
     EXPECT_EQ(meta->LockCount(), 0);
     EXPECT_EQ(gLog, (std::vector<std::string>{"start meta a.jpg"})) << "no callback";
     EXPECT_EQ(Item("\\pics\\a.jpg")->GetMeta().Get(), record.Get()) << "the item still gets its record";
+}
+
+// A file rewritten by another program while its record was being made, its folder listed again
+// meanwhile: the record of the earlier content is not given to it (nor the lock taken for it
+// kept); the file is loaded again, and the requester hears only of that load.
+TEST_F(TaskFormTest, AFileRewrittenWhileItLoadsIsLoadedAgain) {
+    TRef<IFSItem> item = Item("\\pics\\a.jpg");
+    form->AddMetaTask(nullptr, item, MetaCallback(), 3, true, mainWindow);
+    Pump();
+    ASSERT_EQ(factory->metas.size(), 1u);
+    TRef<IKVMeta> earlier = TKVMeta::CreateFailed();
+    earlier->LockThumbnail();  // what the loader takes for a requester that keeps it locked
+    factory->metas[0]->Result().meta = earlier;
+    fs->WriteNode("\\pics\\a.jpg", "rewritten");
+    Item("\\pics")->RefreshFiles();
+    ASSERT_EQ(Item("\\pics\\a.jpg").Get(), item.Get()) << "the listing keeps the item";
+    factory->metas[0]->Finish(true);
+    Pump();
+    EXPECT_NE(item->GetMeta().Get(), earlier.Get());
+    EXPECT_EQ(static_cast<TKVMeta*>(earlier.Get())->LockCount(), 0);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"start meta a.jpg", "start meta a.jpg"}));
+    ASSERT_EQ(factory->metas.size(), 2u);
+    TRef<IKVMeta> current = TKVMeta::CreateFailed();
+    factory->metas[1]->Result().meta = current;
+    factory->metas[1]->Finish(true);
+    Pump();
+    EXPECT_EQ(item->GetMeta().Get(), current.Get());
+    EXPECT_EQ(gLog.back(), "meta record tag 3");
+}
+
+// The same in a batch: the record found for the file's earlier content comes back unresolved,
+// its lock given back, for the requester to ask for the file on its own.
+TEST_F(TaskFormTest, ABatchRecordOfAFileRewrittenMeanwhileComesBackUnresolved) {
+    TRef<IFSItem> item = Item("\\pics\\a.jpg");
+    TMetaBatchEntry asked;
+    asked.item = item;
+    asked.keepLocked = true;
+    std::vector<TMetaBatchEntry> back;
+    form->AddMetaBatch(nullptr, {asked}, [&](TMetaBatchChunk& chunk, bool) {
+        for (TMetaBatchEntry& e : chunk) back.push_back(e);
+    }, mainWindow);
+    ASSERT_TRUE(factory->batch);
+    TRef<IKVMeta> earlier = TKVMeta::CreateFailed();
+    earlier->LockThumbnail();
+    TMetaBatchChunk chunk = factory->batch->entries;
+    chunk[0].meta = earlier;
+    factory->batch->ready.push_back(std::move(chunk));
+    fs->WriteNode("\\pics\\a.jpg", "rewritten");
+    Item("\\pics")->RefreshFiles();
+    PostMessageW(form->Handle(), WM_TASKCOMPLETE, tkBatch, 0);
+    Pump();
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_FALSE(back[0].meta);
+    EXPECT_NE(item->GetMeta().Get(), earlier.Get());
+    EXPECT_EQ(static_cast<TKVMeta*>(earlier.Get())->LockCount(), 0);
 }
 
 // Several loads at once: the metadata loads fill the free places in the order asked, their
