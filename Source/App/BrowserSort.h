@@ -25,7 +25,7 @@ bool ValidSortKey(int key);
 
 // What a comparison reads of one item. Only the fields of the key in use need be filled.
 struct TSortFields {
-    uint32_t size = 0;
+    uint64_t size = 0;
     uint64_t modified = 0;   // a file time; with its upper 32 bits zero it counts as missing
     std::string_view text;   // the type text (skType), the keywords text (skKeyword)
     bool hasMeta = false;    // a metadata record is attached

@@ -16,7 +16,7 @@ TSortFields FieldsOf(TKVListItem& row, IFSItem& item, int key) {
     TSortFields f;
     const auto& sub = row.SubItems();
     switch (key) {
-        case skSize: f.size = item.GetSize(); break;
+        case skSize: f.size = item.GetFullSize(); break;
         case skDate: f.modified = item.GetModifiedTime().Value(); break;
         case skType:
             if (sub.size() > size_t(kcType)) f.text = sub[kcType];

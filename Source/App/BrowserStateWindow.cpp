@@ -140,7 +140,7 @@ void TfrmBrowser::UpdateStatusBar() {
     for (TListItem* item = panes_.ListView1->GetNextItem(nullptr, TSearchDirection::sdAll, ItemStateBit(isSelected)); item;
          item = panes_.ListView1->GetNextItem(item, TSearchDirection::sdAll, ItemStateBit(isSelected))) {
         ++selected;
-        if (IFSItem* fs = ListItemFS(item)) selectedSize += fs->GetSize();
+        if (IFSItem* fs = ListItemFS(item)) selectedSize += fs->GetFullSize();
     }
     const std::string counts =
         browse::ItemCountsText(panes_.ListView1->Items().Count(), panes_.ListView1->TotalSize(), selected, selectedSize);

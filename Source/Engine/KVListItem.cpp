@@ -75,7 +75,7 @@ void TKVListItem::UpdateMetaColumns() {
 void TKVListItem::UpdateFileColumns() {
     auto& sub = SubItems();
     sub.resize(kcCount);
-    const uint32_t size = item_->GetSize();
+    const uint64_t size = item_->GetFullSize();
     const uint64_t time = item_->GetModifiedTime().Value();
     // The locale's texts cost far more than the comparison: a record attached to its row, the
     // common case by thousands on a revisit, finds both unchanged.

@@ -126,7 +126,7 @@ TKVListItem* TCustomKVListView::AddItem(IFSItem* item) {
 
 void TCustomKVListView::ItemInserted(TListItem* item) {
     if (auto* kv = dynamic_cast<TKVListItem*>(item)) {
-        kv->countedSize_ = kv->FSItem()->GetSize();
+        kv->countedSize_ = kv->FSItem()->GetFullSize();
         kv->counted_ = true;
         totalSize_ += kv->countedSize_;
         ordered_.push_back(kv);

@@ -57,7 +57,7 @@ private:
     uint64_t countedSize_ = 0;  // what TotalSize got for this item
     bool counted_ = false;
     // The size and date the Size and Modified texts were made from.
-    uint32_t shownSize_ = 0;
+    uint64_t shownSize_ = 0;
     uint64_t shownTime_ = 0;
     bool fileTextsShown_ = false;
     TRef<IKVMeta> held_;  // the record whose thumbnail this row keeps in memory

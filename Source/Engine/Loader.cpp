@@ -274,7 +274,7 @@ struct TFileSeen {
         path = item->GetFullPath();
         size = item->GetSize();
         lastWrite = item->GetModifiedTime().Value();
-        remembered = !path.empty() && lastWrite != 0 && size <= uint32_t(INT32_MAX);
+        remembered = !path.empty() && lastWrite != 0 && item->GetFullSize() <= uint64_t(INT32_MAX);
     }
     bool TrustedKey(uint32_t& key) const {
         if (!remembered) return false;

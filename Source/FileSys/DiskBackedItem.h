@@ -32,6 +32,7 @@ public:
     TFSItemList& GetFolders() override { return inner_->GetFolders(); }
     TFSItemList& GetFiles() override { return inner_->GetFiles(); }
     uint32_t GetSize() override { return inner_->GetSize(); }
+    uint64_t GetFullSize() override { return inner_->GetFullSize(); }
     std::string GetTypeName() override { return inner_->GetTypeName(); }
     uint8_t GetFileType() override { return inner_->GetFileType(); }
     TFSFileTime GetModifiedTime() override { return inner_->GetModifiedTime(); }

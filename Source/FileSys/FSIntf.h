@@ -111,6 +111,8 @@ public:
     virtual TFSItemList& GetFolders() = 0;
     virtual TFSItemList& GetFiles() = 0;
     virtual uint32_t GetSize() = 0;
+    // The file's size in bytes, all of it (GetSize gives its low 32 bits).
+    virtual uint64_t GetFullSize() { return GetSize(); }
     virtual std::string GetTypeName() = 0;
     virtual uint8_t GetFileType() = 0;
     virtual TFSFileTime GetModifiedTime() = 0;

@@ -40,6 +40,7 @@ public:
     TFSItemList& GetFolders() override { return folders_; }
     TFSItemList& GetFiles() override { return files_; }
     uint32_t GetSize() override { return size_; }
+    uint64_t GetFullSize() override { return uint64_t(sizeHigh_) << 32 | size_; }
     std::string GetTypeName() override;
     uint8_t GetFileType() override;
     TFSFileTime GetModifiedTime() override { return modified_; }
@@ -101,6 +102,7 @@ protected:
     std::string fileName_;
     std::mutex nameLock_;  // name_, fileName_ and the record of idList_ against a rename
     uint32_t size_ = 0;
+    uint32_t sizeHigh_ = 0;  // files of 4 GiB or more
     TFSFileTime modified_;
     TFSFileTime created_;
     std::mutex typeLock_;  // the four type fields and typeInfoDue_

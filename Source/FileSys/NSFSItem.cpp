@@ -30,6 +30,7 @@ TNSFSItem::TNSFSItem(TNSFileSystem* fs, IFSItem* parent, TRef<IRefCounted> folde
 
 void TNSFSItem::SetFileData(const WIN32_FILE_ATTRIBUTE_DATA& data) {
     size_ = data.nFileSizeLow;
+    sizeHigh_ = data.nFileSizeHigh;
     modified_ = nsfs::FromFileTime(data.ftLastWriteTime);
     created_ = nsfs::FromFileTime(data.ftCreationTime);
 }

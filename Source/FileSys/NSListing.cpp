@@ -383,7 +383,7 @@ void TNSFSItem::MergeFiles(IShellFolder* folder, const std::string& folderPath, 
             auto* item = static_cast<TNSFSItem*>(kept);
             WIN32_FILE_ATTRIBUTE_DATA data = e->data;
             if ((e->hasData || nsfs::ReadAttributes(e->parsing, data)) &&
-                (data.nFileSizeLow != item->size_ || !(nsfs::FromFileTime(data.ftLastWriteTime) == item->modified_))) {
+                (data.nFileSizeLow != item->size_ || data.nFileSizeHigh != item->sizeHigh_ || !(nsfs::FromFileTime(data.ftLastWriteTime) == item->modified_))) {
                 item->SetFileData(data);
                 item->SetMeta(nullptr);
             }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include <windows.h>
+#include <winioctl.h>
+
 #include "App/AppGlobals.h"
 #include "App/ErrorHandler.h"
 #include "Platform/Dialogs.h"
@@ -15,7 +18,9 @@
 #include "Engine/KVMeta.h"
 #include "Engine/KVMetaList.h"
 #include "Engine/TaskForm.h"
+#include "Engine/Utils.h"
 #include "Platform/SysUtils.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -209,4 +214,42 @@ TEST_F(BrowserBrowseTest, GotoFolderShowsTheFolderAtOnceAndNamesItsItemByName) {
     EXPECT_EQ(Panes().ListView1->GetItemText(Panes().ListView1->Selected(), 0), "inside2.bmp") << "nothing changes";
     EXPECT_TRUE(W().CheckPathMounted(BrowseFolders().sub));
     ASSERT_TRUE(WaitChainIdle());
+}
+
+// Files of 4 GiB and more show, sort and count by their whole size, not its low 32 bits (which
+// would make a file of 4 GiB and 10 bytes a file of 10 bytes).
+TEST_F(BrowserBrowseTest, FilesOfFourGibibytesOrMoreShowSortAndCountTheirWholeSize) {
+    const std::string dir = BrowseFolders().root + "large";
+    CreateDirectoryW(Utf8ToWide(dir).c_str(), nullptr);
+    const std::pair<const char*, uint64_t> files[] = {
+        {"a-five.jpg", uint64_t(5) << 30}, {"b-four.jpg", (uint64_t(4) << 30) + 10}, {"c-three.jpg", uint64_t(3) << 30}};
+    for (const auto& [name, size] : files) {
+        // Sparse: the size is set, no byte written.
+        HANDLE h = CreateFileW(Utf8ToWide(dir + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
+        DWORD ignored = 0;
+        DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+        LARGE_INTEGER at;
+        at.QuadPart = LONGLONG(size);
+        const bool sized = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+        CloseHandle(h);
+        ASSERT_TRUE(sized) << name;
+    }
+    OpenBrowser(dir);
+    ASSERT_TRUE(WaitChainIdle());
+    W().Run("Arrange by size");
+    std::vector<std::string> order;
+    uint64_t total = 0;
+    for (TKVListItem* row : Panes().ListView1->ItemList()) {
+        const std::string name = Lower(row->FSItem()->GetName());
+        order.push_back(name);
+        for (const auto& [file, size] : files)
+            if (name == file) {
+                total += size;
+                EXPECT_EQ(row->SubItems()[kcSize], FormatFileSize(int64_t(size))) << name;
+            }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"c-three.jpg", "b-four.jpg", "a-five.jpg"}));
+    EXPECT_EQ(Panes().ListView1->TotalSize(), total);
+    RemoveTree(dir);
 }
