@@ -172,7 +172,7 @@ void TfrmProperties::Fill(IFSItem* item, const TKVImage* image, const std::vecto
     const uint16_t caps = item->GetCapabilities(0xFFFF);
     chkReadOnly->SetChecked((caps & fscReadOnly) != 0);
     chkDirectory->SetChecked((caps & fscFolder) != 0);
-    if (!(caps & fscFolder)) SetValue(lblFileSize, FormatFileSize(item->GetSize()));
+    if (!(caps & fscFolder)) SetValue(lblFileSize, FormatFileSize(int64_t(item->GetFullSize())));
 
     TRef<IKVMeta> meta = item->GetMeta();
     if ((caps & fscImage) && image && image->Handle()) {

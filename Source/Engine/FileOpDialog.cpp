@@ -43,7 +43,8 @@ T* Make(TWinControl* parent, int x, int y, int w, int h) {
 
 std::string Describe(IFSItem* item) {
     const TFileOpHost& host = FileOpHost();
-    std::string size = host.formatSize ? host.formatSize(item->GetSize()) : std::to_string(item->GetSize()) + " bytes";
+    const uint64_t bytes = item->GetFullSize();
+    std::string size = host.formatSize ? host.formatSize(int64_t(bytes)) : std::to_string(bytes) + " bytes";
     auto time = [&](const TFSFileTime& t) { return host.formatTime ? host.formatTime(t) : std::string(); };
     TFSFileTime created = item->GetCreatedTime(), modified = item->GetModifiedTime();
     // Items keep two times; the newer of them stands for the last access.

@@ -10,6 +10,7 @@
 
 #include "App/AppGlobals.h"
 #include "App/ErrorHandler.h"
+#include "App/PropertiesDialog.h"
 #include "Platform/Dialogs.h"
 #include "BrowserFixture.h"
 #include "Engine/DirTreeView.h"
@@ -251,5 +252,15 @@ TEST_F(BrowserBrowseTest, FilesOfFourGibibytesOrMoreShowSortAndCountTheirWholeSi
     }
     EXPECT_EQ(order, (std::vector<std::string>{"c-three.jpg", "b-four.jpg", "a-five.jpg"}));
     EXPECT_EQ(Panes().ListView1->TotalSize(), total);
+    // The properties give the whole size too.
+    SelectOnly("a-five.jpg");
+    std::string shownSize;
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        if (auto* d = dynamic_cast<TfrmProperties*>(&f)) shownSize = d->lblFileSize->Caption();
+        return mrCancel;
+    });
+    Bars().btnProperties->Click();
+    SetModalService(nullptr);
+    EXPECT_EQ(shownSize, FormatFileSize(int64_t(5) << 30));
     RemoveTree(dir);
 }
