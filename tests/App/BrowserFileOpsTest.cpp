@@ -831,6 +831,22 @@ protected:
         } keys[] = {{VK_DELETE, false}, {VK_F2, false}, {'C', true}, {'X', true}, {'V', true}, {'Z', true}, {'A', true}, {VK_DELETE, false}};
         for (const auto& k : keys) PressIn(edit, k.key, k.ctrl);
     }
+    // Opens the editor with `open`, sends every key into it and checks that nothing was touched.
+    // Another test's window on the shared display may take the focus and so close the editor
+    // part way: then it is opened again, until the keys met an editor that stayed open.
+    void PressAllInEditor(const std::function<HWND()>& open, const std::function<bool()>& editing) {
+        bool stayed = false;
+        for (int attempt = 0; attempt < 5 && !stayed; ++attempt) {
+            const HWND edit = open();
+            ASSERT_NE(edit, nullptr);
+            PressAll(edit);
+            stayed = editing();
+            ExpectNothingTouched();
+            if (IsWindow(edit)) SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+            Pump();
+        }
+        EXPECT_TRUE(stayed) << "the editor never stayed open";
+    }
     void ExpectNothingTouched() {
         for (const char* name : {"img01.bmp", "img02.bmp", "img03.bmp"}) EXPECT_NE(ReadAll(here + "\\" + name), "(missing)") << name;
         EXPECT_TRUE(DirectoryExists(here + "\\album"));
@@ -846,15 +862,13 @@ TEST_F(BrowserLabelEditKeysTest, KeysInTheListsNameEditorStayInIt) {
     Pump();
     TListItem* item = Item("img01.bmp");
     ASSERT_NE(item, nullptr);
-    Panes().ListView1->SetFocus();
-    item->EditCaption();
-    auto edit = reinterpret_cast<HWND>(SendMessageW(Panes().ListView1->Handle(), LVM_GETEDITCONTROL, 0, 0));
-    ASSERT_NE(edit, nullptr);
-    PressAll(edit);
-    EXPECT_TRUE(Panes().ListView1->IsEditing());
-    ExpectNothingTouched();
-    SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
-    Pump();
+    PressAllInEditor(
+        [&] {
+            Panes().ListView1->SetFocus();
+            item->EditCaption();
+            return reinterpret_cast<HWND>(SendMessageW(Panes().ListView1->Handle(), LVM_GETEDITCONTROL, 0, 0));
+        },
+        [&] { return Panes().ListView1->IsEditing(); });
 }
 
 TEST_F(BrowserLabelEditKeysTest, KeysInTheTreesNameEditorStayInIt) {
@@ -862,15 +876,13 @@ TEST_F(BrowserLabelEditKeysTest, KeysInTheTreesNameEditorStayInIt) {
     ASSERT_NE(node, nullptr);
     Panes().TreeView1->SetSelected(node);
     Pump();
-    Panes().TreeView1->SetFocus();
-    node->EditText();
-    auto edit = reinterpret_cast<HWND>(SendMessageW(Panes().TreeView1->Handle(), TVM_GETEDITCONTROL, 0, 0));
-    ASSERT_NE(edit, nullptr);
-    PressAll(edit);
-    EXPECT_TRUE(Panes().TreeView1->IsEditing());
-    ExpectNothingTouched();
-    SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
-    Pump();
+    PressAllInEditor(
+        [&] {
+            Panes().TreeView1->SetFocus();
+            node->EditText();
+            return reinterpret_cast<HWND>(SendMessageW(Panes().TreeView1->Handle(), TVM_GETEDITCONTROL, 0, 0));
+        },
+        [&] { return Panes().TreeView1->IsEditing(); });
 }
 
 // While a batch runs only the main window is disabled: a toolbar floating beside it and the tray
