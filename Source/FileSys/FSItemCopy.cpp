@@ -42,7 +42,7 @@ void LetMessagesRun(bool isMove) {
     if (progress && progress->Cancelled()) throw EFSysOperationAborted(isMove ? "Move Cancled." : "Copy Cancled.");
 }
 
-// A name nothing in the folder carries, for a copy on its way in or a file about to be replaced.
+// A name nothing in the folder carries, for a file on its way in or one about to be replaced.
 std::string FreeNameIn(IFSItem* folder) {
     static unsigned counter = 0;
     for (int tries = 0; tries < 1000; ++tries) {
@@ -56,7 +56,7 @@ std::string FreeNameIn(IFSItem* folder) {
     throw EFSysCopyError(FormatFSysMessage("Unable to Copy %s", folder->GetFullPath()));
 }
 
-// Removes a file this copy wrote itself and could not finish.
+// Removes a file written here and not finished.
 void RemoveOwnFile(IFSItem* folder, const std::string& name) {
     try {
         if (TRef<IFSItem> partial = folder->FindChild(name))
@@ -110,6 +110,78 @@ int64_t CopyStream(TStream& source, TStream& target) {
 
 }  // namespace
 
+void PutWholeFile(IFSItem* folder, const std::string& name, const std::function<int64_t(TStream&)>& write,
+                  const std::string& failure, const std::function<void(IFSItem* old, IFSItem* fresh)>& replaced) {
+    // The file replaced is the one the disk would really write into, whatever name it carries
+    // there. (A folder of that name is left to CreateFile, which refuses it.)
+    TRef<IFSItem> existing = FindExistingChild(folder, name);
+    if (existing && existing->GetFolderHandle()) existing.Reset();
+    const std::string writeName = existing ? FreeNameIn(folder) : name;
+    int64_t total = 0;
+    {
+        std::unique_ptr<TStream> target = folder->CreateFile(writeName);
+        if (!target) throw EFSysCopyError(failure);
+        try {
+            total = write(*target);
+        } catch (...) {
+            // A half-written file is worse than none.
+            target.reset();
+            RemoveOwnFile(folder, writeName);
+            throw;
+        }
+    }
+
+    // The new file is read back as its file system holds it: all of it, or it goes again.
+    TRef<IFSItem> written;
+    try {
+        written = FindExistingChild(folder, writeName);
+        int64_t size = -1;
+        if (written && !written->GetFolderHandle()) size = written->OpenStream(omRead)->Size();
+        if (size != total) throw EFSysCopyError(failure);
+    } catch (...) {
+        RemoveOwnFile(folder, writeName);
+        throw;
+    }
+    if (!existing) return;
+
+    // The old file steps aside, the new one takes its name, and only then does the old one go.
+    // Should the new one not take the name, the old file gets back its own, which may differ from
+    // the one asked for (another letter case, a trailing dot the disk dropped).
+    const std::string ownName = existing->GetFileName();
+    std::string aside = FreeNameIn(folder);
+    try {
+        existing->Rename(aside);
+    } catch (...) {
+        RemoveOwnFile(folder, writeName);
+        throw EFSysCopyError(failure);
+    }
+    try {
+        written->Rename(name);
+    } catch (...) {
+        bool restored = false;
+        try {
+            existing->Rename(ownName);
+            restored = true;
+        } catch (...) {
+        }
+        // Without its name back the old file stays under `aside`, and the new one stays too.
+        if (restored) RemoveOwnFile(folder, writeName);
+        throw EFSysCopyError(failure);
+    }
+    if (replaced) {
+        try {
+            replaced(existing.Get(), written.Get());
+        } catch (...) {
+            // what goes with the file is its caller's; the file itself is in place
+        }
+    }
+    try {
+        existing->Delete(false);
+    } catch (...) {
+        // The replaced bytes stay beside the new file under `aside`: the file itself is done.
+    }
+}
+
 void TFSItem::CopyTo(IFSItem* destFolder, const std::string& newName) {
     if (folderHandle_)
         CopyFolderTo(destFolder, newName, false);
@@ -133,75 +205,18 @@ void TFSItem::CopyFileTo(IFSItem* dest, const std::string& newName, bool isMove)
         throw EFSysCopyError("Can not copy file into its self.");
     const char* failure = isMove ? "Unable to Move %s" : "Unable to Copy %s";
 
-    // A file the copy replaces keeps its bytes until the copy is complete. It is the one the
-    // disk would really write into, whatever name it carries there. (A folder of that name is
-    // left to the target's CreateFile, which refuses it.)
-    TRef<IFSItem> existing = FindExistingChild(dest, name);
-    if (existing && existing->GetFolderHandle()) existing.Reset();
-    const std::string writeName = existing ? FreeNameIn(dest) : name;
-
     std::unique_ptr<TStream> source = OpenStream(omRead);
-    int64_t total = 0;
-    {
-        std::unique_ptr<TStream> target = dest->CreateFile(writeName);
-        try {
-            total = CopyStream(*source, *target);
-        } catch (...) {
-            // A half-written copy is worse than none.
-            target.reset();
+    // The copy holds the source's bytes and so shows the source's keywords and description, as a
+    // copy with nothing to replace does and a copy on the disk does. The replaced file's record
+    // is not carried over onto that content: it would write over the source's own.
+    PutWholeFile(
+        dest, name,
+        [&](TStream& target) {
+            const int64_t total = CopyStream(*source, target);
             source.reset();
-            RemoveOwnFile(dest, writeName);
-            throw;
-        }
-    }
-    source.reset();
-
-    // The copy is read back as its file system holds it: all of it, or it goes again.
-    TRef<IFSItem> written;
-    try {
-        written = FindExistingChild(dest, writeName);
-        int64_t size = -1;
-        if (written && !written->GetFolderHandle()) size = written->OpenStream(omRead)->Size();
-        if (size != total) throw EFSysCopyError(FormatFSysMessage(failure, GetFullPath()));
-    } catch (...) {
-        RemoveOwnFile(dest, writeName);
-        throw;
-    }
-
-    if (existing) {
-        // The old file steps aside, the copy takes its name, and only then does the old one go.
-        // Should the copy not take the name, the old file gets back its own, which may differ
-        // from the one asked for (another letter case, a trailing dot the disk dropped).
-        const std::string ownName = existing->GetFileName();
-        std::string aside = FreeNameIn(dest);
-        try {
-            existing->Rename(aside);
-        } catch (...) {
-            RemoveOwnFile(dest, writeName);
-            throw EFSysCopyError(FormatFSysMessage(failure, GetFullPath()));
-        }
-        try {
-            written->Rename(name);
-        } catch (...) {
-            bool restored = false;
-            try {
-                existing->Rename(ownName);
-                restored = true;
-            } catch (...) {
-            }
-            // Without its name back the old file stays under `aside`, and the copy stays too.
-            if (restored) RemoveOwnFile(dest, writeName);
-            throw EFSysCopyError(FormatFSysMessage(failure, GetFullPath()));
-        }
-        // The copy holds the source's bytes and so shows the source's keywords and description,
-        // as a copy with nothing to replace does and a copy on the disk does. The replaced file's
-        // record is not carried over onto that content: it would write over the source's own.
-        try {
-            existing->Delete(false);
-        } catch (...) {
-            // The replaced bytes stay beside the new file under `aside`: the copy itself is done.
-        }
-    }
+            return total;
+        },
+        FormatFSysMessage(failure, GetFullPath()));
     if (isMove) Delete(false);
 }
 

@@ -127,5 +127,15 @@ GLIMMORA_EXCEPTION(EFileOpAssertion, Exception);
 // Any other folder (a container's, one that is no place on the disk) answers from its listing.
 TRef<IFSItem> FindExistingChild(IFSItem* folder, const std::string& name);
 
+// Puts a complete file `name` into `folder`, replacing a file of that name only once the new one
+// is whole: `write` fills a file made under a name of its own beside it and returns how many
+// bytes it wrote, and the file, read back, must hold them all. Then the old file steps aside, the
+// new one takes the name, `replaced` (when given) hears of the two, and the old one goes. A
+// failure raises (what `write` raised, else EFSysCopyError `failure`) and leaves the old file
+// under its name; should it not get its name back, it stays under the one it stepped aside to.
+void PutWholeFile(IFSItem* folder, const std::string& name, const std::function<int64_t(TStream&)>& write,
+                  const std::string& failure,
+                  const std::function<void(IFSItem* old, IFSItem* fresh)>& replaced = nullptr);
+
 // True while a batch runs; a second batch is refused meanwhile.
 bool FileOperationRunning();

@@ -8,7 +8,6 @@
 #include "FileSys/FileSystem.h"
 #include "FileSys/KVMetaIntf.h"
 
-#include <atomic>
 
 namespace {
 
@@ -45,30 +44,9 @@ HIMG OpenImage(const void* bytes, size_t size, bool jpeg, TImgOpenOptions& optio
 // Rows 13 to 17 of the file-type table: JPG, JPE, JPEG, JIF, JFIF.
 bool IsJpegRow(uint8_t row) { return row >= 13 && row <= 17; }
 
-// A name nothing in the folder carries, for a file on its way in or one about to be replaced.
-std::string FreeNameIn(IFSItem* folder) {
-    static std::atomic<unsigned> counter{0};
-    for (int tries = 0; tries < 1000; ++tries) {
-        std::string name = "~gls" + std::to_string(++counter) + ".tmp";
-        if (!FindExistingChild(folder, name)) return name;
-    }
-    throw EImageError("Can not save image.");
-}
-
-// Removes a file the save wrote itself and could not finish; never raises.
-void RemoveOwnFile(IFSItem* folder, const std::string& name) {
-    try {
-        if (TRef<IFSItem> partial = folder->FindChild(name))
-            if (!partial->GetFolderHandle()) partial->Delete(false);
-    } catch (...) {
-        // it stays under its own name; nothing of the user's is touched
-    }
-}
-
 // Writes through the mount chain (a path inside a container file). As on a disk, a file that is
-// there is replaced only by a complete new one: the bytes go to a file of their own beside it,
-// the old file steps aside, the new one takes the name, and only then does the old one go. Should
-// the new one not take the name, the old one gets its own back.
+// there is replaced only by a complete new one; the picture's keywords and description go on with
+// its new content, as they do when a file is written over in place.
 bool WriteThroughChain(const std::string& fileName, const void* bytes, uint32_t size) {
     TFileSystem* chain = FileSystem();
     if (!chain) return false;
@@ -77,60 +55,20 @@ bool WriteThroughChain(const std::string& fileName, const void* bytes, uint32_t 
     try {
         TRef<IFSItem> folder = chain->GetItem(fileops::FolderOf(fileName));
         if (!folder || !folder->GetFolderHandle()) return false;
-        TRef<IFSItem> existing = FindExistingChild(folder.Get(), name);
-        if (existing && existing->GetFolderHandle()) return false;
-        const std::string writeName = existing ? FreeNameIn(folder.Get()) : name;
-        try {
-            std::unique_ptr<TStream> stream = folder->CreateFile(writeName);
-            if (!stream) throw EImageError("Can not save image.");
-            stream->WriteBuffer(bytes, int32_t(size));
-        } catch (...) {
-            RemoveOwnFile(folder.Get(), writeName);
-            return false;
-        }
-        // The new file is read back as its file system holds it: all of it, or it goes again.
-        TRef<IFSItem> written = FindExistingChild(folder.Get(), writeName);
-        bool whole = false;
-        if (written && !written->GetFolderHandle())
-            if (std::unique_ptr<TStream> check = written->OpenStream(omRead)) whole = check->Size() == int64_t(size);
-        if (!whole) {
-            RemoveOwnFile(folder.Get(), writeName);
-            return false;
-        }
-        if (!existing) return true;
-        const std::string ownName = existing->GetFileName();
-        try {
-            existing->Rename(FreeNameIn(folder.Get()));
-        } catch (...) {
-            RemoveOwnFile(folder.Get(), writeName);
-            return false;
-        }
-        try {
-            written->Rename(name);
-        } catch (...) {
-            try {
-                existing->Rename(ownName);
-                RemoveOwnFile(folder.Get(), writeName);
-            } catch (...) {
-                // The old file stays under the name it stepped aside to, the new one beside it.
-            }
-            return false;
-        }
-        // The keywords and description of the picture go on with its new content, as they do
-        // when a file is written over in place.
-        try {
-            if (TRef<IKVMeta> meta = existing->GetMeta()) {
-                std::unique_ptr<TStream> content = written->OpenStream(omRead);
-                TRef<IKVMeta> renewed = meta->Rekey(*content);
-                written->SetMeta(renewed.Get());
-            }
-        } catch (...) {
-        }
-        try {
-            existing->Delete(false);
-        } catch (...) {
-            // The replaced bytes stay beside the new file: the save itself is done.
-        }
+        PutWholeFile(
+            folder.Get(), name,
+            [&](TStream& target) {
+                target.WriteBuffer(bytes, int32_t(size));
+                return int64_t(size);
+            },
+            "Can not save image.",
+            [](IFSItem* old, IFSItem* fresh) {
+                if (TRef<IKVMeta> meta = old->GetMeta()) {
+                    std::unique_ptr<TStream> content = fresh->OpenStream(omRead);
+                    TRef<IKVMeta> renewed = meta->Rekey(*content);
+                    fresh->SetMeta(renewed.Get());
+                }
+            });
         return true;
     } catch (...) {
         return false;

@@ -27,7 +27,7 @@ constexpr int kBottom = 36;
 // its folder lists it. When that can not be told it is taken to be there, so that nothing is
 // written over unasked.
 bool SomethingAt(const std::string& path) {
-    if (path.find('?') == std::string::npos) return GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!fileops::IsContainerPath(path)) return GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
     try {
         TFileSystem* chain = FileSystem();
         TRef<IFSItem> folder = chain ? chain->GetItem(fileops::FolderOf(path)) : nullptr;

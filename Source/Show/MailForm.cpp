@@ -8,6 +8,7 @@
 
 #include "Engine/Preferences.h"
 #include "Engine/Utils.h"
+#include "FileSys/FileOpRules.h"
 #include "FileSys/FileSystem.h"
 #include "Platform/Barrier.h"
 #include "Platform/CommonDialogs.h"
@@ -555,7 +556,7 @@ bool TfrmMail::Send() {
     m.mailer = kMailer;
     job.paths = AttachmentPaths();
     for (const std::string& path : job.paths)
-        job.driveFiles.push_back(path.find('?') != std::string::npos ? FindDriveFile(path) : TDriveFile{});
+        job.driveFiles.push_back(fileops::IsContainerPath(path) ? FindDriveFile(path) : TDriveFile{});
     job.smtp.host = MailMime::StripLineBreaks(txtHost->Text());
     job.smtp.port = port;
     job.smtp.heloName = MailMime::StripLineBreaks(txtUserID->Text());
@@ -599,7 +600,7 @@ void TfrmMail::Run(TJob job) {
             Post({TEvent::Status, "Encoding " + FileNameOf(path), {}});
             MailMime::TAttachment a{FileNameOf(path), {}};
             std::string error;
-            const bool inDrive = path.find('?') != std::string::npos;
+            const bool inDrive = fileops::IsContainerPath(path);
             if (!(inDrive ? ReadDriveFile(job.driveFiles[i], a.data, error) : ReadWholeFile(path, a.data, &error))) {
                 result.failure = TSmtpFailure::BadAddress;
                 result.message = "The mail was not sent.\r\rThe attachment \"" + path + "\" cannot be read:\r" + error;

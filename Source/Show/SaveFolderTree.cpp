@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "FileSys/FileOpRules.h"
 #include "FileSys/FileSystem.h"
 #include "Platform/Barrier.h"
 #include "Platform/ListView.h"
@@ -36,9 +37,15 @@ std::vector<std::string> SubFolders(const std::string& folder) {
 
 std::vector<std::string> SplitPath(const std::string& path) {
     std::vector<std::string> parts;
-    if (path.size() < 2 || path[1] != ':' || !IsCharAlphaA(path[0])) return parts;
-    parts.push_back(path.substr(0, 2) + "\\");
     size_t start = 2;
+    if (fileops::IsContainerPath(path)) {
+        // Inside a stealth drive ("C:\x\Photos.vkd?\Trip") the drive's own root comes first.
+        start = path.find("?\\", path.compare(0, 4, "\\\\?\\") == 0 ? 4 : 0) + 1;
+        parts.push_back(path.substr(0, start) + "\\");
+    } else {
+        if (path.size() < 2 || path[1] != ':' || !IsCharAlphaA(path[0])) return parts;
+        parts.push_back(path.substr(0, 2) + "\\");
+    }
     while (start < path.size()) {
         const size_t slash = path.find_first_of("\\/", start);
         const size_t end = slash == std::string::npos ? path.size() : slash;
@@ -99,10 +106,6 @@ bool HasSubFolder(const std::string& folder) {
     return found;
 }
 
-// A path inside a mounted stealth drive ("C:\x\Photos.vkd?\Trip"): its folders are the drive's
-// own, reached through the mount chain.
-bool InContainer(const std::string& path) { return path.find('?') != std::string::npos; }
-
 TRef<IFSItem> ContainerFolder(const std::string& path) {
     TFileSystem* chain = FileSystem();
     if (!chain) return nullptr;
@@ -134,10 +137,10 @@ void TSaveAsFolderTree::LoadDrives() {
     // The stealth drives mounted now, after the disks: their folders can be saved into too.
     TFileSystem* chain = FileSystem();
     for (TRef<IFileSystem> fs = chain ? chain->GetFirst() : nullptr; fs; fs = fs->GetNext()) {
-        const std::string name = fs->GetName();
+        const std::string path = fs->GetName() + "\\";  // a drive's name ends in "?"
         TRef<IFSItem> root = fs->GetRoot();
-        if (!InContainer(name) || !root) continue;
-        auto node = std::make_unique<TFolderNode>(*this, name + "\\", root->GetIconIndex(), root->GetOpenIconIndex());
+        if (!fileops::IsContainerPath(path) || !root) continue;
+        auto node = std::make_unique<TFolderNode>(*this, path, root->GetIconIndex(), root->GetOpenIconIndex());
         node->SetText(root->GetName());
         Items().AddChild(nullptr, std::move(node), true);
     }
@@ -156,7 +159,7 @@ void TSaveAsFolderTree::LoadChildren(TTreeNode* node) {
     folder->loaded = true;
     TTreeUpdateGuard update(Items());
     const std::string base = folder->path.back() == '\\' ? folder->path : folder->path + "\\";
-    if (InContainer(folder->path)) {
+    if (fileops::IsContainerPath(folder->path)) {
         if (TRef<IFSItem> item = ContainerFolder(folder->path)) {
             item->LoadFolders();
             for (const auto& e : item->GetFolders().Snapshot()) {
@@ -207,19 +210,7 @@ TTreeNode* TSaveAsFolderTree::FindChild(TTreeNode* parent, const std::string& na
 
 bool TSaveAsFolderTree::SetPath(const std::string& path) {
     LoadDrives();
-    std::vector<std::string> parts = SaveFolders::SplitPath(path);
-    // Inside a stealth drive the drive's own root comes first, then its folders.
-    const size_t mark = path.find('?');
-    if (mark != std::string::npos) {
-        parts = {path.substr(0, mark + 1) + "\\"};
-        const std::string inner = path.substr(mark + 1);
-        for (size_t start = 0; start < inner.size();) {
-            const size_t slash = inner.find('\\', start);
-            const size_t end = slash == std::string::npos ? inner.size() : slash;
-            if (end > start) parts.push_back(inner.substr(start, end - start));
-            start = end + 1;
-        }
-    }
+    const std::vector<std::string> parts = SaveFolders::SplitPath(path);
     if (parts.empty()) return false;
     TTreeNode* node = nullptr;
     bool whole = true;

@@ -36,6 +36,7 @@ private:
 namespace SaveFolders {
 // The names of the sub-folders of a folder, sorted without regard to case; "." and ".." left out.
 std::vector<std::string> SubFolders(const std::string& folder);
-// A path split into its drive ("C:\") and folder names; empty when it does not start with a drive.
+// A path split into its drive ("C:\", or a stealth drive's "C:\x\Photos.vkd?\") and folder names; empty
+// when it starts with neither.
 std::vector<std::string> SplitPath(const std::string& path);
 }  // namespace SaveFolders

@@ -190,52 +190,41 @@ TEST_F(DiskTest, DeleteFilesAndFolders) {
 
 namespace {
 
-// Presses the No button of the first dialog box this process shows within `ms`, from another
-// thread (the shell's own question runs a modal loop of the thread that asked), and keeps its
-// caption.
+// Presses the No button of the first dialog box this thread shows while it lives (the shell's own
+// question runs a modal loop of the thread that asked), and keeps its caption. A CBT hook sees the
+// box as it is activated.
 class ShellQuestionAnswerer {
 public:
-    explicit ShellQuestionAnswerer(DWORD ms) : thread_([this, ms] { Watch(ms); }) {}
+    ShellQuestionAnswerer() : hook_(SetWindowsHookExW(WH_CBT, &Hook, nullptr, GetCurrentThreadId())) { self_ = this; }
     ~ShellQuestionAnswerer() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
+        if (hook_) UnhookWindowsHookEx(hook_);
+        self_ = nullptr;
     }
-    std::string Caption() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        return caption_;
-    }
+    const std::string& Caption() const { return caption_; }
 
 private:
-    static BOOL CALLBACK FindDialog(HWND w, LPARAM p) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        wchar_t cls[16] = {};
-        GetClassNameW(w, cls, 16);
-        if (pid != GetCurrentProcessId() || !IsWindowVisible(w) || wcscmp(cls, L"#32770") != 0) return TRUE;
-        *reinterpret_cast<HWND*>(p) = w;
-        return FALSE;
-    }
-    void Watch(DWORD ms) {
-        const DWORD start = GetTickCount();
-        while (!stop_ && GetTickCount() - start < ms) {
-            HWND found = nullptr;
-            EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&found));
-            if (found) {
-                wchar_t text[256] = {};
-                GetWindowTextW(found, text, 256);
-                caption_ = WideToUtf8(text);
-                if (caption_.empty()) caption_ = "(a question without a caption)";
-                PostMessageW(found, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
-                return;
+    static LRESULT CALLBACK Hook(int code, WPARAM w, LPARAM l) {
+        try {
+            if (code == HCBT_ACTIVATE && self_ && self_->caption_.empty()) {
+                const HWND box = reinterpret_cast<HWND>(w);
+                wchar_t cls[16] = {};
+                GetClassNameW(box, cls, 16);
+                if (wcscmp(cls, L"#32770") == 0) {
+                    wchar_t text[256] = {};
+                    GetWindowTextW(box, text, 256);
+                    self_->caption_ = text[0] ? WideToUtf8(text) : "(a question without a caption)";
+                    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+                }
             }
-            Sleep(20);
+        } catch (...) {
+            // the question stays unanswered and the test's expectation says so
         }
+        return CallNextHookEx(nullptr, code, w, l);
     }
 
-    std::atomic<bool> stop_{false};
+    static inline ShellQuestionAnswerer* self_ = nullptr;
+    HHOOK hook_;
     std::string caption_;
-    std::thread thread_;
 };
 
 }  // namespace
@@ -251,14 +240,14 @@ TEST_F(DiskTest, AFileTheBinCanNotTakeIsNotDeletedForGoodUnasked) {
     SetEnvironmentVariableW(L"WINEHOMEDIR", nullptr);
     TRef<IFSItem> a = Get("a.jpg");
     {
-        ShellQuestionAnswerer answer(20000);
+        ShellQuestionAnswerer answer;
         EXPECT_THROW(a->Delete(true), EFSysDeleteError);
         EXPECT_NE(answer.Caption(), "") << "deleted for good without a question";
     }
     EXPECT_EQ(dir.Read("a.jpg"), "jpeg!");
     std::vector<std::string> paths = {dir / "notes.txt"};
     {
-        ShellQuestionAnswerer answer(20000);
+        ShellQuestionAnswerer answer;
         fs->DeleteItems(paths, true);
         EXPECT_NE(answer.Caption(), "") << "deleted for good without a question";
     }

@@ -300,6 +300,9 @@ TEST_F(EditorWindow, SaveAsIntoAStealthDrivesFolder) {
         EXPECT_NE(dialog->dtDir->FindChild(trip, "Day one"), nullptr);
         dialog->txtFilename->SetText(name);
         dialog->cmbFileType->SetItemIndex(5);  // PNG
+        dialog->Show();
+        SaveWindowShot(dialog->Handle(), "save-as-drive");
+        dialog->Hide();
         return mrOk;
     });
     EXPECT_TRUE(form->SaveAs());
@@ -327,6 +330,9 @@ TEST(SaveFolders, SplitPathAndSubFolders) {
     EXPECT_EQ(SplitPath("d:/x//y"), (std::vector<std::string>{"d:\\", "x", "y"}));
     EXPECT_TRUE(SplitPath("\\\\server\\share").empty());
     EXPECT_TRUE(SplitPath("relative").empty());
+    EXPECT_EQ(SplitPath("C:\\x\\Photos.vkd?\\Trip\\2024"),
+              (std::vector<std::string>{"C:\\x\\Photos.vkd?\\", "Trip", "2024"}));
+    EXPECT_EQ(SplitPath("C:\\x\\Photos.vkd?\\"), (std::vector<std::string>{"C:\\x\\Photos.vkd?\\"}));
     const std::string folder = FreshFolder("SaveFolders");
     for (const char* name : {"beta", "Alpha", "gamma"}) CreateDirectoryW(Utf8ToWide(folder + name).c_str(), nullptr);
     WriteBytes(folder + "afile.txt", {1});
