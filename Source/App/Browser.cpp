@@ -150,6 +150,9 @@ void TfrmBrowser::FormCreate() {
     LoadCursors();
     // The tray icon's tip.
     ApplyTrayHint();
+    // The recent stealth files: the window saves them when it goes, shown or not, so they are
+    // read now (a run that never shows the window must not lose them).
+    LoadRecentStealthFiles();
     // The window and status-bar font.
     ApplyFontPreferences();
     // The favourite buttons' saved bindings and handlers, and drops from other programs.
@@ -321,7 +324,6 @@ void TfrmBrowser::FormShow() {
     if (!firstShow_) return;
     GotoStartFolder();
     ApplyShowPreferences();
-    LoadRecentStealthFiles();
     ApplySavedView();
     LoadCDDrive();
     // Finding a drive and opening the CD device waits for the system: after the first paint,

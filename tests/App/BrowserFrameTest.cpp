@@ -525,6 +525,20 @@ TEST_F(BrowserFrameTest, RecentStealthFilesGoUnderTheBrowserKeyEvenWithoutAShow)
     EXPECT_EQ(Panes().MRU->Files()[0], "C:\\Drives\\one.vkd");
 }
 
+// A run whose window never shows (a slide show from the command line, a failed start) keeps the
+// recent stealth files of earlier runs, with a drive it mounted on top.
+TEST_F(BrowserFrameTest, ARunThatNeverShowsTheWindowKeepsTheRecentStealthFiles) {
+    const std::string history = RawSection("Browser\\FileHistory");
+    SeedString(history, "File1", "C:\\Drives\\one.vkd");
+    SeedString(history, "File2", "C:\\Drives\\two.vkd");
+    browser = new TfrmBrowser(Application);  // never shown
+    Panes().MRU->AddFile("C:\\Drives\\three.vkd");
+    CloseAndDestroy();
+    EXPECT_EQ(ValueText(history, "File1"), "C:\\Drives\\three.vkd");
+    EXPECT_EQ(ValueText(history, "File2"), "C:\\Drives\\one.vkd");
+    EXPECT_EQ(ValueText(history, "File3"), "C:\\Drives\\two.vkd");
+}
+
 }  // namespace
 
 namespace {
