@@ -1,5 +1,7 @@
 #include "Show/PrintImageLayout.h"
 
+#include <algorithm>
+
 #include "Imaging/FitGeometry.h"
 #include "Imaging/KVImage.h"
 #include "Platform/GdiGuards.h"
@@ -17,6 +19,12 @@ TPageLayout Compute(uint8_t style, int imageWidth, int imageHeight, int pageWidt
     if (top > 0 && style != isNone && top + h > pageHeight && pageHeight - top > 0) {
         scale = 1.0L;
         CalcFitSize(style, imageWidth, imageHeight, pageWidth, pageHeight - top, scale, w, h);
+    }
+    // A picture far longer one way than the page fits to less than a pixel the other way: it
+    // keeps one, or the page would come out blank.
+    if (imageWidth > 0 && imageHeight > 0) {
+        w = std::max(w, 1);
+        h = std::max(h, 1);
     }
     r.image = RECT{0, top, w - 1, top + h - 1};
     r.drawName = includeName;

@@ -51,6 +51,11 @@ TEST(PrintLayout, EveryStyleWithAndWithoutTheNameLine) {
         {isFit, 100, 200, true, true, {0, 0, 399, 799}},
         {isFill, 200, 100, false, false, {0, 0, 999, 799}},  // fill stretches to the page
         {isFill, 200, 100, true, false, {0, 50, 999, 799}},
+        // A strip far wider than the page keeps one row, not none: a page with nothing on it
+        // would pass for a printed picture.
+        {isFit, 5000, 2, false, false, {0, 0, 999, 0}},
+        {isShrink, 5000, 2, true, false, {0, 50, 999, 50}},
+        {isFit, 2, 5000, false, false, {0, 0, 0, 799}},
     };
     for (const Expect& c : cases) {
         const auto layout = PrintLayout::Compute(c.style, c.imageWidth, c.imageHeight, 1000, 800, c.includeName,
