@@ -186,6 +186,8 @@ private:
     HRESULT Over(DWORD keyState, POINTL pt, DWORD* effect);
     HRESULT Leave();
     HRESULT Dropped(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect);
+    // The drop itself; false when it delivered nothing (no names, no effect).
+    bool DropData(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect);
     void ReleaseData();
     HRESULT SystemRegister();
     HRESULT SystemRevoke();

@@ -246,6 +246,14 @@ HRESULT TDropTarget::Leave() {
 }
 
 HRESULT TDropTarget::Dropped(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) {
+    if (DropData(data, keyState, pt, effect)) return S_OK;
+    // Nothing was dropped (no names could be read): for the handlers the drag ends as when it
+    // leaves, so that what they set up at the enter is undone.
+    if (OnLeave) OnLeave(this);
+    return S_OK;
+}
+
+bool TDropTarget::DropData(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) {
     if (data_ == nullptr && data != nullptr) {
         data_ = data;
         data_->AddRef();
@@ -261,19 +269,20 @@ HRESULT TDropTarget::Dropped(IDataObject* data, DWORD keyState, POINTL pt, DWORD
     *effect = GetValidDropEffect(keyState);
     if (data_ == nullptr || !HasValidFormats()) {
         *effect = DROPEFFECT_NONE;
-        return S_OK;
+        return false;
     }
     if (!GetDataOnEnter && !DoGetData()) *effect = DROPEFFECT_NONE;
-    if (OnDrop) {
-        POINT point{pt.x, pt.y};
-        if (*effect == DROPEFFECT_COPY)
-            OnDrop(this, dtCopy, point);
-        else if (*effect == DROPEFFECT_MOVE)
-            OnDrop(this, dtMove, point);
-        else if (*effect == DROPEFFECT_LINK)
-            OnDrop(this, dtLink, point);
-    }
-    return S_OK;
+    TDragType type;
+    if (*effect == DROPEFFECT_COPY)
+        type = dtCopy;
+    else if (*effect == DROPEFFECT_MOVE)
+        type = dtMove;
+    else if (*effect == DROPEFFECT_LINK)
+        type = dtLink;
+    else
+        return false;
+    if (OnDrop) OnDrop(this, type, POINT{pt.x, pt.y});
+    return true;
 }
 
 TDropFileTarget::TDropFileTarget(TComponent* owner) : TDropTarget(owner) {}

@@ -98,6 +98,33 @@ TEST_F(BrowserOleDropsTest, DropsGoToTheFolderUnderTheCursorOrTheListsFolder) {
     DeleteFileW(Utf8ToWide(copied).c_str());
 }
 
+// A drop that brings no file names (here: a list the sender cannot spell in its code page) ends
+// the hover all the same: the tree shows the list's folder again and follows clicks again.
+TEST_F(BrowserOleDropsTest, ADropWithoutNamesEndsTheHoverLikeALeave) {
+    TTreeNode* start = Panes().TreeView1->Selected();
+    TKVTreeNode* other = NodeOf(BrowseFolders().other);
+    ASSERT_NE(other, nullptr);
+    TDropFileSource unreadable(nullptr);
+    unreadable.Files().Add(BrowseFolders().root + "\u5199\u771f-not-there.jpg");
+    for (TDropFileTarget* t : {Panes().DropFileTarget_Tree, Panes().DropFileTarget_List}) {
+        IDropTarget* target = t->DropTarget();
+        DWORD effect = DROPEFFECT_COPY;
+        ASSERT_EQ(target->DragEnter(unreadable.DataObject(), MK_LBUTTON, ScreenPointOf(other), &effect), S_OK);
+        target->DragOver(MK_LBUTTON, ScreenPointOf(other), &effect);
+        EXPECT_EQ(target->Drop(unreadable.DataObject(), 0, ScreenPointOf(other), &effect), S_OK);
+        EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+        EXPECT_EQ(Panes().TreeView1->Selected(), start) << t->Name();
+        EXPECT_FALSE(Panes().tmrScroll->Enabled()) << t->Name();
+    }
+    // A click on another folder loads it.
+    Panes().TreeView1->SetSelected(other);
+    Pump();
+    FireFolderTimer();
+    ASSERT_TRUE(WaitChainIdle());
+    EXPECT_TRUE(SameText(B().CurrentFolderPath(), BrowseFolders().other));
+    EXPECT_TRUE(BarrierExceptions().empty());
+}
+
 TEST_F(BrowserOleDropsTest, AltDragsOfferTheSelectionToOtherProgramsAndTheTargetsComeBack) {
     const std::string name = BrowseFolders().images[0].name;
     SelectOnly(name);

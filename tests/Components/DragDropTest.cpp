@@ -316,10 +316,13 @@ TEST(DropFileTarget, ReadsForeignBlocksAndRefusesMalformedOnes) {
     std::vector<uint8_t> distant = WideBlock({u"C:\\a.jpg"});
     distant[1] = 0x40;  // names "at" 16404 in a block of a few dozen bytes
     TForeignData malformed(distant);
+    int left = 0;
+    target.OnLeave = [&](TObject*) { ++left; };
     ASSERT_EQ(t->DragEnter(&malformed, MK_LBUTTON, pt, &effect), S_OK);
     EXPECT_EQ(t->Drop(&malformed, MK_LBUTTON, pt, &effect), S_OK);
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
     EXPECT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(left, 1);  // the drag is over for the handlers too, as after a leave
 
     TForeignData noFiles({}, false);
     EXPECT_EQ(t->DragEnter(&noFiles, MK_LBUTTON, pt, &effect), E_FAIL);
