@@ -110,10 +110,15 @@ void TfrmBrowser::BindFavoriteButton(TToolbarButton* button, const std::string& 
 void TfrmBrowser::FavTo(TMenuItem* item) {
     TToolbarButton* button = PopupFavoriteButton();
     if (item == nullptr || button == nullptr) return;
-    // The menu's caption may carry the folder in brackets; the button shows the name.
+    // The menu's caption may carry the folder in brackets; the button shows the name of the
+    // favourite whose caption it is (two favourites of one folder may have names that begin alike).
     std::string caption = item->Caption();
+    const bool showFolders = Preferences != nullptr && Preferences->General().GetOption(gpFavoritesShowDirectories);
     for (const FavoriteRules::TFavorite& f : FavoritesStore::Load(FavoritesFile()))
-        if (f.path == item->Hint() && caption.rfind(f.name, 0) == 0) caption = f.name;
+        if (f.path == item->Hint() && caption == (showFolders ? f.name + "  (" + f.path + ")" : f.name)) {
+            caption = f.name;
+            break;
+        }
     BindFavoriteButton(button, caption, item->Hint());
     SaveAllFavoriteButtons();
 }

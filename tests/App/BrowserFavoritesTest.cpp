@@ -101,6 +101,23 @@ TEST_F(BrowserFavoritesTest, ChoosingAFavoriteBindsAndSavesTheButton) {
     EXPECT_EQ(fav1->Tag(), -1);
 }
 
+// Two favourites of one folder, one name the start of the other: the button takes the name chosen.
+TEST_F(BrowserFavoritesTest, ChoosingAFavoriteOfASharedFolderTakesItsOwnName) {
+    WriteFavorites("Fam\tD:\\Family\r\nFamily\tD:\\Family\r\n");
+    TToolbarButton* fav2 = Bars().btnFav[1];
+    M().popFavorites->SetPopupComponent(fav2);
+    for (bool showFolders : {false, true}) {
+        Preferences->General().SetOption(gpFavoritesShowDirectories, showFolders);
+        W().BuildFavoritesPopup();
+        const std::vector<std::string> names = {"Fam", "Family"};
+        for (int i = 0; i < 2; ++i) {
+            M().popFavorites->Items()->Items(i)->Click();
+            EXPECT_EQ(fav2->Caption(), names[i]) << showFolders;
+            EXPECT_EQ(fav2->Hint(), "D:\\Family");
+        }
+    }
+}
+
 TEST_F(BrowserFavoritesTest, ThePreferencesDialogEditsTheSameFileAndDeletingGivesTheButtonsBackAtOnce) {
     // A UTF-16 file, as another program may have written it.
     std::string bytes = "\xFF\xFE";
