@@ -69,13 +69,16 @@ bool Read(const uint8_t* data, size_t size, std::vector<uint8_t>& dib) {
     const int want = grey ? 2 : 4;
     std::unique_ptr<unsigned char, StbFree> px(stbi_load_from_memory(data, Len(size), &w, &h, &comp, want));
     if (!px) return false;
-    // Composite on white.
+    // Composite on white. A file whose alpha is zero everywhere was written without alpha (the
+    // fourth byte of 32-bit pixels left clear), as the bitmap reader also takes it: it is opaque.
     const size_t n = size_t(w) * size_t(h);
     std::vector<uint8_t> flat(n * size_t(grey ? 1 : 3));
     const unsigned char* s = px.get();
+    bool anyAlpha = false;
+    for (size_t i = 0; i < n && !anyAlpha; ++i) anyAlpha = s[i * size_t(want) + size_t(want - 1)] != 0;
     const uint8_t* fiveBits = !grey && FiveBitChannels(data) ? RoundedFiveBitTable() : nullptr;
     for (size_t i = 0; i < n; ++i) {
-        const int a = s[i * size_t(want) + size_t(want - 1)];
+        const int a = anyAlpha ? s[i * size_t(want) + size_t(want - 1)] : 255;
         for (int c = 0; c < want - 1; ++c) {
             int v = s[i * size_t(want) + size_t(c)];
             if (fiveBits) v = fiveBits[v];
