@@ -1,6 +1,8 @@
 #include "Imaging/Dib.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace Dib {
 
@@ -125,7 +127,11 @@ std::vector<uint8_t> FromGrey(const uint8_t* grey, int width, int height) {
 
 std::vector<uint8_t> ToRgb(const std::vector<uint8_t>& dib) {
     const Header& h = Hdr(dib);
-    std::vector<uint8_t> rgb(size_t(h.width) * size_t(h.height) * 3);
+    // A 1-bit picture within the limit may hold more pixels than 3 bytes each can count in a
+    // 32-bit size_t: that is more memory than there is, not a small count.
+    const uint64_t bytes = uint64_t(h.width) * uint64_t(h.height) * 3;
+    if (bytes > SIZE_MAX) throw std::bad_alloc();
+    std::vector<uint8_t> rgb(static_cast<size_t>(bytes));
     uint8_t* d = rgb.data();
     for (int y = 0; y < h.height; ++y) {
         if (h.bitCount == 24) {

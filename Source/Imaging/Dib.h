@@ -81,7 +81,7 @@ inline uint8_t ScaleChannel(uint32_t c, int bits) {
 }
 
 // Top-down RGB (3 bytes a pixel, no padding) to and from a 24-bit DIB; and palettised or
-// 24-bit DIBs expanded to top-down RGB.
+// 24-bit DIBs expanded to top-down RGB (std::bad_alloc when that many bytes can not be counted).
 std::vector<uint8_t> FromRgb(const uint8_t* rgb, int width, int height);
 std::vector<uint8_t> FromGrey(const uint8_t* grey, int width, int height);
 std::vector<uint8_t> ToRgb(const std::vector<uint8_t>& dib);

@@ -60,6 +60,9 @@ bool Read(const uint8_t* data, size_t size, std::vector<uint8_t>& dib) {
     const size_t lineBytes = bytesPerLine * size_t(planes);
     // A picture can not compress better than 63 to 2: refuse headers the data can not fill.
     if (int64_t(lineBytes) * height > int64_t(size) * 32 + 4096) return false;
+    // The plane rows of a picture within the limit take at most 4/3 of its own rows (four planes
+    // of 8 bits for 24): more is a damaged header, whose count need not even fit in a size_t.
+    if (uint64_t(lineBytes) * uint64_t(height) > uint64_t(Dib::kMaxPixelBytes) * 2) return false;
 
     std::vector<uint8_t> raw(lineBytes * size_t(height), 0);
     size_t pos = 128, out = 0;
