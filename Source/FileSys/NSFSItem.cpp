@@ -236,6 +236,15 @@ void TNSFSItem::Rebind(IShellFolder* parentFolder) {
         return;
     TRef<IRefCounted> handle(new shell::TShellFolderHandle(own.Get()));
     SetFolderHandle(handle);
+    if (watching_) {
+        // The shell watches a folder by the item-ID list it had: it is watched again under its new one.
+        Watch(false);
+        try {
+            Watch(true);
+        } catch (...) {
+            // the shell refused: the folder is no longer followed, the rename itself stands
+        }
+    }
     for (TFSItemList* list : {&files_, &folders_}) {
         for (const TFSItemList::Entry& e : list->Snapshot()) {
             e.item->GetIdList()->SetContext(handle);

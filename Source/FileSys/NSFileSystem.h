@@ -121,6 +121,7 @@ private:
     std::string DiskFolderPath(WIN32_FILE_ATTRIBUTE_DATA& stamp);
     void ShellCopy(IFSItem* dest, const std::string& newName, bool isMove);
     void Rebind(IShellFolder* parentFolder);
+    void ListNewChild(const uint8_t* record);
     bool ReadFileData();
     bool IsPlainFolder();
     void QueryTypeInfo() override;

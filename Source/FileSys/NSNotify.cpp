@@ -145,16 +145,24 @@ void TNSFSItem::FolderChanged(long event, const uint8_t* record1, const uint8_t*
                                                 reinterpret_cast<PCUIDLIST_RELATIVE>(own.data()));
         return SUCCEEDED(hr) && HRESULT_CODE(hr) == 0;
     };
-    if (!isChildList(record1)) return;
+    const bool fromHere = isChildList(record1);
+    // A rename's new name may lie here while its old one lay elsewhere: moved in from another folder.
+    const bool toHere = event == SHCNE_RENAMEITEM && record2 && isChildList(record2);
+    if (!fromHere && !toHere) return;
     std::vector<uint8_t> last = shell::LastRecord(record1);
-    TRef<IFSItem> item = nsnotify::LoadedChild(this, last.data());
+    TRef<IFSItem> item = fromHere ? nsnotify::LoadedChild(this, last.data()) : TRef<IFSItem>();
     switch (event) {
     case SHCNE_RENAMEITEM:
-        if (!item) break;
-        if (record2 && isChildList(record2)) {
+        if (toHere) {
             std::vector<uint8_t> renamed = nsnotify::OwnRecord(folderHandle_.Get(), shell::LastRecord(record2));
             // A refresh during the operation may have listed the new name already.
-            if (TRef<IFSItem> already = nsnotify::LoadedChild(this, renamed.data()); already && already != item) {
+            TRef<IFSItem> already = nsnotify::LoadedChild(this, renamed.data());
+            if (!item) {
+                // Come in from elsewhere (or never listed under its old name): listed like a new item.
+                if (!already) ListNewChild(renamed.data());
+                break;
+            }
+            if (already && already != item) {
                 item->Close();
                 break;
             }
@@ -162,29 +170,32 @@ void TNSFSItem::FolderChanged(long event, const uint8_t* record1, const uint8_t*
                 ns->TakeNewRecord(renamed.data());
             else
                 item->Assign(this, renamed.data());
-        } else {
+        } else if (item) {
             item->Close();  // moved into another folder: it is no longer ours
         }
         break;
-    case SHCNE_CREATE: {
-        if (item) break;
-        IShellFolder* folder = shell::FolderOf(folderHandle_.Get());
-        if (!folder) break;
-        auto child = reinterpret_cast<PCUITEMID_CHILD>(last.data());
-        SFGAOF attrs = SFGAO_FOLDER;
-        if (FAILED(folder->GetAttributesOf(1, &child, &attrs))) attrs = 0;
-        if (attrs == SFGAO_FOLDER)
-            RefreshFolders();
-        else
-            RefreshFiles();
+    case SHCNE_CREATE:
+        if (!item) ListNewChild(last.data());
         break;
-    }
     case SHCNE_DELETE:
         if (item) item->Close();
         break;
     default:
         break;
     }
+}
+
+// An item this folder does not list yet: the folders are listed again for a folder, else the files.
+void TNSFSItem::ListNewChild(const uint8_t* record) {
+    IShellFolder* folder = shell::FolderOf(folderHandle_.Get());
+    if (!folder) return;
+    auto child = reinterpret_cast<PCUITEMID_CHILD>(record);
+    SFGAOF attrs = SFGAO_FOLDER;
+    if (FAILED(folder->GetAttributesOf(1, &child, &attrs))) attrs = 0;
+    if (attrs == SFGAO_FOLDER)
+        RefreshFolders();
+    else
+        RefreshFiles();
 }
 
 void TNSFSItem::Watch(bool enable) {

@@ -174,3 +174,42 @@ TEST_F(NotifyTest, AnOutsideChangeDuringTheProgramsOwnShellOperationIsStillSeen)
     EXPECT_NE(sub->FindChild("notes.txt"), nullptr);
     EXPECT_TRUE(PumpUntil([&] { return Listed(folder->GetFiles(), "outside.txt"); }));
 }
+
+// A file another program moves in from elsewhere arrives as a rename whose old name lies outside.
+TEST_F(NotifyTest, AFileMovedInFromAnotherFolderIsAdded) {
+    folder->Watch(true);
+    TRef<IFSItem> sub = folder->GetFolders().Find("sub");
+    ASSERT_NE(sub, nullptr);
+    sub->LoadFiles();
+    ASSERT_TRUE(MoveFileW(Utf8ToWide(dir / "sub\\inner.bmp").c_str(), Utf8ToWide(dir / "inner.bmp").c_str()));
+    Tell(SHCNE_RENAMEITEM, dir / "sub\\inner.bmp", dir / "inner.bmp");
+    ASSERT_TRUE(PumpUntil([&] { return Listed(folder->GetFiles(), "inner.bmp"); }));
+}
+
+// The shell watches a folder by the item-ID list it was given: once renamed, the folder is
+// watched under its new name.
+TEST_F(NotifyTest, AWatchedFolderStillFollowsItsFilesAfterARename) {
+    TRef<IFSItem> sub = folder->GetFolders().Find("sub");
+    ASSERT_NE(sub, nullptr);
+    sub->LoadFiles();
+    sub->Watch(true);
+    struct Unwatch {
+        IFSItem* item;
+        ~Unwatch() { item->Watch(false); }
+    } unwatch{sub.Get()};
+    for (bool outside : {true, false}) {
+        std::string from = outside ? "sub" : "moved", to = outside ? "moved" : "again";
+        if (outside) {
+            ASSERT_TRUE(MoveFileW(Utf8ToWide(dir / from).c_str(), Utf8ToWide(dir / to).c_str()));
+            Tell(SHCNE_RENAMEFOLDER, dir / from, dir / to);
+            ASSERT_TRUE(PumpUntil([&] { return Listed(folder->GetFolders(), to); }));
+        } else {
+            sub->Rename(to);  // the program's own rename
+        }
+        ASSERT_EQ(folder->GetFolders().Find(to), sub.Get());
+        std::string name = "after-" + to + ".txt";
+        dir.Write(to + "\\" + name, "a");
+        Tell(SHCNE_CREATE, dir / (to + "\\" + name));
+        EXPECT_TRUE(PumpUntil([&] { return Listed(sub->GetFiles(), name); }, 5000)) << to;
+    }
+}
