@@ -418,8 +418,7 @@ void TfrmBrowser::FormClose(TCloseAction& action) {
             return;
         }
     }
-    const std::string folder = CurrentFolderPath();
-    if (!folder.empty()) Preferences->General().SetStartFolder(folder);
+    RememberStartFolder();
     panes_.ListView1->Items().BeginUpdate();
     Hide();
     Repaint();
@@ -429,6 +428,11 @@ void TfrmBrowser::FormClose(TCloseAction& action) {
         else if (AppMessageBox(kEmptyRecycleBinOnExitQuestion, "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
             EmptyRecycleBin();
     }
+}
+
+void TfrmBrowser::RememberStartFolder() {
+    const std::string folder = CurrentFolderPath();
+    if (!folder.empty()) Preferences->General().SetStartFolder(folder);
 }
 
 void TfrmBrowser::EmptyRecycleBin() {

@@ -441,6 +441,8 @@ public:
     void StartSlideShow(int settingsSet, bool selectionOnly = false, bool singleView = false);
     // Set by the slide show before it asks the program to end: closing then never asks.
     void SetLeavingFromSlideShow(bool v) { leavingFromSlideShow_ = v; }
+    // The folder shown now becomes the start folder of the next run (closing does this).
+    void RememberStartFolder();
     // Set by the slide show started from the command line: no tip of the day.
     void SetStartedAsSlideShow(bool v) { startedAsSlideShow_ = v; }
     // The CD player on tbCD, made with the window.

@@ -221,6 +221,33 @@ void FreeTaskWindow() {
     FreeAndNil(frmTask);
 }
 
+bool gClosingDown = false;
+
+// Everything after the message loop, whichever way the run ends. The loads stop first (a loader
+// thread works on the main window's record list and a finished load gives its lock back to a
+// record there), then the main window goes, then the task window, then what start-up created;
+// the settings are saved last.
+void CloseDownProgram() {
+    gClosingDown = true;
+    Application->OnEndSession = nullptr;
+    Guarded([] {
+        if (frmTask) frmTask->Shutdown();
+    });
+    Guarded([] { delete frmBrowser; });
+    // A splash still up (the program ended early or within its time) goes with the main window.
+    Guarded([] { delete frmSplash; });
+    Guarded([] { FreeTaskWindow(); });
+    Guarded([] { ShutdownApplication(); });
+    Guarded([] { Application->Done(); });
+
+    Guarded([] { Preferences->SaveAll(); });
+    FreeAndNil(Preferences);
+    if (RemoveSettingsOnExit) DeleteSettingsTree();
+    EndShellIconWarmUp();
+    EndTreeIconWarmUp();
+    gInstance.reset();  // the mutex last
+}
+
 }  // namespace
 
 int ProgramEntry(const std::vector<std::string>& params) {
@@ -245,6 +272,18 @@ int ProgramEntry(const std::vector<std::string>& params) {
     // Failures go to the program's handler from the start (it only logs while no main window exists).
     Application->OnException = [](TObject*, std::exception_ptr e) { HandleAppException("Global", e); };
     int exitCode = seNormal;
+    // Windows ends the process soon after telling it that the session ends: the program closes
+    // down there and then, as it does at the end of the message loop (the stealth drives closed
+    // cleanly, the window's state and the settings saved), wherever the run stands.
+    Application->OnEndSession = [&exitCode](TObject*) {
+        if (gClosingDown) return;  // already under way: it goes on by itself
+        const UINT code = static_cast<UINT>(exitCode);
+        Guarded([] {
+            if (frmBrowser) frmBrowser->RememberStartFolder();
+        });
+        CloseDownProgram();
+        ExitProcess(code);
+    };
     try {
         if (InitializeApplication(params, exitCode)) {
             TfrmBrowser* browser = new TfrmBrowser(Application);
@@ -258,24 +297,6 @@ int ProgramEntry(const std::vector<std::string>& params) {
     } catch (...) {
         HandleAppException("Global", std::current_exception());
     }
-    // The loads stop first (a loader thread works on the main window's record list and a
-    // finished load gives its lock back to a record there), then the main window goes, then
-    // the task window, then what start-up created.
-    Guarded([] {
-        if (frmTask) frmTask->Shutdown();
-    });
-    Guarded([] { delete frmBrowser; });
-    // A splash still up (the program ended early or within its time) goes with the main window.
-    Guarded([] { delete frmSplash; });
-    Guarded([] { FreeTaskWindow(); });
-    Guarded([] { ShutdownApplication(); });
-    Guarded([] { Application->Done(); });
-
-    Guarded([] { Preferences->SaveAll(); });
-    FreeAndNil(Preferences);
-    if (RemoveSettingsOnExit) DeleteSettingsTree();
-    EndShellIconWarmUp();
-    EndTreeIconWarmUp();
-    gInstance.reset();  // the mutex last
+    CloseDownProgram();
     return exitCode;
 }

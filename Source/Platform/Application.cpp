@@ -83,6 +83,10 @@ LRESULT CALLBACK TApplication::WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM
             case WM_CLOSE:
                 if (app->mainForm_) app->mainForm_->Close();
                 return 0;
+            case WM_ENDSESSION:
+                // A copy: the handler may clear the event while it runs.
+                if (TNotifyEvent handler = app->OnEndSession; wParam && handler) handler(app);
+                return 0;
             case WM_SYSCOMMAND:
                 if ((wParam & 0xFFF0) == SC_MINIMIZE) {
                     app->Minimize();

@@ -97,6 +97,9 @@ public:
     TNotifyEvent OnDeactivate;
     TNotifyEvent OnMinimize;
     TNotifyEvent OnRestore;
+    // Runs when Windows ends the session (log-off or shut-down): once it returns the system may
+    // end the process at any moment, without the message loop ever ending.
+    TNotifyEvent OnEndSession;
 
     // Frees the forms and other components the application owns and its window. The program
     // calls it at its end, before the settings go; a static guard calls it too.

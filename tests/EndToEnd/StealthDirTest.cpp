@@ -53,4 +53,44 @@ TEST_F(StealthDirEndToEnd, ListedDrivesMountAtStartAndTheListIsWrittenBackAtExit
     EXPECT_EQ(ReadDisk(drive)[Compound::kHeaderMountedOffset], 0);  // closed cleanly
 }
 
+struct WindowSearch {
+    DWORD pid;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND wnd, LPARAM lp) {
+    auto* search = reinterpret_cast<WindowSearch*>(lp);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(wnd, &owner);
+    if (owner == search->pid) search->found.push_back(wnd);
+    return TRUE;
+}
+
+// Every top-level window of the process, hidden ones too.
+std::vector<HWND> TopLevelWindows(DWORD pid) {
+    WindowSearch search{pid, {}};
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// At log-off Windows asks every top-level window whether the session may end, then tells each
+// that it ends, and then ends the process whatever it still meant to do.
+TEST_F(StealthDirEndToEnd, EndingTheSessionClosesTheDrivesAndKeepsWhereTheUserWas) {
+    const std::string text = drive + "?\r\n";
+    WriteDisk(list, std::vector<uint8_t>(text.begin(), text.end()));
+    Process p = Start({});
+    HWND main = WaitWindow(p.pid, "TfrmBrowser", "Glimmora - Browser");
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Answers(main); }));
+    MoveWindow(main, 50, 60, 640, 480, TRUE);
+    const std::vector<HWND> windows = TopLevelWindows(p.pid);
+    for (HWND wnd : windows) EXPECT_NE(SendMessageW(wnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0);
+    for (HWND wnd : windows)
+        SendMessageTimeoutW(wnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 20000, nullptr);
+    Kill(p);
+    EXPECT_EQ(ReadDisk(drive)[Compound::kHeaderMountedOffset], 0);  // closed cleanly
+    EXPECT_EQ(ReadDword(std::string(kSettings) + "\\Browser\\Form State", "Left"), 50u);
+    EXPECT_EQ(ReadString(std::string(kSettings) + "\\General", "Start Folder"), "C:\\");
+}
+
 }  // namespace
