@@ -715,6 +715,7 @@ private:
     TSaveDialog* dlgNewStealth = nullptr;
     std::string stealthDirFile;  // empty: Stealth.Dir beside the executable
     std::vector<std::string> keptStealthLines_;  // lines of Stealth.Dir not mounted this run
+    bool stealthListRead_ = false;  // Stealth.Dir read (or found missing) at this run's start
     bool remountingStealthDrives_ = false;
     void AddCloseMenuItem(const std::string& path, int32_t runtimeId);
     void SelectFileSystemRoot(int32_t runtimeId);

@@ -31,9 +31,13 @@ std::string CleanLine(std::string line) {
 
 void TfrmBrowser::LoadStealthDriveList() {
     const std::string listFile = StealthDirFile();
-    if (!FileExists(listFile)) return;
+    if (!FileExists(listFile)) {
+        stealthListRead_ = true;
+        return;
+    }
     TStringList lines;
     lines.LoadFromFile(listFile);
+    stealthListRead_ = true;
     keptStealthLines_.clear();
     std::string problems;
     remountingStealthDrives_ = true;
@@ -83,6 +87,16 @@ void TfrmBrowser::LoadStealthDriveList() {
 }
 
 void TfrmBrowser::SaveStealthDriveList() {
+    if (!stealthListRead_ && FileExists(StealthDirFile())) {
+        // The run ended before the list was read (the start stopped short): its lines stay. A
+        // list that can not be read now is not written over.
+        TStringList old;
+        old.LoadFromFile(StealthDirFile());
+        keptStealthLines_.clear();
+        for (int i = 0; i < old.Count(); ++i)
+            if (std::string path = StealthDirRules::CleanLine(old[i]); !path.empty()) keptStealthLines_.push_back(path + "?");
+        stealthListRead_ = true;
+    }
     TStringList lines;
     std::vector<std::string> open;
     if (TFileSystem* chain = FileSystem()) {

@@ -366,6 +366,29 @@ TEST_F(BrowserStealthTest, StealthDirWithAMissingListOrNothingOpen) {
     EXPECT_TRUE(ReadDisk(listFile).empty());  // nothing open: an empty list
 }
 
+TEST_F(BrowserStealthTest, AStartThatStopsBeforeTheListIsReadKeepsTheList) {
+    // The imaging library failing at start ends the run before the list is read; the window
+    // still goes, and its lines must be there for the next start (with a drive opened since).
+    const std::string away = folder + "Away.vkd";
+    WriteDisk(listFile, std::vector<uint8_t>{});
+    {
+        TStringList lines;
+        lines.Add(away + "?");
+        lines.SaveToFile(listFile);
+    }
+    OpenBrowser();
+    const std::string opened = Make("Opened.vkd", "");
+    chosen = opened;
+    M().mnuMain_File_Mount_ExistingStealth->Click();
+    ASSERT_TRUE(W().IsStealthDriveOpen(opened));
+    W().SaveStealthDriveList();
+    TStringList saved;
+    saved.LoadFromFile(listFile);
+    std::vector<std::string> lines;
+    for (int i = 0; i < saved.Count(); ++i) lines.push_back(saved[i]);
+    EXPECT_EQ(lines, (std::vector<std::string>{opened + "?", away + "?"}));
+}
+
 TEST_F(BrowserStealthTest, PathRulesAndTheTestMenusLoadDialogs) {
     EXPECT_EQ(TBrowserTestAccess::ContainerPathOf(" C:\\a.vkd ?\\x"), "C:\\a.vkd");
     EXPECT_EQ(TBrowserTestAccess::ContainerPathOf("C:\\plain "), "C:\\plain");
