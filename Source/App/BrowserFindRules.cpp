@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Platform/SysUtils.h"
+
 namespace browse {
 
 namespace {
@@ -33,10 +35,9 @@ int FindFrom(int start, int count, bool wrap, const std::function<bool(int)>& ma
 int FindNextStart(int selected) { return selected < 0 ? 0 : selected + 1; }
 
 bool CaptionBegins(const std::string& caption, const std::string& text) {
-    if (text.size() > caption.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (Upper(caption[i]) != Upper(text[i])) return false;
-    return true;
+    // As the list control's own search: the case of every letter is ignored (Ä and ä, Ф and ф),
+    // not only that of A to Z.
+    return AnsiUpperCase(caption).starts_with(AnsiUpperCase(text));
 }
 
 bool DescriptionContains(const std::string& description, const std::string& text) {

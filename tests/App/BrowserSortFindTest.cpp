@@ -184,6 +184,10 @@ TEST(BrowserFind, NameDescriptionAndKeywordTests) {
     EXPECT_TRUE(CaptionBegins("Sunset.jpg", ""));
     EXPECT_FALSE(CaptionBegins("Sun", "Sunset"));
     EXPECT_FALSE(CaptionBegins("a sunset", "sun"));
+    // The list's own caption search ignores the case of every letter, not only of A to Z.
+    EXPECT_TRUE(CaptionBegins("\xc3\x84pfel.jpg", "\xc3\xa4pf"));                  // Äpfel / äpf
+    EXPECT_TRUE(CaptionBegins("\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe 1.jpg", "\xd1\x84\xd0\x9e"));  // Фото / фО
+    EXPECT_FALSE(CaptionBegins("\xc3\x84pfel.jpg", "\xc3\xb6"));                   // Äpfel / ö
     EXPECT_TRUE(DescriptionContains("Our holiday at the Sea", "THE SEA"));
     EXPECT_FALSE(DescriptionContains("Our holiday", "sea"));
     TKeywordSet a{}, b{}, c{};
