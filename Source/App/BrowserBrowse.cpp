@@ -131,10 +131,13 @@ void TfrmBrowser::ApplySavedView() {
 }
 
 void TfrmBrowser::SelectItemByName(const std::string& name) {
+    // A file name, matched with each item's file name: where the shell hides extensions the
+    // caption of photo.jpg is "photo", and the caption "photo.jpg" may be photo.jpg.png.
     TListItems& items = panes_.ListView1->Items();
     for (int i = 0; i < items.Count(); ++i) {
         TListItem* item = items[i];
-        if (CompareText(panes_.ListView1->GetItemText(item, 0), name) != 0) continue;
+        IFSItem* fs = ListItemFS(item);
+        if (!fs || CompareText(fs->GetFileName(), name) != 0) continue;
         ClearSelection();
         SelectAndShow(item);
         return;

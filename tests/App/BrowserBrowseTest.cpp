@@ -21,6 +21,7 @@
 #include "Engine/TaskForm.h"
 #include "Engine/Utils.h"
 #include "Platform/SysUtils.h"
+#include "support/MemFileSystem.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -215,6 +216,27 @@ TEST_F(BrowserBrowseTest, GotoFolderShowsTheFolderAtOnceAndNamesItsItemByName) {
     EXPECT_EQ(Panes().ListView1->GetItemText(Panes().ListView1->Selected(), 0), "inside2.bmp") << "nothing changes";
     EXPECT_TRUE(W().CheckPathMounted(BrowseFolders().sub));
     ASSERT_TRUE(WaitChainIdle());
+}
+
+// The name handed over (by the slide show as it closes, by New Folder) is a file name. Where the
+// shell hides extensions the caption "notes" is notes.txt, and the caption "notes.txt" is
+// another file, notes.txt.log: the file named is the one selected.
+TEST_F(BrowserBrowseTest, SelectItemByNameGoesByFileNameWhereExtensionsAreHidden) {
+    OpenBrowser();
+    ASSERT_TRUE(WaitChainIdle());
+    TRef<TMemFileSystem> fs{new TMemFileSystem("M:", 7)};
+    fs->hideExtensions = true;
+    fs->AddNode("docs\\notes.txt", false, "a");
+    fs->AddNode("docs\\notes.txt.log", false, "b");
+    W().LoadFolderIntoList(fs->FindItem("M:\\docs").Get());
+    ASSERT_EQ(Panes().ListView1->Items().Count(), 2);
+    B().SelectItemByName("NOTES.TXT");
+    IFSItem* selected = ListItemFS(Panes().ListView1->Selected());
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->GetFileName(), "notes.txt");
+    EXPECT_EQ(Panes().ListView1->SelCount(), 1);
+    W().LoadFolderIntoList(nullptr);
+    fs->Close();
 }
 
 // Files of 4 GiB and more show, sort and count by their whole size, not its low 32 bits (which
