@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Platform/SysUtils.h"
+#include "Platform/TextLinesFile.h"
 
 namespace {
 
@@ -33,6 +34,44 @@ std::string LocaleDateTimeText(const SYSTEMTIME& st) {
     return WideToUtf8(date) + " " + WideToUtf8(time);
 }
 
+// The first bytes of the file (fewer when it is shorter; none when it cannot be read).
+std::string FileStart(const std::string& fileName, DWORD count) {
+    TFileHandle file(CreateFileW(Utf8ToWide(fileName).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string bytes(count, '\0');
+    DWORD got = 0;
+    if (!file.Valid() || !ReadFile(file.Get(), bytes.data(), count, &got, nullptr)) got = 0;
+    bytes.resize(got);
+    return bytes;
+}
+
+const std::string kUtf8Bom = "\xEF\xBB\xBF";
+
+std::string Utf16Bytes(const std::string& utf8, bool bigEndian) {
+    std::string out;
+    for (wchar_t c : Utf8ToWide(utf8)) {
+        const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>((c >> 8) & 0xFF);
+        out.push_back(bigEndian ? hi : lo);
+        out.push_back(bigEndian ? lo : hi);
+    }
+    return out;
+}
+
+// A log that a line in the system's code page cannot go into without loss (it names a file in
+// another script) becomes UTF-8 with its byte order mark, its earlier lines kept: written whole
+// beside it and put in its place. False when that failed; the log is then as it was.
+bool RewriteAsUtf8(const std::string& fileName, const std::string& line) {
+    try {
+        TTextLines text;
+        if (!ReadTextLinesFile(fileName, text)) return false;
+        text.lines.push_back(line);
+        text.encoding = TTextEncoding::teUtf8Bom;
+        return WriteTextLinesFile(fileName, text);
+    } catch (...) {
+        return false;
+    }
+}
+
 bool AppendToFile(const std::string& fileName, const std::string& bytes) {
     TFileHandle file(CreateFileW(Utf8ToWide(fileName).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -42,6 +81,25 @@ bool AppendToFile(const std::string& fileName, const std::string& bytes) {
     DWORD written = 0;
     return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
            written == bytes.size();
+}
+
+// Appends one line (without its end) in the log's own encoding. A log that begins with a byte
+// order mark (UTF-8, or UTF-16 after an editor saved it so) gets the line in that encoding.
+// Otherwise the log keeps the system's code page, as the program's other text files do, as long
+// as the code page holds the line; when it does not, a new or empty log begins in UTF-8 with its
+// byte order mark, and a log with lines already is rewritten so (RewriteAsUtf8). Only when even
+// that fails does the line go in the code page, its foreign characters lost.
+bool AppendLogLine(const std::string& fileName, const std::string& line) {
+    const std::string start = FileStart(fileName, 3);
+    if (start == kUtf8Bom) return AppendToFile(fileName, line + "\r\n");
+    if (start.compare(0, 2, "\xFF\xFE") == 0) return AppendToFile(fileName, Utf16Bytes(line + "\r\n", false));
+    if (start.compare(0, 2, "\xFE\xFF") == 0) return AppendToFile(fileName, Utf16Bytes(line + "\r\n", true));
+    const std::string ansi = Utf8ToAnsi(line);
+    if (AnsiToUtf8(ansi) != line) {
+        if (start.empty()) return AppendToFile(fileName, kUtf8Bom + line + "\r\n");
+        if (RewriteAsUtf8(fileName, line)) return true;
+    }
+    return AppendToFile(fileName, ansi + "\r\n");
 }
 
 }  // namespace
@@ -54,8 +112,20 @@ std::string ErrorLogFileName() {
 
 std::string FormatErrorLogLine(const std::string& dateTime, const std::string& module, const std::string& message,
                                const std::string& className, void* address) {
-    return dateTime + "   " + " Module: " + module + ",  Error: " + message + ",  Exception: " + className +
-           ", Address: " + IntToHex(reinterpret_cast<uintptr_t>(address), 8);
+    const std::string line = dateTime + "   " + " Module: " + module + ",  Error: " + message + ",  Exception: " +
+                             className + ", Address: " + IntToHex(reinterpret_cast<uintptr_t>(address), 8);
+    // One line per exception: the line breaks of a message ("System Error.  Code: 5.\r\n...")
+    // become one space each.
+    std::string flat;
+    flat.reserve(line.size());
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '\r' && line[i] != '\n') {
+            flat += line[i];
+        } else if (i == 0 || (line[i - 1] != '\r' && line[i - 1] != '\n')) {
+            flat += ' ';
+        }
+    }
+    return flat;
 }
 
 std::string NowForErrorLog() {
@@ -72,9 +142,7 @@ void* CurrentExceptionAddress() noexcept {
 void LogException(const std::string& module, const std::string& message, const std::string& className,
                   void* address) {
     try {
-        // The log keeps the system's code page, as the rest of the program's text files do.
-        std::string line = FormatErrorLogLine(NowForErrorLog(), module, message, className, address) + "\r\n";
-        AppendToFile(ErrorLogFileName(), Utf8ToAnsi(line));
+        AppendLogLine(ErrorLogFileName(), FormatErrorLogLine(NowForErrorLog(), module, message, className, address));
     } catch (...) {
         // The log is a help, never a new failure.
     }

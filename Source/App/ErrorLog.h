@@ -7,7 +7,8 @@
 void SetErrorLogFolder(const std::string& folder);
 std::string ErrorLogFileName();
 
-// The line written for one exception, without its line end:
+// The line written for one exception, without its line end (each run of line breaks in the texts
+// becomes one space):
 // <date and time>"    Module: "<module>",  Error: "<message>",  Exception: "<class>", Address: "<8 hex digits>
 std::string FormatErrorLogLine(const std::string& dateTime, const std::string& module, const std::string& message,
                                const std::string& className, void* address);
@@ -16,8 +17,8 @@ std::string FormatErrorLogLine(const std::string& dateTime, const std::string& m
 std::string NowForErrorLog();
 
 // Appends the line (the file is created when missing and closed again); a failed write is
-// swallowed. Without an address, the raise address of the exception being handled is used
-// (0 when none is).
+// swallowed. The line is in the system's code page when that holds it, in UTF-8 otherwise.
+// Without an address, the raise address of the exception being handled is used (0 when none is).
 void LogException(const std::string& module, const std::string& message, const std::string& className,
                   void* address);
 void LogException(const std::string& module, const std::string& message, const std::string& className);

@@ -12,6 +12,7 @@
 #include "App/FakeMainWindow.h"
 #include "Platform/Dialogs.h"
 #include "Platform/SysUtils.h"
+#include "Platform/TextLinesFile.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -71,6 +72,54 @@ TEST(ErrorLogLine, Layout) {
               "12/6/2026 3:04:05 PM    Module: Global,  Error: It went boom!,  Exception: Exception type, "
               "Address: 0040A1BC");
     EXPECT_EQ(FormatErrorLogLine("d", "", "", "", nullptr), "d    Module: ,  Error: ,  Exception: , Address: 00000000");
+}
+
+TEST(ErrorLogLine, LineBreaksInAMessageKeepItOneLine) {
+    struct Case {
+        const char* message;
+        const char* logged;
+    } cases[] = {
+        {"System Error.  Code: 5.\r\nAccess is denied.", "System Error.  Code: 5. Access is denied."},
+        {"Incorrect password.\r\rTry again.", "Incorrect password. Try again."},
+        {"first\nsecond\rthird", "first second third"},
+        {"ends with a break\r\n", "ends with a break "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatErrorLogLine("d", "Global", c.message, "EOSError", nullptr),
+                  std::string("d    Module: Global,  Error: ") + c.logged + ",  Exception: EOSError, Address: 00000000")
+            << c.message;
+    }
+}
+
+// A name in a script the system's code page lacks must reach the log as it is, not as "?".
+TEST_F(ErrorLogFixture, NamesInAnotherScriptAreKept) {
+    const std::string name = "C:\\Фото\\写真.jpg";
+    if (AnsiToUtf8(Utf8ToAnsi(name)) == name) GTEST_SKIP() << "the system's code page holds the name";
+    struct Case {
+        std::string seed;  // the log before
+        std::vector<std::string> before;
+    } cases[] = {
+        {"", {}},
+        {"earlier line\r\n", {"earlier line"}},
+        {"Caf\xE9 line\r\n", {AnsiToUtf8("Caf\xE9 line")}},  // in the system's code page
+        {std::string("\xFF\xFEo\0k\0\r\0\n\0", 10), {"ok"}},  // saved by an editor in UTF-16
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.seed));
+        {
+            std::ofstream seed(Utf8ToWide(folder_ + "ErrorLog.txt").c_str(), std::ios::binary | std::ios::trunc);
+            seed << c.seed;
+        }
+        LogException("Global", "Cannot open " + name, "EFOpenError");
+        LogException("Global", "Café au lait", "Exception");  // the code page holds this one
+        TTextLines text = DecodeTextLines(ReadFileBytes(folder_ + "ErrorLog.txt"));
+        ASSERT_EQ(text.lines.size(), c.before.size() + 2);
+        for (size_t i = 0; i < c.before.size(); ++i) EXPECT_EQ(text.lines[i], c.before[i]);
+        EXPECT_NE(text.lines[c.before.size()].find("Error: Cannot open " + name + ","), std::string::npos)
+            << text.lines[c.before.size()];
+        EXPECT_NE(text.lines[c.before.size() + 1].find("Error: Café au lait,"), std::string::npos)
+            << text.lines[c.before.size() + 1];
+    }
 }
 
 TEST_F(ErrorLogFixture, TwoExceptionsAppendTwoLinesAndKeepWhatWasThere) {
