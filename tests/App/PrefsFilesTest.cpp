@@ -280,13 +280,18 @@ TEST_F(PrefsFilesTest, KeywordsAreRenamedByF2DoubleClickAndThePopUp) {
 
     // While the list has the focus, Esc closes an open editor and nothing else, and neither Esc
     // nor Enter closes the dialog.
-    SelectKeyword(5);
-    dialog->popKeywords_Rename->Click();
+    // (Opened again when another test's window took the focus from it, as above.)
     HWND edit = nullptr;
-    ASSERT_TRUE(PumpMessagesUntil([&] {
-        edit = reinterpret_cast<HWND>(SendMessageW(dialog->lstKeywords->Handle(), LVM_GETEDITCONTROL, 0, 0));
-        return edit != nullptr;
-    }, 5000));
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        SelectKeyword(5);
+        dialog->popKeywords_Rename->Click();
+        shown = PumpMessagesUntil([&] {
+            edit = reinterpret_cast<HWND>(SendMessageW(dialog->lstKeywords->Handle(), LVM_GETEDITCONTROL, 0, 0));
+            return edit != nullptr;
+        }, 5000);
+    }
+    ASSERT_TRUE(shown) << "no name editor opened";
     SetWindowTextW(edit, L"Dropped");
     PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
     ASSERT_TRUE(PumpMessagesUntil([&] { return !dialog->lstKeywords->IsEditing(); }, 5000));
