@@ -73,11 +73,11 @@ bool RewriteAsUtf8(const std::string& fileName, const std::string& line) {
 }
 
 bool AppendToFile(const std::string& fileName, const std::string& bytes) {
-    TFileHandle file(CreateFileW(Utf8ToWide(fileName).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    // Opened for appending only: every write lands at the end as it is then, however large the
+    // log has grown and whoever else (a crash on another thread) writes to it meanwhile.
+    TFileHandle file(CreateFileW(Utf8ToWide(fileName).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) return false;
-    if (SetFilePointer(file.Get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR)
-        return false;
     DWORD written = 0;
     return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
            written == bytes.size();
