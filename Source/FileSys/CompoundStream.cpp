@@ -17,6 +17,16 @@ TCompoundStream::TCompoundStream(TCompoundStore& store, std::shared_ptr<TCompoun
     uint32_t rest = sectorHeader_.next;
     std::vector<uint32_t> tail;
     if (rest != 0) tail = disk_.CollectChain(rest, 1);  // check the tail before anything changes
+    // The entry lets its bytes go first: however the rest stops, it claims no more than the chain
+    // holds. When that fails, nothing has changed.
+    const uint32_t oldSize = entry_->entry.size;
+    entry_->entry.size = 0;
+    try {
+        TouchEntry();
+    } catch (...) {
+        entry_->entry.size = oldSize;
+        throw;
+    }
     try {
         // The chain ends at its first sector (still full), then that sector empties: each write
         // leaves the old content or a beginning of it. Once the first is written the tail is this
@@ -31,8 +41,6 @@ TCompoundStream::TCompoundStream(TCompoundStore& store, std::shared_ptr<TCompoun
         tail_ = sectorHeader_;
         EndHere(0);
         Changed();
-        entry_->entry.size = 0;
-        TouchEntry();
     } catch (...) {
         Changed();  // the buffer may hold what the file does not
         if (held_) {
@@ -526,6 +534,17 @@ void TCompoundStream::SetSize(int64_t newSize) {
         if (!LoadSector(keep)) disk_.Corrupt();
         uint32_t rest = sectorHeader_.next;
         if (rest != 0) disk_.CollectChain(rest, uint32_t(keep + 1));
+        // The entry gives up the bytes before the chain does, so that however the rest stops it
+        // claims no more than the chain holds. When that fails, nothing has changed.
+        if (newSize < size) {
+            entry_->entry.size = uint32_t(newSize);
+            try {
+                TouchEntry();
+            } catch (...) {
+                entry_->entry.size = uint32_t(size);
+                throw;
+            }
+        }
         try {
             EndHere(uint32_t(newSize - int64_t(keep) * kDataSize));
         } catch (...) {
@@ -537,7 +556,6 @@ void TCompoundStream::SetSize(int64_t newSize) {
         ids_.resize(keep + 1);
         tail_ = sectorHeader_;
         Changed();
-        entry_->entry.size = uint32_t(newSize);
         if (rest != 0) disk_.FreeChain(rest, uint32_t(keep + 1));
     }
     entry_->entry.size = uint32_t(newSize);

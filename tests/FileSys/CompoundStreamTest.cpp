@@ -308,6 +308,52 @@ TEST(CompoundStream, WriteThatFailsPartWayKeepsTheSizeOfWhatWasWritten) {
     }
 }
 
+// A shortening that stops on a failed write never leaves the entry claiming bytes its chain no
+// longer holds: the item reads back whole at the size it shows, in memory and once opened again,
+// and takes further writes at its end.
+TEST(CompoundStream, ShorteningThatFailsPartWayNeverClaimsMoreThanTheChainHolds) {
+    struct Case {
+        const char* what;
+        std::function<void(CompoundKit&, const std::shared_ptr<TCompoundRecord>&)> shorten;
+    } cases[] = {
+        {"set size", [](CompoundKit& k, const std::shared_ptr<TCompoundRecord>& f) {
+             k.root->OpenStream(f, TCompoundMode::ReadWrite)->SetSize(2500);
+         }},
+        {"rewrite", [](CompoundKit& k, const std::shared_ptr<TCompoundRecord>& f) {
+             k.root->OpenStream(f, TCompoundMode::Rewrite);
+         }},
+    };
+    const auto data = Pattern(9000);
+    for (const auto& c : cases) {
+        for (int64_t allowed : {0, 1, 2, 3}) {
+            CompoundKit kit;
+            auto f = kit.PutFile(*kit.root, "a.bin", data);
+            kit.file->FailWritesAfter(allowed);
+            try {
+                c.shorten(kit, f);
+            } catch (const ECompoundError&) {
+            } catch (const std::exception&) {
+            }
+            kit.file->FailWritesAfter(-1);
+            for (int pass = 0; pass < 2; ++pass) {
+                if (pass == 1) {
+                    kit.Reopen();
+                    f = kit.root->Find("a.bin");
+                    ASSERT_TRUE(f != nullptr);
+                }
+                const size_t size = f->entry.size;
+                auto back = CompoundKit::ReadAll(*kit.root, f);
+                EXPECT_EQ(back.size(), size) << c.what << " " << allowed << " pass " << pass;
+                EXPECT_TRUE(std::equal(back.begin(), back.end(), data.begin())) << c.what << " " << allowed;
+            }
+            auto s = kit.root->OpenStream(f, TCompoundMode::ReadWrite);
+            s->Seek(0, TCompoundOrigin::End);
+            auto more = Pattern(3000, 9);
+            EXPECT_NO_THROW(s->Write(more.data(), 3000)) << c.what << " " << allowed;
+        }
+    }
+}
+
 TEST(CompoundStream, ReadOnlyStreamRefusesWrites) {
     CompoundKit kit;
     auto f = kit.PutFile(*kit.root, "a.bin", Pattern(10));
