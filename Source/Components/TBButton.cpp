@@ -377,17 +377,11 @@ void TToolbarButton::WndProc(TMessage& m) {
             }
             break;
         case CM_DIALOGCHAR:
-            if (Enabled() && Visible() && displayMode_ != dmGlyphOnly) {
-                std::string caption = Caption();
-                auto amp = caption.find('&');
-                while (amp != std::string::npos && amp + 1 < caption.size() && caption[amp + 1] == '&')
-                    amp = caption.find('&', amp + 2);
-                if (amp != std::string::npos && amp + 1 < caption.size() &&
-                    towupper(static_cast<wint_t>(static_cast<unsigned char>(caption[amp + 1]))) == towupper(static_cast<wint_t>(m.WParam))) {
-                    Click();
-                    m.Result = 1;
-                    return;
-                }
+            // The caption is UTF-8: its accelerator is a whole character, not the byte after "&".
+            if (Enabled() && Visible() && displayMode_ != dmGlyphOnly && IsAccel(static_cast<wchar_t>(m.WParam), Caption())) {
+                Click();
+                m.Result = 1;
+                return;
             }
             break;
         default:

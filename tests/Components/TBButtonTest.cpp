@@ -91,6 +91,37 @@ TEST_F(ButtonTest, OnlyADownButtonHasADoubleClick) {
     EXPECT_EQ(clicks, 3);  // the second press of the pair clicked
 }
 
+// Alt and the letter after "&" click the button, whatever the script of that letter; a key that
+// only shares a byte of the letter's encoding does not.
+TEST_F(ButtonTest, TheCaptionsAcceleratorClicksTheButtonInAnyScript) {
+    const struct {
+        const char* caption;
+        wchar_t key, other;
+    } cases[] = {
+        {"&Find", L'f', L'g'},
+        {"\xD0\xA4&\xD0\xBE\xD1\x82\xD0\xBE", L'\x41E', L'\xD0'},  // "Ф&ото": Alt+О, not Alt+Ð
+        {"&\xC3\x89t\xC3\xA9", L'\xE9', L'\xC3'},                       // "&Été": Alt+é, not Alt+Ã
+        {"R&&D", L'd', L'd'},                                              // "&&" is a plain "&"
+    };
+    TToolbarButton* b = AddButton(10);
+    int clicks = 0;
+    b->OnClick = [&](TObject*) { ++clicks; };
+    form->Show();
+    for (const auto& c : cases) {
+        b->SetCaption(c.caption);
+        clicks = 0;
+        SendMessageW(form->Handle(), WM_SYSCHAR, c.other, 0);
+        EXPECT_EQ(clicks, 0) << c.caption;
+        SendMessageW(form->Handle(), WM_SYSCHAR, c.key, 0);
+        EXPECT_EQ(clicks, c.key == c.other ? 0 : 1) << c.caption;
+    }
+    b->SetCaption("&Find");
+    b->SetDisplayMode(dmGlyphOnly);  // a hidden caption has no accelerator
+    clicks = 0;
+    SendMessageW(form->Handle(), WM_SYSCHAR, L'f', 0);
+    EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(ButtonTest, AllowAllUpLetsTheDownButtonGoUpAndSpreadsToTheGroup) {
     TToolbarButton* a = AddButton(10, 2);
     TToolbarButton* b = AddButton(50, 2);
