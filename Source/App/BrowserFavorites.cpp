@@ -157,8 +157,17 @@ void TfrmBrowser::AddToFavoritesClick() {
     FavoritesStore::Append(FavoritesFile(), dialog->txtName->Text(), dialog->SelectedPath());
 }
 
+namespace {
+
+// The drop-down arrow of a favourite button opens its menu and is no zone.
+bool OnDropDownArrow(TToolbarButton* button, int x) {
+    return x >= button->ClientWidth() - TToolbarButton::ComboArrowWidth;
+}
+
+}  // namespace
+
 void TfrmBrowser::FavoriteMouseMove(TToolbarButton* button, int x) {
-    bool bound = button->Tag() >= 1 && !button->Hint().empty();
+    bool bound = button->Tag() >= 1 && !button->Hint().empty() && !OnDropDownArrow(button, x);
     button->SetCursor(bound ? static_cast<TCursor>(FavoriteRules::RuleOf(FavoriteRules::ZoneAt(x)).hoverCursor)
                             : crDefault);
 }
@@ -174,6 +183,9 @@ void TfrmBrowser::FavoriteMouseDown(TToolbarButton* button, int x) {
         }
         return;
     }
+    // The buttons are narrower than the zones reach: the arrow would go to the folder before
+    // its menu opened.
+    if (OnDropDownArrow(button, x)) return;
     FavoriteRules::TFavZone zone = FavoriteRules::ZoneAt(x);
     if (!FavoriteRules::ClickAllowed(zone, bound, button->Hint(), CurrentFolderPath())) return;
     switch (FavoriteRules::RuleOf(zone).click) {

@@ -23,8 +23,6 @@ TToolbarButton* hot = nullptr;
 std::uintptr_t hoverTimer = 0;
 int buttonCount = 0;
 
-constexpr int ComboArrowWidth = 11;
-
 }  // namespace
 
 // The hover watch shared by all buttons: the 125 ms timer and the thread's hook.

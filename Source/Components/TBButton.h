@@ -71,6 +71,9 @@ public:
     bool ShowBorderWhenInactive() const { return showBorderWhenInactive_; }
     void SetShowBorderWhenInactive(bool v) { showBorderWhenInactive_ = v; }
 
+    // A drop-down combo's arrow part: its rightmost pixels.
+    static constexpr int ComboArrowWidth = 11;
+
     // 0 up, 1 disabled, 2 down, 3 held down, 4 mouse over.
     int State() const { return state_; }
     bool MouseInside() const { return mouseIn_; }

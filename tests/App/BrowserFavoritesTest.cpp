@@ -204,6 +204,17 @@ TEST_F(BrowserFavoritesTest, ClickZones) {
     W().FavoriteMouseDown(fav, 60);
     EXPECT_TRUE(PumpUntil([&] { return SameText(B().CurrentFolderPath(), BrowseFolders().other); }));
     EXPECT_EQ(shown.size(), 1u);
+
+    // The drop-down arrow at the right edge only opens the button's menu: the folder shown stays.
+    W().GotoFolder(BrowseFolders().pics);
+    for (int x : {fav->ClientWidth() - 11, fav->ClientWidth() - 1}) {
+        W().FavoriteMouseMove(fav, x);
+        EXPECT_EQ(fav->Cursor(), crDefault) << x;
+        W().FavoriteMouseDown(fav, x);
+        Pump();
+        EXPECT_TRUE(SameText(B().CurrentFolderPath(), BrowseFolders().pics)) << x;
+    }
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 TEST_F(BrowserFavoritesTest, AddingFavoritesThroughTheDialog) {
