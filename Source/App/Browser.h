@@ -479,9 +479,12 @@ public:
     // folder tests give (with its trailing backslash).
     std::string FavoritesFile() const;
     void SaveAllFavoriteButtons();
-    // The favourite buttons bound to the favourite of this name go back to unbound ones; returns
-    // what they were, for RestoreFavoriteButtons.
-    std::vector<FavoritesStore::TButtonBinding> UnbindFavoriteButtons(const std::string& name);
+    // The favourite buttons bound to the favourite `gone` go back to unbound ones: those showing
+    // its name, whole or shortened to fit, unless a favourite of `kept` shows there too and has
+    // the button's folder (two favourites may share a name). Returns what they were, for
+    // RestoreFavoriteButtons.
+    std::vector<FavoritesStore::TButtonBinding> UnbindFavoriteButtons(const FavoriteRules::TFavorite& gone,
+                                                                      const std::vector<FavoriteRules::TFavorite>& kept);
     void RestoreFavoriteButtons(const std::vector<FavoritesStore::TButtonBinding>& bindings);
 
 protected:

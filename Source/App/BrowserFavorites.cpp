@@ -1,6 +1,7 @@
 // The favourite folders of the main window: the fifteen favourite buttons' bindings, the Copy To
 // and Move To sub-menus and the buttons' drop-down filled from the favourites file, the folder
 // dialogs that add favourites, and the buttons' click zones.
+#include <algorithm>
 #include <memory>
 
 #include "App/Browser.h"
@@ -223,11 +224,19 @@ void TfrmBrowser::FavoriteTransfer(TObject* sender, bool move) {
         CopyToFolder(folder);
 }
 
-std::vector<FavoritesStore::TButtonBinding> TfrmBrowser::UnbindFavoriteButtons(const std::string& name) {
+std::vector<FavoritesStore::TButtonBinding> TfrmBrowser::UnbindFavoriteButtons(
+    const FavoriteRules::TFavorite& gone, const std::vector<FavoriteRules::TFavorite>& kept) {
     std::vector<FavoritesStore::TButtonBinding> was;
     for (int i = 0; i < 15; ++i) {
         TToolbarButton* b = bars_.btnFav[i];
-        if (!b || b->GetText() != name) continue;
+        if (!b) continue;
+        // A long name shows shortened, as binding the button made it.
+        const std::string caption = b->GetText();
+        if (!IsFitPathOf(caption, gone.name)) continue;
+        const bool another = std::any_of(kept.begin(), kept.end(), [&](const FavoriteRules::TFavorite& f) {
+            return IsFitPathOf(caption, f.name) && FavoriteRules::SameFolder(b->Hint(), f.path);
+        });
+        if (another) continue;
         was.push_back({i, b->GetText(), b->Hint(), static_cast<int>(b->Tag()), !b->Glyph().Empty()});
         b->SetText("Favorite " + std::to_string(i + 1));
         b->SetGlyph(TBitmap());

@@ -190,7 +190,8 @@ private:
     void PlaceScalingSample(int choice, bool loading);
     void SelectFontName(const std::string& name);
     void SelectFont();
-    void ReleaseFavoriteButtons(const std::string& name);
+    // Gives back the toolbar buttons bound to the favourite of this row of the list.
+    void ReleaseFavoriteButtons(int row);
     // The buttons released by deletions are bound again unless OK saved the list.
     void RestoreReleasedButtons();
     bool ContextMenu(HWND target, LPARAM at);

@@ -311,9 +311,17 @@ bool TfrmPreferences::SaveFavorites() {
     return true;
 }
 
-void TfrmPreferences::ReleaseFavoriteButtons(const std::string& name) {
+void TfrmPreferences::ReleaseFavoriteButtons(int row) {
     if (!frmBrowser) return;
-    for (FavoritesStore::TButtonBinding& b : frmBrowser->UnbindFavoriteButtons(name))
+    auto favorite = [](const std::string& line) {
+        const size_t tab = line.find('\t');
+        return FavoriteRules::TFavorite{line.substr(0, tab), tab == std::string::npos ? "" : line.substr(tab + 1)};
+    };
+    std::vector<FavoriteRules::TFavorite> kept;
+    for (size_t i = 0; i < lstTag.size(); ++i)
+        if (static_cast<int>(i) != row) kept.push_back(favorite(lstTag[i]));
+    for (FavoritesStore::TButtonBinding& b :
+         frmBrowser->UnbindFavoriteButtons(favorite(lstTag[static_cast<size_t>(row)]), kept))
         releasedButtons_.push_back(std::move(b));
 }
 
@@ -360,7 +368,7 @@ void TfrmPreferences::DeleteFavorite(int row) {
     std::string name = lstTag[static_cast<size_t>(row)].substr(0, lstTag[static_cast<size_t>(row)].find('\t'));
     if (AppMessageBox("Delete " + name + "?", "", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     // The toolbar buttons bound to it are given back at once.
-    ReleaseFavoriteButtons(name);
+    ReleaseFavoriteButtons(row);
     lstTag.erase(lstTag.begin() + row);
     FillFavoritesGrid();
 }

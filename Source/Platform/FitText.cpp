@@ -42,6 +42,12 @@ std::string FitPath(const std::string& text, int width, const std::function<int(
     return CutAtEnd(name, width, measure);
 }
 
+bool IsFitPathOf(const std::string& shown, const std::string& text) {
+    if (shown == text) return true;
+    // Only `shown` fits: FitPath then gives it exactly when it is one of the forms it tries.
+    return FitPath(text, 0, [&](const std::string& candidate) { return candidate == shown ? 0 : 1; }) == shown;
+}
+
 namespace {
 
 int Measure(HDC dc, const std::string& text) {

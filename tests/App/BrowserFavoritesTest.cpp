@@ -181,6 +181,39 @@ TEST_F(BrowserFavoritesTest, CancellingThePreferencesGivesADeletedFavoriteItsBut
     EXPECT_EQ(ReadSettingString("General\\Favorites\\", "btnFav4 Hint", ""), "D:\\Family");
 }
 
+// A button shows a long name shortened, and two favourites may share a name (a file written by
+// hand): deleting one gives back the buttons of that favourite, and only those.
+TEST_F(BrowserFavoritesTest, DeletingAFavoriteGivesBackItsOwnButtonsWhateverTheirCaptions) {
+    const std::string longName = "The holiday pictures of the summer of 2020 in Spain";
+    WriteFavorites(longName + "\tC:\\Pictures\\Spain\r\nFamily\tD:\\Family\r\nFamily\tE:\\Family\r\n");
+    TToolbarButton* const* fav = Bars().btnFav;
+    for (int i = 0; i < 3; ++i) {
+        M().popFavorites->SetPopupComponent(fav[i]);
+        W().BuildFavoritesPopup();
+        M().popFavorites->Items()->Items(i)->Click();
+    }
+    ASSERT_NE(fav[0]->Caption(), longName);  // shortened to fit the button
+    ASSERT_EQ(fav[2]->Hint(), "E:\\Family");
+
+    auto dialog = std::make_unique<TfrmPreferences>(nullptr);
+    dialog->Show();
+    PumpMessages();
+    Boxes().answers = {IDYES, IDYES};
+    dialog->DeleteFavorite(0);
+    EXPECT_EQ(fav[0]->Tag(), -1);
+    EXPECT_EQ(fav[0]->Caption(), "Favorite 1");
+    dialog->DeleteFavorite(0);  // Family of D:\Family
+    EXPECT_EQ(fav[1]->Tag(), -1);
+    EXPECT_EQ(fav[2]->Tag(), 1);
+    EXPECT_EQ(fav[2]->Caption(), "Family");
+    EXPECT_EQ(fav[2]->Hint(), "E:\\Family");
+    dialog->btnOk->Click();
+    dialog.reset();
+    EXPECT_EQ(FileLines(), (std::vector<std::string>{"Family\tE:\\Family"}));
+    EXPECT_EQ(ReadSettingInt("General\\Favorites\\", "btnFav1 Tag", 0), -1);
+    EXPECT_EQ(ReadSettingString("General\\Favorites\\", "btnFav3 Hint", ""), "E:\\Family");
+}
+
 TEST_F(BrowserFavoritesTest, ClickZones) {
     std::vector<std::string> shown;
     SetModalService([&](TForm& form) -> std::optional<int> {

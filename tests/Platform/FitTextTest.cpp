@@ -31,7 +31,14 @@ TEST(FitPath, GivesUpFoldersFromTheLeftThenCutsTheName) {
         // A name is never cut inside a character: "é" is two bytes.
         {"Ééé.jpg", 6, "É..."},
     };
-    for (const Case& c : cases) EXPECT_EQ(FitPath(c.text, c.width, Bytes), c.shown) << c.text << " in " << c.width;
+    for (const Case& c : cases) {
+        EXPECT_EQ(FitPath(c.text, c.width, Bytes), c.shown) << c.text << " in " << c.width;
+        // What a shortened text shows is known again as that text's.
+        EXPECT_TRUE(IsFitPathOf(c.shown, c.text)) << c.shown;
+    }
+    for (const char* other : {"Holiday", "Holiday pics", "Holiday pictures 2", "Hol...tures", "C:\...\Stealth"})
+        EXPECT_FALSE(IsFitPathOf(other, "Holiday pictures")) << other;
+    EXPECT_FALSE(IsFitPathOf("C:\...\Summer\Stealth.vkd", "D:\Pictures\2019\Summer\Stealth.vkd"));
 }
 
 TEST(FitPath, InAFontTheResultFits) {
