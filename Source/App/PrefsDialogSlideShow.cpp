@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 #include "App/AppRoutines.h"
 #include "Components/ColorButton.h"
 #include "Engine/Utils.h"
@@ -253,7 +255,13 @@ void TfrmPreferences::CreateShortcut() {
     if (editedSet_ == 0) return;
     const std::string exe = Application->ExeName();
     const std::string args = "/" + std::to_string(editedSet_ % 10);
-    const std::string link = std::string(copy_->SlideShowSet(editedSet_).Title()) + " SlideShow.lnk";
+    // The title names a file on the desktop: a character no file name may hold would make the
+    // link fail, land in another folder ("\", "/") or hide in a stream of another file (":").
+    std::string title = copy_->SlideShowSet(editedSet_).Title();
+    for (char& ch : title)
+        if (static_cast<unsigned char>(ch) < 32 || std::string_view("\\/:*?\"<>|").find(ch) != std::string_view::npos)
+            ch = '_';
+    const std::string link = title + " SlideShow.lnk";
     if (!CreateDesktopShortcut(args, exe, ExtractFilePath(exe), link))
         ShowErrorMessage("There was an error while saving the shortcut.");
 }

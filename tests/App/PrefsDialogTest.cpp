@@ -198,6 +198,28 @@ TEST_F(PrefsDialogTest, EachSetHasItsOwnControlsAndTheDefaultSetNoFolder) {
     SaveWindowShot(dialog->Handle(), "prefs_slideshow");
 }
 
+// A set's title may hold characters no file name can: the shortcut is made on the desktop all the
+// same, under the title with each of them as "_". (On Windows "Trip: Spain" alone would make a file
+// "Trip" holding the link in a hidden stream; under Wine it fails.)
+TEST_F(PrefsDialogTest, TheShortcutOfASetWhoseTitleNoFileNameCanHoldIsMadeOnTheDesktop) {
+    const std::string desktop = IncludeTrailingBackslash(DesktopFolder());
+    const std::string id = IntToStr(GetCurrentProcessId());
+    struct Case {
+        std::string title, file;
+    };
+    for (const Case& c : {Case{"Trip: Spain/Portugal " + id, "Trip_ Spain_Portugal " + id},
+                          Case{"..\\Up " + id + " *?\"<>|", ".._Up " + id + " ______"}}) {
+        dialog->Copy().SlideShowSet(3).SetTitle(c.title);
+        dialog->SelectSet(3);
+        Boxes().shown.clear();
+        dialog->btnSlideShowLauncher->Click();
+        const std::string file = desktop + c.file + " SlideShow.lnk";
+        EXPECT_TRUE(Boxes().shown.empty()) << c.title;
+        EXPECT_TRUE(FileExists(file)) << file;
+        DeleteFileW(Utf8ToWide(file).c_str());
+    }
+}
+
 TEST_F(PrefsDialogTest, ClosingStoresTheFirstThreePagesOnly) {
     dialog->pcOptions->SetActivePageIndex(TfrmPreferences::pgBrowser);
     dialog->Close();
