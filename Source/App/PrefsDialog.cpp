@@ -401,8 +401,14 @@ void TfrmPreferences::DoShow() {
 }
 
 void TfrmPreferences::OkClicked() {
-    // A password typed but not yet confirmed is confirmed first.
-    if (txtPassword_General->GetText() != UnscrambleText(copy_->General().Password())) ChangeApplicationPassword();
+    // A password typed but not yet confirmed is confirmed first; not confirmed, the dialog stays
+    // open on it, so that no start asks for a password that was never taken.
+    if (txtPassword_General->GetText() != UnscrambleText(copy_->General().Password()) && !ChangeApplicationPassword()) {
+        SetModalResult(mrNone);
+        pcOptions->SetActivePageIndex(pgSecurity);
+        if (txtPassword_General->CanFocus()) txtPassword_General->SetFocus();
+        return;
+    }
     Preferences->Assign(*copy_);
     WriteSetting(Setting::TrayIconHint, txtTrayIconHint->GetText());
     SaveFavorites();

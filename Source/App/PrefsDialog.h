@@ -147,8 +147,9 @@ public:
     void EditSelectedKeyword();
     // Opens the selected settings set's title for editing (not the default set's).
     void EditSelectedSetTitle();
-    // Runs when the password field is left with a text other than the stored password.
-    void ChangeApplicationPassword();
+    // Runs when the password field is left with a text other than the stored password; true when
+    // the new password was confirmed and taken.
+    bool ChangeApplicationPassword();
     void ResetDefaults();
     void CreateShortcut();
     void LoadFavorites();

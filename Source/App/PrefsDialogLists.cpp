@@ -272,25 +272,26 @@ bool TfrmPreferences::SaveKeywords() {
     return true;
 }
 
-void TfrmPreferences::ChangeApplicationPassword() {
+bool TfrmPreferences::ChangeApplicationPassword() {
     const std::string stored = UnscrambleText(copy_->General().Password());
     const std::string typed = txtPassword_General->GetText();
     std::optional<std::string> again = AskPassword("Password", "Verify Password");
     if (!again) {
         txtPassword_General->SetText(stored);
         ShowInfoMessage("Change cancelled.\r\rPassword not changed.");
-        return;
+        return false;
     }
     if (*again != typed) {
         txtPassword_General->SetText(stored);
         ShowInfoMessage("The re-entered password is not the same.\r\rPassword not changed.");
-        return;
+        return false;
     }
     previousPassword_ = stored;
     copy_->General().SetPassword(ScrambleText(typed));
     if (chkUsePassword->CanFocus()) chkUsePassword->SetFocus();
     // The open stealth drives change at once, whatever becomes of the dialog.
     OfferStealthPasswordUpdate(previousPassword_, typed);
+    return true;
 }
 
 void TfrmPreferences::LoadFavorites() {

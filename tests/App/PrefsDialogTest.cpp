@@ -259,6 +259,29 @@ TEST_F(PrefsDialogTest, ThePasswordChangesOnlyWhenVerified) {
     EXPECT_EQ(UnscrambleText(Preferences->General().Password()), "Sesame");
 }
 
+// OK with a new password typed but not confirmed: the dialog stays open and hands nothing back, so
+// the program never asks at its next start for a password that was not taken.
+TEST_F(PrefsDialogTest, OkWithAPasswordNotConfirmedLeavesTheDialogOpen) {
+    TPasswordScript script;
+    Toggle("chkUsePassword");
+    const std::string stored = UnscrambleText(dialog->Copy().General().Password());
+    for (std::optional<std::string> verify : {std::optional<std::string>("Sesam"), std::optional<std::string>()}) {
+        dialog->txtPassword_General->SetText("Sesame");
+        script.answers = {verify};
+        dialog->btnOk->Click();
+        EXPECT_EQ(dialog->ModalResult(), mrNone);
+        EXPECT_EQ(dialog->pcOptions->ActivePageIndex(), TfrmPreferences::pgSecurity);
+        ExpectUnchanged("a password not confirmed");
+        EXPECT_EQ(dialog->txtPassword_General->GetText(), stored);
+    }
+    dialog->txtPassword_General->SetText("Sesame");
+    script.answers = {std::string("Sesame")};
+    dialog->btnOk->Click();
+    EXPECT_EQ(dialog->ModalResult(), mrOk);
+    EXPECT_TRUE(Preferences->General().GetOption(gpUsePassword));
+    EXPECT_EQ(UnscrambleText(Preferences->General().Password()), "Sesame");
+}
+
 TEST_F(PrefsDialogTest, FavouritesAreAddedBeforeTheSelectionAndDeletedOnAsking) {
     // The favourite picker is answered as a user would: fields typed, then OK pressed, which may
     // refuse and leave the user to cancel.
