@@ -275,6 +275,12 @@ bool TfrmPreferences::SaveKeywords() {
 bool TfrmPreferences::ChangeApplicationPassword() {
     const std::string stored = UnscrambleText(copy_->General().Password());
     const std::string typed = txtPassword_General->GetText();
+    // Typed at the start, "-" means Cancel: as the password, the program would never start again.
+    if (typed == "-") {
+        txtPassword_General->SetText(stored);
+        ShowInfoMessage("\"-\" cannot be the password: at start-up it means Cancel.\r\rPassword not changed.");
+        return false;
+    }
     std::optional<std::string> again = AskPassword("Password", "Verify Password");
     if (!again) {
         txtPassword_General->SetText(stored);

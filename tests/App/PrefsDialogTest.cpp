@@ -260,20 +260,26 @@ TEST_F(PrefsDialogTest, ThePasswordChangesOnlyWhenVerified) {
 }
 
 // OK with a new password typed but not confirmed: the dialog stays open and hands nothing back, so
-// the program never asks at its next start for a password that was not taken.
+// the program never asks at its next start for a password that was not taken. "-" is never taken:
+// typed at the start it means Cancel, and the program could not be started again.
 TEST_F(PrefsDialogTest, OkWithAPasswordNotConfirmedLeavesTheDialogOpen) {
     TPasswordScript script;
     Toggle("chkUsePassword");
     const std::string stored = UnscrambleText(dialog->Copy().General().Password());
-    for (std::optional<std::string> verify : {std::optional<std::string>("Sesam"), std::optional<std::string>()}) {
-        dialog->txtPassword_General->SetText("Sesame");
-        script.answers = {verify};
+    struct Case {
+        const char* typed;
+        std::optional<std::string> verify;
+    };
+    for (const Case& c : {Case{"Sesame", std::string("Sesam")}, Case{"Sesame", std::nullopt}, Case{"-", std::string("-")}}) {
+        dialog->txtPassword_General->SetText(c.typed);
+        script.answers = {c.verify};
         dialog->btnOk->Click();
         EXPECT_EQ(dialog->ModalResult(), mrNone);
         EXPECT_EQ(dialog->pcOptions->ActivePageIndex(), TfrmPreferences::pgSecurity);
         ExpectUnchanged("a password not confirmed");
         EXPECT_EQ(dialog->txtPassword_General->GetText(), stored);
     }
+    EXPECT_EQ(script.prompts, 2);
     dialog->txtPassword_General->SetText("Sesame");
     script.answers = {std::string("Sesame")};
     dialog->btnOk->Click();
