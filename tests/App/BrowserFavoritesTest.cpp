@@ -153,6 +153,39 @@ TEST_F(BrowserFavoritesTest, ThePreferencesDialogEditsTheSameFileAndDeletingGive
     EXPECT_EQ(ReadSettingInt("General\\Favorites\\", "btnFav2 Tag", 0), -1);
 }
 
+// A name too long for its button shows shortened there; deleting that favourite still gives its
+// button back, and only its own: another long name that shortens alike keeps its button.
+TEST_F(BrowserFavoritesTest, DeletingAFavoriteWithALongNameGivesItsButtonBack) {
+    const std::string first = "Summer holidays in the mountains with the whole family 2019";
+    const std::string second = "Summer holidays in the mountains with the whole family 2020";
+    WriteFavorites(first + "\tD:\\Summer 2019\r\n" + second + "\tD:\\Summer 2020\r\n");
+    TToolbarButton* fav1 = Bars().btnFav[0];
+    TToolbarButton* fav5 = Bars().btnFav[4];
+    for (int i = 0; i < 2; ++i) {
+        M().popFavorites->SetPopupComponent(i == 0 ? fav1 : fav5);
+        W().BuildFavoritesPopup();
+        M().popFavorites->Items()->Items(i)->Click();
+    }
+    ASSERT_NE(fav1->Caption(), first);  // shortened to fit
+    ASSERT_EQ(fav1->Hint(), "D:\\Summer 2019");
+    ASSERT_EQ(fav5->Hint(), "D:\\Summer 2020");
+
+    auto dialog = std::make_unique<TfrmPreferences>(nullptr);
+    dialog->Show();
+    PumpMessages();
+    Boxes().answers = {IDYES};
+    dialog->DeleteFavorite(0);
+    EXPECT_EQ(fav1->Caption(), "Favorite 1");
+    EXPECT_EQ(fav1->Hint(), "");
+    EXPECT_EQ(fav1->Tag(), -1);
+    EXPECT_EQ(fav5->Hint(), "D:\\Summer 2020");
+    EXPECT_EQ(fav5->Tag(), 1);
+    dialog->btnCancel->Click();
+    dialog.reset();
+    EXPECT_EQ(fav1->Hint(), "D:\\Summer 2019");  // cancelling binds it again
+    EXPECT_EQ(fav1->Tag(), 1);
+}
+
 TEST_F(BrowserFavoritesTest, CancellingThePreferencesGivesADeletedFavoriteItsButtonsBack) {
     WriteFavorites("Holidays\tC:\\Pictures\\Holidays\r\nFamily\tD:\\Family\r\n");
     TToolbarButton* fav4 = Bars().btnFav[3];
