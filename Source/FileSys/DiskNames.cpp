@@ -59,3 +59,17 @@ std::string DiskNameRefusal(std::string_view name) {
     }
     return std::string();
 }
+
+std::string DiskPathRefusal(std::string_view path) {
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find('\\', start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view name = path.substr(start, end - start);
+        // "." and ".." step within the path; they name no item.
+        if (!name.empty() && name != "." && name != ".." && (name.back() == '.' || name.back() == ' '))
+            return std::string(path) + " is left as it is: the name \"" + std::string(name) +
+                   "\" ends in a dot or a space, which Windows drops, so its path would reach another item.";
+        start = end + 1;
+    }
+    return std::string();
+}

@@ -20,3 +20,12 @@ enum class TDiskNameFault {
 TDiskNameFault CheckDiskName(std::string_view name);
 // The refusal the user sees for `name`; empty when the disk can hold it.
 std::string DiskNameRefusal(std::string_view name);
+
+// The refusal of a change of the disk item at `path` when a name on the path (its own or a
+// folder's) ends in a dot or a space. Windows' path rules drop a trailing dot or space of the
+// last name and a trailing dot of a folder name, so "C:\x\odd." reaches "C:\x\odd" and
+// "C:\Hol.\a.jpg" reaches "C:\Hol\a.jpg"; a folder name's trailing space is kept by those rules
+// but not by every parser of paths (the shell's under Wine). Acting on such a path would act on
+// another item, or on nothing. Such names come from other systems' shares and from programs that
+// write through "\\?\" paths. Empty when every name on the path is whole.
+std::string DiskPathRefusal(std::string_view path);

@@ -157,6 +157,14 @@ void SkipPair(TStringList& sources, TStringList& dests, int& i, bool partlyDone)
 
 bool IsFolder(IFSItem* item) { return item->GetFolderHandle() != nullptr; }
 
+// A disk item on a path Windows would take for another item's is refused before the path is
+// even looked up: the lookup itself may answer the other item ("odd." finds "odd").
+template <class Error>
+void RefuseAlteredPath(const std::string& path) {
+    if (fileops::IsContainerPath(path)) return;
+    if (std::string why = DiskPathRefusal(path); !why.empty()) throw Error(why);
+}
+
 // A name the disk would change or give to a device is refused before anything happens.
 void RefuseDiskName(const std::string& name) {
     if (std::string why = DiskNameRefusal(name); !why.empty()) throw EFSysCopyError(why);
@@ -277,6 +285,8 @@ void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStr
                 Application->ProcessMessages();
                 Progressed(progress);
                 if (progress.Cancelled()) throw EFSysOperationAborted(t.cancelled);
+                RefuseAlteredPath<EFSysCopyError>(sources[i]);
+                RefuseAlteredPath<EFSysCopyError>(fileops::FolderOf(dests[i]));
                 TRef<IFSItem> source = chain.GetItem(sources[i]);
                 progress.ShowPaths(MakeDrivePath(sources[i]), MakeDrivePath(dests[i]), i + 1 == sources.Count());
                 std::string folderPath = fileops::FolderOf(dests[i]);
@@ -446,6 +456,7 @@ int TFileSystem::DeleteFiles(TStringList& paths, bool toRecycleBin, int* recycle
             Progressed(progress);
             // Checked before the item goes, so an aborted list still names every path not deleted.
             if (progress.Cancelled()) throw EFSysOperationAborted("Delete cancled.");
+            RefuseAlteredPath<EFSysDeleteError>(paths[0]);
             TRef<IFSItem> item = GetItem(paths[0]);
             progress.ShowPaths(MakeDrivePath(paths[0]), std::string(), paths.Count() == 1);
             bool onDisk = IsOnDisk(item.Get());
@@ -484,6 +495,7 @@ void TFileSystem::RenameFiles(TStringList& oldPaths, TStringList& newPaths, std:
                           "Rename source and destiation must be in the same directory");
             std::string newName = fileops::NameOf(newPaths[i]);
             try {
+                RefuseAlteredPath<EFSysRenameError>(oldPaths[i]);
                 TRef<IFSItem> item = GetItem(oldPaths[i]);
                 // The disk would silently give the item another name than the one asked for.
                 if (IsOnDisk(item.Get()))

@@ -146,9 +146,17 @@ uint16_t TNSFSItem::GetCapabilities(uint16_t mask) {
     return caps;
 }
 
+// A change of an item on a path Windows would take for another item's is refused before it starts:
+// it would act on the other item ("odd." on "odd"), or on nothing.
+template <class Error>
+void RefuseAlteredPath(const std::string& path) {
+    if (std::string why = DiskPathRefusal(path); !why.empty()) throw Error(why);
+}
+
 // ---- streams and creation -------------------------------------------------------
 
 std::unique_ptr<TStream> TNSFSItem::OpenStream(TFSOpenMode mode) {
+    if (mode != omRead) RefuseAlteredPath<EFSysError>(GetFullPath());
     return std::make_unique<TNSFileStream>(GetFullPath(), OpenModeWord(mode), this);
 }
 
@@ -157,6 +165,7 @@ std::unique_ptr<TStream> TNSFSItem::CreateFile(const std::string& name) {
     if (std::string why = DiskNameRefusal(name); !why.empty()) throw EFSysCopyError(why);
     std::string path = GetFullPath() + "\\" + name;
     NormalizePath(path);
+    RefuseAlteredPath<EFSysCopyError>(path);
     auto stream = std::make_unique<TNSFileStream>(path, fmCreate, nullptr);
     RefreshFiles();
     return stream;
@@ -167,6 +176,7 @@ TRef<IFSItem> TNSFSItem::CreateFolder(const std::string& name) {
     if (std::string why = DiskNameRefusal(name); !name.empty() && !why.empty()) throw EFSysMkDirError(why);
     std::string path = GetFullPath() + "\\" + name;
     NormalizePath(path);
+    if (!name.empty()) RefuseAlteredPath<EFSysMkDirError>(path);
     if (name.empty() || !CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr))
         throw EFSysMkDirError(FormatFSysMessage("Unable to create folder %s.", path));
     RefreshFolders();
@@ -193,6 +203,7 @@ void TNSFSItem::Rename(const std::string& newName) {
     if (!parent) throw EFSysRenameError("Can not rename file system root");
     // The shell would silently give the item another name than the one asked for.
     if (std::string why = DiskNameRefusal(newName); !newName.empty() && !why.empty()) throw EFSysRenameError(why);
+    RefuseAlteredPath<EFSysRenameError>(GetFullPath());
     IShellFolder* folder = ParentFolder();
     std::wstring wname = Utf8ToWide(newName);
     shell::TPidl renamed;
@@ -256,13 +267,21 @@ void TNSFSItem::Rebind(IShellFolder* parentFolder) {
 void TNSFSItem::Delete(bool toRecycleBin) {
     TRef<IFSItem> self(this);
     std::string path = GetFullPath();
+    RefuseAlteredPath<EFSysDeleteError>(path);
     TShellQuiet quiet({path});
     if (!nsfs::ShellOperation(FO_DELETE, path, nullptr, nsfs::DeleteFlags(toRecycleBin)))
         throw EFSysDeleteError(FormatFSysMessage("Unable to delete %s", path));
     Close();
 }
 
+// Neither the item nor a disk folder it goes to may lie on a path Windows would take for another.
+void TNSFSItem::RefuseAlteredTransfer(IFSItem* destFolder) {
+    RefuseAlteredPath<EFSysCopyError>(GetFullPath());
+    if (destFolder && IsOnDisk(destFolder)) RefuseAlteredPath<EFSysCopyError>(destFolder->GetFullPath());
+}
+
 void TNSFSItem::CopyTo(IFSItem* destFolder, const std::string& newName) {
+    RefuseAlteredTransfer(destFolder);
     if (!IsOnDisk(destFolder))
         TFSItem::CopyTo(destFolder, newName);
     else
@@ -270,6 +289,7 @@ void TNSFSItem::CopyTo(IFSItem* destFolder, const std::string& newName) {
 }
 
 void TNSFSItem::MoveTo(IFSItem* destFolder, const std::string& newName) {
+    RefuseAlteredTransfer(destFolder);
     if (!IsOnDisk(destFolder))
         TFSItem::MoveTo(destFolder, newName);
     else

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "FileSys/DiskNames.h"
 #include "FileSys/FSPaths.h"
 #include "FileSys/FSysErrors.h"
 #include "FileSys/FileSystem.h"
@@ -92,6 +93,8 @@ void TNSFileSystem::Close() {
 }
 
 std::unique_ptr<TStream> TNSFileSystem::OpenFile(const std::string& path, TFSOpenMode mode) {
+    // Written through a path Windows takes for another item's, another file would be written.
+    if (std::string why = DiskPathRefusal(path); mode != omRead && !why.empty()) throw EFSysError(why);
     TRef<IFSItem> item = FindItem(path);
     return std::make_unique<TNSFileStream>(path, OpenModeWord(mode), item.Get());
 }
@@ -146,7 +149,8 @@ bool ReadAttributes(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
 
 void TNSFileSystem::DeleteItems(std::vector<std::string>& paths, bool toRecycleBin) {
     for (size_t i = 0; i < paths.size();) {
-        if (nsfs::ShellOperation(FO_DELETE, paths[i], nullptr, nsfs::DeleteFlags(toRecycleBin)))
+        // A path Windows takes for another item's would delete that item: it stays, as failed.
+        if (DiskPathRefusal(paths[i]).empty() && nsfs::ShellOperation(FO_DELETE, paths[i], nullptr, nsfs::DeleteFlags(toRecycleBin)))
             paths.erase(paths.begin() + static_cast<long>(i));
         else
             ++i;  // the failed path stays for the caller to report

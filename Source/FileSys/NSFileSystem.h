@@ -120,6 +120,7 @@ private:
     // outside the disk.
     std::string DiskFolderPath(WIN32_FILE_ATTRIBUTE_DATA& stamp);
     void ShellCopy(IFSItem* dest, const std::string& newName, bool isMove);
+    void RefuseAlteredTransfer(IFSItem* destFolder);
     void Rebind(IShellFolder* parentFolder);
     void ListNewChild(const uint8_t* record);
     bool ReadFileData();

@@ -71,3 +71,31 @@ TEST(DiskNames, RefusalsSayWhy) {
               "The name \"a:b\" can not be used on a disk: it holds a character a disk name can not have.");
     EXPECT_EQ(DiskNameRefusal("a.jpg"), "");
 }
+
+// Windows drops a trailing dot or space of a path's last name and a trailing dot of any folder
+// name on it, so such a path reaches another item than the one listed under it. A folder name's
+// trailing space is kept by Windows' own rules, but not by every parser of paths (the shell's
+// under Wine does not find the path): it is refused as well.
+TEST(DiskNames, PathsTheDiskWouldTakeForAnotherItem) {
+    struct {
+        const char* path;
+        bool refused;
+    } rows[] = {
+        {"C:\\x\\odd", false},
+        {"C:\\x\\odd.", true},
+        {"C:\\x\\odd ", true},
+        {"C:\\x\\odd. .", true},
+        {"C:\\Hol.\\a.jpg", true},          // reaches C:\Hol\a.jpg
+        {"C:\\Hol \\a.jpg", true},
+        {"C:\\Hol ", true},
+        {"\\\\server\\share\\a.b\\c.jpg", false},
+        {"\\\\server\\share\\odd.", true},
+        {"C:\\", false},
+        {"C:\\x\\.hidden", false},
+        {"C:\\x\\a..b", false},
+    };
+    for (auto& r : rows) EXPECT_EQ(!DiskPathRefusal(r.path).empty(), r.refused) << '"' << r.path << '"';
+    EXPECT_EQ(DiskPathRefusal("C:\\x\\odd."),
+              "C:\\x\\odd. is left as it is: the name \"odd.\" ends in a dot or a space, which Windows drops, so its "
+              "path would reach another item.");
+}

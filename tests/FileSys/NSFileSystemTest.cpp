@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
 
 #include "FileSys/FSPaths.h"
+#include "FileSys/FileOps.h"
+#include "Platform/StringList.h"
 #include "FileSys/FSysErrors.h"
 #include "FileSys/FileSystem.h"
 #include "support/MemFileSystem.h"
@@ -481,4 +484,159 @@ TEST_F(DiskTest, NamesReadOnAnotherThreadDuringRenamesAreWhole) {
     ASSERT_EQ(renames, 60);
     EXPECT_EQ(a->GetFileName(), "a.jpg");
     EXPECT_TRUE(dir.Exists("a.jpg"));
+}
+
+namespace {
+
+// Writes a file through the "\\?\" form, which takes its name as written: so other systems'
+// shares and some programs give a disk names that end in a dot or a space.
+void WriteExactly(const std::string& path, const std::string& content) {
+    HANDLE h = CreateFileW((L"\\\\?\\" + Utf8ToWide(path)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+    DWORD done = 0;
+    WriteFile(h, content.data(), DWORD(content.size()), &done, nullptr);
+    CloseHandle(h);
+}
+
+std::string ReadExactly(const std::string& path) {
+    HANDLE h = CreateFileW((L"\\\\?\\" + Utf8ToWide(path)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "(missing)";
+    std::string out(GetFileSize(h, nullptr), '\0');
+    DWORD done = 0;
+    ReadFile(h, out.data(), DWORD(out.size()), &done, nullptr);
+    CloseHandle(h);
+    return out;
+}
+
+// Every file and folder below `folder`, with each file's content, as the disk holds them.
+std::vector<std::string> HeldBelow(const std::string& folder) {
+    std::vector<std::string> out;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((L"\\\\?\\" + Utf8ToWide(folder) + L"\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    do {
+        const std::string name = WideToUtf8(fd.cFileName);
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "\\" + name;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out.push_back("[" + name + "]");
+            for (const std::string& below : HeldBelow(path)) out.push_back(name + "\\" + below);
+        } else {
+            out.push_back(name + "=" + ReadExactly(path));
+        }
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+// An item whose name ends in a dot or a space ("odd." beside "odd"), or that lies in a folder
+// whose name ends in a dot, can not be reached by its path: Windows drops the dot, so deleting,
+// renaming, moving, copying or writing it would act on its twin. Every change of it is refused
+// and both stay as they were; with no twin there is nothing it could reach, and it is refused
+// all the same.
+TEST_F(DiskTest, AnItemWhoseNameTheDiskWouldChangeIsNeverChanged) {
+    const char* ops[] = {"delete", "recycle", "rename", "copy", "move", "write", "copy into", "create in"};
+    int n = 0;
+    for (bool twin : {true, false})
+        for (const char* dotted : {"odd.", "odd ", "Hol.\\odd"})
+            for (const char* op : ops) {
+                const std::string o = op;
+                const bool inFolder = std::string(dotted).find('\\') != std::string::npos;
+                const bool folderOp = o == "copy into" || o == "create in";
+                // Without a twin the shell asks before it deletes for good what the bin can not
+                // take, and lists nothing in "Hol." (it lists "Hol", when there is one).
+                if ((!twin && o == "recycle") || (!inFolder && folderOp) || (inFolder && !twin && !folderOp)) continue;
+                const std::string what = o + " " + dotted + (twin ? " beside its twin" : "");
+                SCOPED_TRACE(what);
+                const std::string at = dir / ("c" + std::to_string(++n));
+                dir.MakeFolder("c" + std::to_string(n));
+                dir.MakeFolder("c" + std::to_string(n) + "\\to");
+                if (inFolder) {
+                    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + Utf8ToWide(at + "\\Hol.")).c_str(), nullptr));
+                    if (twin) CreateDirectoryW(Utf8ToWide(at + "\\Hol").c_str(), nullptr);
+                }
+                const std::string twinPath = at + (inFolder ? "\\Hol\\odd" : "\\odd");
+                if (twin) WriteExactly(twinPath, "the twin");
+                WriteExactly(at + "\\" + dotted, "dotted");
+                TRef<IFSItem> folder = chain->GetItem(at);
+                TRef<IFSItem> item;
+                if (inFolder) {
+                    folder->LoadFolders();
+                    TRef<IFSItem> hol = folder->GetFolders().Find("Hol.");
+                    ASSERT_NE(hol, nullptr);
+                    hol->LoadFiles();
+                    item = hol->GetFiles().Find("odd");
+                    if (folderOp) item = hol;
+                } else {
+                    folder->LoadFiles();
+                    item = folder->GetFiles().Find(dotted);
+                }
+                ASSERT_NE(item, nullptr);
+                TRef<IFSItem> to = chain->GetItem(at + "\\to");
+                const std::vector<std::string> before = HeldBelow(at);
+                bool refused = false;
+                try {
+                    if (o == "delete") item->Delete(false);
+                    else if (o == "recycle") item->Delete(true);
+                    else if (o == "rename") item->Rename("other");
+                    else if (o == "copy") item->CopyTo(to.Get(), "copied");
+                    else if (o == "move") item->MoveTo(to.Get(), "moved");
+                    else if (o == "write") item->OpenStream(omReadWrite)->Write("XX", 2);
+                    else if (o == "copy into") to->CopyTo(item.Get(), "");
+                    else if (o == "create in") item->CreateFile("new.txt")->Write("XX", 2);
+                } catch (const EFSysError& e) {
+                    refused = e.Message().find("ends in a dot or a space") != std::string::npos;
+                    EXPECT_TRUE(refused) << e.Message();
+                }
+                EXPECT_TRUE(refused);
+                EXPECT_EQ(HeldBelow(at), before);
+            }
+}
+
+// A batch meets such an item as it meets any item it can not act on: the item's error is asked
+// about, Skip goes on with the rest, and the twin stays.
+TEST_F(DiskTest, ABatchSkipsAnItemWhoseNameTheDiskWouldChange) {
+    WriteExactly(dir / "odd", "the twin");
+    WriteExactly(dir / "odd.", "dotted");
+    std::vector<std::string> asked;
+    TFileOpWindows windows;
+    windows.deleteError = [&](const std::string& path) {
+        asked.push_back("delete " + path);
+        return foaSkip;
+    };
+    windows.renameError = [&](const std::string& path, const std::string&) {
+        asked.push_back("rename " + path);
+        return foaSkip;
+    };
+    windows.moveError = [&](const std::string& path, const std::string&) {
+        asked.push_back("move " + path);
+        return foaSkip;
+    };
+    TFileOpWindows previous = SetFileOpWindows(windows);
+    TStringList moves, movedTo;
+    for (const char* name : {"odd.", "a.jpg"}) {
+        moves.Add(dir / name);
+        movedTo.Add(dir / ("sub\\" + std::string(name)));
+    }
+    chain->MoveFiles(moves, movedTo);
+    TStringList olds, news;
+    olds.Add(dir / "odd.");
+    news.Add(dir / "renamed");
+    chain->RenameFiles(olds, news);
+    TStringList deletes;
+    for (const char* name : {"odd.", "notes.txt"}) deletes.Add(dir / name);
+    chain->DeleteFiles(deletes, false);
+    SetFileOpWindows(std::move(previous));
+    EXPECT_EQ(asked, (std::vector<std::string>{"move " + dir / "odd.", "rename " + dir / "odd.", "delete " + dir / "odd."}));
+    EXPECT_EQ(moves.Count(), 1);
+    EXPECT_EQ(dir.Read("sub\\a.jpg"), "jpeg!");
+    EXPECT_EQ(olds.Count(), 0);
+    EXPECT_EQ(ReadExactly(dir / "odd"), "the twin");
+    EXPECT_EQ(ReadExactly(dir / "odd."), "dotted");
+    EXPECT_FALSE(dir.Exists("renamed"));
+    EXPECT_FALSE(dir.Exists("sub\\odd"));
+    EXPECT_FALSE(dir.Exists("notes.txt"));
 }

@@ -52,11 +52,25 @@ std::string TempFolder() {
     return IncludeTrailingBackslash(WideToUtf8(buffer));
 }
 
+namespace {
+
+// The "\\?\" form of a drive path, which Windows takes as written: a name that ends in a dot or
+// a space is reached only so. Any other path (one with "/", "\\\\", "." or ".." in it) unchanged.
+std::wstring Exact(const std::string& path) {
+    const std::string inner = path + "\\";
+    const bool drive = path.size() > 2 && path[1] == ':' && path[2] == '\\' && path.find('/') == std::string::npos &&
+                       path.find("\\\\") == std::string::npos && inner.find("\\.\\") == std::string::npos &&
+                       inner.find("\\..\\") == std::string::npos;
+    return (drive ? L"\\\\?\\" : L"") + Utf8ToWide(path);
+}
+
+}  // namespace
+
 void RemoveTree(const std::string& folder) {
     if (folder.empty()) return;  // never the current folder
     const std::string at = IncludeTrailingBackslash(folder);
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(Utf8ToWide(at + "*").c_str(), &data);
+    HANDLE find = FindFirstFileW(Exact(at + "*").c_str(), &data);
     if (find != INVALID_HANDLE_VALUE) {
         do {
             const std::string name = WideToUtf8(data.cFileName);
@@ -64,14 +78,14 @@ void RemoveTree(const std::string& folder) {
             if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(at + name);
             } else {
-                const std::wstring file = Utf8ToWide(at + name);
+                const std::wstring file = Exact(at + name);
                 SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);  // read-only files go too
                 DeleteFileW(file.c_str());
             }
         } while (FindNextFileW(find, &data));
         FindClose(find);
     }
-    RemoveDirectoryW(Utf8ToWide(ExcludeTrailingBackslash(at)).c_str());
+    RemoveDirectoryW(Exact(ExcludeTrailingBackslash(at)).c_str());
 }
 
 bool PutBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
