@@ -3,6 +3,7 @@
 #include "Imaging/Dib.h"
 #include "Imaging/FormatSniffer.h"
 #include "Imaging/ImageFiles.h"
+#include "FileSys/DiskNames.h"
 #include "FileSys/FileOpRules.h"
 #include "FileSys/FileOps.h"
 #include "FileSys/FileSystem.h"
@@ -73,6 +74,13 @@ bool WriteThroughChain(const std::string& fileName, const void* bytes, uint32_t 
     } catch (...) {
         return false;
     }
+}
+
+// A disk path that Windows would take for another file's (a name on it ends in a dot or a space)
+// would write that other file: refused with the reason.
+void RefuseAlteredPath(const std::string& fileName) {
+    if (fileops::IsContainerPath(fileName)) return;
+    if (std::string why = DiskPathRefusal(fileName); !why.empty()) throw EImageError(why);
 }
 
 // A disk file is replaced only by a complete new one; a path inside a container goes through the
@@ -280,6 +288,7 @@ std::string TKVImage::SaveFormat(const std::string& fileName) {
 }
 
 void TKVImage::SaveToFile(const std::string& fileName) const {
+    RefuseAlteredPath(fileName);
     const BITMAPINFOHEADER* dib = DIBPtr();
     if (!dib) throw EImageError("Can not save image.");
     uint8_t options[32] = {};
@@ -320,6 +329,7 @@ std::vector<uint8_t> TKVImage::EncodePages(const std::string& fileName, const st
 }
 
 void TKVImage::WriteFile(const std::string& fileName, const std::vector<uint8_t>& bytes) {
+    RefuseAlteredPath(fileName);
     if (bytes.empty() || !WriteWhole(fileName, bytes.data(), uint32_t(bytes.size())))
         throw EImageError("Can not save image.");
 }

@@ -341,6 +341,25 @@ TEST_F(KVImage, FailedSaveKeepsTheExistingFile) {
     EXPECT_EQ(dir.Files().size(), 2u);
 }
 
+// A path whose file or folder name ends in a dot or a space reaches another file (Windows drops
+// the dot): saving there is refused, and that other file stays as it was.
+TEST_F(KVImage, SavingToAPathTheDiskWouldTakeForAnotherFileIsRefused) {
+    TempFolder dir;
+    const std::vector<uint8_t> original = {'k', 'e', 'e', 'p'};
+    dir.Write("a.png", original);
+    ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(dir.Path("Hol")).c_str(), nullptr));
+    dir.Write("Hol\\b.png", original);
+    auto img = Load("rgb24.png");
+    for (const char* name : {"a.png.", "a.png ", "Hol.\\b.png"}) {
+        const std::string message = FailureOf<EImageError>([&] { img->SaveToFile(dir.Path(name)); });
+        EXPECT_NE(message.find("ends in a dot or a space"), std::string::npos) << name << ": " << message;
+    }
+    EXPECT_EQ(dir.Read("a.png"), original);
+    EXPECT_EQ(dir.Read("Hol\\b.png"), original);
+    DeleteFileW(Utf8ToWide(dir.Path("Hol\\b.png")).c_str());
+    RemoveDirectoryW(Utf8ToWide(dir.Path("Hol")).c_str());
+}
+
 // Two threads decode and transform different images at once.
 TEST_F(KVImage, TwoThreadsOnDifferentImages) {
     Handle big(Quadrants(600, 400));
