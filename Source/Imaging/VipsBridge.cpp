@@ -538,7 +538,17 @@ std::vector<uint8_t> Filter(const std::vector<uint8_t>& dib, TFilter filter) {
     TSource img = FromDib(dib);
     VImage out;
     if (filter == TFilter::Despeckle) {
-        Check(vips_median(img.get(), out.out(), 3, nullptr));
+        const int w = img.get()->Xsize, h = img.get()->Ysize;
+        if (w >= 3 && h >= 3) {
+            Check(vips_median(img.get(), out.out(), 3, nullptr));
+            return ToDib(out.get());
+        }
+        // The median window needs three pixels each way: a picture thinner than that is
+        // widened by repeating its edges, filtered, and cut back to its own size.
+        VImage wide, median;
+        Check(vips_embed(img.get(), wide.out(), 1, 1, w + 2, h + 2, "extend", VIPS_EXTEND_COPY, nullptr));
+        Check(vips_median(wide.get(), median.out(), 3, nullptr));
+        Check(vips_extract_area(median.get(), out.out(), 1, 1, w, h, nullptr));
         return ToDib(out.get());
     }
     VImage mask;

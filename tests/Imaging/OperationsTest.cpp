@@ -1,6 +1,9 @@
 // Copies, rotation, mirror, tone changes, filters, colour depth and drawing of library handles.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <utility>
+
 #include "Imaging/TestImages.h"
 #include "support/DibSurface.h"
 
@@ -127,6 +130,14 @@ TEST_F(Operations, FiltersKeepTheSizeAndRefuseUnknownCodes) {
         EXPECT_EQ(ImgGetDIBPtr(quad.get())->biWidth, 16);
     }
     for (int code : {-1, 3, 4, 5, 6, 9}) EXPECT_EQ(ImgFilter(quad.get(), code), 0) << code;
+    // Pictures thinner than the 3 x 3 window are filtered too.
+    for (auto [w, h] : {std::pair{600, 1}, {1, 200}, {2, 2}, {1, 1}})
+        for (int code : {0, 8, 1, 2, 7}) {
+            Handle thin(Quadrants(w, h));
+            ASSERT_EQ(ImgFilter(thin.get(), code), 1) << w << "x" << h << " code " << code;
+            EXPECT_EQ(ImgGetDIBPtr(thin.get())->biWidth, w);
+            EXPECT_EQ(std::abs(ImgGetDIBPtr(thin.get())->biHeight), h);
+        }
     // A 3 x 3 median removes a lone speck.
     std::vector<uint8_t> rgb(9 * 9 * 3, 0);
     rgb[(4 * 9 + 4) * 3] = 255;
