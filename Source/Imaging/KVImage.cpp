@@ -1,5 +1,7 @@
 #include "Imaging/KVImage.h"
 
+#include <algorithm>
+
 #include "Imaging/Dib.h"
 #include "Imaging/FormatSniffer.h"
 #include "Imaging/ImageFiles.h"
@@ -183,6 +185,10 @@ std::unique_ptr<TKVImage> TKVImage::CopyFitted(int frameWidth, int frameHeight, 
                                                long double scale) const {
     int w = 0, h = 0;
     CalcFitSize(style, width_, height_, frameWidth, frameHeight, scale, w, h);
+    // A picture far longer one way than the frame fits to less than a pixel the other way: it
+    // keeps one, as thumbnails and prints do.
+    w = std::max(w, 1);
+    h = std::max(h, 1);
     return CreateCopy(*this, RECT{0, 0, width_ - 1, height_ - 1}, w, h, 4);
 }
 

@@ -290,6 +290,9 @@ TEST_F(KVImage, CopiesAndFittedCopies) {
     EXPECT_EQ(fitted->Height(), 15);
     EXPECT_EQ(fitted->FileName(), "");
     EXPECT_EQ(fitted->PageCount(), 1);
+    auto sliver = img->CopyFitted(1, 200, isFit, 1);  // fits to 1 x 0: keeps a pixel
+    EXPECT_EQ(sliver->Width(), 1);
+    EXPECT_EQ(sliver->Height(), 1);
     std::string cls;
     EXPECT_EQ(FailureOf<Exception>([&] { TKVImage::CreateCopy(*img, RECT{0, 0, 40, 29}, 10, 10, 4); }, &cls),
               "Unable to copy image");

@@ -533,3 +533,51 @@ TEST_F(EditorWindow, TheCropPageInLowQualitySaysWhy) {
     ASSERT_EQ(Boxes().shown.size(), 1u);
     EXPECT_EQ(Boxes().shown[0].text.rfind("You cannot crop images while in low quality.", 0), 0u);
 }
+
+TEST_F(EditorWindow, ThinPicturesOpenAndEditInEveryQuality) {
+    // Far longer one way than the view: fitted, the short side comes to less than a pixel.
+    const struct {
+        int width, height;
+    } sizes[] = {{600, 1}, {1, 2000}, {5000, 2}, {2, 5000}, {1, 1}};
+    form->ModifiedImage->SetBounds(0, 0, 300, 200);
+    for (const auto& s : sizes) {
+        auto thin = QuadrantImage(s.width, s.height);
+        for (int quality : {0, 1, 2}) {
+            const std::string what = std::to_string(s.width) + "x" + std::to_string(s.height) + " quality " +
+                                     std::to_string(quality);
+            ASSERT_NO_THROW(form->SetSource(*thin, quality)) << what;
+            ASSERT_NE(form->ModifiedImage->Image(), nullptr) << what;
+            EXPECT_GE(form->ModifiedImage->Image()->Width(), 1) << what;
+            EXPECT_GE(form->ModifiedImage->Image()->Height(), 1) << what;
+            form->SetPageNumber(0);
+            form->tbBrightness->SetPosition(30);
+            form->tbContrast->SetPosition(20);
+            form->SetPageNumber(1);
+            form->tbGamma->SetPosition(4);
+            form->SetPageNumber(2);
+            form->tbRotate->SetPosition(9000);
+            form->chkFlipHoriz->SetChecked(true);
+            form->chkFlipVert->SetChecked(true);
+            form->SetPageNumber(3);
+            for (TCheckBox* b : form->effectButtons) {
+                b->SetChecked(true);
+                std::unique_ptr<TKVImage> all;
+                EXPECT_NO_THROW(all = form->ApplyAllEdits()) << what;
+                b->SetChecked(false);
+            }
+            form->SetPageNumber(7);
+            std::unique_ptr<TKVImage> all;
+            ASSERT_NO_THROW(all = form->ApplyAllEdits()) << what;
+            form->tbRotate->SetPosition(1);
+            form->chkFlipHoriz->SetChecked(false);
+            form->chkFlipVert->SetChecked(false);
+            form->tbBrightness->SetPosition(0);
+            form->tbContrast->SetPosition(0);
+            form->tbGamma->SetPosition(0);
+            form->SetPageNumber(7);
+            ASSERT_NO_THROW(all = form->ApplyAllEdits()) << what;
+            EXPECT_EQ(all->Width(), s.width) << what;
+            EXPECT_EQ(all->Height(), s.height) << what;
+        }
+    }
+}

@@ -222,3 +222,32 @@ TEST_F(SlideShowFixture, OrderComesFromTheDefaultSetWhenTheWindowIsMade) {
     show->SetStartPaused(true);
     EXPECT_FALSE(show->PlayList().Shuffled());
 }
+
+// A picture far longer one way than the pane fits to less than a pixel the other way: the show
+// goes through it without an error, and zooming or original size brings it on screen.
+TEST_F(SlideShowFixture, ThinPicturesPassWithoutAnError) {
+    const std::string thin = folder + "\\sub";
+    PutBytes(thin + "\\t1.bmp", SolidBmp(6000, 1, RGB(255, 0, 0)));
+    PutBytes(thin + "\\t2.bmp", SolidBmp(1, 5000, RGB(0, 255, 0)));
+    PutBytes(thin + "\\t3.bmp", SolidBmp(5000, 2, RGB(0, 0, 255)));
+    Preferences->SlideShowSet(0).SetOption(spAutoRewind, false);
+    Preferences->SlideShowSet(0).SetImageScaling(isFit);
+    OpenShow(thin, false);
+    show->SetStartPaused(true);
+    show->Show();
+    for (const char* name : {"s1.bmp", "t1.bmp", "t2.bmp", "t3.bmp"}) {
+        ASSERT_TRUE(PumpUntil([&] { return ShownName() == name; })) << name;
+        ASSERT_NE(show->Pane(0)->Image(), nullptr) << name;
+        WORD key = VK_ADD;
+        show->HandleKey(key, 0);
+        EXPECT_FALSE(show->Pane(0)->Layout().dest.Empty()) << name << " zoomed";
+        key = VK_LEFT;
+        show->HandleKey(key, 0);
+        show->SetDisplayStyle(isFit);
+        if (std::string(name) == "t3.bmp") break;
+        ASSERT_TRUE(PumpUntil([&] { return show->PlayList().HasPreloaded(); })) << name;
+        show->HandleKey(key = VK_NEXT, 0);
+    }
+    EXPECT_TRUE(host.exceptions.empty());
+    EXPECT_TRUE(Boxes().shown.empty());
+}
