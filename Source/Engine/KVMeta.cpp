@@ -476,9 +476,8 @@ bool TKVMeta::NeedsThumbnail(int boxWidth, int boxHeight) {
     const int tw = header_.ThumbWidth(), th = header_.ThumbHeight();
     if (detached_ || tw <= 0 || th <= 0) return true;
     // The cache file holds one: needed only when it is not of the box's size.
-    long double scale = 1.0L;
     int fitWidth = 0, fitHeight = 0;
-    CalcFitSize(isFit, header_.ImageWidth(), header_.ImageHeight(), boxWidth, boxHeight, scale, fitWidth, fitHeight);
+    CalcThumbnailSize(isFit, header_.ImageWidth(), header_.ImageHeight(), boxWidth, boxHeight, fitWidth, fitHeight);
     return tw != fitWidth || th != fitHeight;
 }
 

@@ -235,9 +235,8 @@ bool MakeOrLockThumbnail(IFSItem* item, IKVMeta& meta, TKVMetaList& list, bool k
     TMaking making(&meta);
     if (meta.ThumbnailFailed()) return false;  // another thread just tried
     const int boxWidth = list.ThumbnailWidth(), boxHeight = list.ThumbnailHeight();
-    long double scale = 1.0L;
     int fitWidth = 0, fitHeight = 0;
-    CalcFitSize(isFit, meta.GetImageWidth(), meta.GetImageHeight(), boxWidth, boxHeight, scale, fitWidth, fitHeight);
+    CalcThumbnailSize(isFit, meta.GetImageWidth(), meta.GetImageHeight(), boxWidth, boxHeight, fitWidth, fitHeight);
     const int tw = meta.GetThumbnailWidth(), th = meta.GetThumbnailHeight();
     bool remake = (tw == 0 && th == 0) || tw != fitWidth || th != fitHeight;
     if (!remake && keepLocked) {

@@ -23,11 +23,7 @@ TThumbnail MakeThumbnail(const std::string& fileName, const void* bytes, size_t 
     t.imageHeight = image.OriginalHeight();
     t.bitCount = image.OriginalBitCount();
     t.pageCount = image.PageCount() > 0 ? image.PageCount() : 1;
-    long double scale = 1.0L;
-    CalcFitSize(style, t.imageWidth, t.imageHeight, boxWidth, boxHeight, scale, t.width, t.height);
-    // A very long and thin image still gets a line of a pixel.
-    if (t.width < 1) t.width = 1;
-    if (t.height < 1) t.height = 1;
+    CalcThumbnailSize(style, t.imageWidth, t.imageHeight, boxWidth, boxHeight, t.width, t.height);
 
     const BITMAPINFOHEADER* dib = image.DIBPtr();
     if (!dib) throw Exception("Unable to create thumbnail");

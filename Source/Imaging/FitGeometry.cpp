@@ -48,3 +48,11 @@ bool CalcFitSize(uint8_t style, int width, int height, int frameWidth, int frame
     scale = 1.0L;
     return true;
 }
+
+void CalcThumbnailSize(uint8_t style, int width, int height, int boxWidth, int boxHeight, int& thumbWidth,
+                       int& thumbHeight) {
+    long double scale = 1.0L;
+    CalcFitSize(style, width, height, boxWidth, boxHeight, scale, thumbWidth, thumbHeight);
+    if (thumbWidth < 1) thumbWidth = 1;
+    if (thumbHeight < 1) thumbHeight = 1;
+}

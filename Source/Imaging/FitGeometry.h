@@ -15,6 +15,12 @@ enum TImageStretch : uint8_t { isCustom = 0, isNone = 1, isEnlarge = 2, isShrink
 bool CalcFitSize(uint8_t style, int width, int height, int frameWidth, int frameHeight, long double& scale,
                  int& newWidth, int& newHeight);
 
+// The size of a thumbnail of a W x H image in a BW x BH box, fitted in `style` (isFit or isFill),
+// where a very long and thin image still gets a line of a pixel. Thumbnails are made and checked
+// by this one rule.
+void CalcThumbnailSize(uint8_t style, int width, int height, int boxWidth, int boxHeight, int& thumbWidth,
+                       int& thumbHeight);
+
 template <class R>
 constexpr int RectWidthIncl(const R& r) { return r.right - r.left + 1; }
 template <class R>

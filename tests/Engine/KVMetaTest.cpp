@@ -326,19 +326,21 @@ TEST_F(KVMetaTest, DamagedCacheFilesAreRemadeAndKeepTheirWords) {
 TEST_F(KVMetaTest, AThumbnailOfTheBoxSizeInTheCacheFileIsNotAskedForAgain) {
     const struct {
         const char* what;
-        int thumbWidth, thumbHeight;
+        int imageWidth, imageHeight, thumbWidth, thumbHeight;
         bool needed;
     } cases[] = {
-        {"none in the file", 0, 0, true},
-        {"one of the box's size", 80, 60, false},  // 640 x 480 fitted into 80 x 80
-        {"one of another box's size", 8, 6, true},
+        {"none in the file", 640, 480, 0, 0, true},
+        {"one of the box's size", 640, 480, 80, 60, false},  // 640 x 480 fitted into 80 x 80
+        {"one of another box's size", 640, 480, 8, 6, true},
+        {"a long thin picture's line of a pixel", 5000, 2, 80, 1, false},  // fits to 80 x 0
     };
     uint32_t key = 300;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> tail;
         if (c.thumbWidth > 0) tail = MakeDib24(c.thumbWidth, c.thumbHeight, Gradient);
-        WriteFileBytes(PathOf(key, 9), Concat(MakeHeader(1, "words", 640, 480, c.thumbWidth, c.thumbHeight), tail));
+        WriteFileBytes(PathOf(key, 9),
+                       Concat(MakeHeader(1, "words", c.imageWidth, c.imageHeight, c.thumbWidth, c.thumbHeight), tail));
         TRef<TKVMeta> meta = TKVMeta::Open(key, 9);
         EXPECT_FALSE(meta->HasThumbnail());
         EXPECT_EQ(meta->NeedsThumbnail(80, 80), c.needed);
