@@ -38,6 +38,8 @@ void TfrmBrowser::TreeView1Change(TTreeNode* node) {
 void TfrmBrowser::TreeView1Deletion(TTreeNode* node) {
     // The node is about to be freed: the folder it named is gone, so the next change loads anew.
     if (node == currentNode_) currentNode_ = nullptr;
+    // A drag from another program hovering the tree has nothing to give back to.
+    if (node == oleHoverStart_) oleHoverStart_ = nullptr;
 }
 
 void TfrmBrowser::TmrTreeviewChangedTimer() {

@@ -70,6 +70,28 @@ TEST_F(BrowserOleDropsTest, HoveringTheTreeGivesTheSelectionBackWhenTheDragLeave
     EXPECT_EQ(Panes().TreeView1->Selected(), start);
 }
 
+// The folder the hover started from may go while the drag is on (another program deleted it):
+// when the drag leaves there is nothing to give back, and the tree keeps a node it has.
+TEST_F(BrowserOleDropsTest, AStartFolderGoneDuringTheHoverIsNotGivenBack) {
+    TTreeNode* start = Panes().TreeView1->Selected();
+    TKVTreeNode* other = NodeOf(BrowseFolders().other);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(static_cast<TTreeNode*>(other), start);
+    TDropFileSource source(nullptr);
+    source.Files().Add(BrowseFolders().pics + "\\" + BrowseFolders().images[0].name);
+    IDropTarget* target = Panes().DropFileTarget_Tree->DropTarget();
+    DWORD effect = 0;
+    ASSERT_EQ(target->DragEnter(source.DataObject(), MK_LBUTTON, ScreenPointOf(other), &effect), S_OK);
+    target->DragOver(MK_LBUTTON, ScreenPointOf(other), &effect);
+    ASSERT_EQ(Panes().TreeView1->Selected(), static_cast<TTreeNode*>(other));
+    start->Delete();
+    EXPECT_EQ(target->DragLeave(), S_OK);
+    EXPECT_EQ(Panes().TreeView1->Selected(), static_cast<TTreeNode*>(other));
+    EXPECT_FALSE(Panes().tmrScroll->Enabled());
+    EXPECT_TRUE(BarrierExceptions().empty());
+}
+
 TEST_F(BrowserOleDropsTest, DropsGoToTheFolderUnderTheCursorOrTheListsFolder) {
     Preferences->General().SetOption(gpConfirmFileCopy, false);
     TDropFileSource fromPics(nullptr);
