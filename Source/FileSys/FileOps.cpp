@@ -497,6 +497,12 @@ void TFileSystem::RenameFiles(TStringList& oldPaths, TStringList& newPaths, std:
             try {
                 RefuseAlteredPath<EFSysRenameError>(oldPaths[i]);
                 TRef<IFSItem> item = GetItem(oldPaths[i]);
+                // An item that bears the very name asked for has it already: nothing to do (a
+                // stealth drive would refuse the name as taken by the item itself).
+                if (newName == item->GetFileName()) {
+                    ++i;
+                    continue;
+                }
                 // The disk would silently give the item another name than the one asked for.
                 if (IsOnDisk(item.Get()))
                     if (std::string why = DiskNameRefusal(newName); !why.empty()) throw EFSysRenameError(why);

@@ -127,6 +127,32 @@ TEST_F(BrowserDrivePathsTest, TheLaunchersWorkOnThePictureInsideTheDrive) {
     EXPECT_TRUE(BoxTexts().empty());
 }
 
+// Pictures in the drive that already bear the names a group rename gives them keep them: no
+// rename error for a name a file has itself, as on the disk.
+TEST_F(BrowserDrivePathsTest, AGroupRenameToTheNamesThePicturesHaveAsksNothing) {
+    std::vector<std::string> asked;
+    bool closed = false;
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        if (auto* g = dynamic_cast<TfrmGroupRename*>(&f)) {
+            g->txtFilename->SetText("img0");
+            g->seInc->SetValue(1);
+            g->rgIncrement->SetItemIndex(0);
+            g->OK->Click();
+            closed = f.ModalResult() == mrOk;
+            return f.ModalResult();
+        }
+        asked.push_back(f.Caption());
+        return mrCancel;
+    });
+    Select({"img01.bmp", "img02.bmp"});
+    Run("Group rename");
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    EXPECT_TRUE(InBox("Trip\\img01.bmp"));
+    EXPECT_TRUE(InBox("Trip\\img02.bmp"));
+}
+
 TEST_F(BrowserDrivePathsTest, AFolderCutOutOfTheDriveComesBackWithUndo) {
     SetModalService([](TForm&) -> std::optional<int> { return mrCancel; });
     // The tree's folder, whichever pane has the focus.
