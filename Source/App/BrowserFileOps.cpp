@@ -2,6 +2,7 @@
 // over, what the undo record keeps, and what the status bar says afterwards.
 #include "App/BrowserFileOps.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "App/Browser.h"
@@ -280,10 +281,20 @@ void TfrmBrowser::KeepLeftToUndo(const TUndo& before, const std::vector<std::str
 void TfrmBrowser::UndoLastOperation() {
     // The record changes while the operation runs.
     const TUndo before = *undo_;
+    // A rename is undone last pair first: a name an earlier pair gave up to a later one is free
+    // again when the earlier item takes it back.
+    const bool backwards = before.action == foRename;
     TStringList a, b;
-    for (const std::string& s : before.destinations) a.Add(s);
-    for (const std::string& s : before.sources) b.Add(s);
-    auto done = [&] { return before.action == foCopy ? lastDeleted_ : Vec(a); };
+    for (size_t k = 0; k < before.destinations.size(); ++k)
+        a.Add(before.destinations[backwards ? before.destinations.size() - 1 - k : k]);
+    for (size_t k = 0; k < before.sources.size(); ++k)
+        b.Add(before.sources[backwards ? before.sources.size() - 1 - k : k]);
+    auto done = [&] {
+        if (before.action == foCopy) return lastDeleted_;
+        std::vector<std::string> reached = Vec(a);
+        if (backwards) std::reverse(reached.begin(), reached.end());
+        return reached;
+    };
     try {
         switch (before.action) {
         case foCopy: {

@@ -207,21 +207,22 @@ TEST_F(BrowserFileOpsTest, AnUndoOfAMoveOrRenameThatStopsPartWayKeepsThePairsSti
     EXPECT_EQ(W().Undo().sources, std::vector<std::string>{there + "\\img03.bmp"});
     EXPECT_EQ(W().Undo().destinations, std::vector<std::string>{here + "\\img03.bmp"});
 
-    // Two renames; the first old name is taken again before the undo, which the user cancels.
+    // Two renames; the last old name (where the undo begins) is taken again before the undo, which
+    // the user cancels.
     TStringList olds, news;
     olds.Add(here + "\\img01.bmp");
     olds.Add(here + "\\img03.bmp");
     news.Add(here + "\\one.bmp");
     news.Add(here + "\\three.bmp");
     ASSERT_TRUE(B().DoRenameItems(olds, news));
-    WriteAll(here + "\\img01.bmp", "taken");
+    WriteAll(here + "\\img03.bmp", "taken");
     previous = SetModalService([](TForm& f) -> std::optional<int> {
         EXPECT_EQ(f.Caption(), "Rename Error");
         return foaCancel;
     });
     Run("Undo");
     SetModalService(previous);
-    EXPECT_EQ(ReadAll(here + "\\img01.bmp"), "taken");
+    EXPECT_EQ(ReadAll(here + "\\img03.bmp"), "taken");
     EXPECT_NE(ReadAll(here + "\\one.bmp"), "(missing)");
     EXPECT_NE(ReadAll(here + "\\three.bmp"), "(missing)");
     EXPECT_EQ(W().Undo().action, foRename);
@@ -626,6 +627,45 @@ TEST_F(BrowserFileOpsTest, GroupRenameRefusesAPrefixWithAFolderSeparator) {
         EXPECT_EQ(ReadAll(root + "x1.bmp"), "(missing)");
     }
     EXPECT_TRUE(BarrierExceptions().empty());
+}
+
+// A group rename in which one file takes the name another gave up (img02 -> img01, then
+// img03 -> img02) is undone last file first: each name is free again when its file takes it back.
+TEST_F(BrowserFileOpsTest, UndoOfAGroupRenameWhoseNamesPassOnRestoresEveryName) {
+    const std::string two = ReadAll(here + "\\img02.bmp"), three = ReadAll(here + "\\img03.bmp");
+    ASSERT_NE(two, three);
+    {
+        TStringList from, to;
+        from.Add(here + "\\img01.bmp");
+        to.Add(here + "\\first.bmp");
+        ASSERT_TRUE(B().DoRenameItems(from, to));
+    }
+    Select({"img02.bmp", "img03.bmp"});
+    {
+        TfrmGroupRename form(nullptr, B());
+        form.txtFilename->SetText("img0");
+        form.seInc->SetValue(1);
+        form.rgIncrement->SetItemIndex(0);
+        ASSERT_TRUE(form.OKClick());
+    }
+    ASSERT_TRUE(ReadAll(here + "\\img01.bmp") == two);
+    ASSERT_TRUE(ReadAll(here + "\\img02.bmp") == three);
+    std::vector<std::string> asked;
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        asked.push_back(f.Caption());
+        return foaCancel;
+    });
+    Run("Undo");
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_EQ(ReadAll(here + "\\img01.bmp"), "(missing)");
+    EXPECT_TRUE(ReadAll(here + "\\img02.bmp") == two);
+    EXPECT_TRUE(ReadAll(here + "\\img03.bmp") == three);
+    // Undone again, the group rename is done again, first file first.
+    asked.clear();
+    Run("Undo");
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_TRUE(ReadAll(here + "\\img01.bmp") == two);
+    EXPECT_TRUE(ReadAll(here + "\\img02.bmp") == three);
 }
 
 TEST_F(BrowserFileOpsTest, GroupRenameStartIsASpinEditFromOneToAMillion) {
