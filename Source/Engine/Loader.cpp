@@ -1,6 +1,7 @@
 #include "Engine/Loader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <iterator>
 #include <memory>
@@ -345,6 +346,7 @@ void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLo
         if (stale) {
             // The remembered key was not the content's after all (a file put back with its old
             // size and time): keyed from the bytes, and the thumbnail made for that record.
+            trusted = false;
             meta.Reset();
             meta = keyFromBytes();
             if (!meta->ThumbnailFailed()) locked = MakeOrLockThumbnail(item, *meta, list, keepLocked, content, length);
@@ -359,6 +361,7 @@ void LoadMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool keepLo
         }
     }
     result.meta = meta;
+    result.trusted = trusted;
     if (keepLocked && !locked) meta->LockThumbnail();
 }
 
@@ -370,6 +373,7 @@ bool LoadTrustedMeta(TLoadResult& result, IFSItem* item, TKVMetaList& list, bool
     if (!one.front().meta) return false;
     result.item = item;
     result.meta = std::move(one.front().meta);
+    result.trusted = true;
     return true;
 }
 
@@ -519,8 +523,17 @@ std::unique_ptr<TMetaBatch> StartThreadMetaBatch(HWND owner, TKVMetaList* list, 
     return batch;
 }
 
+namespace {
+
+std::atomic<uint64_t> gRefreshes{0};
+
+}  // namespace
+
+uint64_t RefreshCount() { return gRefreshes.load(); }
+
 void RekeyFolderFromBytes(IFSItem* folder) {
     if (!folder) return;
+    ++gRefreshes;
     {
         std::lock_guard<TSlimMutex> guard(MetaManagerLock());
         if (TMetaManager* manager = MetaManager()) manager->ForgetKeysIn(folder->GetFullPath());

@@ -29,6 +29,7 @@ struct TLoadResult {
     TRef<IFSItem> item;                 // the item a record was asked for (metadata loads)
     TRef<IKVMeta> meta;                 // its record, or a failure record when `failed`
     bool failed = false;                // the file's bytes could not be read or keyed
+    bool trusted = false;               // the record is a remembered key's, the file not read
 };
 
 // Shared by a window and the loads that report to it: one completion report on its way serves
@@ -87,6 +88,8 @@ struct TMetaBatchEntry {
     // The file's size and time as its folder listed them when the batch was asked for.
     uint32_t listedSize = 0;
     uint64_t listedTime = 0;
+    // RefreshCount when the batch was asked for.
+    uint64_t listedRefreshes = 0;
 };
 using TMetaBatchChunk = std::vector<TMetaBatchEntry>;
 
@@ -124,6 +127,9 @@ std::unique_ptr<TMetaBatch> StartThreadMetaBatch(HWND owner, TKVMetaList* list, 
 // "Refresh": the files of `folder` are keyed from their bytes again the next time they are asked
 // for: their remembered keys are forgotten and their records let go of (user-interface thread).
 void RekeyFolderFromBytes(IFSItem* folder);
+// How many times RekeyFolderFromBytes has run: a record that a load found from a remembered key
+// before the count moved may be the very one the user refreshed to be rid of.
+uint64_t RefreshCount();
 
 // The steps of an image load: the decoded image or none.
 void LoadImage(TLoadResult& result, IFSItem* item, const std::string& path);

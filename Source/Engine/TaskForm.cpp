@@ -168,6 +168,7 @@ void TTaskForm::AddMetaBatch(TKVMetaList* list, std::vector<TMetaBatchEntry> ent
             e.listedSize = e.item->GetSize();
             e.listedTime = e.item->GetModifiedTime().Value();
         }
+        e.listedRefreshes = RefreshCount();
     }
     if (!closing_) {
         try {
@@ -210,9 +211,11 @@ void TTaskForm::CompleteBatches() {
 void TTaskForm::CompleteChunk(const TMetaBatchEvent& onChunk, TObject* requester, TMetaBatchChunk& chunk, bool last) {
     for (TMetaBatchEntry& e : chunk)
         if (e.item && e.meta) {
-            if (e.item->GetSize() != e.listedSize || e.item->GetModifiedTime().Value() != e.listedTime) {
-                // Listed as rewritten since: the record is the old content's. The item comes
-                // back unresolved, to be loaded on its own.
+            if (e.item->GetSize() != e.listedSize || e.item->GetModifiedTime().Value() != e.listedTime ||
+                e.listedRefreshes != RefreshCount()) {
+                // Listed as rewritten since, the record is the old content's; refreshed since,
+                // its remembered key is not to be trusted. The item comes back unresolved, to be
+                // loaded on its own.
                 if (e.keepLocked) e.meta->UnlockThumbnail();
                 e.meta.Reset();
                 continue;
@@ -415,7 +418,11 @@ void TTaskForm::CompleteMeta(const MetaRequest& request, TLoadResult& result) {
 bool TTaskForm::RequeueIfRewritten(MetaRequest& request, TLoadResult& result) {
     IFSItem* item = request.item.Get();
     if (closing_ || !item) return false;
-    if (item->GetSize() == request.startSize && item->GetModifiedTime().Value() == request.startTime) return false;
+    const bool rewritten =
+        item->GetSize() != request.startSize || item->GetModifiedTime().Value() != request.startTime;
+    // Refreshed meanwhile: a record found from a remembered key is found from the bytes instead.
+    const bool refreshed = result.trusted && !result.failed && request.startRefreshes != RefreshCount();
+    if (!rewritten && !refreshed) return false;
     if (result.meta && request.keepLocked && !result.failed) result.meta->UnlockThumbnail();
     result = TLoadResult{};
     metaQueue_.push_front(std::move(request));
@@ -480,6 +487,7 @@ void TTaskForm::StartNext() {
             request.startSize = request.item->GetSize();
             request.startTime = request.item->GetModifiedTime().Value();
         }
+        request.startRefreshes = RefreshCount();
         std::unique_ptr<TBackgroundLoader> loader;
         try {
             loader = factory_->StartMeta(Handle(), request.list, request.item, request.keepLocked, metaGate_);

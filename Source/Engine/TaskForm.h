@@ -145,6 +145,9 @@ private:
         // ends after the listing showed the file rewritten made its record of the old content.
         uint32_t startSize = 0;
         uint64_t startTime = 0;
+        // RefreshCount when the load began: a remembered key's record found before a refresh
+        // is not attached.
+        uint64_t startRefreshes = 0;
     };
     // What the running image load was asked with.
     struct Running {

@@ -371,6 +371,64 @@ TEST_F(TaskFormTest, ABatchRecordOfAFileRewrittenMeanwhileComesBackUnresolved) {
     EXPECT_EQ(static_cast<TKVMeta*>(earlier.Get())->LockCount(), 0);
 }
 
+// "Refresh" while loads are out: a record found from a remembered key, without reading the file,
+// is not attached once it lands (the key may be the very one the user refreshed to be rid of);
+// the file is loaded again. A record keyed from the file's bytes stands.
+TEST_F(TaskFormTest, ARememberedRecordLandingAfterARefreshIsLoadedAgain) {
+    for (const bool remembered : {true, false}) {
+        SCOPED_TRACE(remembered ? "remembered key" : "keyed from the bytes");
+        TRef<IFSItem> item = Item("\\pics\\a.jpg");
+        item->SetMeta(nullptr);
+        factory->metas.clear();
+        form->AddMetaTask(nullptr, item, MetaCallback(), 3, true, mainWindow);
+        Pump();
+        ASSERT_EQ(factory->metas.size(), 1u);
+        TRef<IKVMeta> landed = TKVMeta::CreateFailed();
+        landed->LockThumbnail();
+        factory->metas[0]->Result().meta = landed;
+        factory->metas[0]->Result().trusted = remembered;
+        RekeyFolderFromBytes(Item("\\pics").Get());
+        factory->metas[0]->Finish(true);
+        Pump();
+        if (!remembered) {
+            EXPECT_EQ(item->GetMeta().Get(), landed.Get());
+            EXPECT_EQ(factory->metas.size(), 1u);
+            continue;
+        }
+        EXPECT_NE(item->GetMeta().Get(), landed.Get());
+        EXPECT_EQ(static_cast<TKVMeta*>(landed.Get())->LockCount(), 0);
+        ASSERT_EQ(factory->metas.size(), 2u) << "loaded again";
+        factory->metas[1]->Result().meta = TKVMeta::CreateFailed();
+        factory->metas[1]->Finish(true);
+        Pump();
+    }
+}
+
+// The same in a batch, whose records all come from remembered keys: they come back unresolved.
+TEST_F(TaskFormTest, ABatchLandingAfterARefreshComesBackUnresolved) {
+    TRef<IFSItem> item = Item("\\pics\\a.jpg");
+    TMetaBatchEntry asked;
+    asked.item = item;
+    asked.keepLocked = true;
+    std::vector<TMetaBatchEntry> back;
+    form->AddMetaBatch(nullptr, {asked}, [&](TMetaBatchChunk& chunk, bool) {
+        for (TMetaBatchEntry& e : chunk) back.push_back(e);
+    }, mainWindow);
+    ASSERT_TRUE(factory->batch);
+    TRef<IKVMeta> landed = TKVMeta::CreateFailed();
+    landed->LockThumbnail();
+    TMetaBatchChunk chunk = factory->batch->entries;
+    chunk[0].meta = landed;
+    factory->batch->ready.push_back(std::move(chunk));
+    RekeyFolderFromBytes(Item("\\pics").Get());
+    PostMessageW(form->Handle(), WM_TASKCOMPLETE, tkBatch, 0);
+    Pump();
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_FALSE(back[0].meta);
+    EXPECT_NE(item->GetMeta().Get(), landed.Get());
+    EXPECT_EQ(static_cast<TKVMeta*>(landed.Get())->LockCount(), 0);
+}
+
 // Several loads at once: the metadata loads fill the free places in the order asked, their
 // results are handed over in the order they finish (a failed one too), a waiting image goes
 // first as soon as a place is free and no new metadata load starts while it waits.

@@ -81,6 +81,7 @@ protected:
             EXPECT_GT(result.meta->GetThumbnailWidth(), 0) << name;
         }
         if (got) *got = result.meta;
+        lastTrusted = result.trusted;
         return opens;
     }
     // The list as the program keeps it: written, and read by the next start.
@@ -93,6 +94,7 @@ protected:
     std::string folder;
     TRef<TMemFileSystem> fs;
     uint64_t now = kWritten + 60 * kSecond;
+    bool lastTrusted = false;  // the last visit's record came from a remembered key
 };
 
 }  // namespace
@@ -101,9 +103,11 @@ TEST_F(LoaderWarmRevisit, UnchangedFileKeyedWellAfterItsWriteIsNotReadAgain) {
     const std::vector<uint8_t> picture = MakeBmpFile(120, 90, Gradient);
     Put("a.bmp", picture, kWritten);
     EXPECT_GE(Visit("a.bmp"), 1) << "the first visit reads the bytes";
+    EXPECT_FALSE(lastTrusted);
     Restart();
     TRef<IKVMeta> meta;
     EXPECT_EQ(Visit("a.bmp", &meta), 0) << "the revisit reads no byte";
+    EXPECT_TRUE(lastTrusted);
     ASSERT_TRUE(meta);
     EXPECT_EQ(meta->GetKey(), Crc32(picture.data(), int64_t(picture.size())));
     EXPECT_EQ(meta->GetSize(), int32_t(picture.size()));
@@ -195,6 +199,7 @@ TEST_F(LoaderWarmRevisit, ARememberedKeyTheBytesContradictIsReadAndReplaced) {
     Visit("a.bmp", &meta);
     ASSERT_TRUE(meta);
     EXPECT_EQ(meta->GetKey(), Crc32(changed.data(), int64_t(changed.size())));
+    EXPECT_FALSE(lastTrusted) << "keyed from the bytes after all";
 }
 
 TEST_F(LoaderWarmRevisit, ContainerFilesAreAlwaysRead) {
