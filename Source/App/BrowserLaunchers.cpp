@@ -55,6 +55,17 @@ bool MakeFoldersFor(const std::string& path) {
     }
 }
 
+bool IsProgram(const std::string& program) {
+    const std::wstring wide = Utf8ToWide(program);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    // Command scripts and shortcuts run with the parameter too.
+    const std::string ext = UpperCase(ExtractFileExt(program));
+    if (ext == ".BAT" || ext == ".CMD" || ext == ".LNK" || ext == ".PIF") return true;
+    return SHGetFileInfoW(wide.c_str(), 0, nullptr, 0, SHGFI_EXETYPE) != 0;
+}
+
 std::string EditorParameter(const std::string& path) { return "\"" + path + "\""; }
 
 namespace {
@@ -185,7 +196,7 @@ void TfrmBrowser::OpenImageEditor() {
             AppMessageBox(launch::kNoEditorMessage, "", MB_OK | MB_ICONINFORMATION);
             return;
         }
-        if (launch::ShellOpen(program, launch::EditorParameter(path)) <= 32)
+        if (!launch::IsProgram(program) || launch::ShellOpen(program, launch::EditorParameter(path)) <= 32)
             AppMessageBox("An error occurred while bringing up the Editor.", "", MB_OK | MB_ICONERROR);
         return;
     }

@@ -16,6 +16,11 @@ std::string UserAppDataFolder();
 // Creates every missing folder of a path's folder part; false when one can not be made.
 bool MakeFoldersFor(const std::string& path);
 
+// False when the editor's name is an existing folder or a file that does not run: the shell's
+// "open" would show that folder or document instead of starting an editor. A name that is no
+// file (a program the shell finds itself, or one that is missing) is left to the shell.
+bool IsProgram(const std::string& program);
+
 // The external editor's parameter: the file's path in double quotes, so spaces survive.
 std::string EditorParameter(const std::string& path);
 

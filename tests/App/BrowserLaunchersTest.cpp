@@ -199,6 +199,39 @@ TEST_F(BrowserLaunchersTest, ExternalEditorGetsTheQuotedPath) {
     EXPECT_EQ(launch::EditorParameter("C:\\a b\\c.jpg"), "\"C:\\a b\\c.jpg\"");
 }
 
+// An editor named by a folder or a document is no program: the shell would open that folder or
+// document instead, and the picture would never reach an editor. Nothing is started and the start
+// is said to fail. A program, and a name the shell looks up itself, are started.
+TEST_F(BrowserLaunchersTest, ExternalEditorThatIsNoProgramIsNotStarted) {
+    Preferences->General().SetOption(gpUseTollwindEditor, false);
+    SelectShown("img03.bmp");
+    wchar_t self[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    const struct {
+        std::string program;
+        bool started;
+    } cases[] = {
+        {BrowseFolders().pics, false},
+        {PathOf("img01.bmp"), false},
+        {WideToUtf8(self), true},
+        {"mspaint", true},
+    };
+    for (const auto& c : cases) {
+        Boxes().shown.clear();
+        Preferences->General().SetEditWith(c.program);
+        int opened = 0;
+        launch::SetShellOpen([&](const std::string&, const std::string&) -> intptr_t { return ++opened, 42; });
+        M().mnuMain_View_Viewer->Click();
+        EXPECT_EQ(opened, c.started ? 1 : 0) << c.program;
+        if (c.started) {
+            EXPECT_TRUE(Boxes().shown.empty()) << c.program;
+        } else {
+            ASSERT_EQ(Boxes().shown.size(), 1u) << c.program;
+            EXPECT_EQ(Boxes().shown[0].text, "An error occurred while bringing up the Editor.") << c.program;
+        }
+    }
+}
+
 TEST_F(BrowserLaunchersTest, PrintOpensTheDialogWithACopyAndWithoutAPrinterSaysSo) {
     SelectShown("img04.bmp");
     PrintJob::SetPrinterSource([] { return HDC(nullptr); });
