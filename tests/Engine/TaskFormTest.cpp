@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 #include "Engine/KVMeta.h"
 #include "Engine/KVMetaList.h"
@@ -345,30 +346,44 @@ TEST_F(TaskFormTest, AFileRewrittenWhileItLoadsIsLoadedAgain) {
 }
 
 // The same in a batch: the record found for the file's earlier content comes back unresolved,
-// its lock given back, for the requester to ask for the file on its own.
+// its lock given back, for the requester to ask for the file on its own. So does a record found
+// from a remembered key when "Refresh" ran while the batch was out (batch records all come from
+// remembered keys).
 TEST_F(TaskFormTest, ABatchRecordOfAFileRewrittenMeanwhileComesBackUnresolved) {
-    TRef<IFSItem> item = Item("\\pics\\a.jpg");
-    TMetaBatchEntry asked;
-    asked.item = item;
-    asked.keepLocked = true;
-    std::vector<TMetaBatchEntry> back;
-    form->AddMetaBatch(nullptr, {asked}, [&](TMetaBatchChunk& chunk, bool) {
-        for (TMetaBatchEntry& e : chunk) back.push_back(e);
-    }, mainWindow);
-    ASSERT_TRUE(factory->batch);
-    TRef<IKVMeta> earlier = TKVMeta::CreateFailed();
-    earlier->LockThumbnail();
-    TMetaBatchChunk chunk = factory->batch->entries;
-    chunk[0].meta = earlier;
-    factory->batch->ready.push_back(std::move(chunk));
-    fs->WriteNode("\\pics\\a.jpg", "rewritten");
-    Item("\\pics")->RefreshFiles();
-    PostMessageW(form->Handle(), WM_TASKCOMPLETE, tkBatch, 0);
-    Pump();
-    ASSERT_EQ(back.size(), 1u);
-    EXPECT_FALSE(back[0].meta);
-    EXPECT_NE(item->GetMeta().Get(), earlier.Get());
-    EXPECT_EQ(static_cast<TKVMeta*>(earlier.Get())->LockCount(), 0);
+    const struct {
+        const char* what;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"rewritten", [this] {
+             fs->WriteNode("\\pics\\a.jpg", "rewritten");
+             Item("\\pics")->RefreshFiles();
+         }},
+        {"refreshed", [this] { RekeyFolderFromBytes(Item("\\pics").Get()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRef<IFSItem> item = Item("\\pics\\a.jpg");
+        TMetaBatchEntry asked;
+        asked.item = item;
+        asked.keepLocked = true;
+        std::vector<TMetaBatchEntry> back;
+        form->AddMetaBatch(nullptr, {asked}, [&](TMetaBatchChunk& chunk, bool) {
+            for (TMetaBatchEntry& e : chunk) back.push_back(e);
+        }, mainWindow);
+        ASSERT_TRUE(factory->batch);
+        TRef<IKVMeta> earlier = TKVMeta::CreateFailed();
+        earlier->LockThumbnail();
+        TMetaBatchChunk chunk = factory->batch->entries;
+        chunk[0].meta = earlier;
+        factory->batch->ready.push_back(std::move(chunk));
+        c.meanwhile();
+        PostMessageW(form->Handle(), WM_TASKCOMPLETE, tkBatch, 0);
+        Pump();
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_FALSE(back[0].meta);
+        EXPECT_NE(item->GetMeta().Get(), earlier.Get());
+        EXPECT_EQ(static_cast<TKVMeta*>(earlier.Get())->LockCount(), 0);
+    }
 }
 
 // "Refresh" while loads are out: a record found from a remembered key, without reading the file,
@@ -404,30 +419,6 @@ TEST_F(TaskFormTest, ARememberedRecordLandingAfterARefreshIsLoadedAgain) {
     }
 }
 
-// The same in a batch, whose records all come from remembered keys: they come back unresolved.
-TEST_F(TaskFormTest, ABatchLandingAfterARefreshComesBackUnresolved) {
-    TRef<IFSItem> item = Item("\\pics\\a.jpg");
-    TMetaBatchEntry asked;
-    asked.item = item;
-    asked.keepLocked = true;
-    std::vector<TMetaBatchEntry> back;
-    form->AddMetaBatch(nullptr, {asked}, [&](TMetaBatchChunk& chunk, bool) {
-        for (TMetaBatchEntry& e : chunk) back.push_back(e);
-    }, mainWindow);
-    ASSERT_TRUE(factory->batch);
-    TRef<IKVMeta> landed = TKVMeta::CreateFailed();
-    landed->LockThumbnail();
-    TMetaBatchChunk chunk = factory->batch->entries;
-    chunk[0].meta = landed;
-    factory->batch->ready.push_back(std::move(chunk));
-    RekeyFolderFromBytes(Item("\\pics").Get());
-    PostMessageW(form->Handle(), WM_TASKCOMPLETE, tkBatch, 0);
-    Pump();
-    ASSERT_EQ(back.size(), 1u);
-    EXPECT_FALSE(back[0].meta);
-    EXPECT_NE(item->GetMeta().Get(), landed.Get());
-    EXPECT_EQ(static_cast<TKVMeta*>(landed.Get())->LockCount(), 0);
-}
 
 // Several loads at once: the metadata loads fill the free places in the order asked, their
 // results are handed over in the order they finish (a failed one too), a waiting image goes
