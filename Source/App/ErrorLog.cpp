@@ -47,14 +47,12 @@ std::string FileStart(const std::string& fileName, DWORD count) {
 
 const std::string kUtf8Bom = "\xEF\xBB\xBF";
 
-std::string Utf16Bytes(const std::string& utf8, bool bigEndian) {
-    std::string out;
-    for (wchar_t c : Utf8ToWide(utf8)) {
-        const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>((c >> 8) & 0xFF);
-        out.push_back(bigEndian ? hi : lo);
-        out.push_back(bigEndian ? lo : hi);
-    }
-    return out;
+// The encoding a log's first bytes show: its byte order mark, else the system's code page.
+TTextEncoding LogEncoding(const std::string& start) {
+    if (start == kUtf8Bom) return TTextEncoding::teUtf8Bom;
+    if (start.compare(0, 2, "\xFF\xFE") == 0) return TTextEncoding::teUtf16LE;
+    if (start.compare(0, 2, "\xFE\xFF") == 0) return TTextEncoding::teUtf16BE;
+    return TTextEncoding::teAnsi;
 }
 
 // A log that a line in the system's code page cannot go into without loss (it names a file in
@@ -91,15 +89,15 @@ bool AppendToFile(const std::string& fileName, const std::string& bytes) {
 // that fails does the line go in the code page, its foreign characters lost.
 bool AppendLogLine(const std::string& fileName, const std::string& line) {
     const std::string start = FileStart(fileName, 3);
-    if (start == kUtf8Bom) return AppendToFile(fileName, line + "\r\n");
-    if (start.compare(0, 2, "\xFF\xFE") == 0) return AppendToFile(fileName, Utf16Bytes(line + "\r\n", false));
-    if (start.compare(0, 2, "\xFE\xFF") == 0) return AppendToFile(fileName, Utf16Bytes(line + "\r\n", true));
-    const std::string ansi = Utf8ToAnsi(line);
-    if (AnsiToUtf8(ansi) != line) {
-        if (start.empty()) return AppendToFile(fileName, kUtf8Bom + line + "\r\n");
-        if (RewriteAsUtf8(fileName, line)) return true;
-    }
-    return AppendToFile(fileName, ansi + "\r\n");
+    const TTextEncoding encoding = LogEncoding(start);
+    TTextEncoding used = encoding;
+    const std::string bytes = EncodeTextLines({line}, encoding, &used);
+    // The log has its byte order mark already.
+    if (encoding != TTextEncoding::teAnsi) return AppendToFile(fileName, bytes.substr(encoding == TTextEncoding::teUtf8Bom ? 3 : 2));
+    // The code page holds the line; or a new log begins in UTF-8 with its mark.
+    if (used == TTextEncoding::teAnsi || start.empty()) return AppendToFile(fileName, bytes);
+    if (RewriteAsUtf8(fileName, line)) return true;
+    return AppendToFile(fileName, Utf8ToAnsi(line) + "\r\n");
 }
 
 }  // namespace

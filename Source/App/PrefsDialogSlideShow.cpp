@@ -9,6 +9,7 @@
 #include "App/AppRoutines.h"
 #include "Components/ColorButton.h"
 #include "Engine/Utils.h"
+#include "FileSys/FileOpRules.h"
 #include "Platform/Application.h"
 #include "Platform/SysUtils.h"
 
@@ -259,7 +260,7 @@ void TfrmPreferences::CreateShortcut() {
     // link fail, land in another folder ("\", "/") or hide in a stream of another file (":").
     std::string title = copy_->SlideShowSet(editedSet_).Title();
     for (char& ch : title)
-        if (static_cast<unsigned char>(ch) < 32 || std::string_view("\\/:*?\"<>|").find(ch) != std::string_view::npos)
+        if (static_cast<unsigned char>(ch) < 32 || fileops::HasBadNameChar(std::string_view(&ch, 1)))
             ch = '_';
     const std::string link = title + " SlideShow.lnk";
     if (!CreateDesktopShortcut(args, exe, ExtractFilePath(exe), link))

@@ -29,3 +29,8 @@ std::string DiskNameRefusal(std::string_view name);
 // another item, or on nothing. Such names come from other systems' shares and from programs that
 // write through "\\?\" paths. Empty when every name on the path is whole.
 std::string DiskPathRefusal(std::string_view path);
+// Throws Error with that refusal, when there is one.
+template <class Error>
+void RefuseDiskPath(std::string_view path) {
+    if (std::string why = DiskPathRefusal(path); !why.empty()) throw Error(why);
+}

@@ -161,8 +161,7 @@ bool IsFolder(IFSItem* item) { return item->GetFolderHandle() != nullptr; }
 // even looked up: the lookup itself may answer the other item ("odd." finds "odd").
 template <class Error>
 void RefuseAlteredPath(const std::string& path) {
-    if (fileops::IsContainerPath(path)) return;
-    if (std::string why = DiskPathRefusal(path); !why.empty()) throw Error(why);
+    if (!fileops::IsContainerPath(path)) RefuseDiskPath<Error>(path);
 }
 
 // A name the disk would change or give to a device is refused before anything happens.

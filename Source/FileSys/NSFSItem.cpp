@@ -146,17 +146,12 @@ uint16_t TNSFSItem::GetCapabilities(uint16_t mask) {
     return caps;
 }
 
-// A change of an item on a path Windows would take for another item's is refused before it starts:
-// it would act on the other item ("odd." on "odd"), or on nothing.
-template <class Error>
-void RefuseAlteredPath(const std::string& path) {
-    if (std::string why = DiskPathRefusal(path); !why.empty()) throw Error(why);
-}
-
 // ---- streams and creation -------------------------------------------------------
 
+// A change of an item on a path Windows would take for another item's is refused before it starts:
+// it would act on the other item ("odd." on "odd"), or on nothing (RefuseDiskPath).
 std::unique_ptr<TStream> TNSFSItem::OpenStream(TFSOpenMode mode) {
-    if (mode != omRead) RefuseAlteredPath<EFSysError>(GetFullPath());
+    if (mode != omRead) RefuseDiskPath<EFSysError>(GetFullPath());
     return std::make_unique<TNSFileStream>(GetFullPath(), OpenModeWord(mode), this);
 }
 
@@ -165,7 +160,7 @@ std::unique_ptr<TStream> TNSFSItem::CreateFile(const std::string& name) {
     if (std::string why = DiskNameRefusal(name); !why.empty()) throw EFSysCopyError(why);
     std::string path = GetFullPath() + "\\" + name;
     NormalizePath(path);
-    RefuseAlteredPath<EFSysCopyError>(path);
+    RefuseDiskPath<EFSysCopyError>(path);
     auto stream = std::make_unique<TNSFileStream>(path, fmCreate, nullptr);
     RefreshFiles();
     return stream;
@@ -176,7 +171,7 @@ TRef<IFSItem> TNSFSItem::CreateFolder(const std::string& name) {
     if (std::string why = DiskNameRefusal(name); !name.empty() && !why.empty()) throw EFSysMkDirError(why);
     std::string path = GetFullPath() + "\\" + name;
     NormalizePath(path);
-    if (!name.empty()) RefuseAlteredPath<EFSysMkDirError>(path);
+    if (!name.empty()) RefuseDiskPath<EFSysMkDirError>(path);
     if (name.empty() || !CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr))
         throw EFSysMkDirError(FormatFSysMessage("Unable to create folder %s.", path));
     RefreshFolders();
@@ -203,7 +198,7 @@ void TNSFSItem::Rename(const std::string& newName) {
     if (!parent) throw EFSysRenameError("Can not rename file system root");
     // The shell would silently give the item another name than the one asked for.
     if (std::string why = DiskNameRefusal(newName); !newName.empty() && !why.empty()) throw EFSysRenameError(why);
-    RefuseAlteredPath<EFSysRenameError>(GetFullPath());
+    RefuseDiskPath<EFSysRenameError>(GetFullPath());
     IShellFolder* folder = ParentFolder();
     std::wstring wname = Utf8ToWide(newName);
     shell::TPidl renamed;
@@ -267,7 +262,7 @@ void TNSFSItem::Rebind(IShellFolder* parentFolder) {
 void TNSFSItem::Delete(bool toRecycleBin) {
     TRef<IFSItem> self(this);
     std::string path = GetFullPath();
-    RefuseAlteredPath<EFSysDeleteError>(path);
+    RefuseDiskPath<EFSysDeleteError>(path);
     TShellQuiet quiet({path});
     if (!nsfs::ShellOperation(FO_DELETE, path, nullptr, nsfs::DeleteFlags(toRecycleBin)))
         throw EFSysDeleteError(FormatFSysMessage("Unable to delete %s", path));
@@ -276,8 +271,8 @@ void TNSFSItem::Delete(bool toRecycleBin) {
 
 // Neither the item nor a disk folder it goes to may lie on a path Windows would take for another.
 void TNSFSItem::RefuseAlteredTransfer(IFSItem* destFolder) {
-    RefuseAlteredPath<EFSysCopyError>(GetFullPath());
-    if (destFolder && IsOnDisk(destFolder)) RefuseAlteredPath<EFSysCopyError>(destFolder->GetFullPath());
+    RefuseDiskPath<EFSysCopyError>(GetFullPath());
+    if (destFolder && IsOnDisk(destFolder)) RefuseDiskPath<EFSysCopyError>(destFolder->GetFullPath());
 }
 
 void TNSFSItem::CopyTo(IFSItem* destFolder, const std::string& newName) {

@@ -94,7 +94,7 @@ void TNSFileSystem::Close() {
 
 std::unique_ptr<TStream> TNSFileSystem::OpenFile(const std::string& path, TFSOpenMode mode) {
     // Written through a path Windows takes for another item's, another file would be written.
-    if (std::string why = DiskPathRefusal(path); mode != omRead && !why.empty()) throw EFSysError(why);
+    if (mode != omRead) RefuseDiskPath<EFSysError>(path);
     TRef<IFSItem> item = FindItem(path);
     return std::make_unique<TNSFileStream>(path, OpenModeWord(mode), item.Get());
 }

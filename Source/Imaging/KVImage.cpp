@@ -81,8 +81,7 @@ bool WriteThroughChain(const std::string& fileName, const void* bytes, uint32_t 
 // A disk path that Windows would take for another file's (a name on it ends in a dot or a space)
 // would write that other file: refused with the reason.
 void RefuseAlteredPath(const std::string& fileName) {
-    if (fileops::IsContainerPath(fileName)) return;
-    if (std::string why = DiskPathRefusal(fileName); !why.empty()) throw EImageError(why);
+    if (!fileops::IsContainerPath(fileName)) RefuseDiskPath<EImageError>(fileName);
 }
 
 // A disk file is replaced only by a complete new one; a path inside a container goes through the
