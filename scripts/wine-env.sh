@@ -5,6 +5,10 @@ export WINEPREFIX="$(cd "$_build" && pwd)/wineprefix"
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+# The recycle bin of this prefix: Wine keeps it in the XDG trash of the data folder, which a fresh
+# machine lacks (and a user's own trash is no place for test files).
+export XDG_DATA_HOME="$(cd "$_build" && pwd)/xdg-data"
+mkdir -p "$XDG_DATA_HOME"
 unset _build
 
 # Creates the prefix once: no menu entries, no Mono or Gecko, and a Desktop (and the other
