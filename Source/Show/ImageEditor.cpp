@@ -423,7 +423,7 @@ bool TfrmPreview::Save() {
         return false;
     }
     if (everyPage.empty()) return WriteTo(target, *result);
-    TKVImage::WriteFile(target, everyPage);
+    EditorSave::SaveBytes(everyPage, target);
     if (host_.showSaved) host_.showSaved(result->Duplicate());
     return true;
 }

@@ -3,7 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "FileSys/FileOpRules.h"
+#include "FileSys/FileSystem.h"
+#include "FileSys/KVMetaIntf.h"
 #include "Imaging/KVImage.h"
+#include "Platform/Streams.h"
 
 namespace EditorSave {
 
@@ -86,6 +90,34 @@ std::string DroppedPagesQuestion(int pageCount, int page) {
            ".\r\rSave it anyway?";
 }
 
-void SaveImage(const TKVImage& image, const std::string& path) { image.SaveToFile(path); }
+namespace {
+// A disk file written over keeps its keywords and description: its item's record is renewed for
+// the new content, as a write through the file's own stream renews it. (A stealth drive's write
+// does this itself.) The file is saved by then; a record that can not follow stays as it was.
+void RenewRecord(const std::string& path) {
+    if (fileops::IsContainerPath(path)) return;
+    try {
+        TFileSystem* chain = FileSystem();
+        TRef<IFSItem> item = chain ? chain->GetItem(path) : nullptr;
+        if (!item) return;
+        if (TRef<IKVMeta> meta = item->GetMeta()) {
+            TFileStream content(path, fmOpenRead | fmShareDenyWrite);
+            TRef<IKVMeta> renewed = meta->Rekey(content);
+            item->SetMeta(renewed.Get());
+        }
+    } catch (...) {
+    }
+}
+}  // namespace
+
+void SaveImage(const TKVImage& image, const std::string& path) {
+    image.SaveToFile(path);
+    RenewRecord(path);
+}
+
+void SaveBytes(const std::vector<uint8_t>& bytes, const std::string& path) {
+    TKVImage::WriteFile(path, bytes);
+    RenewRecord(path);
+}
 
 }  // namespace EditorSave

@@ -2,7 +2,9 @@
 // a folder and a name, and the save itself (which never loses the file it replaces).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class TKVImage;
 
@@ -37,7 +39,10 @@ std::string DroppedPagesQuestion(int pageCount, int page);
 
 // Writes the image in the format of the path's extension. A disk file is replaced only by a
 // complete new file; "Can not save image." (EImageError) when the format can not be written or the
-// write fails, and the file that was there stays as it was.
+// write fails, and the file that was there stays as it was. A disk file written over keeps its
+// keywords and description (the record of its item follows the new content).
 void SaveImage(const TKVImage& image, const std::string& path);
+// The same for bytes already encoded (TKVImage::EncodePages).
+void SaveBytes(const std::vector<uint8_t>& bytes, const std::string& path);
 
 }  // namespace EditorSave

@@ -178,6 +178,38 @@ TEST_F(BrowserLaunchersTest, BuiltInEditorSavesAsIntoAnotherFolder) {
     RemoveTree(folder + "\\");
 }
 
+// "&Save" writes the picture over its file; its keywords and description go with it to the new
+// content, as they do with any file written over through its file system.
+TEST_F(BrowserLaunchersTest, BuiltInEditorSaveKeepsTheKeywordsAndDescription) {
+    Preferences->General().SetOption(gpUseTollwindEditor, true);
+    SelectShown("img16.bmp");
+    auto meta = [&]() -> TRef<IKVMeta> {
+        auto* kv = dynamic_cast<TKVListItem*>(Item("img16.bmp"));
+        return kv && kv->FSItem() ? kv->FSItem()->GetMeta() : nullptr;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return bool(meta()); }, 20000));
+    TKeywordSet keywords{};
+    keywords[1] = 0x04;  // keyword 10
+    meta()->SetInfo(keywords, "Harbour at dusk", "", "");
+    const uint32_t oldKey = meta()->GetKey();
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* editor = dynamic_cast<TfrmPreview*>(&f);
+        if (!editor) return mrCancel;
+        editor->chkConfirmSave->SetChecked(false);
+        editor->tbBrightness->SetPosition(70);
+        editor->btnOK->Click();
+        return editor->ModalResult();
+    });
+    Bars().btnEditor->Click();
+    EXPECT_TRUE(BarrierExceptions().empty());
+    ASSERT_TRUE(WaitChainIdle());
+    // The file was written (its key changed) and the list's item carries the record of the new
+    // content, with the words it had.
+    ASSERT_TRUE(PumpUntil([&] { return meta() && meta()->GetKey() != oldKey; }, 20000));
+    EXPECT_EQ(meta()->GetDescription(), "Harbour at dusk");
+    EXPECT_EQ(meta()->GetKeywords(), keywords);
+}
+
 TEST_F(BrowserLaunchersTest, ExternalEditorGetsTheQuotedPath) {
     Preferences->General().SetOption(gpUseTollwindEditor, false);
     Preferences->General().SetEditWith("C:\\Program Files\\Paint It\\paint.exe");
