@@ -56,6 +56,13 @@ bool ReadWhole(const std::string& fileName, int64_t maxBytes, std::vector<uint8_
 
 bool ReplaceWhole(const std::string& fileName, const void* bytes, uint32_t size) {
     const std::wstring target = Utf8ToWide(fileName);
+    // A read-only file is not written over: Windows refuses to move a file onto one (Wine moves
+    // it anyway, so this is asked first).
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
     std::wstring folder = Utf8ToWide(ExtractFilePath(fileName));
     if (folder.empty()) folder = L".";
     wchar_t temp[MAX_PATH + 16];

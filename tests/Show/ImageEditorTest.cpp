@@ -175,6 +175,41 @@ TEST_F(EditorWindow, SaveWritesTheWholeResultWhateverThePage) {
     EXPECT_EQ(ReadBytes(folder + "pic.bmp"), bytes);
 }
 
+// A read-only file is not written over, by "&Save" or by Save As: the save fails with its message,
+// the file keeps its bytes and its attribute, and nothing is left beside it. (Windows refuses to
+// replace a read-only file.)
+TEST_F(EditorWindow, SaveOverAReadOnlyFileFailsAndLeavesItWhole) {
+    form->SetSource(*source, 2);
+    SomeEdits();
+    form->chkConfirmSave->SetChecked(false);
+    const std::string path = folder + "pic.bmp";
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    ASSERT_TRUE(SetFileAttributesW(Utf8ToWide(path).c_str(), FILE_ATTRIBUTE_READONLY));
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* dialog = dynamic_cast<TfrmSaveFile*>(&f);
+        if (!dialog) return mrCancel;
+        dialog->txtFilename->SetText("pic");
+        dialog->cmbFileType->SetItemIndex(0);  // BMP
+        return mrOk;
+    });
+    for (bool saveAs : {false, true}) {
+        SCOPED_TRACE(saveAs ? "Save As" : "Save");
+        Boxes().answers.push_back(IDYES);  // "File exists, overwrite?"
+        try {
+            saveAs ? form->SaveAs() : form->Save();
+            ADD_FAILURE() << "the save did not fail";
+        } catch (const EImageError& e) {
+            EXPECT_EQ(e.Message(), "Can not save image.");
+        }
+        EXPECT_EQ(ReadBytes(path), bytes);
+        EXPECT_EQ(GetFileAttributesW(Utf8ToWide(path).c_str()) & FILE_ATTRIBUTE_READONLY, DWORD(FILE_ATTRIBUTE_READONLY));
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"pic.bmp"});
+        EXPECT_EQ(saved, nullptr);
+        EXPECT_EQ(refreshes, 0);
+    }
+    SetFileAttributesW(Utf8ToWide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(EditorWindow, SaveAsChecksTheNameAndTakesTheTypesExtension) {
     form->SetSource(*source, 2);
     SomeEdits();
