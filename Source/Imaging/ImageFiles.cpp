@@ -75,6 +75,9 @@ bool ReplaceWhole(const std::string& fileName, const void* bytes, uint32_t size)
              FlushFileBuffers(f.get());
         ok = f.Close() && ok;
     }
+    // The file replaced stays hidden or a system file as it was: the new one takes those over.
+    const DWORD keep = attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    ok = ok && (keep == 0 || SetFileAttributesW(temp, keep));
     ok = ok && MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) DeleteFileW(temp);
     return ok;

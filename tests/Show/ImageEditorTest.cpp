@@ -210,6 +210,22 @@ TEST_F(EditorWindow, SaveOverAReadOnlyFileFailsAndLeavesItWhole) {
     SetFileAttributesW(Utf8ToWide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A hidden picture saved over stays hidden: the file takes the new content, not new attributes.
+TEST_F(EditorWindow, SaveKeepsAHiddenFileHidden) {
+    form->SetSource(*source, 2);
+    SomeEdits();
+    form->chkConfirmSave->SetChecked(false);
+    const std::wstring path = Utf8ToWide(folder + "pic.bmp");
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_EQ(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, DWORD(FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(form->Save());
+    TKVImage back;
+    back.LoadFromFile(folder + "pic.bmp");
+    EXPECT_EQ(PixelsOf(back), PixelsOf(*form->ApplyAllEdits()));
+    EXPECT_EQ(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, DWORD(FILE_ATTRIBUTE_HIDDEN));
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(EditorWindow, SaveAsChecksTheNameAndTakesTheTypesExtension) {
     form->SetSource(*source, 2);
     SomeEdits();
