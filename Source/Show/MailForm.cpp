@@ -624,6 +624,11 @@ void TfrmMail::Run(TJob job) {
                 case TSmtpProgressKind::Disconnected: Post({TEvent::Status, "Disconnected", {}}); break;
             }
         });
+    } catch (const std::bad_alloc&) {
+        // Attachments too large to be encoded in the memory there is.
+        result = {};
+        result.failure = TSmtpFailure::Closed;
+        result.message = "The mail was not sent.\r\r" + SysErrorMessage(ERROR_NOT_ENOUGH_MEMORY);
     } catch (const std::exception& e) {
         result = {};
         result.failure = TSmtpFailure::Closed;

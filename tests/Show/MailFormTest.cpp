@@ -289,6 +289,19 @@ TEST_F(MailFormTest, AttachmentsFromAStealthDriveAreReadThroughIt) {
     EXPECT_EQ(form->StatusHistory().back(), "Failure");
 }
 
+// Attachments too large for the memory the mail is built in stop the mail with a message in words
+// (not the name of a library's exception); nothing reaches a server and everything stays.
+TEST_F(MailFormTest, AMailTooLargeForMemoryIsSaidSoInWords) {
+    Fill(1, "");
+    form->OnStamp = [](MailMime::TMessage&) { throw std::bad_alloc(); };
+    SendAndWait();
+    ASSERT_EQ(Boxes().shown.size(), 1u);
+    EXPECT_EQ(Boxes().shown[0].text, "The mail was not sent.\r\r" + SysErrorMessage(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->StatusHistory().back(), "Failure");
+    EXPECT_EQ(form->AttachmentPaths(), (std::vector<std::string>{folder + "a.jpg", folder + kFerry}));
+}
+
 namespace {
 std::function<void()> onModalTimer;
 void CALLBACK ModalTimer(HWND, UINT, UINT_PTR id, DWORD) {
