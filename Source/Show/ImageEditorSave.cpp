@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "FileSys/DiskNames.h"
 #include "FileSys/FileOpRules.h"
 #include "FileSys/FileSystem.h"
 #include "FileSys/KVMetaIntf.h"
@@ -74,7 +75,13 @@ std::string SaveAsPath(const std::string& folder, const std::string& typedName, 
         error = "Please choose a folder.";
         return {};
     }
-    return JoinPath(folder, ReplaceExtension(typedName, FileType(fileType).extension));
+    const std::string name = ReplaceExtension(typedName, FileType(fileType).extension);
+    // On a disk a device's name ("con.jpg") is no file; a stealth drive keeps any name as given.
+    if (!fileops::IsContainerPath(folder)) {
+        error = DiskNameRefusal(name);
+        if (!error.empty()) return {};
+    }
+    return JoinPath(folder, name);
 }
 
 std::string UnwritableTypeMessage(const std::string& fileName) {

@@ -29,7 +29,8 @@ std::string ReplaceExtension(const std::string& name, const std::string& extensi
 
 // The path Save As writes: the folder joined with the typed name, its extension that of the file
 // type. Empty, with a message in `error`, when the name can not be a file name: empty or blank,
-// holding a folder separator, "..", or a character no file name may hold.
+// holding a folder separator, "..", or a character no file name may hold, or on a disk a device's
+// name.
 std::string SaveAsPath(const std::string& folder, const std::string& typedName, int fileType, std::string& error);
 
 // Said before "&Save" turns to Save As because the file's own type can not be written.

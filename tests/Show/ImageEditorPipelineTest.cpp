@@ -174,6 +174,20 @@ TEST(EditorSaveAs, FileTypesAndNames) {
     EXPECT_EQ(EditorSave::JoinPath("C:\\Pics", "a.jpg"), "C:\\Pics\\a.jpg");
 }
 
+// A device's name (CON, NUL, LPT1, also with an extension) is no file on a disk: Save As says so
+// instead of asking to write over "the file there". A stealth drive holds such names as files.
+TEST(EditorSaveAs, DeviceNamesAreRefusedOnADisk) {
+    std::string error;
+    for (const char* device : {"con", "NUL.old", "Lpt1", "aux.jpg"}) {
+        const std::string name = EditorSave::ReplaceExtension(device, ".png");
+        EXPECT_EQ(EditorSave::SaveAsPath("C:\\Pics", device, 5, error), "") << device;
+        EXPECT_EQ(error, "The name \"" + name + "\" can not be used on a disk: it is the name of a device.") << device;
+        EXPECT_EQ(EditorSave::SaveAsPath("C:\\x\\Photos.vkd?\\Trip", device, 5, error), "C:\\x\\Photos.vkd?\\Trip\\" + name);
+        EXPECT_TRUE(error.empty()) << device;
+    }
+    EXPECT_EQ(EditorSave::SaveAsPath("C:\\Pics", "console", 5, error), "C:\\Pics\\console.png");
+}
+
 TEST_F(EditorPipeline, AFailedSaveLeavesTheFileAsItWas) {
     const std::string folder = FreshFolder("EditorSave");
     const std::string target = folder + "picture.bmp";
