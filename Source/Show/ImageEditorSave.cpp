@@ -99,9 +99,6 @@ std::string DroppedPagesQuestion(int pageCount, int page) {
 }
 
 namespace {
-// A disk file written over keeps its keywords and description: its item's record is renewed for
-// the new content, as a write through the file's own stream renews it. (A stealth drive's write
-// does this itself.) The file is saved by then; a record that can not follow stays as it was.
 // A file a disk holds at the path (a new file has no record to keep).
 bool OnDisk(const std::string& path) {
     if (fileops::IsContainerPath(path)) return false;
@@ -109,6 +106,9 @@ bool OnDisk(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A disk file written over keeps its keywords and description: its item's record is renewed for
+// the new content, as a write through the file's own stream renews it. (A stealth drive's write
+// does this itself.) The file is saved by then; a record that can not follow stays as it was.
 void RenewRecord(const std::string& path) {
     try {
         TFileSystem* chain = FileSystem();
