@@ -64,6 +64,7 @@ TfrmSlideShow::TfrmSlideShow(TComponent* owner, ISlideShowHost& host) : TForm(ow
 TfrmSlideShow::~TfrmSlideShow() {
     Guarded([&] { RegSaveToolbarPositions(this, host_.ToolbarKey()); });
     Timer1->SetEnabled(false);
+    pnlCanvas->OnResize = nullptr;  // the panes go before the canvas does
     if (frmSlideShow == this) frmSlideShow = nullptr;
     Guarded([&] { host_.SlideShowDestroyed(); });
     FreePreloaded();
@@ -104,6 +105,9 @@ void TfrmSlideShow::CreateComponents() {
         pane->SetParent(pnlCanvas);
         panes_[static_cast<size_t>(i)] = pane;
     }
+    // The grid follows the canvas whatever changes its size: a toolbar docked on another side or
+    // floated off, captions shown, a bar shown or hidden.
+    pnlCanvas->OnResize = [this](TObject*) { ArrangePanes(); };
     Timer1 = new TTimer(this);
     Timer1->SetEnabled(false);
     Timer1->OnTimer = [this](TObject*) { list_.TimerFired(); };

@@ -451,3 +451,36 @@ TEST_F(SlideShowFixture, TheMaximizedShowKeepsItsMenuBarOnTheScreen) {
     GetWindowRect(show->sbSlideShow->Handle(), &status);
     EXPECT_LE(status.bottom, screen.bottom);
 }
+
+// The grid fills the canvas whatever takes room beside it: the main toolbar docked on another
+// side, floated off its dock, or grown by its captions.
+TEST_F(SlideShowFixture, GridPanesFollowTheCanvasWhenTheToolbarMovesOrGrows) {
+    TSlideShowPreferences& set = Preferences->SlideShowSet(0);
+    set.SetPaneLayout(2);  // "2 x 2"
+    set.SetOption(spAutoHide, false);
+    set.SetOption(spShowMainToolbar, true);
+    set.SetOption(spShowToolbarCaptions, false);
+    OpenShow(folder);
+    ASSERT_TRUE(PumpUntil([&] { return show->Pane(3)->Image() != nullptr; }));
+    auto tiled = [&](const char* when) {
+        Application->ProcessMessages();
+        const RECT canvas = show->pnlCanvas->ClientRect();
+        for (int i = 0; i <= 3; ++i) {
+            const auto b = SlideShowLayout::PaneBounds(2, i, canvas.right, canvas.bottom);
+            TKVPreview* pane = show->Pane(i);
+            EXPECT_EQ(pane->Left(), b.left) << when << " pane " << i;
+            EXPECT_EQ(pane->Top(), b.top) << when << " pane " << i;
+            EXPECT_EQ(pane->Width(), b.width) << when << " pane " << i;
+            EXPECT_EQ(pane->Height(), b.height) << when << " pane " << i;
+        }
+    };
+    tiled("at the start");
+    show->tbMain->SetDockedTo(show->dockLeft);
+    tiled("docked on the left");
+    show->tbMain->SetDockedTo(show->dockTop);
+    tiled("docked on the top again");
+    show->ShowToolbarCaptions();
+    tiled("with captions");
+    show->tbMain->SetDockedTo(nullptr);
+    tiled("floating");
+}
