@@ -529,7 +529,10 @@ void TfrmSlideShow::DeleteShownImage() {
     const int shown = list_.ShownIndex();
     if (shown < 0 || shown >= list_.Count()) return;
     const std::string path = list_.Active()[size_t(shown)];
-    if (!host_.DeleteFileByPath(path)) return;
+    // The main window's delete may ask for a confirmation or report a failure in its own windows.
+    bool deleted = false;
+    WhileNotTopmost([&] { deleted = host_.DeleteFileByPath(path); });
+    if (!deleted) return;
     // The file goes from both lists, which always hold the same paths: the show's checks for an
     // empty list look at the ordered one, so a deleted path left there would let a shuffled
     // show run on with an empty list (its next load would index nothing).

@@ -484,3 +484,19 @@ TEST_F(SlideShowFixture, GridPanesFollowTheCanvasWhenTheToolbarMovesOrGrows) {
     show->tbMain->SetDockedTo(nullptr);
     tiled("floating");
 }
+
+// The main window's delete may ask for a confirmation or report a failure: its windows show above
+// the show, which stays on top again afterwards.
+TEST_F(SlideShowFixture, DeleteGivesUpTheTopPlaceWhileTheMainWindowDeletes) {
+    OpenShow(folder, false);
+    show->SetFormStyle(TFormStyle::fsStayOnTop);
+    show->SetStartPaused(true);
+    show->Show();
+    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "p1.bmp"; }));
+    ASSERT_TRUE(Topmost(show));
+    show->DeleteShownImage();
+    ASSERT_EQ(host.deleted.size(), 1u);
+    EXPECT_FALSE(host.topmostDuringDelete);
+    EXPECT_TRUE(Topmost(show));
+    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "p2.bmp"; }));
+}

@@ -13,6 +13,8 @@
 
 bool RecordingHost::DeleteFileByPath(const std::string& path) {
     deleted.push_back(path);
+    topmostDuringDelete =
+        frmSlideShow && frmSlideShow->HandleAllocated() && (GetWindowLongW(frmSlideShow->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
     return allowDelete && DeleteFileW(Utf8ToWide(path).c_str()) != 0;
 }
 

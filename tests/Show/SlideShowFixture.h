@@ -52,6 +52,7 @@ struct RecordingHost : ISlideShowHost {
     bool preferencesOk = true;
     int preferencesShown = 0;
     bool topmostDuringDialog = true;
+    bool topmostDuringDelete = true;
 };
 
 class SlideShowFixture : public testing::Test {
