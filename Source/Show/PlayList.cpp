@@ -212,9 +212,10 @@ void TPlayList::TimerFired() {
     view_.SetTimerEnabled(false);
     if (!hasPreloaded_) {
         // A load slower than the delay: the show steps on to the entry after it, which shows
-        // the moment it arrives.
+        // the moment it arrives. A show running backward goes on backward: a step forward would
+        // turn it round.
         showPending_ = true;
-        StepForward();
+        Step(backward_);
     } else if (runState_ != prsPaused) {
         ShowCurrent();
     }

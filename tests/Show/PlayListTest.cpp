@@ -229,6 +229,29 @@ TEST_F(PlayListTest, LoadSlowerThanTheDelayStepsOnToTheEntryAfterIt) {
     EXPECT_EQ(list.RunState(), prsPaused);
 }
 
+// Running backward (Previous pressed while the show runs), a load slower than the delay skips one
+// more entry the same way: the show does not turn round.
+TEST_F(PlayListTest, LoadSlowerThanTheDelayWhileRunningBackwardKeepsTheDirection) {
+    view.rewind = true;
+    Fill({"a", "b", "c", "d", "e"});
+    StartRunning();
+    Deliver();
+    list.TimerFired();
+    ASSERT_EQ(view.shown.back(), "b");
+    list.StepBack();
+    Deliver();
+    ASSERT_EQ(view.shown.back(), "a");
+    ASSERT_EQ(view.requests.back(), "e");
+    ASSERT_TRUE(view.timer);
+    list.TimerFired();  // e still loads
+    EXPECT_TRUE(list.Backward());
+    EXPECT_EQ(view.requests.back(), "d");
+    Deliver();
+    EXPECT_EQ(view.shown.back(), "d");
+    EXPECT_EQ(view.requests.back(), "c");
+    EXPECT_EQ(list.RunState(), prsRunning);
+}
+
 TEST_F(PlayListTest, CorruptFileMetGoingBackwardIsSkippedToTheOneBeforeIt) {
     // Going back from the image on screen meets a bad file (in the middle, first, or last by
     // wrapping round): its neighbour beyond it comes next, through exactly one new request.
