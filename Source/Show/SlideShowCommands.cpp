@@ -277,6 +277,19 @@ void TfrmSlideShow::CreateToolbars() {
     tbDelay->SetHint("Delay");
     tbDelay->SetShowHint(true);
     tbDelay->SetParent(tbMain);
+    // The system sends the wheel to the window with the focus, which the bar has once the user
+    // has moved it: the wheel steps through the images there too, and leaves the delay alone.
+    {
+        TWndMethod barProc = tbDelay->WindowProc();
+        tbDelay->SetWindowProc([this, barProc](TMessage& m) {
+            if (m.Msg == WM_MOUSEWHEEL) {
+                WheelTurned(GET_WHEEL_DELTA_WPARAM(m.WParam));
+                m.Result = 0;
+                return;
+            }
+            barProc(m);
+        });
+    }
     lblDelay = new TLabel(this);
     lblDelay->SetName("lblDelay");
     lblDelay->SetBounds(0, 0, 80, 30);
@@ -329,11 +342,13 @@ void TfrmSlideShow::WirePanes() {
         };
         pane->OnDblClick = [this](TObject* sender) { PaneDoubleClick(sender); };
         pane->OnMouseWheel = [this](TObject*, TShiftState, int delta, POINT, bool& handled) {
-            ClickIfEnabled(delta < 0 ? btnNext : btnPrevious);
+            WheelTurned(delta);
             handled = true;
         };
     }
 }
+
+void TfrmSlideShow::WheelTurned(int delta) { ClickIfEnabled(delta < 0 ? btnNext : btnPrevious); }
 
 void TfrmSlideShow::PanePopup(POINT screen) {
     TObject* over = sbSlideShow;

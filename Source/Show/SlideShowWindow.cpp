@@ -443,6 +443,11 @@ void TfrmSlideShow::WndProc(TMessage& m) {
         m.Result = 0;
         return;
     }
+    if (m.Msg == WM_MOUSEWHEEL) {
+        WheelTurned(GET_WHEEL_DELTA_WPARAM(m.WParam));
+        m.Result = 0;
+        return;
+    }
     if (m.Msg == WM_CONTEXTMENU) {
         POINT p{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
         if (m.LParam == -1) GetCursorPos(&p);

@@ -188,6 +188,9 @@ private:
     void SetOption(int bit, bool on);
     bool Option(int bit);
     int PaneOf(TObject* sender) const;
+    // The mouse wheel, wherever the system sends it (the window with the focus): down is Next,
+    // up is Previous.
+    void WheelTurned(int delta);
     void PanePopup(POINT screen);
     void CloseShow();
     // A message box above the show (owned by it).

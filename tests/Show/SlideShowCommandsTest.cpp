@@ -500,3 +500,36 @@ TEST_F(SlideShowFixture, DeleteGivesUpTheTopPlaceWhileTheMainWindowDeletes) {
     EXPECT_TRUE(Topmost(show));
     ASSERT_TRUE(PumpUntil([&] { return ShownName() == "p2.bmp"; }));
 }
+
+// The wheel reaches the window with the focus (as the system sends it), which in the show may be
+// the delay bar once the user has moved it: the wheel still steps through the images and leaves
+// the delay alone.
+TEST_F(SlideShowFixture, TheWheelStepsWhereverTheFocusIs) {
+    Preferences->SlideShowSet(0).SetOption(spShowMainToolbar, true);
+    Preferences->SlideShowSet(0).SetOption(spAutoHide, false);
+    OpenShow(folder, false);
+    show->SetStartPaused(true);
+    show->Show();
+    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "p1.bmp"; }));
+    const int delay = show->tbDelay->Position();
+    RECT pane{};
+    GetWindowRect(show->Pane(0)->Handle(), &pane);
+    auto wheel = [&](HWND to, int delta) {
+        SendMessageW(to, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(pane.left + 20, pane.top + 20));
+    };
+    struct Case {
+        const char* focus;
+        std::function<HWND()> window;
+    } const cases[] = {{"the window", [&] { return show->Handle(); }},
+                       {"the delay bar", [&] { return show->tbDelay->Handle(); }},
+                       {"the pane", [&] { return show->Pane(0)->Handle(); }}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(PumpUntil([&] { return show->PlayList().HasPreloaded(); })) << c.focus;
+        SetFocus(c.window());
+        ASSERT_EQ(GetFocus(), c.window()) << c.focus;
+        const std::string before = ShownName();
+        wheel(GetFocus(), -WHEEL_DELTA);
+        EXPECT_NE(ShownName(), before) << c.focus;
+        EXPECT_EQ(show->tbDelay->Position(), delay) << c.focus;
+    }
+}
