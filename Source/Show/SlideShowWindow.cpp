@@ -413,6 +413,7 @@ void TfrmSlideShow::ApplyPreferences(bool scalingEntered) {
     const int position = SlideShowDelay::PositionOf(s.Delay());
     tbDelay->SetPosition(position);
     SetDelayPosition(position);
+    pnlCanvas->SetColor(TColor(s.BorderColor()));
     SetPaneColor(s.BorderColor());
     SetQuality(s.ImageQuality() <= 2 ? s.ImageQuality() : 2);
     if (scalingEntered && s.ImageScaling() != panes_[0]->Stretch())

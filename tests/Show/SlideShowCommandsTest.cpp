@@ -124,6 +124,7 @@ TEST_F(SlideShowFixture, PreferencesChangedWhileTheShowIsOpenApplyToIt) {
     EXPECT_EQ(show->Pane(0)->Stretch(), isShrink);
     EXPECT_EQ(show->Pane(0)->Quality(), TPreviewQuality(1));
     EXPECT_EQ(show->Pane(0)->Color(), TColor(0x00FF00));
+    EXPECT_EQ(show->pnlCanvas->Color(), TColor(0x00FF00));  // the strips the grid leaves too
     EXPECT_FALSE(show->sbSlideShow->Visible());
     // The new layout fills both panes.
     ASSERT_TRUE(PumpUntil([&] { return show->Pane(1)->Image() != nullptr; }));
