@@ -90,8 +90,14 @@ void TfrmBrowser::WMShowSettingMessage() { AppMessageBox(ReadSetting(Setting::Po
 
 void TfrmBrowser::WMExitFromSlideShow() {
     ShowWindow(Application->Handle(), SW_HIDE);
-    // The slide-show window is hidden, repainted and closed here when it exists.
+    if (frmSlideShow) {
+        frmSlideShow->Hide();
+        frmSlideShow->Repaint();
+    }
     Application->ProcessMessages();
+    // Closed before this window: it gives the CD controls back, which this window reads as it
+    // ends (the show would otherwise free them with itself at the program's end).
+    if (frmSlideShow) frmSlideShow->Close();
     Close();
     ShowWindow(Application->Handle(), SW_HIDE);
 }

@@ -386,3 +386,18 @@ TEST_F(BrowserSlideShowTest, WhileAShowIsOpenTheMainWindowsKeysGoToTheShowAlone)
 }
 
 }  // namespace
+
+// Leaving a show started from the command line ends the program: the show closes first and gives
+// the CD controls back, which the main window reads as it ends (the show would otherwise free
+// them with itself).
+TEST_F(BrowserSlideShowTest, LeavingAShowStartedFromTheCommandLineGivesTheCDControlsBack) {
+    ASSERT_TRUE(StartCommandLineSlideShow('S', BrowseFolders().pics));
+    ASSERT_NE(frmSlideShow, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !ShownName().empty(); }));
+    ASSERT_EQ(Bars().btnCDPlay->Parent(), frmSlideShow->tbCD);
+    frmSlideShow->EscapePressed();
+    EXPECT_TRUE(PumpUntil([&] { return frmSlideShow == nullptr; }, 5000));
+    EXPECT_EQ(Bars().btnCDPlay->Parent(), Bars().tbCD);
+    EXPECT_EQ(Bars().btnCDEject->Parent(), Bars().tbCD);
+    EXPECT_EQ(Panes().pnlCDTime->Parent(), Bars().tbCD);
+}
