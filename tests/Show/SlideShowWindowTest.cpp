@@ -251,3 +251,26 @@ TEST_F(SlideShowFixture, ThinPicturesPassWithoutAnError) {
     EXPECT_TRUE(host.exceptions.empty());
     EXPECT_TRUE(Boxes().shown.empty());
 }
+
+// Stepping faster than the pictures load, back and forth: the show settles on one picture, the
+// status bar names the one the pane shows, and nothing is reported.
+TEST_F(SlideShowFixture, QuickStepsBothWaysSettleOnThePictureTheStatusNames) {
+    Preferences->SlideShowSet(0).SetOption(spAutoRewind, false);
+    OpenShow(folder, false);
+    show->SetStartPaused(true);
+    show->Show();
+    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "p1.bmp"; }));
+    const WORD keys[] = {VK_NEXT, VK_NEXT, VK_NEXT, VK_PRIOR, VK_NEXT, VK_PRIOR, VK_PRIOR, VK_PRIOR, VK_NEXT,
+                         VK_NEXT, VK_PRIOR, VK_NEXT, VK_NEXT, VK_NEXT, VK_NEXT, VK_NEXT, VK_PRIOR};
+    for (WORD k : keys) {
+        WORD key = k;
+        show->HandleKey(key, 0);
+        Application->ProcessMessages();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !show->PlayList().ShowPending() && !show->PlayList().Loading(); }));
+    EXPECT_EQ(PaneFile(show, 0), ShownName());
+    EXPECT_EQ(show->PlayList().RunState(), prsPaused);
+    EXPECT_TRUE(host.exceptions.empty());
+    EXPECT_TRUE(BarrierExceptions().empty());
+    EXPECT_TRUE(Boxes().shown.empty());
+}
