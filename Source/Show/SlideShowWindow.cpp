@@ -65,6 +65,9 @@ TfrmSlideShow::~TfrmSlideShow() {
     Guarded([&] { RegSaveToolbarPositions(this, host_.ToolbarKey()); });
     Timer1->SetEnabled(false);
     pnlCanvas->OnResize = nullptr;  // the panes go before the canvas does
+    // Freed without closing (the program ends another way): the main window's CD controls go
+    // back to it rather than with this window's CD toolbar.
+    if (holdsCDControls_) Guarded([&] { host_.MoveCDControls(nullptr); });
     if (frmSlideShow == this) frmSlideShow = nullptr;
     Guarded([&] { host_.SlideShowDestroyed(); });
     FreePreloaded();
@@ -365,6 +368,7 @@ void TfrmSlideShow::DoShow() {
 void TfrmSlideShow::FirstShow() {
     host_.HideSplash();
     host_.MoveCDControls(tbCD);
+    holdsCDControls_ = true;
     HideMenus();
     ApplySettingsToWindow();
     if (list_.RunState() == prsNew) list_.Start();
@@ -529,6 +533,7 @@ void TfrmSlideShow::DoClose(TCloseAction& action) {
     list_.SetClosing();
     Timer1->SetEnabled(false);
     host_.MoveCDControls(nullptr);
+    holdsCDControls_ = false;
     action = TCloseAction::caHide;
     // A handler further up the stack may still be pumping messages: the window goes once the
     // outermost one has returned.

@@ -221,6 +221,7 @@ private:
     int handlerDepth_ = 0;       // nested handlers that pump messages
     bool destroyPending_ = false;
     bool captionsShown_ = false;
+    bool holdsCDControls_ = false;  // the main window's, from the first show until closing
     class TfrmSlideShowProgress* progress_ = nullptr;
 };
 

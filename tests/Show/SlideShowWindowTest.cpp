@@ -4,6 +4,7 @@
 #include "SlideShowFixture.h"
 
 #include "Components/TBButton.h"
+#include "Components/TBToolbar.h"
 #include "Engine/KVPreview.h"
 #include "Platform/ExtCtrls.h"
 #include "Engine/Preferences.h"
@@ -273,4 +274,17 @@ TEST_F(SlideShowFixture, QuickStepsBothWaysSettleOnThePictureTheStatusNames) {
     EXPECT_TRUE(host.exceptions.empty());
     EXPECT_TRUE(BarrierExceptions().empty());
     EXPECT_TRUE(Boxes().shown.empty());
+}
+
+// A show still open when the program ends is freed without closing (the main window closed
+// another way): it gives the main window's CD controls back all the same, which it would
+// otherwise free with itself while the main window still holds them.
+TEST_F(SlideShowFixture, AShowFreedWithoutClosingGivesTheCDControlsBack) {
+    OpenShow(folder);
+    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "p1.bmp"; }));
+    ASSERT_EQ(host.cdMoves, (std::vector<TWinControl*>{show->tbCD}));
+    delete show;
+    show = nullptr;
+    EXPECT_EQ(host.cdMoves.size(), 2u);
+    EXPECT_EQ(host.cdMoves.back(), nullptr);
 }
