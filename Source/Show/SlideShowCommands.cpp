@@ -626,8 +626,12 @@ void TfrmSlideShow::ApplyShowOptions() {
     ArrangePanes();
 }
 
+// The top of the screen is the top of the show's own monitor, which the show covers: on a
+// monitor above, below or offset beside the primary one its rows do not start at 0.
 void TfrmSlideShow::CheckAutoHide(int screenY) {
-    const bool show = screenY <= 5;
+    RECT window{};
+    if (!HandleAllocated() || !GetWindowRect(Handle(), &window)) window.top = 0;
+    const bool show = screenY - window.top <= 5;
     if (show)
         ShowMenus();
     else

@@ -534,3 +534,35 @@ TEST_F(SlideShowFixture, TheWheelStepsWhereverTheFocusIs) {
         EXPECT_EQ(show->tbDelay->Position(), delay) << c.focus;
     }
 }
+
+// On a monitor whose top is not the top of the primary one (above, below or offset beside it),
+// the bars come at the top edge of the show, which covers its monitor: here the show's top row
+// lies lower on the desktop.
+TEST_F(SlideShowFixture, AutoHideCountsFromTheTopOfTheShowsMonitor) {
+    TSlideShowPreferences& set = Preferences->SlideShowSet(0);
+    for (int bit : {spShowMainToolbar, spShowStatusbar, spShowMainMenu}) set.SetOption(bit, true);
+    set.SetOption(spShowCDToolbar, false);
+    set.SetOption(spAutoHide, true);
+    OpenShow(folder, false);
+    show->SetBounds(0, 200, 800, 600);
+    show->Show();
+    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "p1.bmp"; }));
+    RECT window{};
+    GetWindowRect(show->Handle(), &window);
+    ASSERT_EQ(window.top, 200);
+    auto moveTo = [&](int screenY) {
+        POINT p{50, screenY};
+        ::ScreenToClient(show->Pane(0)->Handle(), &p);
+        SendMessageW(show->Pane(0)->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    };
+    moveTo(window.top + 100);
+    EXPECT_FALSE(show->tbMain->Visible());
+    RECT pane{};
+    GetWindowRect(show->Pane(0)->Handle(), &pane);
+    ASSERT_LE(pane.top, window.top + 5);
+    moveTo(window.top + 5);
+    EXPECT_TRUE(show->tbMain->Visible());
+    EXPECT_TRUE(show->sbSlideShow->Visible());
+    moveTo(window.top + 6);
+    EXPECT_FALSE(show->tbMain->Visible());
+}
