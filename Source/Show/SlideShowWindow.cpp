@@ -283,7 +283,7 @@ void TfrmSlideShow::ImageLoaded(const std::string& path, std::unique_ptr<TKVImag
         preloadedDisplay_ = std::move(prepared);
         list_.ImageLoaded(path, preloaded_ != nullptr);
     } catch (...) {
-        host_.ReportException("SS Load Image Notify", std::current_exception());
+        ReportFailure("SS Load Image Notify", std::current_exception());
     }
 }
 
@@ -319,6 +319,11 @@ void TfrmSlideShow::ListEmptied() {
     AppBeep(MB_ICONASTERISK);
     ShowBox("There are no more pictures in the slideshow. Exiting.", MB_OK | MB_ICONINFORMATION);
     Close();
+}
+
+// The error report opens in a window of its own, which the show would otherwise cover.
+void TfrmSlideShow::ReportFailure(const std::string& place, std::exception_ptr failure) {
+    WhileNotTopmost([&] { host_.ReportException(place, failure); });
 }
 
 int TfrmSlideShow::ShowBox(const std::string& text, unsigned flags) {
@@ -442,7 +447,7 @@ void TfrmSlideShow::WndProc(TMessage& m) {
         try {
             StartPanes(m.WParam);
         } catch (...) {
-            host_.ReportException("SS Start Panes", std::current_exception());
+            ReportFailure("SS Start Panes", std::current_exception());
         }
         if (--handlerDepth_ == 0 && destroyPending_) Release();
         m.Result = 0;

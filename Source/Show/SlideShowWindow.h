@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -193,6 +194,8 @@ private:
     void WheelTurned(int delta);
     void PanePopup(POINT screen);
     void CloseShow();
+    // The program's error report for a failure at that place, shown above the show.
+    void ReportFailure(const std::string& place, std::exception_ptr failure);
     // A message box above the show (owned by it).
     int ShowBox(const std::string& text, unsigned flags);
 

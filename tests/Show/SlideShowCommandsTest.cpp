@@ -11,6 +11,7 @@
 #include "Components/TBButton.h"
 #include "Components/TBToolbar.h"
 #include "Engine/KVPreview.h"
+#include "Engine/TaskForm.h"
 #include "Engine/Preferences.h"
 #include "Platform/Application.h"
 #include "Platform/ComCtrls.h"
@@ -565,4 +566,22 @@ TEST_F(SlideShowFixture, AutoHideCountsFromTheTopOfTheShowsMonitor) {
     EXPECT_TRUE(show->sbSlideShow->Visible());
     moveTo(window.top + 6);
     EXPECT_FALSE(show->tbMain->Visible());
+}
+
+// The program's error report opens in a window of its own: it shows above the show, which stays
+// on top again afterwards (here a failure while the panes are filled).
+TEST_F(SlideShowFixture, TheErrorReportShowsAboveTheShow) {
+    OpenShow(folder, false);
+    show->SetFormStyle(TFormStyle::fsStayOnTop);
+    show->SetStartPaused(true);
+    show->Show();
+    ASSERT_TRUE(PumpUntil([&] { return ShownName() == "p1.bmp" && show->PlayList().HasPreloaded(); }));
+    ASSERT_TRUE(Topmost(show));
+    host.tasks->SetSlotKey(0, nullptr);  // the next request fails: "Unknown caller"
+    PostMessageW(show->Handle(), TfrmSlideShow::kStartPanesMessage, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !host.exceptions.empty(); }));
+    host.tasks->SetSlotKey(0, &host.requester);
+    ASSERT_EQ(host.exceptions, (std::vector<std::string>{"SS Start Panes"}));
+    EXPECT_FALSE(host.topmostDuringReport);
+    EXPECT_TRUE(Topmost(show));
 }

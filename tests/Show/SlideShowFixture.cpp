@@ -26,6 +26,12 @@ bool RecordingHost::ShowPreferences() {
     return preferencesOk;
 }
 
+void RecordingHost::ReportException(const std::string& place, std::exception_ptr) {
+    exceptions.push_back(place);
+    topmostDuringReport =
+        frmSlideShow && frmSlideShow->HandleAllocated() && (GetWindowLongW(frmSlideShow->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+}
+
 std::string RecordingHost::ToolbarKey() {
     return "\\Software\\GlimmoraTest\\show-" + IntToStr(GetCurrentProcessId()) + "\\Toolbars\\";
 }

@@ -39,7 +39,7 @@ struct RecordingHost : ISlideShowHost {
     bool ShowPreferences() override;
     void ShowHelp(TSlideShowHelp help) override { helps.push_back(help); }
     std::string ToolbarKey() override;
-    void ReportException(const std::string& place, std::exception_ptr) override { exceptions.push_back(place); }
+    void ReportException(const std::string& place, std::exception_ptr) override;
 
     TTaskForm* tasks = nullptr;
     TObject* requester = nullptr;
@@ -53,6 +53,7 @@ struct RecordingHost : ISlideShowHost {
     int preferencesShown = 0;
     bool topmostDuringDialog = true;
     bool topmostDuringDelete = true;
+    bool topmostDuringReport = true;
 };
 
 class SlideShowFixture : public testing::Test {
