@@ -318,7 +318,9 @@ void TfrmSlideShow::CreateToolbars() {
 void TfrmSlideShow::WirePanes() {
     for (TKVPreview* pane : panes_) {
         pane->OnMouseDown = [this, pane](TObject*, TMouseButton button, TShiftState shift, int x, int y) {
-            if (button != TMouseButton::mbLeft || (shift & (ssRight | ssMiddle)) || layout_ != 0 || dragging_) return;
+            // Every press of the left button starts the drag from its own point: a drag whose
+            // capture another window took before the button came up has ended.
+            if (button != TMouseButton::mbLeft || (shift & (ssRight | ssMiddle)) || layout_ != 0) return;
             POINT p{x, y};
             MapWindowPoints(pane->Handle(), Handle(), &p, 1);
             lastMouse_ = p;

@@ -260,6 +260,18 @@ TEST_F(SlideShowFixture, ArrowKeysAndTheMousePanTheEnlargedImage) {
     EXPECT_EQ(pane->Layout().pan.x, before.x + 10);
     SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(150, 150));
     EXPECT_NE(GetCapture(), h);
+    // A drag whose capture was taken away (another window took the mouse before the button came
+    // up): the next press starts a drag of its own, from its own point.
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    ASSERT_EQ(GetCapture(), h);
+    ReleaseCapture();
+    const TPreviewPoint lost = pane->Layout().pan;
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 60));
+    EXPECT_EQ(GetCapture(), h);
+    SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(65, 60));
+    EXPECT_EQ(pane->Layout().pan.x, lost.x + 5);
+    EXPECT_EQ(pane->Layout().pan.y, lost.y);
+    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(65, 60));
     // Not in a grid layout.
     show->ChangeLayout(1);
     const TPreviewPoint grid = show->Pane(0)->Layout().pan;
