@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FileSys/DiskNames.h"
+#include "FileSys/FSItem.h"
 #include "FileSys/FSPaths.h"
 #include "FileSys/FSysErrors.h"
 #include "FileSys/FileOpRules.h"
@@ -301,6 +302,9 @@ void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStr
                     if (IsFolder(source.Get()) && !IsOnDisk(source.Get())) RefuseUnfitTree(source.Get());
                 }
                 TRef<IFSItem> existing = FindExistingChild(destFolder.Get(), name);
+                // The name may find the source itself (its short name): nothing to ask about.
+                if (existing && SameFSItem(source.Get(), existing.Get()))
+                    throw EFSysCopyError("Can not copy file into its self.");
                 // (Under "Skip All" such a clash is skipped like any other.)
                 if (existing && answer != foaSkipAll) RefuseKindClash(source.Get(), existing.Get());
                 if (existing && answer != foaSkipAll && answer != foaYesToAll) {

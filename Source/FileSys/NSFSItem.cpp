@@ -347,6 +347,44 @@ bool DiskHolds(const std::string& target, bool folder, uint64_t size, const std:
 
 bool DiskHasPath(const std::string& path) { return GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+uint64_t SizeOf(const WIN32_FILE_ATTRIBUTE_DATA& data) { return (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow; }
+
+// Two paths that name one item of the disk (a short name, another spelling of the path).
+bool SameDiskItem(const std::string& a, const std::string& b) {
+    auto open = [](const std::string& path) {
+        return CreateFileW(Utf8ToWide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    };
+    HANDLE ha = open(a);
+    if (ha == INVALID_HANDLE_VALUE) return false;
+    HANDLE hb = open(b);
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    const bool same = hb != INVALID_HANDLE_VALUE && GetFileInformationByHandle(ha, &ia) && GetFileInformationByHandle(hb, &ib) &&
+                      ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+                      ia.nFileIndexLow == ib.nFileIndexLow;
+    if (hb != INVALID_HANDLE_VALUE) CloseHandle(hb);
+    CloseHandle(ha);
+    return same;
+}
+
+// A path in the disk folder that nothing there carries; empty when none was found.
+std::string FreeDiskPath(const std::string& folder) {
+    static unsigned counter = 0;
+    for (int tries = 0; tries < 1000; ++tries) {
+        std::string path = IncludeTrailingBackslash(folder) + "~glm" + std::to_string(GetCurrentProcessId()) + "_" +
+                           std::to_string(++counter) + ".tmp";
+        if (!DiskHasPath(path)) return path;
+    }
+    return std::string();
+}
+
+// Removes a file of the disk, also a read-only one; false when it stays.
+bool RemoveDiskFile(const std::string& path) {
+    std::wstring w = Utf8ToWide(path);
+    SetFileAttributesW(w.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileW(w.c_str()) != 0;
+}
+
 // Reads again every list a folder and its folders have loaded: a join changes them below the top.
 void RefreshLoaded(IFSItem* folder) {
     if (folder->FoldersLoaded()) folder->RefreshFolders();
@@ -385,6 +423,8 @@ void TNSFSItem::ShellCopy(IFSItem* dest, const std::string& newName, bool isMove
     DWORD there = GetFileAttributesW(Utf8ToWide(target).c_str());
     if (there != INVALID_FILE_ATTRIBUTES && IsFolderAttribute(there) != isFolder)
         throw EFSysCopyError(KindClashRefusal(target, IsFolderAttribute(there)));
+    // The target may be the item itself under another name (its short name): never onto itself.
+    if (there != INVALID_FILE_ATTRIBUTES && SameDiskItem(source, target)) throw EFSysCopyError("Can not copy file into its self.");
     // A folder onto a folder of its name joins the two. The shell is given the destination
     // folder (a target path that exists would put the folder inside the one there), and a move
     // is a copy and then the source's removal: the shell's own move of a folder onto one that
@@ -397,18 +437,38 @@ void TNSFSItem::ShellCopy(IFSItem* dest, const std::string& newName, bool isMove
     if (isFolder && sourceKnown) ReadDiskTree(Utf8ToWide(source), std::wstring(), tree);
     const bool joinedMove = join && isMove && sourceKnown;
 
-    TShellQuiet quiet({target, isMove ? source : std::string()});
+    // A file that replaces another takes its name only once it is whole: the file there steps
+    // aside first, goes once the new one is in place, and gets its name back should the transfer
+    // break off (the shell would have cut it short and left it so).
+    const std::string aside = !isFolder && there != INVALID_FILE_ATTRIBUTES ? FreeDiskPath(destPath) : std::string();
+    if (!isFolder && there != INVALID_FILE_ATTRIBUTES && aside.empty()) throw EFSysCopyError(failed);
+    TShellQuiet quiet({target, isMove ? source : std::string(), aside});
+    if (!aside.empty() && !MoveFileW(Utf8ToWide(target).c_str(), Utf8ToWide(aside).c_str())) throw EFSysCopyError(failed);
     bool done = Transfer()(isMove && !joinedMove, source, join ? destPath : target);
     // The shell's word is not taken for it: the target must be there, of the item's kind, with
     // all the folder held (each file of its size), and a moved source must be gone. Items the
     // disk has no path for (shell objects) can only be taken at the shell's word.
+    const uint64_t size = SizeOf(before);
     if (done && sourceKnown) {
-        uint64_t size = (uint64_t(before.nFileSizeHigh) << 32) | before.nFileSizeLow;
         done = DiskHolds(target, isFolder, size, tree);
         // Only what the destination is proven to hold leaves the source.
         if (done && joinedMove) nsfs::ShellOperation(FO_DELETE, source, nullptr, 0);
         if (isMove && DiskHasPath(source)) done = false;
     }
+    if (!done && !isFolder) {
+        // What a broken transfer left under the target's name goes while the source is still
+        // whole at its place: a file cut short, or anything where the file set aside returns.
+        // (With the source gone, what arrived may be all there is of it: it stays.)
+        WIN32_FILE_ATTRIBUTE_DATA now{}, left{};
+        const bool sourceWhole = sourceKnown && nsfs::ReadAttributes(source, now) && !IsFolderAttribute(now.dwFileAttributes) &&
+                                 SizeOf(now) == size;
+        if (sourceWhole && nsfs::ReadAttributes(target, left) && !IsFolderAttribute(left.dwFileAttributes) &&
+            (!aside.empty() || SizeOf(left) != size))
+            RemoveDiskFile(target);
+        if (!aside.empty() && !DiskHasPath(target)) MoveFileW(Utf8ToWide(aside).c_str(), Utf8ToWide(target).c_str());
+    }
+    // The file replaced goes; should it not, it stays beside the new one under its aside name.
+    if (done && !aside.empty()) RemoveDiskFile(aside);
     dest->RefreshFolders();
     dest->RefreshFiles();
     TRef<IFSItem> made = dest->FindChild(name);

@@ -983,7 +983,7 @@ TEST_F(FileOps, AShellThatClaimsWhatItDidNotDoIsNotBelieved) {
         {"nothing copied", &ClaimsWithoutDoing, Op::copy, "a.jpg", false},
         {"nothing moved", &ClaimsWithoutDoing, Op::move, "a.jpg", false},
         {"moved but the source stayed", &MovesByCopying, Op::move, "c.txt", true},
-        {"copied in part", &CopiesHalf, Op::copy, "big.jpg", true},
+        {"copied in part", &CopiesHalf, Op::copy, "big.jpg", false},
     };
     for (auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -1004,6 +1004,79 @@ TEST_F(FileOps, AShellThatClaimsWhatItDidNotDoIsNotBelieved) {
     ShellSwap swap(&ClaimsWithoutDoing);
     Remove(Dst(false, "a.jpg"));
     EXPECT_THROW(chain->GetItem(Src("a.jpg"))->CopyTo(chain->GetItem(dir / "dst").Get(), ""), EFSysCopyError);
+}
+
+namespace {
+
+// Shells that break off part way: the target is cut short (a disk that fills up, a share that
+// goes away) and the shell says so, or says nothing of it.
+bool FailsPartWay(bool, const std::string&, const std::string& to) {
+    CopiesHalf(false, std::string(), to);
+    return false;
+}
+
+}  // namespace
+
+// A copy or move onto a file the user chose to replace, broken off by the shell part way, leaves
+// that file as it was: nothing half-written takes its name, and no stray file is left beside it.
+TEST_F(FileOps, AShellThatBreaksOffWhileReplacingKeepsTheFileItWasToReplace) {
+    dir.Write("src\\b.jpg", "NEW BYTES OF B");
+    struct {
+        const char* name;
+        TShellTransfer shell;
+        Op op;
+    } rows[] = {
+        {"copy, failure reported", &FailsPartWay, Op::copy},
+        {"move, failure reported", &FailsPartWay, Op::move},
+        {"copy, claimed done", &CopiesHalf, Op::copy},
+        {"move, claimed done", &CopiesHalf, Op::move},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        dir.Write("dst\\b.jpg", "old B");
+        chain->GetItem(dir / "dst")->RefreshFiles();
+        ShellSwap swap(r.shell);
+        DialogScript script;
+        script.Then(foaYes);
+        script.Then(foaSkip);
+        List s({Src("b.jpg")}), d({Dst(false, "b.jpg")});
+        TStringList replaced;
+        r.op == Op::copy ? chain->CopyFiles(s, d, &replaced) : chain->MoveFiles(s, d, &replaced);
+        EXPECT_EQ(script.captions, (std::vector<std::string>{"Confirm Overwrite", r.op == Op::copy ? "Copy Error" : "Move Error"}));
+        EXPECT_EQ(s.Count(), 0);
+        EXPECT_EQ(replaced.Count(), 0);
+        EXPECT_EQ(dir.Read("dst\\b.jpg"), "old B");
+        EXPECT_EQ(DiskNames(dir / "dst"), std::vector<std::string>{"b.jpg"});
+        EXPECT_EQ(dir.Read("src\\b.jpg"), "NEW BYTES OF B");
+    }
+}
+
+// A file is never put onto itself, whatever name the destination gives it: its short name finds
+// the file itself, which is refused as the pair's error before any question of replacing it.
+TEST_F(FileOps, AFileIsNeverPutOntoItselfUnderItsShortName) {
+    dir.Write("src\\a rather long name.jpg", "LONG");
+    chain->GetItem(dir / "src")->RefreshFiles();
+    wchar_t shortPath[MAX_PATH] = {};
+    ASSERT_NE(GetShortPathNameW(Utf8ToWide(Src("a rather long name.jpg")).c_str(), shortPath, MAX_PATH), 0u);
+    const std::string shortName = fileops::NameOf(WideToUtf8(shortPath));
+    ASSERT_NE(shortName, "a rather long name.jpg");
+    for (Op op : {Op::copy, Op::move}) {
+        SCOPED_TRACE(op == Op::copy ? "copy" : "move");
+        DialogScript script;
+        script.Then(foaSkip);
+        List s({Src("a rather long name.jpg")}), d({Src(shortName)});
+        op == Op::copy ? chain->CopyFiles(s, d) : chain->MoveFiles(s, d);
+        EXPECT_EQ(script.captions, std::vector<std::string>{op == Op::copy ? "Copy Error" : "Move Error"});
+        EXPECT_EQ(s.Count(), 0);
+        EXPECT_EQ(dir.Read("src\\a rather long name.jpg"), "LONG");
+        EXPECT_EQ(DiskNames(dir / "src"),
+                  (std::vector<std::string>{"a rather long name.jpg", "a.jpg", "b.jpg", "c.txt", "sub"}));
+        // Asked directly, the disk item refuses too, and leaves the file as it was.
+        TRef<IFSItem> file = chain->GetItem(Src("a rather long name.jpg"));
+        TRef<IFSItem> src = chain->GetItem(dir / "src");
+        EXPECT_THROW(op == Op::copy ? file->CopyTo(src.Get(), shortName) : file->MoveTo(src.Get(), shortName), EFSysCopyError);
+        EXPECT_EQ(dir.Read("src\\a rather long name.jpg"), "LONG");
+    }
 }
 
 // A rename onto the disk never lets the disk choose another name: "a.jpg." (which it would make
