@@ -4,6 +4,7 @@
 #include "FileSys/FileOps.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -92,6 +93,14 @@ private:
     HWND window_ = nullptr;
     bool wasEnabled_ = false;
 };
+
+// A batch refused while another runs did nothing, and its lists say so: a caller records from
+// them what it may undo.
+void RefuseWhileRunning(std::initializer_list<TStringList*> lists) {
+    if (!gRunning) return;
+    for (TStringList* list : lists) list->Clear();
+    throw EFSysOperationAborted("Another file operation is running.");
+}
 
 std::vector<std::string> ToVector(const TStringList& list) {
     std::vector<std::string> out;
@@ -228,6 +237,7 @@ bool Arrived(IFSItem* destFolder, const std::string& name, bool folder) {
 
 void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStringList* replaced, const TTransferTexts& t) {
     FILEOP_ASSERT(sources.Count() == dests.Count(), t.assertion);
+    RefuseWhileRunning({&sources, &dests});
     TBatchGuard busy;
     if (replaced) replaced->Clear();
     std::vector<std::string> src = ToVector(sources), dst = ToVector(dests);
@@ -436,9 +446,10 @@ void TFileSystem::MoveFiles(TStringList& sources, TStringList& dests, TStringLis
 }
 
 int TFileSystem::DeleteFiles(TStringList& paths, bool toRecycleBin, int* recycled, TStringList* deletedPaths) {
-    TBatchGuard busy;
     if (recycled) *recycled = 0;
     if (deletedPaths) deletedPaths->Clear();
+    RefuseWhileRunning({&paths});
+    TBatchGuard busy;
     Normalize(paths);
     if (paths.Count() == 0) return 0;
     // What goes for good is said so in the question: a stealth drive has no recycle bin.
@@ -481,6 +492,7 @@ int TFileSystem::DeleteFiles(TStringList& paths, bool toRecycleBin, int* recycle
 void TFileSystem::RenameFiles(TStringList& oldPaths, TStringList& newPaths, std::pair<std::string, std::string>* stoppedAt) {
     if (stoppedAt) *stoppedAt = {};
     FILEOP_ASSERT(oldPaths.Count() == newPaths.Count(), "Rename stringlist must be of equal length");
+    RefuseWhileRunning({&oldPaths, &newPaths});
     TBatchGuard busy;
     Normalize(oldPaths);
     Normalize(newPaths);

@@ -473,19 +473,29 @@ TEST_F(FileOps, RenameNeverReplacesAndReportsItsOwnError) {
 TEST_F(FileOps, ASecondBatchIsRefusedWhileOneRuns) {
     dir.Write("dst\\a.jpg", "old A");
     DialogScript script;
-    bool refused = false;
+    int refused = 0;
     script.answers.push_back([&](TForm&) {
-        List s({Src("c.txt")}), d({Dst(false, "c.txt")});
-        try {
-            chain->CopyFiles(s, d);
-        } catch (const EFSysOperationAborted&) {
-            refused = true;
+        // Every batch is refused, and its lists say it did nothing (a caller records from them
+        // what Undo may take back).
+        for (int kind = 0; kind < 4; ++kind) {
+            List s({Src("c.txt")}), d({kind == 3 ? Src("c2.txt") : Dst(false, "c.txt")});
+            try {
+                if (kind == 0) chain->CopyFiles(s, d);
+                if (kind == 1) chain->MoveFiles(s, d);
+                if (kind == 2) chain->DeleteFiles(s, false);
+                if (kind == 3) chain->RenameFiles(s, d);
+            } catch (const EFSysOperationAborted&) {
+                ++refused;
+            }
+            EXPECT_EQ(s.Count(), 0) << kind;
+            EXPECT_EQ(d.Count(), kind == 2 ? 1 : 0) << kind;
         }
         return foaSkip;
     });
     List s({Src("a.jpg")}), d({Dst(false, "a.jpg")});
     chain->CopyFiles(s, d);
-    EXPECT_TRUE(refused);
+    EXPECT_EQ(refused, 4);
+    EXPECT_EQ(dir.Read("src\\c.txt"), "C");
     EXPECT_FALSE(dir.Exists("dst\\c.txt"));
     EXPECT_FALSE(FileOperationRunning());
 }
