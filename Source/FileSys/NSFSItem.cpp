@@ -451,8 +451,13 @@ void TNSFSItem::ShellCopy(IFSItem* dest, const std::string& newName, bool isMove
     const uint64_t size = SizeOf(before);
     if (done && sourceKnown) {
         done = DiskHolds(target, isFolder, size, tree);
-        // Only what the destination is proven to hold leaves the source.
-        if (done && joinedMove) nsfs::ShellOperation(FO_DELETE, source, nullptr, 0);
+        // Only what the destination is proven to hold leaves the source: everything the source
+        // holds now, also what another program put into it or changed in it while the copy ran.
+        if (done && joinedMove) {
+            std::vector<TDiskEntry> now;
+            ReadDiskTree(Utf8ToWide(source), std::wstring(), now);
+            if (DiskHolds(target, true, 0, now)) nsfs::ShellOperation(FO_DELETE, source, nullptr, 0);
+        }
         if (isMove && DiskHasPath(source)) done = false;
     }
     if (!done && !isFolder) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <deque>
@@ -1158,6 +1159,53 @@ TEST_F(FileOps, AFolderOntoAFolderJoinsThem) {
             EXPECT_EQ(ReadItem(source + "\\in.jpg"), op == Op::copy ? "IN" : "(missing)");
         }
     }
+}
+
+namespace {
+
+// A shell that copies as the shell does while another program drops a file into the folder
+// being copied, and changes one that was copied already.
+bool CopiesWhileAnotherProgramWrites(bool isMove, const std::string& from, const std::string& to) {
+    std::wstring wfrom = Utf8ToWide(from) + L'\0', wto = Utf8ToWide(to) + L'\0';
+    SHFILEOPSTRUCTW op{};
+    op.wFunc = isMove ? FO_MOVE : FO_COPY;
+    op.pFrom = wfrom.c_str();
+    op.pTo = wto.c_str();
+    op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR;
+    const bool done = SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted;
+    for (const char* name : {"\\late.jpg", "\\in.jpg"}) {
+        HANDLE h = CreateFileW(Utf8ToWide(from + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD n = 0;
+        WriteFile(h, "written meanwhile", 17, &n, nullptr);
+        CloseHandle(h);
+    }
+    return done;
+}
+
+}  // namespace
+
+// A folder moved onto a folder of its name is copied and then taken away: only when everything
+// it holds by then is at the destination. What another program put into it, or changed in it,
+// while the copy ran stays where it is, and the move is the pair's error.
+TEST_F(FileOps, AJoiningMoveKeepsWhatArrivedInTheSourceMeanwhile) {
+    const std::string source = dir / "src\\x", target = dir / "dst\\x";
+    dir.MakeFolder("src\\x");
+    dir.Write("src\\x\\in.jpg", "IN");
+    dir.MakeFolder("dst\\x");
+    dir.Write("dst\\x\\keep.jpg", "KEEP");
+    chain->GetItem(dir / "src")->RefreshFolders();
+    chain->GetItem(dir / "dst")->RefreshFolders();
+    ShellSwap swap(&CopiesWhileAnotherProgramWrites);
+    DialogScript script;
+    script.Then(foaYes);
+    script.Then(foaSkip);
+    List s({source}), d({target});
+    chain->MoveFiles(s, d);
+    EXPECT_EQ(script.captions, (std::vector<std::string>{"Confirm Overwrite", "Move Error"}));
+    EXPECT_EQ(dir.Read("src\\x\\late.jpg"), "written meanwhile");
+    EXPECT_EQ(dir.Read("src\\x\\in.jpg"), "written meanwhile");
+    EXPECT_EQ(dir.Read("dst\\x\\in.jpg"), "IN");
+    EXPECT_EQ(dir.Read("dst\\x\\keep.jpg"), "KEEP");
 }
 
 // A destination given as a folder alone keeps the source's name; a file of that name there is
