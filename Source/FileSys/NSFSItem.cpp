@@ -472,6 +472,10 @@ void TNSFSItem::ShellCopy(IFSItem* dest, const std::string& newName, bool isMove
             RemoveDiskFile(target);
         if (!aside.empty() && !DiskHasPath(target)) MoveFileW(Utf8ToWide(aside).c_str(), Utf8ToWide(target).c_str());
     }
+    // A folder copy broken off leaves nothing of itself while its source is there (a file in it
+    // may have been cut short under its own name); what it made was not there before.
+    if (!done && isFolder && !isMove && !join && sourceKnown && DiskHasPath(source) && DiskHasPath(target))
+        nsfs::ShellOperation(FO_DELETE, target, nullptr, 0);
     // The file replaced goes; should it not, it stays beside the new one under its aside name.
     if (done && !aside.empty()) RemoveDiskFile(aside);
     dest->RefreshFolders();

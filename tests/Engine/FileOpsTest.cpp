@@ -1208,6 +1208,34 @@ TEST_F(FileOps, AJoiningMoveKeepsWhatArrivedInTheSourceMeanwhile) {
     EXPECT_EQ(dir.Read("dst\\x\\keep.jpg"), "KEEP");
 }
 
+namespace {
+
+// A shell that breaks off a folder copy part way: the folder made, its file cut short.
+bool CopiesAFolderInPart(bool, const std::string&, const std::string& to) {
+    CreateDirectoryW(Utf8ToWide(to).c_str(), nullptr);
+    HANDLE h = CreateFileW(Utf8ToWide(to + "\\d.jpg").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(h);
+    return false;
+}
+
+}  // namespace
+
+// A folder copy the shell breaks off leaves nothing of itself: the source is all there, and a
+// folder holding a file cut short under its own name is no copy. The pair is not done, and the
+// batch does not count it among those copied.
+TEST_F(FileOps, AFolderCopyBrokenOffLeavesNoHalfCopy) {
+    ShellSwap swap(&CopiesAFolderInPart);
+    DialogScript script;
+    script.Then(foaSkip);
+    List s({Src("sub")}), d({Dst(false, "sub")});
+    chain->CopyFiles(s, d);
+    EXPECT_EQ(script.captions, std::vector<std::string>{"Copy Error"});
+    EXPECT_EQ(s.Count(), 0);
+    EXPECT_EQ(d.Count(), 0);
+    EXPECT_FALSE(dir.Exists("dst\\sub"));
+    EXPECT_EQ(dir.Read("src\\sub\\d.jpg"), "D");
+}
+
 // A destination given as a folder alone keeps the source's name; a file of that name there is
 // asked about like any other, never overwritten unasked.
 TEST_F(FileOps, ADestinationWithoutANameIsAskedAboutUnderTheSourcesName) {
