@@ -257,9 +257,15 @@ void TfrmBrowser::NewFolder() {
     if ((!treeFocused && !listFocused) || !parent) return;
     std::string base = CurrentFolderPath();
     // Asked of the disk too: a folder made by another program may not be listed yet.
+    // A stealth drive's folder is asked itself: a file in it is no file of the disk.
     auto taken = [&](const std::string& n) {
         std::string p = IncludeTrailingBackslash(base) + n;
-        return FolderExists(p) || DirectoryExists(p) || FileExists(p);
+        if (FolderExists(p) || DirectoryExists(p) || FileExists(p)) return true;
+        try {
+            return bool(FindExistingChild(parent, n));
+        } catch (const Exception&) {
+            return true;  // something of that name is there
+        }
     };
     std::string name = fileops::FreeFolderName(taken);
     auto change = panes_.TreeView1->OnChange;

@@ -121,3 +121,22 @@ TEST_F(BrowserBrowseContainerTest, TheFolderPickerReachesIntoTheDrive) {
     EXPECT_NO_THROW(FileSystem()->GetItem(box + "?\\Trips\\" + name));
     EXPECT_EQ(others, std::vector<std::string>{"Confirm Copy"});
 }
+
+// A new folder takes the next free name inside a drive too, where a file may hold the first one.
+TEST_F(BrowserBrowseContainerTest, NewFolderPassesOverANameAFileHolds) {
+    container->GetRoot()->CreateFile("New Folder")->WriteBuffer("mine", 4);
+    W().GotoFolder(box + "?\\");
+    Pump();
+    Panes().TreeView1->SetFocus();
+    // The virtual display may give no window the focus: then nothing is created.
+    if (!PumpUntil([&] { return Panes().TreeView1->Focused(); }, 3000)) GTEST_SKIP() << "no focus";
+    Boxes().shown.clear();
+    Run("New folder");
+    EXPECT_TRUE(Boxes().shown.empty()) << Boxes().shown.front().text;
+    TRef<IFSItem> made = container->GetRoot()->FindChild("New Folder1");
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->GetFolderHandle());
+    TRef<IFSItem> file = container->GetRoot()->FindChild("New Folder");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetSize(), 4u);
+}
