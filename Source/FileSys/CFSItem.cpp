@@ -63,6 +63,15 @@ TFSFileTime TCFSItem::GetCreatedTime() {
     return ToFileTime(record_->entry.created);
 }
 
+bool TCFSItem::HoldsUnlisted() {
+    if (!IsFolder()) return false;
+    auto folder = Folder();
+    TCompoundStore::Lock lock(fs_->Store().Mutex());
+    for (const auto& r : folder->Slots())
+        if (!r->entry.IsFree() && r->hidden && !r->leftover) return true;  // a leftover repeats a shown record
+    return false;
+}
+
 std::unique_ptr<TStream> TCFSItem::OpenStream(TFSOpenMode mode) {
     if (IsFolder() || !parentFolder_) throw EFOpenError("Access Denied");
     TCompoundMode m = mode == omRead ? TCompoundMode::Read : mode == omCreate ? TCompoundMode::Rewrite : TCompoundMode::ReadWrite;

@@ -25,6 +25,9 @@ public:
     uint32_t GetSize() override;
     TFSFileTime GetModifiedTime() override;
     TFSFileTime GetCreatedTime() override;
+    // A record the listing hides (a repeated or forbidden name a scan would rename) is still
+    // an item of the user's.
+    bool HoldsUnlisted() override;
 
     const std::shared_ptr<TCompoundRecord>& Record() const { return record_; }
     bool IsFolder() const { return record_->entry.IsFolder(); }

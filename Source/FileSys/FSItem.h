@@ -68,6 +68,8 @@ public:
     // Refreshes the type name, the file-type row and both icon indexes (or marks them due, see
     // QueryTypeInfo).
     virtual void UpdateTypeInfo();
+    // Whether the folder holds items its listing leaves out; a move never deletes such a folder.
+    virtual bool HoldsUnlisted() { return false; }
     bool Closed() const { return closed_; }
 
 protected:

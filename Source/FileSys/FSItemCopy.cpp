@@ -67,11 +67,13 @@ void RemoveOwnFile(IFSItem* folder, const std::string& name) {
 }
 
 // Whether a folder still holds anything, as its file system says now. A disk folder is also
-// asked on the disk itself, which sees what a listing leaves out.
+// asked on the disk itself, which sees what a listing leaves out; a stealth drive's folder its
+// records, which may hold items the listing hides.
 bool HoldsAnything(IFSItem* folder) {
     folder->RefreshFolders();
     folder->RefreshFiles();
     if (folder->GetFolders().Count() > 0 || folder->GetFiles().Count() > 0) return true;
+    if (auto* own = dynamic_cast<TFSItem*>(folder); own && own->HoldsUnlisted()) return true;
     if (!IsOnDisk(folder)) return false;
     WIN32_FIND_DATAW fd;
     std::wstring pattern = Utf8ToWide(IncludeTrailingBackslash(folder->GetFullPath()) + "*");

@@ -470,3 +470,46 @@ TEST_F(CompoundFS, StreamOutlivingItsItemsKeepsWhatItWrote) {
     EXPECT_EQ(ReadStream(*beach->OpenStream(omRead)), "sand and sea" + more);
     fs->Close();
 }
+
+// A folder whose records hold an item the listing hides (a name repeated in other letters, as a
+// damaged or foreign file may have; the scan renames it) is not deleted by a move of the folder:
+// the hidden item would go with it unseen.
+TEST_F(CompoundFS, AMovedFolderKeepsWhatItsListingHides) {
+    uint32_t folderSector = 0;
+    {
+        auto fs = TCFileSystem::Create(path, "pw", kBrowserFileId, false, false);
+        auto t = fs->GetRoot()->CreateFolder("T");
+        t->CreateFile("a.jpg")->WriteBuffer("shown", 5);
+        t->CreateFile("b.jpg")->WriteBuffer("hidden", 6);
+        folderSector = static_cast<TCFSItem*>(t.Get())->Record()->entry.firstSector;
+        fs->Close();
+    }
+    std::vector<uint8_t> bytes = ReadDisk(path);
+    const char dup[] = "A.JPG";
+    std::copy(dup, dup + sizeof dup, bytes.begin() + std::ptrdiff_t(CompoundKit::SlotAt(folderSector, 1) + 21));
+    WriteDisk(path, bytes);
+
+    auto fs = Open();
+    TRef<TMemFileSystem> disk(new TMemFileSystem("M:", 0));
+    disk->AddNode("\\out\\keep.txt", false, "k");
+    auto t = fs->FindItem("T");
+    t->LoadFiles();
+    ASSERT_EQ(t->GetFiles().Count(), 1);
+    EXPECT_THROW(t->MoveTo(disk->FindItem("M:\\out").Get(), ""), EFSysCopyError);
+    EXPECT_EQ(disk->ReadNode("\\out\\T\\a.jpg"), "shown");
+    disk->Close();
+    fs->Close();
+
+    // The folder and its hidden item are still in the drive, whole.
+    CompoundKit kit;
+    kit.file->Assign(ReadDisk(path));
+    kit.Reopen();
+    auto folder = kit.root->Find("T");
+    ASSERT_TRUE(folder);
+    auto records = TCompoundFolder::ReadUsedRecords(*kit.store, folder);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].name, "A.JPG");
+    auto child = kit.root->OpenChild(folder);
+    EXPECT_EQ(CompoundKit::ReadAll(*child, child->Slots()[1]), std::vector<uint8_t>({'h', 'i', 'd', 'd', 'e', 'n'}));
+    EXPECT_TRUE(VerifyCompound(*kit.store).Sound());
+}
