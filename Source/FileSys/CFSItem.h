@@ -23,6 +23,7 @@ public:
     int32_t GetFileSystemId() override { return fs_->GetId(); }
     // Read from the entry each time: a file written since it was listed is copied whole.
     uint32_t GetSize() override;
+    uint64_t GetFullSize() override { return GetSize(); }
     TFSFileTime GetModifiedTime() override;
     TFSFileTime GetCreatedTime() override;
     // A record the listing hides (a repeated or forbidden name a scan would rename) is still

@@ -251,15 +251,21 @@ TEST_F(CompoundFS, ItemOperationsAndTheirRefusals) {
     beach->Rename("shore.jpg");
     EXPECT_EQ(beach->GetFullPath(), path + "?\\Trips\\shore.jpg");
     EXPECT_TRUE(trips->FindChild("shore.jpg").Get() == beach.Get());
-    // The size is read live: a write through another stream shows at once.
+    // The size is read live: a write through another stream shows at once, in both its forms
+    // (the list's size column, the properties and the overwrite question read the full one).
     auto w = beach->OpenStream(omReadWrite);
     w->Seek(0, TSeekOrigin::soEnd);
     w->WriteBuffer(" and sun", 8);
     EXPECT_EQ(beach->GetSize(), 20u);
+    EXPECT_EQ(beach->GetFullSize(), 20u);
     w.reset();
     // An existing file opened by CreateFile comes back empty.
     trips->CreateFile("shore.jpg").reset();
     EXPECT_EQ(beach->GetSize(), 0u);
+    EXPECT_EQ(beach->GetFullSize(), 0u);
+    // A file made and then written, as every copy into a drive is, shows what was written.
+    trips->CreateFile("new.jpg")->WriteBuffer("0123456789", 10);
+    EXPECT_EQ(trips->FindChild("new.jpg")->GetFullSize(), 10u);
     trips->Delete(false);
     EXPECT_THROW(fs->FindItem("Trips"), EFSysInvalidPath);
     fs->Close();
