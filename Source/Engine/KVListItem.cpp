@@ -77,6 +77,13 @@ void TKVListItem::UpdateFileColumns() {
     sub.resize(kcCount);
     const uint64_t size = item_->GetFullSize();
     const uint64_t time = item_->GetModifiedTime().Value();
+    // A file written since it was counted (one copied into a stealth drive is listed empty)
+    // counts with its size now in the folder's total.
+    if (counted_ && size != countedSize_) {
+        kvView_.totalSize_ += size - countedSize_;
+        countedSize_ = size;
+        kvView_.ContentsChanged();
+    }
     // The locale's texts cost far more than the comparison: a record attached to its row, the
     // common case by thousands on a revisit, finds both unchanged.
     if (fileTextsShown_ && size == shownSize_ && time == shownTime_) return;

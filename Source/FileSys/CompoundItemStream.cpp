@@ -6,13 +6,23 @@ TCompoundItemStream::TCompoundItemStream(TRef<TCFileSystem> fs, std::unique_ptr<
 TCompoundItemStream::~TCompoundItemStream() {
     if (!item_) return;
     // The metadata follows the new content; a failure here only leaves the old record.
+    bool told = false;
     try {
         if (TRef<IKVMeta> meta = item_->GetMeta()) {
             stream_->Seek(0, TCompoundOrigin::Beginning);
             TRef<IKVMeta> renewed = meta->Rekey(*this);
             item_->SetMeta(renewed.Get());
+            told = true;
         }
     } catch (...) {
+    }
+    // No disk notice follows a write inside a drive: the views showing the item (listed when it
+    // was made, empty) hear of its new size and time from here.
+    if (!told) {
+        try {
+            item_->Notify(fseMetaChanged, nullptr);
+        } catch (...) {
+        }
     }
 }
 

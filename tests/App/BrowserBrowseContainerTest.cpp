@@ -11,7 +11,9 @@
 #include "Engine/FileOpDialog.h"
 #include "FileSys/FileSystem.h"
 #include "FileSys/FSIntf.h"
+#include "Engine/KVListView.h"
 #include "Engine/Preferences.h"
+#include "Engine/Utils.h"
 #include "Platform/Dialogs.h"
 #include "Platform/SysUtils.h"
 #include "support/TestSupport.h"
@@ -139,4 +141,30 @@ TEST_F(BrowserBrowseContainerTest, NewFolderPassesOverANameAFileHolds) {
     TRef<IFSItem> file = container->GetRoot()->FindChild("New Folder");
     ASSERT_TRUE(file);
     EXPECT_EQ(file->GetSize(), 4u);
+}
+
+// A file copied into the drive folder on show is listed as it is made, empty; its row and the
+// folder's total then show the size it was given.
+TEST_F(BrowserBrowseContainerTest, AFileCopiedIntoTheShownFolderShowsItsSize) {
+    Preferences->General().SetOption(gpConfirmFileCopy, false);
+    W().GotoFolder(box + "?\\Trips");
+    Pump();
+    const uint64_t before = Panes().ListView1->TotalSize();
+    const std::string disk = BrowseFolders().root + "five-" + IntToStr(GetCurrentProcessId()) + ".txt";
+    HANDLE h = CreateFileW(Utf8ToWide(disk).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const std::string bytes(5000, 'x');
+    DWORD done = 0;
+    WriteFile(h, bytes.data(), DWORD(bytes.size()), &done, nullptr);
+    CloseHandle(h);
+    TStringList s, d;
+    s.Add(disk);
+    d.Add(box + "?\\Trips\\five.txt");
+    EXPECT_TRUE(W().CopyItemsWithReport(s, d)) << Panel(3);
+    DeleteFileW(Utf8ToWide(disk).c_str());
+    Pump();
+    TListItem* item = Item("five.txt");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(Panes().ListView1->GetItemText(item, 1 + kcSize), FormatFileSize(5000));
+    EXPECT_EQ(Panes().ListView1->TotalSize(), before + 5000);
 }
