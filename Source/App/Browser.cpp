@@ -231,7 +231,10 @@ void TfrmBrowser::LoadFormState() {
 }
 
 void TfrmBrowser::SaveFormState() {
-    if (WindowState() == TWindowState::wsMaximized) {
+    // Minimised, the window is saved as the task bar would give it back: maximised, or with its
+    // normal bounds (which it keeps while it shows as an icon).
+    const TWindowState state = WindowState();
+    if (state == TWindowState::wsMaximized || (state == TWindowState::wsMinimized && restoresMaximized_)) {
         WriteSetting(Setting::FrameMaximized, true);
         return;
     }

@@ -1069,6 +1069,8 @@ private:
     bool selectionMessagePosted_ = false;
     bool leavingFromSlideShow_ = false;
     bool firstShow_ = true;
+    // The window comes back maximised from the task bar (it was maximised when minimised).
+    bool restoresMaximized_ = false;
     bool startedAsSlideShow_ = false;
     std::unique_ptr<TUndo> undo_;
     std::string lastStatusMessage_ = "No Message";

@@ -67,6 +67,10 @@ void TfrmBrowser::WndProc(TMessage& m) {
             break;
     }
     TForm::WndProc(m);
+    if (m.Msg == WM_SIZE) {
+        if (m.WParam == SIZE_MAXIMIZED) restoresMaximized_ = true;
+        else if (m.WParam == SIZE_RESTORED) restoresMaximized_ = false;
+    }
     if (m.Msg == WM_GETMINMAXINFO) {
         auto* info = reinterpret_cast<MINMAXINFO*>(m.LParam);
         info->ptMinTrackSize.x = 425;

@@ -174,6 +174,33 @@ TEST_F(BrowserFrameTest, MaximizedSaveWritesOnlyTheFlag) {
     EXPECT_EQ(ValueText(key, "Width"), "dword:700");
 }
 
+// A window minimised when the program ends is saved as it comes back from the task bar: a
+// normal one keeps its normal bounds (not those of the icon), a maximised one stays maximised
+// (and the bounds of the last normal save stay).
+TEST_F(BrowserFrameTest, MinimizedAtTheEndIsSavedAsItWouldBeRestored) {
+    const std::string key = RawSection("Browser\\Form State\\");
+    for (bool maximized : {false, true}) {
+        SCOPED_TRACE(maximized ? "maximised, then minimised" : "normal, then minimised");
+        OpenAsSaved();
+        browser->SetBounds(50, 60, 700, 500);
+        if (maximized) browser->SetWindowState(TWindowState::wsMaximized);
+        Pump();
+        browser->SetWindowState(TWindowState::wsMinimized);
+        Pump();
+        CloseAndDestroy();
+        EXPECT_EQ(ValueText(key, "Form Maximized"), maximized ? "dword:1" : "dword:0");
+        EXPECT_EQ(ValueText(key, "Left"), "dword:50");
+        EXPECT_EQ(ValueText(key, "Top"), "dword:60");
+        EXPECT_EQ(ValueText(key, "Width"), "dword:700");
+        EXPECT_EQ(ValueText(key, "Height"), "dword:500");
+        OpenAsSaved();
+        EXPECT_EQ(browser->WindowState(), maximized ? TWindowState::wsMaximized : TWindowState::wsNormal);
+        if (!maximized) EXPECT_EQ(browser->Left(), 50);
+        CloseAndDestroy();
+        WriteSettingBool("Browser\\Form State\\", "Form Maximized", false);
+    }
+}
+
 TEST_F(BrowserFrameTest, PreviewPaneFollowsShowPreviewAtStart) {
     for (bool show : {false, true}) {
         Preferences->Browser().SetOption(bpShowPreview, show);
