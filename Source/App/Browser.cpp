@@ -41,6 +41,7 @@ constexpr int kAbsent = Setting::kFrameNotStored;  // what a missing coordinate 
 constexpr int kMinTrackWidth = 425;
 constexpr int kMinTrackHeight = 200;
 constexpr int kPreviewFloor = 30;  // the preview pane is never lower
+constexpr int kPreviewBevel = 2;   // the pane is this much higher than the preview inside it
 
 std::function<uint32_t()>& ColorCountProbe() {
     static std::function<uint32_t()> probe;
@@ -260,7 +261,7 @@ void TfrmBrowser::LoadSplitters() {
     const int vertical = ReadSetting(Setting::VerticalSplitter);
     if (vertical != kAbsent) panes_.pnlPreview->SetWidth(vertical);
     const int horiz = ReadSetting(Setting::HorizSplitter);
-    if (horiz != kAbsent) panes_.pnlOnlyPreview->SetHeight(horiz + 2);
+    if (horiz != kAbsent) panes_.pnlOnlyPreview->SetHeight(horiz + kPreviewBevel);
     KeepPreviewFloor();
 }
 
@@ -270,7 +271,12 @@ void TfrmBrowser::KeepPreviewFloor() {
 
 void TfrmBrowser::SaveSplitters() {
     WriteSetting(Setting::VerticalSplitter, panes_.pnlPreview->Width());
-    if (!bars_.btnSorter->Down()) WriteSetting(Setting::HorizSplitter, panes_.KVPreview1->Height());
+    if (bars_.btnSorter->Down()) return;
+    // A pane hidden throughout the run never laid the preview out: the height it will give the
+    // preview is the pane's less its bevel, as the pane was made from the stored value.
+    const bool laidOut = panes_.KVPreview1->Parent() == panes_.pnlOnlyPreview && panes_.pnlOnlyPreview->Visible();
+    WriteSetting(Setting::HorizSplitter,
+                 laidOut ? panes_.KVPreview1->Height() : panes_.pnlOnlyPreview->Height() - kPreviewBevel);
 }
 
 void TfrmBrowser::LoadCursors() {

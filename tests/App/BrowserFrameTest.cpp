@@ -152,6 +152,21 @@ TEST_F(BrowserFrameTest, LowHorizSplitterGivesAPaneOfThirtyPixels) {
     EXPECT_EQ(Panes().pnlOnlyPreview->Height(), 30);
 }
 
+// A run that never shows the preview pane keeps the height the user gave it: the preview
+// inside the hidden pane is never laid out, and its size is not the pane's.
+TEST_F(BrowserFrameTest, APreviewPaneHiddenThroughoutKeepsItsHeight) {
+    WriteSettingInt("Browser\\", "Horiz Splitter", 170);
+    Preferences->Browser().SetOption(bpShowPreview, false);
+    OpenAsSaved();
+    EXPECT_FALSE(Panes().KVPreview1->Visible());
+    CloseAndDestroy();
+    EXPECT_EQ(ReadSettingInt("Browser\\", "Horiz Splitter", -1), 170);
+    Preferences->Browser().SetOption(bpShowPreview, true);
+    OpenAsSaved();
+    EXPECT_EQ(Panes().pnlOnlyPreview->Height(), 172);
+    EXPECT_EQ(Panes().KVPreview1->Height(), 170);
+}
+
 TEST_F(BrowserFrameTest, MovedSplitterKeepsTheThirtyPixelFloor) {
     OpenBrowser();
     Panes().pnlOnlyPreview->SetHeight(12);
