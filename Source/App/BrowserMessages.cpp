@@ -94,6 +94,7 @@ void TfrmBrowser::WMShowSettingMessage() { AppMessageBox(ReadSetting(Setting::Po
 
 void TfrmBrowser::WMExitFromSlideShow() {
     ShowWindow(Application->Handle(), SW_HIDE);
+    // The slide-show window, when it exists, is hidden and repainted, then closed.
     if (frmSlideShow) {
         frmSlideShow->Hide();
         frmSlideShow->Repaint();

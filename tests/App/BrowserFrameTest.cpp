@@ -22,6 +22,7 @@
 #include "Engine/Preferences.h"
 #include "Platform/Application.h"
 #include "Platform/SysUtils.h"
+#include "Show/SlideShowWindow.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -449,6 +450,24 @@ TEST_F(BrowserFrameTest, ClosingFromTheSlideShowNeverAsks) {
     EXPECT_EQ(action, TCloseAction::caHide);
     // The folder shown becomes the start folder.
     EXPECT_EQ(Preferences->General().StartFolder(), browser->CurrentFolderPath());
+}
+
+// The show's exit button ends the program: the show closes first (its CD controls go back to
+// the main window's CD toolbar), then the main window; the main window does not come back.
+TEST_F(BrowserFrameTest, LeavingFromTheSlideShowClosesTheShowAndThenTheWindow) {
+    OpenBrowser();
+    ASSERT_TRUE(WaitChainIdle());
+    SelectOnly("img07.bmp");
+    Pump();
+    Run("Slide show of the selection");
+    ASSERT_TRUE(PumpUntil([] { return frmSlideShow && frmSlideShow->Visible(); }, 10000));
+    ASSERT_NE(Bars().btnCDPlay->Parent(), Bars().tbCD);
+    frmSlideShow->ExitApplication();
+    ASSERT_TRUE(PumpUntil([&] { return !browser->Visible(); }, 10000));
+    Pump();
+    EXPECT_EQ(frmSlideShow, nullptr);
+    EXPECT_EQ(Bars().btnCDPlay->Parent(), Bars().tbCD);
+    EXPECT_FALSE(browser->Visible());
 }
 
 // ---- creation -----------------------------------------------------------------------------
