@@ -166,6 +166,12 @@ TEST_F(BrowserFrameTest, APreviewPaneHiddenThroughoutKeepsItsHeight) {
     OpenAsSaved();
     EXPECT_EQ(Panes().pnlOnlyPreview->Height(), 172);
     EXPECT_EQ(Panes().KVPreview1->Height(), 170);
+    // A run whose window never shows (a slide show from the command line) keeps it too.
+    CloseAndDestroy();
+    WriteSettingInt("Browser\\", "Horiz Splitter", 180);
+    browser = new TfrmBrowser(Application);
+    CloseAndDestroy();
+    EXPECT_EQ(ReadSettingInt("Browser\\", "Horiz Splitter", -1), 180);
 }
 
 TEST_F(BrowserFrameTest, MovedSplitterKeepsTheThirtyPixelFloor) {
