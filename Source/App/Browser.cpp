@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "App/AppConversions.h"
 #include "App/AppGlobals.h"
 #include "App/ErrorHandler.h"
@@ -269,6 +271,16 @@ void TfrmBrowser::KeepPreviewFloor() {
     if (panes_.pnlOnlyPreview->Height() < kPreviewFloor) panes_.pnlOnlyPreview->SetHeight(kPreviewFloor);
 }
 
+void TfrmBrowser::FitPanesToWindow() {
+    // Widths and heights stored on a larger screen would push the file list (or the tree) out of
+    // the window, its splitter with it: each keeps room of the preview's floor.
+    const int right = bars_.dockRight->Visible() ? std::min(ClientWidth(), bars_.dockRight->Left()) : ClientWidth();
+    const int width = right - panes_.pnlPreview->Left() - panes_.splVertical->Width() - kPreviewFloor;
+    if (width >= kPreviewFloor && panes_.pnlPreview->Width() > width) panes_.pnlPreview->SetWidth(width);
+    const int height = panes_.pnlPreview->ClientHeight() - panes_.splHoriz->Height() - kPreviewFloor;
+    if (height >= kPreviewFloor && panes_.pnlOnlyPreview->Height() > height) panes_.pnlOnlyPreview->SetHeight(height);
+}
+
 void TfrmBrowser::SaveSplitters() {
     WriteSetting(Setting::VerticalSplitter, panes_.pnlPreview->Width());
     if (bars_.btnSorter->Down()) return;
@@ -338,7 +350,8 @@ void TfrmBrowser::FormShow() {
     // Finding a drive and opening the CD device waits for the system: after the first paint,
     // with the look of no disc until then (what a start without a disc shows throughout).
     CDToolbar()->Player().NoDisc();
-    PostDeferredStart(dsCDPlayer);
+    // The stored panes are fitted to the window once it has the size it shows with.
+    PostDeferredStart(dsCDPlayer | dsFitPanes);
     ShowStartFolder();
     firstShow_ = false;
 }
@@ -361,6 +374,7 @@ void TfrmBrowser::RunDeferredStart() {
         RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     const unsigned work = deferredStart_;
     deferredStart_ = 0;
+    if (work & dsFitPanes) Guarded([this] { FitPanesToWindow(); });
     // The tip first, as it is what the user sees next; not over a slide show started meanwhile.
     if ((work & dsTipOfTheDay) && !startedAsSlideShow_) Guarded([] { ShowTipOfTheDay(); });
     // A creation step that failed may have left a part out: what is missing is skipped.

@@ -998,6 +998,7 @@ private:
     void LoadSplitters();
     void SaveSplitters();
     void KeepPreviewFloor();
+    void FitPanesToWindow();
     void LoadCursors();
     void ApplyListLook();
     void LoadCDPanelState();
@@ -1045,7 +1046,7 @@ private:
     // Start-up work the first screen does not need (the tray icon, the drop targets, the CD
     // player, the tip of the day's window): posted, and run once the window as it stands has
     // been drawn.
-    enum : unsigned { dsTray = 1, dsDropTargets = 2, dsCDPlayer = 4, dsTipOfTheDay = 8 };
+    enum : unsigned { dsTray = 1, dsDropTargets = 2, dsCDPlayer = 4, dsTipOfTheDay = 8, dsFitPanes = 16 };
     void PostDeferredStart(unsigned work);
     void RunDeferredStart();
     unsigned deferredStart_ = 0;

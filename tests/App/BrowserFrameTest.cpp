@@ -174,6 +174,30 @@ TEST_F(BrowserFrameTest, APreviewPaneHiddenThroughoutKeepsItsHeight) {
     EXPECT_EQ(ReadSettingInt("Browser\\", "Horiz Splitter", -1), 180);
 }
 
+// Panes stored on a larger screen (a monitor since gone, another resolution) leave the file list
+// and the tree on screen, each with its splitter within reach.
+TEST_F(BrowserFrameTest, StoredPanesLargerThanTheWindowLeaveTheListAndTheTreeInReach) {
+    WriteSettingInt("Browser\\", "Vertical Splitter", 5000);
+    WriteSettingInt("Browser\\", "Horiz Splitter", 5000);
+    OpenBrowser();
+    Pump();
+    EXPECT_GE(Panes().pnlFileList->Width(), 30);
+    EXPECT_LE(Panes().pnlFileList->Left() + Panes().pnlFileList->Width(), browser->ClientWidth());
+    EXPECT_GT(Panes().splVertical->Left(), 0);
+    EXPECT_LT(Panes().splVertical->Left(), browser->ClientWidth());
+    EXPECT_GE(Panes().TreeView1->Height(), 30);
+    EXPECT_GT(Panes().splHoriz->Top(), 0);
+    EXPECT_GE(Panes().pnlOnlyPreview->Height(), 30);
+    // A width that fits the maximised window only is fitted to that window, not to its normal size.
+    CloseAndDestroy();
+    WriteSettingInt("Browser\\", "Vertical Splitter", 1000);
+    openMaximised = true;
+    OpenBrowser();
+    Pump();
+    ASSERT_GT(browser->ClientWidth(), 1100);
+    EXPECT_EQ(Panes().pnlPreview->Width(), 1000);
+}
+
 TEST_F(BrowserFrameTest, MovedSplitterKeepsTheThirtyPixelFloor) {
     OpenBrowser();
     Panes().pnlOnlyPreview->SetHeight(12);
