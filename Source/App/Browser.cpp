@@ -227,8 +227,11 @@ void TfrmBrowser::LoadFormState() {
     r.right = r.left + (width != kAbsent ? width : Width());
     r.bottom = r.top + (height != kAbsent ? height : Height());
     if (left == kAbsent && top == kAbsent && width == kAbsent && height == kAbsent) return;
-    // A position saved on a monitor that is gone would put the window out of reach.
-    if (!Screen->Shows(r)) return;
+    // A position saved on a monitor that is gone would put the window out of reach: its title
+    // bar, by which it is moved, must be on a screen.
+    const RECT titleBar{r.left, r.top, r.right,
+                        r.top + GetSystemMetrics(SM_CYSIZEFRAME) + GetSystemMetrics(SM_CYCAPTION)};
+    if (!Screen->Shows(titleBar)) return;
     SetPosition(TPosition::poDesigned);
     SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }

@@ -220,6 +220,22 @@ TEST_F(BrowserFrameTest, MaximizedSaveWritesOnlyTheFlag) {
     EXPECT_EQ(ValueText(key, "Width"), "dword:700");
 }
 
+// A window saved on a monitor that is gone: with its title bar off every screen it could not be
+// moved back, so the stored place is not used (the system places it).
+TEST_F(BrowserFrameTest, AWindowWhoseTitleBarWouldBeOffScreenIsPlacedByTheSystem) {
+    const std::string key = "Browser\\Form State\\";
+    for (const RECT& saved : {RECT{50, -450, 750, 50}, RECT{-5000, 60, -4300, 560}}) {
+        WriteSettingInt(key, "Left", saved.left);
+        WriteSettingInt(key, "Top", saved.top);
+        WriteSettingInt(key, "Width", saved.right - saved.left);
+        WriteSettingInt(key, "Height", saved.bottom - saved.top);
+        OpenAsSaved();
+        EXPECT_GE(browser->Top(), 0) << saved.top;
+        EXPECT_GT(browser->Left() + browser->Width(), 0) << saved.left;
+        CloseAndDestroy();
+    }
+}
+
 // A window minimised when the program ends is saved as it comes back from the task bar: a
 // normal one keeps its normal bounds (not those of the icon), a maximised one stays maximised
 // (and the bounds of the last normal save stay).
