@@ -405,6 +405,7 @@ void TfrmBrowser::ApplyShowPreferences() {
         HideToolbarCaptions();
     const TBrowserPreferences& b = Preferences->Browser();
     ApplyShowOptions(false);
+    showOptionsApplied_ = true;
     bars_.btnPreview->SetDown(panes_.KVPreview1->Visible());
     SetPreviewQuality(b.PreviewQuality());
     // The tip's window comes in front of the main window once that has been drawn: making and
@@ -475,17 +476,19 @@ void TfrmBrowser::FormDestroy() {
     SaveFormState();
     SaveColumnWidths();
     SaveSplitters();
-    // Toolbar captions on or off.
-    WriteSetting(Setting::ShowToolbarCaptions, ToolbarCaptionsShown());
-    // Which toolbars and the status bar show.
-    TBrowserPreferences& b = Preferences->Browser();
-    b.SetOption(bpShowMainToolbar, bars_.tbMain->Visible());
-    b.SetOption(bpShowImageToolbar, bars_.tbImage->Visible());
-    b.SetOption(bpShowSorterToolbar, bars_.tbSorter->Visible());
-    b.SetOption(bpShowStatusbar, panes_.sbBrowser->Visible());
-    b.SetOption(bpShowFavorites1Toolbar, bars_.tbFavorites1->Visible());
-    b.SetOption(bpShowFavorites2Toolbar, bars_.tbFavorites2->Visible());
-    b.SetOption(bpShowFavorites3Toolbar, bars_.tbFavorites3->Visible());
+    // Toolbar captions on or off, and which toolbars and the status bar show: a window that never
+    // showed never took them from the settings, which stay as they are.
+    if (showOptionsApplied_) {
+        WriteSetting(Setting::ShowToolbarCaptions, ToolbarCaptionsShown());
+        TBrowserPreferences& b = Preferences->Browser();
+        b.SetOption(bpShowMainToolbar, bars_.tbMain->Visible());
+        b.SetOption(bpShowImageToolbar, bars_.tbImage->Visible());
+        b.SetOption(bpShowSorterToolbar, bars_.tbSorter->Visible());
+        b.SetOption(bpShowStatusbar, panes_.sbBrowser->Visible());
+        b.SetOption(bpShowFavorites1Toolbar, bars_.tbFavorites1->Visible());
+        b.SetOption(bpShowFavorites2Toolbar, bars_.tbFavorites2->Visible());
+        b.SetOption(bpShowFavorites3Toolbar, bars_.tbFavorites3->Visible());
+    }
     SaveAllFavoriteButtons();
     // The file-type filter.
     SaveTypeFilter();

@@ -1072,6 +1072,8 @@ private:
     bool firstShow_ = true;
     // The window comes back maximised from the task bar (it was maximised when minimised).
     bool restoresMaximized_ = false;
+    // The toolbars and the status bar show as the settings say (set at the first show).
+    bool showOptionsApplied_ = false;
     bool startedAsSlideShow_ = false;
     std::unique_ptr<TUndo> undo_;
     std::string lastStatusMessage_ = "No Message";

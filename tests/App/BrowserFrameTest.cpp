@@ -646,6 +646,30 @@ TEST_F(BrowserFrameTest, ARunThatNeverShowsTheWindowKeepsTheRecentStealthFiles) 
     EXPECT_EQ(ValueText(history, "File3"), "C:\\Drives\\two.vkd");
 }
 
+// A run whose window never shows never applied the toolbars' settings: it leaves them as they were
+// (the toolbars the user hid stay hidden, the captions stay on).
+TEST_F(BrowserFrameTest, ARunThatNeverShowsTheWindowKeepsTheToolbarSettings) {
+    TBrowserPreferences& b = Preferences->Browser();
+    const int bits[] = {bpShowMainToolbar, bpShowFavorites1Toolbar, bpShowFavorites2Toolbar, bpShowFavorites3Toolbar,
+                        bpShowImageToolbar, bpShowSorterToolbar, bpShowStatusbar};
+    for (int bit : bits) b.SetOption(bit, bit == bpShowFavorites2Toolbar);
+    WriteSettingBool("Browser\\", "Show Toolbar Captions", true);
+    browser = new TfrmBrowser(Application);  // never shown
+    CloseAndDestroy();
+    for (int bit : bits) EXPECT_EQ(b.GetOption(bit), bit == bpShowFavorites2Toolbar) << bit;
+    EXPECT_TRUE(ReadSettingBool("Browser\\", "Show Toolbar Captions", false));
+    // Shown, the window writes what it shows.
+    OpenBrowser();
+    EXPECT_FALSE(Bars().tbMain->Visible());
+    EXPECT_TRUE(W().ToolbarCaptionsShown());
+    Run("Show the main toolbar");
+    W().HideToolbarCaptions();
+    CloseAndDestroy();
+    EXPECT_TRUE(b.GetOption(bpShowMainToolbar));
+    EXPECT_FALSE(b.GetOption(bpShowStatusbar));
+    EXPECT_FALSE(ReadSettingBool("Browser\\", "Show Toolbar Captions", true));
+}
+
 }  // namespace
 
 namespace {
