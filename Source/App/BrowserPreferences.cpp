@@ -28,10 +28,14 @@ void TfrmBrowser::ApplyPreferencesFromDialog(const std::string& trayHint, bool k
     SetPreviewQuality(b.PreviewQuality());
     if (!bars_.btnSorter->Down()) {
         if (static_cast<int>(panes_.ListView1->KVViewStyle()) != b.ListviewView()) SetListViewStyle(b.ListviewView());
+        const bool wasShown = panes_.KVPreview1->Visible();
         if (b.GetOption(bpShowPreview))
             ShowPreviewPane();
         else
             HidePreviewPane();
+        // The preview button follows the pane; a pane switched on shows the image selected now.
+        bars_.btnPreview->SetDown(panes_.KVPreview1->Visible());
+        if (!wasShown && panes_.KVPreview1->Visible() && panes_.ListView1->SelCount() == 1) ShowSelectionInPreview();
     }
     if (panes_.KVPreview1->Stretch() != b.PreviewScaling()) panes_.KVPreview1->SetStretch(b.PreviewScaling());
     if (keywordsChanged) RefreshAfterPreferences();

@@ -5,6 +5,7 @@
 #include "App/BrowserState.h"
 #include "App/SettingRoutines.h"
 #include "BrowserFixture.h"
+#include "Components/TBButton.h"
 #include "FileSys/FSIntf.h"
 #include "Engine/Preferences.h"
 #include "Imaging/KVImage.h"
@@ -111,6 +112,36 @@ TEST_F(BrowserBrowseLayoutTest, PreviewButtonHidesAndShowsThePane) {
     EXPECT_LT(Panes().splHoriz->Top(), Panes().pnlOnlyPreview->Top()) << "the splitter sits above the pane";
     ASSERT_TRUE(PumpUntil([&] { return Panes().KVPreview1->Image() != nullptr; }, 20000))
         << "switched on with one image selected, the preview loads it";
+}
+
+// The preferences dialog turning the preview on is the preview switched on too: the button goes
+// down with it, and the preview shows the image selected now, not one of an earlier selection.
+TEST_F(BrowserBrowseLayoutTest, PreviewSwitchedOnByThePreferencesShowsTheSelectedImage) {
+    auto shows = [&](const char* name) {
+        for (const TFixtureImage& image : BrowseFolders().images)
+            if (image.name == name) {
+                const TKVImage* shown = Panes().KVPreview1->Image();
+                return shown && shown->Width() == image.width && shown->Height() == image.height;
+            }
+        return false;
+    };
+    SelectOnly("img01.bmp");
+    ASSERT_TRUE(PumpUntil([&] { return shows("img01.bmp"); }, 20000));
+    Bars().btnPreview->Click();
+    ASSERT_FALSE(Panes().KVPreview1->Visible());
+    SelectOnly("img03.bmp");
+    Pump();
+    Preferences->Browser().SetOption(bpShowPreview, true);
+    B().ApplyPreferencesFromDialog("", false);
+    EXPECT_TRUE(Panes().KVPreview1->Visible());
+    EXPECT_TRUE(Bars().btnPreview->Down());
+    EXPECT_TRUE(PumpUntil([&] { return shows("img03.bmp"); }, 20000));
+    // Off again from the dialog: the button follows.
+    Preferences->Browser().SetOption(bpShowPreview, false);
+    B().ApplyPreferencesFromDialog("", false);
+    EXPECT_FALSE(Panes().KVPreview1->Visible());
+    EXPECT_FALSE(Bars().btnPreview->Down());
+    ASSERT_TRUE(WaitChainIdle());
 }
 
 TEST_F(BrowserBrowseLayoutTest, StyleAndQualityItems) {
