@@ -345,7 +345,12 @@ void TfrmBrowser::GotoStartFolder() {
 }
 
 void TfrmBrowser::FormShow() {
-    if (!firstShow_) return;
+    if (!firstShow_) {
+        // A folder change that came while the window was hidden (the boss key) was not loaded:
+        // it follows now, as any other.
+        if (panes_.TreeView1->Selected() != currentNode_) panes_.tmrTreeviewChanged->SetEnabled(true);
+        return;
+    }
     GotoStartFolder();
     ApplyShowPreferences();
     ApplySavedView();

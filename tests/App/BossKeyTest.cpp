@@ -7,6 +7,7 @@
 
 #include "App/AppRoutines.h"
 #include "App/BossKey.h"
+#include "Engine/DirTreeView.h"
 #include "Engine/KVStatusBar.h"
 #include "BrowserFixture.h"
 #include "PasswordScript.h"
@@ -148,6 +149,25 @@ TEST_F(BossKeyTest, ThreeWrongPasswordsCloseWithoutTheExitQuestion) {
     EXPECT_FALSE(AllWindowsHidden());
     B().OnClose = previous;
     B().SetLeavingFromSlideShow(false);
+}
+
+// A folder chosen in the tree just before the boss key (or the tree moving off a folder that
+// went meanwhile) is loaded once the window is back: the list and the tree agree again.
+TEST_F(BossKeyTest, AFolderChangeThatCameWhileHiddenFollowsTheRestore) {
+    const std::string other = BrowseFolders().other;
+    const std::uintptr_t before = Panes().tmrTreeviewChanged->TimerId();
+    W().SelectTreePath(other);
+    ASSERT_TRUE(PumpUntil([&] { return Panes().tmrTreeviewChanged->TimerId() != before; }, 5000));
+    Run("Boss key");
+    Pump();
+    FireFolderTimer();  // hidden: nothing loads
+    EXPECT_EQ(Lower(Panel(2)), Lower(BrowseFolders().pics));
+    RestoreFromTray();
+    ASSERT_TRUE(PumpUntil([&] { return FolderTimerRunning(); }, 5000));
+    ASSERT_TRUE(FireFolderTimer());
+    EXPECT_EQ(Lower(Panel(2)), Lower(other));
+    EXPECT_NE(Item("lonely.bmp"), nullptr);
+    ASSERT_TRUE(WaitChainIdle());
 }
 
 
