@@ -551,6 +551,9 @@ void TfrmBrowser::PreferencesChanged(TBrowserPreferences* prefs, uint8_t changeS
     if (changeSet & (pcThumbnailWidth | pcThumbnailHeight | pcBorderSize)) {
         panes_.ListView1->Items().BeginUpdate();
         try {
+            // Thumbnails on their way were made at the old size: the list bound again is a new
+            // one for the load chain, which asks for them at the new size.
+            requestItem_.Reset();
             panes_.ListView1->SetFolder(nullptr);
             metaList_->SetThumbnailSize(prefs->ThumbnailWidth(), prefs->ThumbnailHeight());
             panes_.ListView1->SetThumbnailSize(prefs->ThumbnailWidth(), prefs->ThumbnailHeight());

@@ -17,6 +17,11 @@
 #include "Components/TBToolbar.h"
 #include "Engine/DirTreeView.h"
 #include "Engine/KVListView.h"
+#include "Engine/KVMeta.h"
+#include "Engine/Loader.h"
+#include "Engine/TaskForm.h"
+#include "App/AppGlobals.h"
+#include "FileSys/FSIntf.h"
 #include "Engine/KVPreview.h"
 #include "Engine/KVStatusBar.h"
 #include "Engine/Preferences.h"
@@ -644,6 +649,52 @@ TEST_F(BrowserFrameTest, ARunThatNeverShowsTheWindowKeepsTheRecentStealthFiles) 
     EXPECT_EQ(ValueText(history, "File1"), "C:\\Drives\\three.vkd");
     EXPECT_EQ(ValueText(history, "File2"), "C:\\Drives\\one.vkd");
     EXPECT_EQ(ValueText(history, "File3"), "C:\\Drives\\two.vkd");
+}
+
+// Waits for a condition without letting the message loop run (at most ten seconds).
+bool PumplessWait(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000; ++i) {
+        if (done()) return true;
+        Sleep(10);
+    }
+    return done();
+}
+
+// Thumbnails on their way when the size changes were made for the old size: they are asked for
+// again at the new one, and no picture is marked as one whose thumbnail failed.
+TEST_F(BrowserFrameTest, ANewThumbnailSizeWhileThumbnailsLoadMarksNoPictureAsFailed) {
+    const TBrowseFolders& f = BrowseFolders();
+    OpenBrowser(f.other);
+    ASSERT_TRUE(WaitChainIdle());
+    metaRequests.clear();
+    W().GotoFolder(f.pics);  // pictures this run has not made thumbnails of
+    // Pictures' thumbnails are being made at the old size, and one is on its way back to the
+    // window (not yet handed to it).
+    ASSERT_TRUE(PumpUntil([&] { return !metaRequests.empty(); }));
+    MSG msg;
+    ASSERT_TRUE(PumplessWait([&] {
+        return PeekMessageW(&msg, frmTask->Handle(), WM_TASKCOMPLETE, WM_TASKCOMPLETE, PM_NOREMOVE) != FALSE ||
+               !frmTask->Busy();  // all back already: nothing more comes unasked
+    }));
+    TPreferences copy;
+    copy.Assign(*Preferences);
+    copy.Browser().SetThumbnailWidth(64);
+    copy.Browser().SetThumbnailHeight(48);
+    Preferences->Assign(copy);
+    ASSERT_TRUE(WaitChainIdle());
+    TKVListView& list = *Panes().ListView1;
+    int images = 0;
+    for (TKVListItem* row : list.ItemList()) {
+        IFSItem* fs = row->FSItem();
+        const std::string name = Lower(fs->GetName());
+        if (!fs->GetCapabilities(fscImage) || name == Lower(f.corrupt) || name == Lower(f.held)) continue;
+        ++images;
+        TRef<IKVMeta> meta = fs->GetMeta();
+        ASSERT_TRUE(meta) << name;
+        EXPECT_FALSE(meta->ThumbnailFailed()) << name;
+        EXPECT_FALSE(meta->NeedsThumbnail(64, 48)) << name;
+    }
+    EXPECT_GT(images, 50);
 }
 
 // A run whose window never shows never applied the toolbars' settings: it leaves them as they were
