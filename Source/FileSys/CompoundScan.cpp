@@ -219,6 +219,18 @@ private:
                 fault = " contains a sector is not full inside the chain.  ";
             else if (expected >= needed && claimed_[s])
                 fault = " contains sector that are shared by another file.  ";
+            if (fault && expected + 1 == needed && r_.map[s] == ssUnreached && h.sequence == expected &&
+                h.used <= kDataSize && (h.used != 0 || expected == 0) && sum + h.used >= e.size) {
+                // The sector holds the last bytes the size needs and only its link onward is
+                // wrong (a loop, an id off the file): the item is whole, the chain ends here.
+                TCompoundSectorHeader last = h;
+                last.next = 0;
+                PutHeader(s, last);
+                chain.push_back(s);
+                sum += last.used;
+                Report(e.name + "'s chain runs on past its size into a damaged or shared sector.  The chain has been ended there.");
+                break;
+            }
             if (fault && expected < needed) return fault;
             if (fault) {
                 TCompoundSectorHeader last = sh_[chain.back()];
@@ -263,10 +275,13 @@ private:
             for (uint32_t s = first, seq = 0; seq < needed; ++seq) {
                 if (s == 0 || s >= total_) break;
                 const TCompoundSectorHeader& h = sh_[s];
-                if (h.sequence != seq || h.used > kDataSize || h.next >= total_ || (h.next != 0 && h.used != kDataSize)) break;
+                // The last sector the size needs is the item's whatever its link onward says.
+                const bool lastNeeded = seq + 1 == needed;
+                if (h.sequence != seq || h.used > kDataSize) break;
+                if (!lastNeeded && (h.next >= total_ || (h.next != 0 && h.used != kDataSize))) break;
                 claimed_[s] = 1;
                 chain.push_back(s);
-                if (h.next == 0) break;
+                if (h.next == 0 || lastNeeded) break;
                 s = h.next;
                 Poll();
             }

@@ -181,6 +181,31 @@ std::vector<DamageCase> Cases() {
              k.SetSectorHeader(c1, h);
          },
          "c.jpg's chain runs on past its size into a damaged or shared sector.  The chain has been ended there.", {}, 0},
+        // A bad link out of the sector the size ends in: the item is whole and keeps its place.
+        {"chain looping back from the sector its size ends in",
+         [](DamageKit& k) {
+             auto a = k.ChainOf(k.FirstOf("a.jpg"));
+             auto h = k.SectorHeader(a[2]);
+             h.next = a[0];
+             k.SetSectorHeader(a[2], h);
+         },
+         "a.jpg's chain runs on past its size into a damaged or shared sector.  The chain has been ended there.", {}, 0},
+        {"one-sector file linking to itself",
+         [](DamageKit& k) {
+             uint32_t b = k.FirstOf("b.jpg");
+             auto h = k.SectorHeader(b);
+             h.next = b;
+             k.SetSectorHeader(b, h);
+         },
+         "b.jpg's chain runs on past its size into a damaged or shared sector.  The chain has been ended there.", {}, 0},
+        {"last sector linking off the file",
+         [](DamageKit& k) {
+             auto a = k.ChainOf(k.FirstOf("a.jpg"));
+             auto h = k.SectorHeader(a[2]);
+             h.next = 0x7FFFFFFF;
+             k.SetSectorHeader(a[2], h);
+         },
+         "a.jpg's chain runs on past its size into a damaged or shared sector.  The chain has been ended there.", {}, 0},
         {"old version with unstamped free sectors",
          [](DamageKit& k) {
              k.SetU32(0, kVersion3);
