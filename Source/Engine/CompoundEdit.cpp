@@ -1,6 +1,7 @@
 #include "Engine/CompoundEdit.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -34,6 +35,26 @@ std::string Hex(uint64_t v) {
 
 }  // namespace
 
+TSectorUpDown::TSectorUpDown(TComponent* owner, TEdit* buddy) : TWinControl(owner), buddy_(buddy) {}
+
+void TSectorUpDown::CreateParams(TCreateParams& params) {
+    static const bool ready = [] {
+        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_UPDOWN_CLASS};
+        return InitCommonControlsEx(&icc) != FALSE;
+    }();
+    (void)ready;
+    TWinControl::CreateParams(params);
+    params.className = UPDOWN_CLASSW;
+    // The number is written plainly (no thousands separator): the edit takes decimal digits only.
+    params.style |= UDS_SETBUDDYINT | UDS_NOTHOUSANDS | UDS_ARROWKEYS;
+}
+
+void TSectorUpDown::InitializeWnd() {
+    TWinControl::InitializeWnd();
+    SendMessageW(Handle(), UDM_SETRANGE32, 0, 0x7FFFFFFF);
+    SendMessageW(Handle(), UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy_->Handle()), 0);
+}
+
 TCompoundEdit::TCompoundEdit(TComponent* owner) : TForm(owner) {
     SetName("CompoundEdit");
     SetCaption("Compound Edit");
@@ -54,9 +75,13 @@ TCompoundEdit::TCompoundEdit(TComponent* owner) : TForm(owner) {
     EdtNextSector = new TEdit(this);
     EdtNextSector->SetParent(this);
     EdtNextSector->SetName("EdtNextSector");
-    EdtNextSector->SetBounds(8, 70, 90, 21);
+    EdtNextSector->SetBounds(8, 70, 74, 21);
     // Text that is no decimal number raises the integer parser's conversion error.
     EdtNextSector->OnChange = [this](TObject*) { GotoSector(StrToInt(EdtNextSector->Text())); };
+    UdNextSector = new TSectorUpDown(this, EdtNextSector);
+    UdNextSector->SetParent(this);
+    UdNextSector->SetName("UdNextSector");
+    UdNextSector->SetBounds(82, 70, 16, 21);
     label("View As:", 100);
     CmbViewAs = new TComboBox(this);
     CmbViewAs->SetParent(this);

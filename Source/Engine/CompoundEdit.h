@@ -17,6 +17,20 @@
 
 class TCompoundWinFile;
 
+// The arrows beside the sector number: each step writes the next number (from 0) into the edit
+// it is bound to, which goes to that sector as typing does.
+class TSectorUpDown : public TWinControl {
+public:
+    TSectorUpDown(TComponent* owner, TEdit* buddy);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void InitializeWnd() override;
+
+private:
+    TEdit* buddy_;
+};
+
 class TCompoundEdit : public TForm {
 public:
     explicit TCompoundEdit(TComponent* owner);
@@ -24,6 +38,7 @@ public:
 
     TLabel* LblCurrentSector;
     TEdit* EdtNextSector;
+    TSectorUpDown* UdNextSector;  // its arrows
     TComboBox* CmbViewAs;  // "Sector", "File", "Folder"
     TButton* BtnSave;
     TButton* BtnExport;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <optional>
 
@@ -319,3 +320,33 @@ TEST_F(SectorEditor, AFileThatCannotBeWrittenIsShownAndItsSaveRefused) {
 }
 
 }  // namespace
+
+// The arrows beside the sector number: Up and Down step through the sectors from 0, as typing
+// the number does, also past the file's last sector (which shows nothing).
+TEST_F(SectorEditor, TheArrowsBesideTheSectorNumberStepFromZero) {
+    edit->Show();
+    edit->Open(path);
+    ASSERT_NE(edit->UdNextSector, nullptr);
+    HWND number = edit->EdtNextSector->Handle();
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(edit->UdNextSector->Handle(), UDM_GETBUDDY, 0, 0)), number);
+    auto key = [&](WPARAM vk) {
+        SendMessageW(number, WM_KEYDOWN, vk, 0);
+        SendMessageW(number, WM_KEYUP, vk, 0xC0000001);
+    };
+    key(VK_UP);
+    EXPECT_EQ(edit->EdtNextSector->Text(), "1");
+    EXPECT_EQ(edit->CurrentSector(), 1);
+    EXPECT_EQ(edit->LblCurrentSector->Caption(), "1");
+    key(VK_DOWN);
+    key(VK_DOWN);
+    EXPECT_EQ(edit->CurrentSector(), 0);
+    EXPECT_EQ(edit->EdtNextSector->Text(), "0");
+
+    const uint32_t total = kit.Head().totalSectors;
+    edit->EdtNextSector->SetText(std::to_string(total - 1));
+    EXPECT_EQ(edit->Buffer().size(), size_t(kSectorSize));
+    key(VK_UP);
+    EXPECT_EQ(edit->CurrentSector(), int(total));
+    EXPECT_TRUE(edit->Buffer().empty());
+    EXPECT_FALSE(edit->BtnSave->Enabled());
+}
