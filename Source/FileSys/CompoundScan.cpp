@@ -60,7 +60,10 @@ private:
     // ---- progress -------------------------------------------------------------------
 
     void Poll() {
-        if (obs_ && ++steps_ % kPollEvery == 0 && obs_->Cancelled()) throw TCancelled{};
+        if (obs_ && ++steps_ % kPollEvery == 0 && obs_->Cancelled()) {
+            if (!writingLost_) throw TCancelled{};
+            cancelLater_ = true;  // a lost file is finished first: it stays after the Cancel
+        }
     }
     void PollNow() {
         if (obs_ && obs_->Cancelled()) throw TCancelled{};
@@ -562,6 +565,7 @@ private:
         Report("Writing out lost file to " + name + (partial ? " (partial: the rest of its chain is damaged)" : ""));
         r_.lostFiles.push_back(name);
         uint8_t data[kDataSize];
+        writingLost_ = true;
         for (uint32_t s : chain) {
             // Bytes past the file's end were never there: they are not written out.
             const uint32_t used = s == cutSector_ ? std::min(sh_[s].used, cutHave_) : sh_[s].used;
@@ -570,6 +574,8 @@ private:
             PushFree(s);
             SetState(s, ssFound);
         }
+        writingLost_ = false;
+        if (cancelLater_) throw TCancelled{};
     }
 
     // ---- the end -------------------------------------------------------------------
@@ -658,6 +664,8 @@ private:
     std::vector<uint8_t> claimed_;   // needed by an entry's size (ClaimSizes)
     std::vector<TFolderFrame> frames_;
     uint64_t steps_ = 0;
+    bool writingLost_ = false;  // a Cancel waits until the lost file is whole
+    bool cancelLater_ = false;
     uint32_t lostCounter_ = 0;
     uint32_t lostWritten_ = 0;
     bool lostCapReported_ = false;

@@ -468,3 +468,28 @@ TEST(CachedWriteFile, HoldsWritesUntilFlushAndMergesThem) {
     EXPECT_EQ(after[55], 0);
     EXPECT_FALSE(f.IsModified());
 }
+
+// A Cancel while a lost chain is being written out: the file beside the drive is whole (it
+// stays after the Cancel, so a part of it would pass for the lost file), and nothing is held.
+TEST(CompoundScan, CancelWhileALostChainIsWrittenOutLeavesItsFileWhole) {
+    struct CancelOnFound : ICompoundScanObserver {
+        bool found = false;
+        void SectorChanged(uint32_t, uint8_t state) override { found |= state == ssFound; }
+        bool Cancelled() override { return found; }
+    } observer;
+    DamageKit kit;
+    kit.Reopen();
+    const std::vector<uint8_t> big = Pattern(1500 * kDataSize, 6);
+    kit.PutFile(*kit.root, "big.jpg", big);
+    kit.Close();
+    kit.file->WriteAt(kit.EntryAt("big.jpg") + 21, "\0", 1);
+    const auto before = kit.file->Bytes();
+    TCachedWriteFileStream held(kit.file);
+    MemoryLostFiles lost;
+    TCompoundScanResult r = ScanCompound(held, DamageKit::kPath, lost, &observer);
+    EXPECT_TRUE(r.cancelled);
+    ASSERT_EQ(lost.files.size(), 1u);
+    EXPECT_EQ(lost.files.begin()->second.size(), big.size());
+    EXPECT_TRUE(lost.files.begin()->second == big);
+    EXPECT_TRUE(kit.file->Bytes() == before);
+}
