@@ -542,21 +542,13 @@ private:
     void WriteLostChain(uint32_t first) {
         std::vector<uint32_t> chain = LostChain(first);
         if (chain.empty()) return;  // left for the second pass, which frees it as lost
-        if (lostWritten_ >= CompoundScan::kMaxLostFiles || lostCounter_ >= CompoundScan::kMaxLostFiles) {
-            if (!lostCapReported_) {
-                lostCapReported_ = true;
-                Report("Too many lost files.  The remaining lost chains have been freed.");
-            }
-            return;
-        }
+        // Every lost chain is written out, however many there are: past 999 the names take more
+        // digits. Freeing a chain for want of a name would lose what it holds.
         std::string name;
-        for (;;) {
-            if (lostCounter_ >= CompoundScan::kMaxLostFiles) return WriteLostChain(first);  // reports the cap
+        do {
             name = CompoundScan::LostFileName(path_, lostCounter_++);
-            if (!lostFiles_.Exists(name)) break;
-        }
+        } while (lostFiles_.Exists(name));
         auto out = lostFiles_.Create(name);
-        ++lostWritten_;
         // A chain that goes on past its sound start (a broken link, a damaged sector, the file's
         // end) is written out as far as it is sound: more is recovered than by freeing it all,
         // and the report says the file is not whole.
@@ -667,8 +659,6 @@ private:
     bool writingLost_ = false;  // a Cancel waits until the lost file is whole
     bool cancelLater_ = false;
     uint32_t lostCounter_ = 0;
-    uint32_t lostWritten_ = 0;
-    bool lostCapReported_ = false;
 };
 
 }  // namespace

@@ -58,10 +58,7 @@ struct TCompoundScanResult {
 };
 
 namespace CompoundScan {
-// The scan writes at most this many lost files (names .000 to .999); lost chains past it are
-// freed as lost sectors, reported once.
-constexpr uint32_t kMaxLostFiles = 1000;
-// "C:\x\Photos.vkd" with counter 7 gives "C:\x\Photos.007".
+// "C:\x\Photos.vkd" with counter 7 gives "C:\x\Photos.007", with counter 1000 "C:\x\Photos.1000".
 std::string LostFileName(const std::string& containerPath, uint32_t counter);
 }  // namespace CompoundScan
 

@@ -421,19 +421,23 @@ TEST(CompoundScan, AnUnknownVersionIsRefusedBeforeAnythingChanges) {
     }
 }
 
-TEST(CompoundScan, LostFileNamesAndTheirLimit) {
+TEST(CompoundScan, LostFileNamesGoOnPastThreeDigitsAndNoLostChainIsFreed) {
     EXPECT_EQ(CompoundScan::LostFileName("C:\\x\\Photos.vkd", 0), "C:\\x\\Photos.000");
     EXPECT_EQ(CompoundScan::LostFileName("C:\\x.y\\Photos", 12), "C:\\x.y\\Photos.012");
     EXPECT_EQ(CompoundScan::LostFileName("C:\\x\\a.b.vkd", 999), "C:\\x\\a.b.999");
-    // Every name taken: the lost chain is freed as lost, reported once, and nothing is written.
+    EXPECT_EQ(CompoundScan::LostFileName("C:\\x\\Photos.vkd", 1000), "C:\\x\\Photos.1000");
+    // Every three-digit name taken: the lost chain is still written out, under the next number,
+    // and its sectors are found, not lost.
     DamageKit kit;
     kit.file->WriteAt(kit.EntryAt("b.jpg") + 21, "\0", 1);
     MemoryLostFiles lost;
-    for (uint32_t i = 0; i < CompoundScan::kMaxLostFiles; ++i) lost.taken.push_back(CompoundScan::LostFileName(DamageKit::kPath, i));
+    for (uint32_t i = 0; i < 1000; ++i) lost.taken.push_back(CompoundScan::LostFileName(DamageKit::kPath, i));
     TCompoundScanResult r = kit.Scan(lost);
-    EXPECT_TRUE(lost.files.empty());
-    EXPECT_TRUE(HasLine(r, "Too many lost files."));
-    EXPECT_EQ(r.lost, 1u);
+    ASSERT_EQ(lost.files.size(), 1u);
+    EXPECT_TRUE(lost.files["C:\\x\\Photos.1000"] == kit.contents["b.jpg"]);
+    EXPECT_TRUE(HasLine(r, "Writing out lost file to C:\\x\\Photos.1000"));
+    EXPECT_EQ(r.lost, 0u);
+    EXPECT_EQ(r.found, 1u);
 }
 
 TEST(CachedWriteFile, HoldsWritesUntilFlushAndMergesThem) {
