@@ -60,7 +60,7 @@ TCompoundEdit::TCompoundEdit(TComponent* owner) : TForm(owner) {
     SetCaption("Compound Edit");
     SetBorderIcons(biSystemMenu | biMinimize);
     SetPosition(TPosition::poScreenCenter);
-    SetClientSize(760, 480);
+    SetClientSize(854, 480);
     auto label = [this](const char* text, int top) {
         auto* l = new TLabel(this);
         l->SetParent(this);
@@ -110,7 +110,7 @@ TCompoundEdit::TCompoundEdit(TComponent* owner) : TForm(owner) {
     for (int i = 0; i < 16; ++i) bytes.push_back(22);
     for (int i = 0; i < 16; ++i) bytes.push_back(12);
     DrawGrid1->SetColumns(bytes);
-    DrawGrid1->SetBounds(106, 8, 646, 424);
+    DrawGrid1->SetBounds(106, 8, 740, 424);
     DrawGrid1->CellText = [this](int c, int r) { return ByteCellText(c, r); };
     DrawGrid1->CanEdit = [this](int c, int r) { return c >= 1 && c <= 16 && size_t(r - 1) * 16 + size_t(c - 1) < buffer_.size(); };
     DrawGrid1->SetCellText = [this](int c, int r, const std::string& t) { SetByteCellText(c, r, t); };
@@ -119,8 +119,8 @@ TCompoundEdit::TCompoundEdit(TComponent* owner) : TForm(owner) {
     DrawGrid2 = new TCellGrid(this);
     DrawGrid2->SetParent(this);
     DrawGrid2->SetName("DrawGrid2");
-    DrawGrid2->SetColumns({40, 66, 128, 128, 40, 160, 58});
-    DrawGrid2->SetBounds(106, 8, 646, 424);
+    DrawGrid2->SetColumns({40, 66, 128, 128, 40, 256, 58});
+    DrawGrid2->SetBounds(106, 8, 740, 424);
     DrawGrid2->SetVisible(false);
     DrawGrid2->CellText = [this](int c, int r) { return EntryCellText(c, r); };
     DrawGrid2->CanEdit = [this](int c, int r) { return (c == 1 || c == 5 || c == 6) && uint32_t(r - 1) < EntryCount(buffer_.size()); };
@@ -151,7 +151,7 @@ TCompoundEdit::TCompoundEdit(TComponent* owner) : TForm(owner) {
     LblProblem = new TLabel(this);
     LblProblem->SetParent(this);
     LblProblem->SetName("LblProblem");
-    LblProblem->SetBounds(106, 438, 646, 16);
+    LblProblem->SetBounds(106, 438, 740, 16);
     StatusBar1 = new TStatusBar(this);
     StatusBar1->SetParent(this);
     StatusBar1->SetName("StatusBar1");

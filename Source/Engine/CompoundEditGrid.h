@@ -16,6 +16,7 @@ public:
 
     void SetColumns(std::vector<int> widths);
     int ColCount() const { return int(widths_.size()); }
+    int ColWidth(int col) const { return widths_.at(size_t(col)); }
     void SetRowCount(int rows);  // the heading row included
     int RowCount() const { return rows_; }
     static constexpr int kRowHeight = 16;

@@ -350,3 +350,21 @@ TEST_F(SectorEditor, TheArrowsBesideTheSectorNumberStepFromZero) {
     EXPECT_TRUE(edit->Buffer().empty());
     EXPECT_FALSE(edit->BtnSave->Enabled());
 }
+
+// The records' grid: the times 128 pixels wide, the name 256, and every column in view.
+TEST_F(SectorEditor, TheRecordColumnsHaveTheirWidthsAndAllFit) {
+    edit->Show();
+    TCellGrid& grid = *edit->DrawGrid2;
+    ASSERT_EQ(grid.ColCount(), 7);
+    EXPECT_EQ(grid.ColWidth(2), 128);
+    EXPECT_EQ(grid.ColWidth(3), 128);
+    EXPECT_EQ(grid.ColWidth(5), 256);
+    int sum = 0;
+    for (int c = 0; c < grid.ColCount(); ++c) sum += grid.ColWidth(c);
+    EXPECT_LE(sum, grid.ClientWidth());
+    RECT form{}, g{};
+    GetClientRect(edit->Handle(), &form);
+    GetWindowRect(grid.Handle(), &g);
+    MapWindowPoints(nullptr, edit->Handle(), reinterpret_cast<POINT*>(&g), 2);
+    EXPECT_LE(g.right, form.right);
+}
