@@ -144,7 +144,15 @@ private:
             throw Exception("Invalid Stealth Version", __builtin_return_address(0));
         bool rootNamed = DecodeHeader(raw, head_);
         if (!rootNamed) {
-            // The root's name field holds no end: it gets the container's own name again.
+            // The root's name field holds no end: it gets the container's own name again. The
+            // rest of its entry is read as it stands; it still leads to the whole tree.
+            const uint8_t* e = raw + 88;
+            head_.root.size = GetU32(e);
+            head_.root.written = uint64_t(GetU32(e + 4)) | uint64_t(GetU32(e + 8)) << 32;
+            head_.root.created = uint64_t(GetU32(e + 12)) | uint64_t(GetU32(e + 16)) << 32;
+            head_.root.attributes = e[20];
+            head_.root.firstSector = GetU32(e + 284);
+            head_.root.slot = GetU32(e + 288);
             head_.root.name = CompoundRootName(path_);
             Report("The root folder's name is damaged.  It has been renamed to " + head_.root.name + ".");
         }

@@ -148,6 +148,9 @@ std::vector<DamageCase> Cases() {
         {"name without its end",
          [](DamageKit& k) { k.SetName(k.EntryAt("b.jpg"), std::string(kNameField, 'n')); },
          "has an invalid or repeated name.", {"b.jpg"}, 0},
+        // Only the root's name is damaged: the rest of its entry still leads to the tree.
+        {"root name without its end", [](DamageKit& k) { k.SetName(88, std::string(kNameField, 'n')); },
+         "The root folder's name is damaged.  It has been renamed to Photos.", {}, 0},
         {"root at an invalid sector", [](DamageKit& k) { k.SetU32(88 + 284, 0); },
          "Photos starts at an invalid sector.  The root folder has been replaced.",
          {"a.jpg", "b.jpg", "Sub\\c.jpg"}, -1},
