@@ -3,6 +3,8 @@
 // byte-identical and the sector states add up.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "CompoundScanKit.h"
 
 using namespace Compound;
@@ -499,4 +501,48 @@ TEST(CompoundScan, CancelWhileALostChainIsWrittenOutLeavesItsFileWhole) {
     EXPECT_EQ(lost.files.begin()->second.size(), big.size());
     EXPECT_TRUE(lost.files.begin()->second == big);
     EXPECT_TRUE(kit.file->Bytes() == before);
+}
+
+// Writing the repairs fails after any number of writes: every file that read back intact from
+// the damaged drive still does, so a repair cut short never leaves the drive worse.
+TEST(CompoundScan, ARepairCutShortByAWriteFailureLosesNoFileThatReadBefore) {
+    for (const DamageCase& c : Cases()) {
+        std::set<std::string> intact;
+        {
+            DamageKit k;
+            c.damage(k);
+            for (auto& [p, b] : k.contents) {
+                std::vector<uint8_t> back;
+                try {
+                    if (k.ReadBack(p, back) && back == b) intact.insert(p);
+                } catch (...) {
+                }
+            }
+        }
+        for (int64_t n = 0; n < 400; ++n) {
+            DamageKit k;
+            c.damage(k);
+            TCachedWriteFileStream held(k.file);
+            MemoryLostFiles lost;
+            ScanCompound(held, DamageKit::kPath, lost);
+            k.file->FailWritesAfter(n);  // the n + 1st write raises
+            bool failed = false;
+            try {
+                held.Flush();
+            } catch (...) {
+                failed = true;
+            }
+            k.file->FailWritesAfter(-1);
+            if (!failed) break;
+            for (auto& p : intact) {
+                std::vector<uint8_t> back;
+                bool ok = false;
+                try {
+                    ok = k.ReadBack(p, back) && back == k.contents[p];
+                } catch (...) {
+                }
+                EXPECT_TRUE(ok) << c.name << " n=" << n << " " << p;
+            }
+        }
+    }
 }
