@@ -24,7 +24,8 @@ std::string Walk(ICompoundHostFile& file, uint32_t first, Visit&& visit) {
     uint64_t offset = 0;
     uint32_t position = 0;
     for (uint32_t s = first;; ++position) {
-        if (s == 0 || s >= sectors) return "Sector " + std::to_string(s) + " lies outside the file.";
+        if (s == 0) return "Sector 0 holds the file header, not a chain.";
+        if (s >= sectors) return "Sector " + std::to_string(s) + " lies outside the file.";
         uint8_t raw[kSectorHeaderSize] = {};
         if (file.ReadAt(At(s), raw, sizeof raw) != sizeof raw) return "Sector " + std::to_string(s) + " is cut short.";
         TCompoundSectorHeader h = DecodeSectorHeader(raw);

@@ -40,6 +40,10 @@ TEST(CompoundEditCore, AChainLoadsItsBytesAndABreakKeepsWhatCameBefore) {
         EXPECT_NE(why.find(b.problem), std::string::npos) << b.name << ": " << why;
         EXPECT_EQ(got.size(), b.kept) << b.name;
     }
+    // Sector 0 is in the file, but it is the header: no chain starts there.
+    std::string why;
+    EXPECT_TRUE(LoadChain(*kit.file, 0, why).empty());
+    EXPECT_EQ(why, "Sector 0 holds the file header, not a chain.");
 }
 
 // A chain whose last sector the file's end cuts inside its bytes in use: the editor shows the
