@@ -10,6 +10,7 @@
 #include "FileSys/FileOps.h"
 #include "FileSys/FileSystem.h"
 #include "FileSys/KVMetaIntf.h"
+#include "Platform/Streams.h"
 
 
 namespace {
@@ -84,11 +85,33 @@ void RefuseAlteredPath(const std::string& fileName) {
     if (!fileops::IsContainerPath(fileName)) RefuseDiskPath<EImageError>(fileName);
 }
 
-// A disk file is replaced only by a complete new one; a path inside a container goes through the
-// mount chain.
+// A disk file is replaced only by a complete new one. The record of the picture it replaces (its
+// keywords and description) goes on with the new content, as it does for a write through the
+// file's own stream; the item is the one the program already holds for the path, when it holds one.
+bool ReplaceOnDisk(const std::string& fileName, const void* bytes, uint32_t size) {
+    TRef<IFSItem> item;
+    try {
+        if (TFileSystem* chain = FileSystem()) item = chain->GetItem(fileName);
+    } catch (...) {
+        // A new file, or a path no mounted file system knows: there is no record to carry on.
+    }
+    if (!ImageFiles::ReplaceWhole(fileName, bytes, size)) return false;
+    try {
+        if (TRef<IKVMeta> meta = item ? item->GetMeta() : nullptr) {
+            TFileStream content(fileName, fmOpenRead | fmShareDenyWrite);
+            TRef<IKVMeta> renewed = meta->Rekey(content);
+            item->SetMeta(renewed.Get());
+        }
+    } catch (...) {
+        // The picture is saved; its old record stays with the old content's key.
+    }
+    return true;
+}
+
+// A path inside a container goes through the mount chain.
 bool WriteWhole(const std::string& fileName, const void* bytes, uint32_t size) {
     return fileName.find('?') != std::string::npos ? WriteThroughChain(fileName, bytes, size)
-                                                   : ImageFiles::ReplaceWhole(fileName, bytes, size);
+                                                   : ReplaceOnDisk(fileName, bytes, size);
 }
 
 }  // namespace

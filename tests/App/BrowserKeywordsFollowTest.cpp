@@ -1,0 +1,93 @@
+// A picture's description and keywords on the ways the main window changes the picture: they stay
+// with its content, so whatever the file goes through, the list shows them again.
+#include <gtest/gtest.h>
+
+#include "App/AppGlobals.h"
+#include "BrowserFixture.h"
+#include "Engine/Crc32.h"
+#include "Engine/KVListView.h"
+#include "Engine/KVMeta.h"
+#include "Engine/Preferences.h"
+#include "FileSys/KVMetaIntf.h"
+#include "Imaging/KVImage.h"
+#include "Platform/Dialogs.h"
+#include "Show/ImageEditor.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+TKeywordSet KeywordsOf(std::initializer_list<int> numbers) {
+    TKeywordSet k{};
+    for (int i : numbers) k[size_t(i / 8)] |= uint8_t(1 << (i % 8));
+    return k;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(h, nullptr));
+    DWORD got = 0;
+    if (!bytes.empty() && !ReadFile(h, bytes.data(), DWORD(bytes.size()), &got, nullptr)) bytes.clear();
+    CloseHandle(h);
+    return bytes;
+}
+
+}  // namespace
+
+class BrowserKeywordsFollowTest : public BrowserScratchFixture {
+protected:
+    void TearDown() override {
+        SetModalService(nullptr);
+        BrowserScratchFixture::TearDown();
+    }
+    // The record the list attached to the row of this caption, once it is there.
+    TRef<IKVMeta> MetaOf(const std::string& caption) {
+        TRef<IKVMeta> meta;
+        PumpUntil([&] {
+            auto* item = static_cast<TKVListItem*>(Item(caption));
+            meta = item && item->FSItem() ? item->FSItem()->GetMeta() : nullptr;
+            return meta != nullptr;
+        });
+        return meta;
+    }
+    // The record of the file's present bytes, as a visit keying the file finds it.
+    TRef<TKVMeta> RecordOfBytes(const std::string& path) {
+        const std::vector<uint8_t> bytes = FileBytes(path);
+        return TKVMeta::Find(Crc32(bytes.data(), int64_t(bytes.size())), int32_t(bytes.size()));
+    }
+};
+
+// An edited picture saved over its file keeps the description and keywords the user gave it:
+// they go on with its new content, as they do where a picture is written in a stealth drive.
+TEST_F(BrowserKeywordsFollowTest, AnEditedPictureSavedOverItsFileKeepsItsWords) {
+    Preferences->General().SetOption(gpUseTollwindEditor, true);
+    SelectOnly("img02.bmp");
+    ASSERT_TRUE(PumpUntil([&] {
+        TKVImage* shown = Panes().KVPreview1->Image();
+        return shown && Lower(shown->FileName()).find("img02.bmp") != std::string::npos;
+    }));
+    TRef<IKVMeta> before = MetaOf("img02.bmp");
+    ASSERT_TRUE(before);
+    before->SetInfo(KeywordsOf({3, 200}), "Harbour at dusk", "", "");
+    const std::vector<uint8_t> old = FileBytes(here + "\\img02.bmp");
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        auto* editor = dynamic_cast<TfrmPreview*>(&f);
+        if (!editor) return mrCancel;
+        editor->chkFlipVert->SetChecked(true);
+        editor->chkConfirmSave->SetChecked(false);
+        editor->btnOK->Click();
+        return editor->ModalResult();
+    });
+    Bars().btnEditor->Click();
+    ASSERT_NE(FileBytes(here + "\\img02.bmp"), old) << "the edit was not saved";
+    TRef<TKVMeta> renewed = RecordOfBytes(here + "\\img02.bmp");
+    ASSERT_TRUE(renewed);
+    EXPECT_EQ(renewed->GetDescription(), "Harbour at dusk");
+    EXPECT_EQ(renewed->GetKeywords(), KeywordsOf({3, 200}));
+    ASSERT_TRUE(WaitChainIdle());
+    TRef<IKVMeta> shown = MetaOf("img02.bmp");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->GetDescription(), "Harbour at dusk");
+    EXPECT_TRUE(BarrierExceptions().empty());
+}
