@@ -16,6 +16,7 @@
 #include "FileSys/FileOps.h"
 #include "FileSys/FileSystem.h"
 #include "Engine/KVListView.h"
+#include "Engine/MetaManager.h"
 #include "Engine/Preferences.h"
 #include "Engine/Utils.h"
 #include "Platform/Dialogs.h"
@@ -131,6 +132,15 @@ bool StillACopyOf(IFSItem* copy, IFSItem* original) {
     return true;
 }
 
+// The keys remembered for the paths a batch was handed are dropped once it is over: where a file
+// went, came or was renamed, another file may stand now with the size and time of the one that was
+// keyed there (two pictures swapping names), and would be shown with that one's keywords.
+void ForgetRememberedKeys(std::vector<std::string> paths, const std::vector<std::string>& more = {}) {
+    paths.insert(paths.end(), more.begin(), more.end());
+    std::lock_guard<TSlimMutex> guard(MetaManagerLock());
+    if (TMetaManager* manager = MetaManager()) manager->ForgetKeysOf(paths);
+}
+
 }  // namespace
 
 // ---- the Do operations ---------------------------------------------------------------------
@@ -139,8 +149,10 @@ bool TfrmBrowser::DoTransfer(TStringList& sources, TStringList& dests, bool isMo
     bool ok = true;
     TStringList replaced;
     fileOpDone_ = 0;
+    const std::vector<std::string> handedSources = Vec(sources), handedDests = Vec(dests);
     // The lists hold the pairs done, also when the batch raises: those are recorded either way.
     auto record = [&] {
+        ForgetRememberedKeys(handedSources, handedDests);
         fileOpDone_ = dests.Count();
         // What the user chose to overwrite is not undone: that would remove what was there before.
         std::vector<std::string> s = Vec(sources), d = Vec(dests);
@@ -185,6 +197,7 @@ bool TfrmBrowser::DoDeleteItems(TStringList& sources, TStringList& dests) {
     // (where an undone copy came from). A plain delete hands no destinations: nothing can bring
     // its items back, so the record is cleared.
     auto record = [&] {
+        ForgetRememberedKeys(handed);
         fileOpDone_ = deleted.Count();
         lastDeleted_ = Vec(deleted);
         std::vector<std::string> s, d;
@@ -222,7 +235,9 @@ bool TfrmBrowser::DoRenameItems(TStringList& oldPaths, TStringList& newPaths, bo
     fileOpDone_ = 0;
     renameStop_ = TRenameStop{};
     std::pair<std::string, std::string> stoppedAt;
+    const std::vector<std::string> handedOld = Vec(oldPaths), handedNew = Vec(newPaths);
     auto record = [&] {
+        ForgetRememberedKeys(handedOld, handedNew);
         fileOpDone_ = newPaths.Count();
         RecordUndo(foRename, Vec(oldPaths), Vec(newPaths));
     };

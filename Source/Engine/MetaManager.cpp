@@ -153,6 +153,12 @@ void TMetaManager::ForgetKeysIn(const std::string& folder) {
     if (keys_.Count() != before) keysChanged_ = true;
 }
 
+void TMetaManager::ForgetKeysOf(const std::vector<std::string>& paths) {
+    std::lock_guard<TSlimMutex> guard(keysLock_);
+    LoadKeyListLocked();
+    if (keys_.ForgetPaths(paths) != 0) keysChanged_ = true;
+}
+
 size_t TMetaManager::RememberedKeyCount() {
     std::lock_guard<TSlimMutex> guard(keysLock_);
     LoadKeyListLocked();

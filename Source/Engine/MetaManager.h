@@ -66,6 +66,10 @@ public:
     void RememberKey(const std::string& path, const TRememberedKey& entry);
     // The files directly in `folder` are read again the next time they are asked for.
     void ForgetKeysIn(const std::string& folder);
+    // These paths (and what lies under a folder among them) are read again the next time they
+    // are asked for: the program moved, copied, renamed or deleted them, so another file may
+    // stand there now with the size and time of the one that was.
+    void ForgetKeysOf(const std::vector<std::string>& paths);
     size_t RememberedKeyCount();
     // Writes the list when it changed since it was read or last written: into a new file first,
     // which then takes the old one's place, so that the list on disk is always one whole list.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "Engine/Crc32.h"
 
@@ -66,6 +67,28 @@ void TRememberedKeys::ForgetFolder(std::string_view folder) {
                             path.find('\\', prefix.size()) == std::string::npos;
         it = inside ? entries_.erase(it) : std::next(it);
     }
+}
+
+size_t TRememberedKeys::ForgetPaths(const std::vector<std::string>& paths) {
+    const size_t before = entries_.size();
+    std::unordered_set<std::string> gone;
+    for (const std::string& path : paths) {
+        std::string folded = Fold(path);
+        while (!folded.empty() && folded.back() == '\\') folded.pop_back();
+        if (folded.empty()) continue;
+        entries_.erase(folded);
+        gone.insert(std::move(folded));
+    }
+    if (!gone.empty())
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            const std::string& path = it->first;
+            bool under = false;
+            for (size_t slash = path.rfind('\\'); !under && slash != std::string::npos && slash > 0;
+                 slash = path.rfind('\\', slash - 1))
+                under = gone.count(path.substr(0, slash)) != 0;
+            it = under ? entries_.erase(it) : std::next(it);
+        }
+    return before - entries_.size();
 }
 
 size_t TRememberedKeys::ForgetWhere(const std::function<bool(uint32_t key, uint32_t size)>& gone) {

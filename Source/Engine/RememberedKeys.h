@@ -49,6 +49,8 @@ public:
     void Forget(std::string_view path);
     // Forgets the files directly in `folder` (with or without its trailing backslash).
     void ForgetFolder(std::string_view folder);
+    // Forgets each path and, for a folder, every file under it at any depth; the number forgotten.
+    size_t ForgetPaths(const std::vector<std::string>& paths);
     // Forgets every entry for which `gone` (key, size) holds; the number forgotten.
     size_t ForgetWhere(const std::function<bool(uint32_t key, uint32_t size)>& gone);
     const TRememberedKey* Find(std::string_view path) const;

@@ -37,6 +37,22 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
 
 class BrowserKeywordsFollowTest : public BrowserScratchFixture {
 protected:
+    // Two pictures of one size and one last-write time (as files unpacked from one archive
+    // have), written long before the window keys them.
+    void PrepareFolders() override {
+        FILETIME old{};
+        SYSTEMTIME t{2019, 6, 0, 15, 12, 0, 0, 0};
+        SystemTimeToFileTime(&t, &old);
+        for (const auto& [name, color] : {std::pair<const char*, uint32_t>{"sea.bmp", 0xFF0000},
+                                          std::pair<const char*, uint32_t>{"sky.bmp", 0x00FF00}}) {
+            const std::string path = here + "\\" + name;
+            ASSERT_TRUE(PutBytes(path, SolidBmp(40, 30, color)));
+            HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(h, INVALID_HANDLE_VALUE);
+            SetFileTime(h, nullptr, nullptr, &old);
+            CloseHandle(h);
+        }
+    }
     void TearDown() override {
         SetModalService(nullptr);
         BrowserScratchFixture::TearDown();
@@ -89,5 +105,37 @@ TEST_F(BrowserKeywordsFollowTest, AnEditedPictureSavedOverItsFileKeepsItsWords) 
     TRef<IKVMeta> shown = MetaOf("img02.bmp");
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->GetDescription(), "Harbour at dusk");
+    EXPECT_TRUE(BarrierExceptions().empty());
+}
+
+// Two pictures of one size and time swap names through the program's renames: each shows its own
+// words afterwards, also when the folder is listed again, and writing one's words leaves the
+// other's alone.
+TEST_F(BrowserKeywordsFollowTest, PicturesThatSwapNamesKeepTheirOwnWords) {
+    TRef<IKVMeta> sea = MetaOf("sea.bmp");
+    ASSERT_TRUE(sea);
+    sea->SetInfo(KeywordsOf({1}), "The sea", "", "");
+    sea.Reset();
+    TStringList from, to;
+    for (const auto& [a, b] : {std::pair<const char*, const char*>{"sea.bmp", "swap.bmp"},
+                               std::pair<const char*, const char*>{"sky.bmp", "sea.bmp"},
+                               std::pair<const char*, const char*>{"swap.bmp", "sky.bmp"}}) {
+        from.Add(here + "\\" + a);
+        to.Add(here + "\\" + b);
+    }
+    ASSERT_TRUE(B().DoRenameItems(from, to));
+    ASSERT_TRUE(WaitChainIdle());
+    // Away and back: the folder's files are listed again.
+    W().GotoFolder(there);
+    ASSERT_TRUE(WaitChainIdle());
+    W().GotoFolder(here);
+    ASSERT_TRUE(WaitChainIdle());
+    TRef<IKVMeta> nowSky = MetaOf("sky.bmp"), nowSea = MetaOf("sea.bmp");
+    ASSERT_TRUE(nowSky && nowSea);
+    EXPECT_EQ(nowSky->GetDescription(), "The sea") << "the blue picture is sky.bmp now";
+    EXPECT_EQ(nowSea->GetDescription(), "");
+    EXPECT_EQ(nowSea->GetKeywords(), TKeywordSet{});
+    const std::vector<uint8_t> green = FileBytes(here + "\\sea.bmp");
+    EXPECT_EQ(nowSea->GetKey(), Crc32(green.data(), int64_t(green.size())));
     EXPECT_TRUE(BarrierExceptions().empty());
 }

@@ -64,6 +64,21 @@ TEST(MetaRememberedKeys, PathsCompareIgnoringCaseAndFolderForgetsOnlyItsOwnFiles
     EXPECT_EQ(keys.Count(), 1u);
 }
 
+// The paths a file operation was handed: each one, and whatever lies under a folder among them,
+// at any depth; a name that only begins like a folder's stays.
+TEST(MetaRememberedKeys, ForgettingPathsTakesFilesAndEverythingUnderFolders) {
+    TRememberedKeys keys = Sample();
+    keys.Remember("C:\\Pics2\\e.jpg", {500, kWritten, kWritten + 60 * kSecond, 0xEEEE0005});
+    EXPECT_EQ(keys.ForgetPaths({"c:\\pics\\A.JPG", "C:\\Other\\"}), 2u);
+    EXPECT_EQ(keys.Find("C:\\Pics\\a.jpg"), nullptr);
+    EXPECT_EQ(keys.Find("C:\\Other\\d.jpg"), nullptr);
+    EXPECT_NE(keys.Find("C:\\Pics\\b.jpg"), nullptr);
+    EXPECT_EQ(keys.ForgetPaths({"C:\\PICS"}), 2u) << "b.jpg and Sub\\c.jpg";
+    EXPECT_NE(keys.Find("C:\\Pics2\\e.jpg"), nullptr);
+    EXPECT_EQ(keys.ForgetPaths({"", "D:\\nothing.jpg"}), 0u);
+    EXPECT_EQ(keys.Count(), 1u);
+}
+
 TEST(MetaRememberedKeys, ListFileRoundTripsAndAnyDamageIsIgnoredWhole) {
     const TRememberedKeys keys = Sample();
     const std::vector<uint8_t> file = keys.Save();
