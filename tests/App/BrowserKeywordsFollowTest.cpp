@@ -8,6 +8,8 @@
 #include "Engine/KVListView.h"
 #include "Engine/KVMeta.h"
 #include "Engine/Preferences.h"
+#include "FileSys/CFileSystem.h"
+#include "FileSys/CompoundFormat.h"
 #include "FileSys/KVMetaIntf.h"
 #include "Imaging/KVImage.h"
 #include "Platform/Dialogs.h"
@@ -137,5 +139,47 @@ TEST_F(BrowserKeywordsFollowTest, PicturesThatSwapNamesKeepTheirOwnWords) {
     EXPECT_EQ(nowSea->GetKeywords(), TKeywordSet{});
     const std::vector<uint8_t> green = FileBytes(here + "\\sea.bmp");
     EXPECT_EQ(nowSea->GetKey(), Crc32(green.data(), int64_t(green.size())));
+    EXPECT_TRUE(BarrierExceptions().empty());
+}
+
+// A picture moved into a stealth drive shows its words there, and again when it is moved out.
+TEST_F(BrowserKeywordsFollowTest, WordsGoIntoAStealthDriveAndOutAgain) {
+    const std::string box = root + "box.vkd";
+    {
+        TRef<TCFileSystem> fs = TCFileSystem::Create(box, "", Compound::kBrowserFileId, false, false);
+        fs->GetRoot()->CreateFolder("Trip");
+        fs->Close();
+    }
+    TRef<TCFileSystem> container = TCFileSystem::Create(box, "", Compound::kBrowserFileId, true, true);
+    Pump();
+    TRef<IKVMeta> meta = MetaOf("img03.bmp");
+    ASSERT_TRUE(meta);
+    meta->SetInfo(KeywordsOf({42}), "Größe: ein Bild", "", "");
+    meta.Reset();
+    const std::string trip = box + "?\\Trip";
+    Select({"img03.bmp"});
+    W().MoveToFolder(trip);
+    EXPECT_EQ(Status(), "One item sucessfully moved");
+    W().GotoFolder(trip);
+    ASSERT_TRUE(WaitChainIdle());
+    meta = MetaOf("img03.bmp");
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->GetDescription(), "Größe: ein Bild");
+    EXPECT_EQ(meta->GetKeywords(), KeywordsOf({42}));
+    meta.Reset();
+    Select({"img03.bmp"});
+    W().MoveToFolder(there);
+    EXPECT_EQ(Status(), "One item sucessfully moved");
+    W().GotoFolder(there);
+    ASSERT_TRUE(WaitChainIdle());
+    meta = MetaOf("img03.bmp");
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->GetDescription(), "Größe: ein Bild");
+    meta.Reset();
+    W().LoadFolderIntoList(nullptr);
+    W().SelectTreePath(here);
+    Pump();
+    UnmountAllButTheDisks();
+    container = nullptr;
     EXPECT_TRUE(BarrierExceptions().empty());
 }
