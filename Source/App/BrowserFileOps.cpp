@@ -132,16 +132,13 @@ bool StillACopyOf(IFSItem* copy, IFSItem* original) {
     return true;
 }
 
-// The keys remembered for the paths a batch was handed are dropped once it is over: where a file
-// went, came or was renamed, another file may stand now with the size and time of the one that was
-// keyed there (two pictures swapping names), and would be shown with that one's keywords.
-void ForgetRememberedKeys(std::vector<std::string> paths, const std::vector<std::string>& more = {}) {
+}  // namespace
+
+void ForgetRememberedKeys(std::vector<std::string> paths, const std::vector<std::string>& more) {
     paths.insert(paths.end(), more.begin(), more.end());
     std::lock_guard<TSlimMutex> guard(MetaManagerLock());
     if (TMetaManager* manager = MetaManager()) manager->ForgetKeysOf(paths);
 }
-
-}  // namespace
 
 // ---- the Do operations ---------------------------------------------------------------------
 

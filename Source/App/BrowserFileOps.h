@@ -26,3 +26,8 @@ std::string NameTaken(const std::string& name, bool folder);
 std::string RenameRefused(const std::string& shown, const std::string& why);
 
 }  // namespace fileopstext
+
+// The keys remembered for these paths (and under a folder among them) are dropped: the program
+// moved, copied, renamed or deleted what was there, so another file may stand there now with the
+// size and time of the one keyed there (two pictures swapping names), and would be taken for it.
+void ForgetRememberedKeys(std::vector<std::string> paths, const std::vector<std::string>& more = {});

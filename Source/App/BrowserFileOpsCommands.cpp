@@ -204,6 +204,7 @@ bool TfrmBrowser::RenameEdited(IFSItem* fs, const std::string& shown, std::strin
         text = shown;
         return false;
     }
+    ForgetRememberedKeys({oldPath, newPath});
     RecordUndo(foRename, {oldPath}, {newPath});
     panes_.ListView1->UpdateItemList();
     panes_.TreeView1->AlphaSortFolders();

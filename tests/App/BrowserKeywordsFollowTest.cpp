@@ -110,35 +110,48 @@ TEST_F(BrowserKeywordsFollowTest, AnEditedPictureSavedOverItsFileKeepsItsWords) 
     EXPECT_TRUE(BarrierExceptions().empty());
 }
 
-// Two pictures of one size and time swap names through the program's renames: each shows its own
-// words afterwards, also when the folder is listed again, and writing one's words leaves the
-// other's alone.
+// Two pictures of one size and time swap names through the program's renames (a batch, as the
+// group rename and Undo run them, or one name edited in the list after another): each shows its
+// own words afterwards, also when the folder is listed again.
 TEST_F(BrowserKeywordsFollowTest, PicturesThatSwapNamesKeepTheirOwnWords) {
-    TRef<IKVMeta> sea = MetaOf("sea.bmp");
-    ASSERT_TRUE(sea);
-    sea->SetInfo(KeywordsOf({1}), "The sea", "", "");
-    sea.Reset();
-    TStringList from, to;
-    for (const auto& [a, b] : {std::pair<const char*, const char*>{"sea.bmp", "swap.bmp"},
-                               std::pair<const char*, const char*>{"sky.bmp", "sea.bmp"},
-                               std::pair<const char*, const char*>{"swap.bmp", "sky.bmp"}}) {
-        from.Add(here + "\\" + a);
-        to.Add(here + "\\" + b);
+    const std::vector<std::pair<std::string, std::string>> swap{
+        {"sea.bmp", "swap.bmp"}, {"sky.bmp", "sea.bmp"}, {"swap.bmp", "sky.bmp"}};
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "names edited in the list" : "one batch");
+        TRef<IKVMeta> blue = MetaOf(inPlace ? "sky.bmp" : "sea.bmp");
+        ASSERT_TRUE(blue);
+        blue->SetInfo(KeywordsOf({1}), "Blue", "", "");
+        blue.Reset();
+        if (inPlace) {
+            for (auto [a, b] : swap) {
+                TListItem* row = Item(a);
+                ASSERT_NE(row, nullptr) << a;
+                W().ListView1Edited(row, b);
+            }
+        } else {
+            TStringList from, to;
+            for (const auto& [a, b] : swap) {
+                from.Add(here + "\\" + a);
+                to.Add(here + "\\" + b);
+            }
+            ASSERT_TRUE(B().DoRenameItems(from, to));
+        }
+        ASSERT_TRUE(WaitChainIdle());
+        // Away and back: the folder's files are listed again.
+        W().GotoFolder(there);
+        ASSERT_TRUE(WaitChainIdle());
+        W().GotoFolder(here);
+        ASSERT_TRUE(WaitChainIdle());
+        const std::string blueName = inPlace ? "sea.bmp" : "sky.bmp", greenName = inPlace ? "sky.bmp" : "sea.bmp";
+        TRef<IKVMeta> nowBlue = MetaOf(blueName), nowGreen = MetaOf(greenName);
+        ASSERT_TRUE(nowBlue && nowGreen);
+        EXPECT_EQ(nowBlue->GetDescription(), "Blue");
+        EXPECT_EQ(nowGreen->GetDescription(), "");
+        EXPECT_EQ(nowGreen->GetKeywords(), TKeywordSet{});
+        const std::vector<uint8_t> green = FileBytes(here + "\\" + greenName);
+        EXPECT_EQ(nowGreen->GetKey(), Crc32(green.data(), int64_t(green.size())));
+        nowBlue->SetInfo(TKeywordSet{}, "", "", "");
     }
-    ASSERT_TRUE(B().DoRenameItems(from, to));
-    ASSERT_TRUE(WaitChainIdle());
-    // Away and back: the folder's files are listed again.
-    W().GotoFolder(there);
-    ASSERT_TRUE(WaitChainIdle());
-    W().GotoFolder(here);
-    ASSERT_TRUE(WaitChainIdle());
-    TRef<IKVMeta> nowSky = MetaOf("sky.bmp"), nowSea = MetaOf("sea.bmp");
-    ASSERT_TRUE(nowSky && nowSea);
-    EXPECT_EQ(nowSky->GetDescription(), "The sea") << "the blue picture is sky.bmp now";
-    EXPECT_EQ(nowSea->GetDescription(), "");
-    EXPECT_EQ(nowSea->GetKeywords(), TKeywordSet{});
-    const std::vector<uint8_t> green = FileBytes(here + "\\sea.bmp");
-    EXPECT_EQ(nowSea->GetKey(), Crc32(green.data(), int64_t(green.size())));
     EXPECT_TRUE(BarrierExceptions().empty());
 }
 
