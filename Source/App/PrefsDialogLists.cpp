@@ -47,6 +47,22 @@ TListView* MakeKeyList(TComponent* owner, TWinControl* parent, int x, int y, int
     return lv;
 }
 
+// A keyword name on one line: line i of Keywords.kv names keyword i, so a line break inside a
+// name would move every later name to another keyword. Each run of line breaks becomes a space.
+std::string OneLine(const std::string& name) {
+    std::string out;
+    out.reserve(name.size());
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] != '\r' && name[i] != '\n') {
+            out.push_back(name[i]);
+            continue;
+        }
+        while (i + 1 < name.size() && (name[i + 1] == '\r' || name[i + 1] == '\n')) ++i;
+        out.push_back(' ');
+    }
+    return out;
+}
+
 }  // namespace
 
 void TfrmPreferences::BuildListPages() {
@@ -135,6 +151,7 @@ void TfrmPreferences::BuildListPages() {
     lstKeywords->OnEdited = [this](TObject*, TListItem* item, std::string& text) {
         // An emptied name keeps the old one: line i of the file names keyword i.
         if (text.empty() && item) text = item->Caption();
+        text = OneLine(text);
         keywordsChanged_ = true;
     };
     lstKeywords->OnDblClick = [this](TObject*) { EditSelectedKeyword(); };
@@ -251,7 +268,7 @@ void TfrmPreferences::EditSelectedKeyword() {
 
 void TfrmPreferences::RenameKeyword(int index, const std::string& name) {
     if (index < 0 || index >= lstKeywords->Items().Count() || name.empty()) return;
-    lstKeywords->Items()[index]->SetCaption(name);
+    lstKeywords->Items()[index]->SetCaption(OneLine(name));
     keywordsChanged_ = true;
 }
 

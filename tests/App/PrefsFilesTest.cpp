@@ -247,6 +247,28 @@ TEST_F(PrefsFilesTest, AnAnsiKeywordFileShowsItsNamesAndKeepsItsEncoding) {
     EXPECT_EQ(ReadBytes(Keywords()), expected);
 }
 
+// Line i of Keywords.kv names keyword i: a name given with a line break in it (pasted into the
+// name editor, or handed over directly) is kept on its one line, so no name after it moves to
+// another keyword and the 256th is not pushed out of the file.
+TEST_F(PrefsFilesTest, AKeywordNameWithALineBreakStaysOnItsOwnLine) {
+    LoadKeywordNames(Keywords());
+    Open();
+    dialog->pcOptions->SetActivePageIndex(TfrmPreferences::pgKeywords);
+    PumpMessages();
+    TypeIntoKeywordEditor("Sea\r\nSky", [&] {
+        SelectKeyword(3);
+        PostMessageW(dialog->lstKeywords->Handle(), WM_KEYDOWN, VK_F2, 0);
+    });
+    dialog->RenameKeyword(7, "Red\rBlue\nGreen");
+    Ok();
+    std::vector<std::string> names = ReadKeywordFile(Keywords());
+    ASSERT_EQ(names.size(), 256u);
+    EXPECT_EQ(names[3], "Sea Sky");
+    EXPECT_EQ(names[4], "Keyword 4");
+    EXPECT_EQ(names[7], "Red Blue Green");
+    EXPECT_EQ(names[255], "Keyword 255");
+}
+
 TEST_F(PrefsFilesTest, KeywordsAreRenamedByF2DoubleClickAndThePopUp) {
     LoadKeywordNames(Keywords());  // no file: the 256 default names are written
     Open();
