@@ -90,10 +90,14 @@ void RefuseAlteredPath(const std::string& fileName) {
 // file's own stream; the item is the one the program already holds for the path, when it holds one.
 bool ReplaceOnDisk(const std::string& fileName, const void* bytes, uint32_t size) {
     TRef<IFSItem> item;
-    try {
-        if (TFileSystem* chain = FileSystem()) item = chain->GetItem(fileName);
-    } catch (...) {
-        // A new file, or a path no mounted file system knows: there is no record to carry on.
+    // A new file has no record to carry on (and its folder is not listed again to find that out).
+    const DWORD there = GetFileAttributesW(Utf8ToWide(fileName).c_str());
+    if (there != INVALID_FILE_ATTRIBUTES && !(there & FILE_ATTRIBUTE_DIRECTORY)) {
+        try {
+            if (TFileSystem* chain = FileSystem()) item = chain->GetItem(fileName);
+        } catch (...) {
+            // A path no mounted file system knows: there is no record to carry on.
+        }
     }
     if (!ImageFiles::ReplaceWhole(fileName, bytes, size)) return false;
     try {

@@ -5,11 +5,7 @@
 
 #include "FileSys/DiskNames.h"
 #include "FileSys/FileOpRules.h"
-#include "FileSys/FileSystem.h"
-#include "FileSys/KVMetaIntf.h"
 #include "Imaging/KVImage.h"
-#include "Platform/Streams.h"
-#include "Platform/SysUtils.h"
 
 namespace EditorSave {
 
@@ -98,42 +94,8 @@ std::string DroppedPagesQuestion(int pageCount, int page) {
            ".\r\rSave it anyway?";
 }
 
-namespace {
-// A file a disk holds at the path (a new file has no record to keep).
-bool OnDisk(const std::string& path) {
-    if (fileops::IsContainerPath(path)) return false;
-    const DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+void SaveImage(const TKVImage& image, const std::string& path) { image.SaveToFile(path); }
 
-// A disk file written over keeps its keywords and description: its item's record is renewed for
-// the new content, as a write through the file's own stream renews it. (A stealth drive's write
-// does this itself.) The file is saved by then; a record that can not follow stays as it was.
-void RenewRecord(const std::string& path) {
-    try {
-        TFileSystem* chain = FileSystem();
-        TRef<IFSItem> item = chain ? chain->GetItem(path) : nullptr;
-        if (!item) return;
-        if (TRef<IKVMeta> meta = item->GetMeta()) {
-            TFileStream content(path, fmOpenRead | fmShareDenyWrite);
-            TRef<IKVMeta> renewed = meta->Rekey(content);
-            item->SetMeta(renewed.Get());
-        }
-    } catch (...) {
-    }
-}
-}  // namespace
-
-void SaveImage(const TKVImage& image, const std::string& path) {
-    const bool replacing = OnDisk(path);
-    image.SaveToFile(path);
-    if (replacing) RenewRecord(path);
-}
-
-void SaveBytes(const std::vector<uint8_t>& bytes, const std::string& path) {
-    const bool replacing = OnDisk(path);
-    TKVImage::WriteFile(path, bytes);
-    if (replacing) RenewRecord(path);
-}
+void SaveBytes(const std::vector<uint8_t>& bytes, const std::string& path) { TKVImage::WriteFile(path, bytes); }
 
 }  // namespace EditorSave
