@@ -16,6 +16,7 @@
 #include "Platform/CommonDialogs.h"
 #include "Platform/SysUtils.h"
 #include "Platform/Dialogs.h"
+#include "Platform/FitText.h"
 
 TfrmPreferences* frmPreferences = nullptr;
 
@@ -133,6 +134,16 @@ TfrmPreferences::TfrmPreferences(TComponent* owner) : TForm(owner), copy_(std::m
     };
     btnResetDefaults = button("btnResetDefaults", "&Reset Defaults", 362);
     btnResetDefaults->OnClick = [this](TObject*) { ResetDefaults(); };
+    // Each button is as wide as its caption needs (inside the focus rectangle, 8 pixels a side),
+    // the row ending at the right edge of the pages.
+    int right = pcOptions->Left() + pcOptions->Width();
+    for (TButton* b : {btnResetDefaults, btnHelp, btnCancel, btnOk}) {
+        std::string text = b->Caption();
+        text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+        const int width = std::max(b->Width(), TextWidth(text, b->Font()) + 16);
+        b->SetBounds(right - width, b->Top(), width, b->Height());
+        right -= width + 4;
+    }
     BuildGeneralPage();
     BuildBrowserPage();
     BuildSlideShowPage();

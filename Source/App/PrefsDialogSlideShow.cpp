@@ -132,7 +132,7 @@ void TfrmPreferences::BuildSlideShowPage() {
         auto* b = new TButton(this);
         b->SetName(layoutNames[i]);
                 b->SetTag(i);
-        b->SetBounds(8 + i * 44, 204, 42, 22);
+        b->SetBounds(8 + i * 50, 204, 48, 22);  // room for the chosen one's "[3 x 2]"
         b->SetParent(p);
         b->OnClick = [this, i](TObject*) {
             if (loading_) return;

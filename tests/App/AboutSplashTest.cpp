@@ -46,6 +46,7 @@ TEST(Splash, TheTimerEnablesTheMainWindowOnlyWhenItIsThere) {
         EXPECT_EQ(splash->Timer1->Interval(), 3000u);
         splash->Show();
         SaveWindowShot(splash->Handle(), "splash");
+        EXPECT_EQ(CutOffControls(splash->Handle()), std::vector<std::string>{});
         splash->TimerFired();  // no main window: nothing to enable, the splash still goes
         PumpMessages();
         EXPECT_EQ(frmSplash, nullptr);

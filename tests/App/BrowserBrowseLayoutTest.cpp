@@ -9,6 +9,7 @@
 #include "FileSys/FSIntf.h"
 #include "Engine/Preferences.h"
 #include "Imaging/KVImage.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ TEST_F(BrowserBrowseLayoutTest, SorterPutsThePreviewInTheListsPlaceAndPagesThrou
     }, 20000));
     RedrawWindow(B().Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     SaveWindowBitmap(B().Handle(), "browser-sorter.bmp");
+    EXPECT_EQ(CutOffControls(B().Handle()), std::vector<std::string>{});
 
     Bars().btnSorter->Click();
     EXPECT_FALSE(W().PreviewOnly());

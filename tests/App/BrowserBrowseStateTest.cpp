@@ -7,6 +7,7 @@
 #include "BrowserFixture.h"
 #include "FileSys/FSIntf.h"
 #include "Platform/SysUtils.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ TEST_F(BrowserBrowseStateTest, ThumbnailsShowThePicturesColours) {
     }
     EXPECT_GE(checked, 6) << "the first rows of thumbnails are in view";
     SaveWindowBitmap(B().Handle(), "browser-thumbnails.bmp");
+    EXPECT_EQ(CutOffControls(B().Handle()), std::vector<std::string>{});
 }
 
 // The item counts of a folder of some sixty pictures with one selected need more than the

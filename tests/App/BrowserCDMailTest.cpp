@@ -131,6 +131,7 @@ TEST_F(BrowserCDMailTest, Screenshots) {
     B().CDToolbar()->ShowCDControls(true);
     Pump();
     EXPECT_TRUE(SaveWindowBitmap(B().Handle(), "browser-cd.bmp"));
+    EXPECT_EQ(CutOffControls(B().Handle()), std::vector<std::string>{});
     TfrmMail mail(nullptr);
     const TBrowseFolders& f = BrowseFolders();
     mail.AddAttachment(f.pics + "\\" + f.images[0].name);
@@ -140,9 +141,11 @@ TEST_F(BrowserCDMailTest, Screenshots) {
     mail.Show();
     Pump();
     EXPECT_TRUE(SaveWindowBitmap(mail.Handle(), "mail-form.bmp"));
+    EXPECT_EQ(CutOffControls(mail.Handle()), std::vector<std::string>{});
     mail.pcMail->SetActivePage(mail.tsSetup);
     Pump();
     EXPECT_TRUE(SaveWindowBitmap(mail.Handle(), "mail-setup.bmp"));
+    EXPECT_EQ(CutOffControls(mail.Handle()), std::vector<std::string>{});
 }
 
 TEST_F(BrowserCDDiscTest, TheToolbarPlaysTheDisc) {

@@ -413,6 +413,7 @@ TEST_F(BrowserCommandsTest, FindDialogsAsTheyShow) {
     find.Show();
     Pump();
     EXPECT_TRUE(SaveWindowBitmap(find.Handle(), "find-dialog.bmp"));
+    EXPECT_EQ(CutOffControls(find.Handle()), std::vector<std::string>{});
     find.Hide();
     TfrmFindKeyword chooser(nullptr);
     chooser.Show();
@@ -420,6 +421,7 @@ TEST_F(BrowserCommandsTest, FindDialogsAsTheyShow) {
     Pump();
     EXPECT_GE(chooser.cklstKeywords->ItemCount(), 1);
     EXPECT_TRUE(SaveWindowBitmap(chooser.Handle(), "find-keyword-dialog.bmp"));
+    EXPECT_EQ(CutOffControls(chooser.Handle()), std::vector<std::string>{});
     // The chooser keeps its width and never gets lower than 100 pixels.
     const int width = chooser.Width();
     SetWindowPos(chooser.Handle(), nullptr, 0, 0, width + 200, 20, SWP_NOMOVE | SWP_NOZORDER);

@@ -682,6 +682,23 @@ TEST_F(BrowserFileOpsTest, GroupRenameStartIsASpinEditFromOneToAMillion) {
     EXPECT_EQ(form.seInc->Text(), "42");
 }
 
+// The group rename dialog as it opens over three selected files: every text whole, nothing
+// hanging out of the window.
+TEST_F(BrowserFileOpsTest, GroupRenameDialogAsItShows) {
+    Select({"img01.bmp", "img02.bmp", "img03.bmp"});
+    TfrmGroupRename form(nullptr, B());
+    form.txtFilename->SetText("Holiday");
+    form.UpdatePreview();
+    form.Show();
+    Pump();
+    SaveWindowShot(form.Handle(), "group_rename");
+    EXPECT_EQ(CutOffControls(form.Handle()), std::vector<std::string>{});
+    ASSERT_EQ(ListView_GetItemCount(form.lvFiles->Handle()), 3);
+    EXPECT_EQ(CellText(*form.lvFiles, 0, 0), "img01.bmp");
+    EXPECT_EQ(CellText(*form.lvFiles, 2, 1), "Holiday3.bmp");
+    form.Hide();
+}
+
 TEST_F(BrowserFileOpsTest, OverwriteQuestionShowsBothPictures) {
     CopyFileW(Utf8ToWide(here + "\\img03.bmp").c_str(), Utf8ToWide(there + "\\img02.bmp").c_str(), FALSE);
     TRef<IFSItem> folder = FileSystem()->GetItem(there);
@@ -699,6 +716,7 @@ TEST_F(BrowserFileOpsTest, OverwriteQuestionShowsBothPictures) {
     EXPECT_EQ(d->Button[5]->Caption(), "&Cancel");
     EXPECT_EQ(d->Button[0]->Caption(), "Y&es To All");
     SaveWindowBitmap(d->Handle(), root + "overwrite.bmp");
+    EXPECT_EQ(CutOffControls(d->Handle()), std::vector<std::string>{});
     if (const char* keep = getenv("GLIMMORA_SHOTS")) SaveWindowBitmap(d->Handle(), std::string(keep) + "\\overwrite.bmp");
     d->Hide();
 }

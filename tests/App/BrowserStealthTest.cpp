@@ -269,6 +269,7 @@ TEST_F(BrowserStealthTest, FolderPropertiesShowTheContainerFileAndChangeItsPassw
         d.Show();
         Pump();
         SaveWindowShot(d.Handle(), "drive-properties");
+        EXPECT_EQ(CutOffControls(d.Handle()), std::vector<std::string>{});
         d.Hide();
         typed = {"app", "other"};  // the second prompt starts empty, not refilled
         d.Button1->Click();

@@ -41,6 +41,7 @@ TEST_F(BrowserTextFitTest, ReportColumnsAreWideEnoughForTheirHeadingsAndEveryRow
     Pump();
     HWND list = Panes().ListView1->Handle();
     SaveWindowShot(B().Handle(), "browser_report_columns");
+    EXPECT_EQ(CutOffControls(B().Handle()), std::vector<std::string>{});
     const int designed[] = {200, 50, 100, 100, 0, 0, 0, 0};
     TListItems& items = Panes().ListView1->Items();
     ASSERT_GT(items.Count(), 10);
@@ -77,6 +78,7 @@ TEST_F(BrowserTextFitTest, StatusMessageStandsWholeBesideTheFolderPath) {
         ASSERT_TRUE(WaitChainIdle());
         TStatusBar& bar = *Panes().sbBrowser;
         SaveWindowShot(B().Handle(), "browser_status_message_" + std::to_string(c.windowWidth));
+        EXPECT_EQ(CutOffControls(B().Handle()), std::vector<std::string>{});
         const int margins = 2 * GetSystemMetrics(SM_CXEDGE) + 2 * 3;
         const RECT message = bar.PanelRect(3);
         EXPECT_GE(message.right - message.left, TextWidth(Panel(3), bar.Font()) + margins);
@@ -106,6 +108,7 @@ TEST_F(BrowserTextFitTest, ToolbarButtonsHoldTheirWholeCaptions) {
         W().SetListViewStyle(style);
         check(Bars().tbViews);
         if (Bars().tbViews->Caption() == "Thumbnails") SaveWindowShot(B().Handle(), "browser_toolbar_captions");
+        EXPECT_EQ(CutOffControls(B().Handle()), std::vector<std::string>{});
     }
     ASSERT_TRUE(WaitChainIdle());
 }

@@ -78,6 +78,7 @@ TEST_F(ErrorReportWindow, DetailsOpenAndCloseTheReportAndTheWindowShows) {
     EXPECT_EQ(report.btnDetails->GetText(), "Details <<");
     EXPECT_EQ(report.Top(), (Screen->Height() - TfrmException::kExpandedHeight) / 2);
     SaveWindowShot(report.Handle(), "error_report");
+    EXPECT_EQ(CutOffControls(report.Handle()), std::vector<std::string>{});
     report.btnDetails->Click();
     EXPECT_EQ(report.Height(), TfrmException::kCollapsedHeight);
     EXPECT_EQ(report.btnDetails->GetText(), "Details >>");

@@ -75,6 +75,7 @@ TEST_F(FolderPickerTest, ThePickerFollowsItsTreeAndKeepsItsButtonsRight) {
     picker.tvFolders->SetPath(BrowseFolders().sub);
     EXPECT_TRUE(SameText(picker.Caption(), "Select Directory - " + BrowseFolders().sub)) << picker.Caption();
     SaveWindowShot(picker.Handle(), "select_dir");
+    EXPECT_EQ(CutOffControls(picker.Handle()), std::vector<std::string>{});
 
     MINMAXINFO info{};
     SendMessageW(picker.Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
@@ -103,6 +104,7 @@ TEST_F(FolderPickerTest, TheFavouritePickerAsShown) {
     EXPECT_EQ(picker->txtName->Text(), "other");
     EXPECT_TRUE(picker->btnHelp->Enabled());
     SaveWindowShot(picker->Handle(), "select_favorite_dir");
+    EXPECT_EQ(CutOffControls(picker->Handle()), std::vector<std::string>{});
 }
 
 }  // namespace

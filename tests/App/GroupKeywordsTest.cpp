@@ -76,6 +76,7 @@ TEST(GroupKeywordsDialog, OkLeavesGrayedKeywordsAsEachImageHadThemKeepsTheDescri
     EXPECT_FALSE(dialog.cklstKeywords->Checked(9));
     EXPECT_NE(dialog.lblMissing->GetText().find("1 of the selected files"), std::string::npos);
     SaveWindowShot(dialog.Handle(), "group_keywords");
+    EXPECT_EQ(CutOffControls(dialog.Handle()), std::vector<std::string>{});
     dialog.cklstKeywords->Toggle(7);  // grayed becomes checked
     dialog.cklstKeywords->Toggle(1);  // checked becomes unchecked
     dialog.cklstKeywords->Toggle(9);

@@ -29,6 +29,7 @@ TEST(PasswordPrompt, TitleIsWholeAndTheWindowStaysOnTheScreen) {
         prompt.Show();
         PumpMessages();
         SaveWindowShot(prompt.Handle(), "password_prompt_" + std::to_string(c.title.size()));
+        EXPECT_EQ(CutOffControls(prompt.Handle()), std::vector<std::string>{});
         RECT window{};
         GetWindowRect(prompt.Handle(), &window);
         EXPECT_GE(prompt.ClientWidth(), 250) << "the design width is the least";

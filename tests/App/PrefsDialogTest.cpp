@@ -196,6 +196,7 @@ TEST_F(PrefsDialogTest, EachSetHasItsOwnControlsAndTheDefaultSetNoFolder) {
     dialog->pcOptions->SetActivePageIndex(TfrmPreferences::pgSlideShow);
     PumpMessages();
     SaveWindowShot(dialog->Handle(), "prefs_slideshow");
+    EXPECT_EQ(CutOffControls(dialog->Handle()), std::vector<std::string>{});
 }
 
 // A set's title may hold characters no file name can: the shortcut is made on the desktop all the
@@ -364,6 +365,7 @@ TEST_F(PrefsDialogTest, FavouritesAreAddedBeforeTheSelectionAndDeletedOnAsking) 
     dialog->pcOptions->SetActivePageIndex(TfrmPreferences::pgFavorites);
     PumpMessages();
     SaveWindowShot(dialog->Handle(), "prefs_favorites");
+    EXPECT_EQ(CutOffControls(dialog->Handle()), std::vector<std::string>{});
     dialog->btnCancel->Click();
     EXPECT_TRUE(dialog->lstTag.empty() || hadFavorites_);
 }
@@ -435,6 +437,7 @@ TEST_F(PrefsDialogTest, OpenStealthDrivesFollowThePasswordWhenTheirButtonIsPress
         shown.Show();
         PumpMessages();
         SaveWindowShot(shown.Handle(), "update_stealth_password");
+        EXPECT_EQ(CutOffControls(shown.Handle()), std::vector<std::string>{});
     }
 
     // The drives keep what the buttons gave them even when the dialog is cancelled.
@@ -675,6 +678,7 @@ TEST_F(PrefsDialogTest, EveryTabHasItsPicture) {
         dialog->pcOptions->SetActivePageIndex(page);
         PumpMessages();
         SaveWindowShot(dialog->Handle(), "prefs_tabs_page" + std::to_string(page));
+        EXPECT_EQ(CutOffControls(dialog->Handle()), std::vector<std::string>{});
     }
     dialog.reset();
 }
@@ -693,6 +697,9 @@ TEST_F(PrefsDialogTest, EveryTabStandsWholeInsideTheControl) {
         if (fontSize) dialog->Font().SetSize(fontSize);
         PumpMessages();
         SaveWindowShot(dialog->Handle(), "prefs_tab_rows_" + std::to_string(fontSize));
+        // The pages keep their places at a larger font: only at the program's own one does every
+        // label stand whole.
+        if (!fontSize) EXPECT_EQ(CutOffControls(dialog->Handle()), std::vector<std::string>{});
         HWND tabs = dialog->pcOptions->Handle();
         EXPECT_EQ(FindWindowExW(tabs, nullptr, UPDOWN_CLASSW, nullptr), nullptr) << "scroll arrows";
         RECT client{};
@@ -727,6 +734,7 @@ TEST_F(PrefsDialogTest, Screenshots) {
         dialog->pcOptions->SetActivePageIndex(page);
         PumpMessages();
         SaveWindowShot(dialog->Handle(), "prefs_page" + std::to_string(page));
+        EXPECT_EQ(CutOffControls(dialog->Handle()), std::vector<std::string>{});
     }
     EXPECT_EQ(dialog->keyLists.size(), 3u);
     EXPECT_EQ(dialog->keyLists[2]->Items()[0]->SubItems()[1], "Space, Control + Space, F12");

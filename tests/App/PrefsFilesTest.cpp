@@ -327,6 +327,7 @@ TEST_F(PrefsFilesTest, KeywordsAreRenamedByF2DoubleClickAndThePopUp) {
     EXPECT_EQ(dialog->ModalResult(), mrNone);
     EXPECT_TRUE(IsWindowVisible(dialog->Handle()));
     SaveWindowShot(dialog->Handle(), "prefs_keywords_renamed");
+    EXPECT_EQ(CutOffControls(dialog->Handle()), std::vector<std::string>{});
 
     // OK: the file and the records' keyword text carry the new names.
     Ok();

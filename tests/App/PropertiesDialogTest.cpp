@@ -355,12 +355,15 @@ TEST_F(PropertiesDialogTest, TheDialogAsItShows) {
     ASSERT_EQ(img13.name, "img13.bmp");
     EXPECT_TRUE(ColorNear(ClientPixel(dialog.pnlMainPix->Handle(), 50, 50), img13.color));
     EXPECT_TRUE(SaveWindowBitmap(dialog.Handle(), "properties-general.bmp"));
+    EXPECT_EQ(CutOffControls(dialog.Handle()), std::vector<std::string>{});
     dialog.pcProperties->SetActivePage(dialog.tsImage);
     Pump();
     EXPECT_TRUE(ColorNear(ClientPixel(dialog.pnlMainImage->Handle(), 168, 105), img13.color));
     EXPECT_TRUE(SaveWindowBitmap(dialog.Handle(), "properties-image.bmp"));
+    EXPECT_EQ(CutOffControls(dialog.Handle()), std::vector<std::string>{});
     dialog.pcProperties->SetActivePage(dialog.tsKeywords);
     Pump();
     EXPECT_TRUE(SaveWindowBitmap(dialog.Handle(), "properties-keywords.bmp"));
+    EXPECT_EQ(CutOffControls(dialog.Handle()), std::vector<std::string>{});
     dialog.Hide();
 }

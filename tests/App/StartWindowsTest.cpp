@@ -101,6 +101,7 @@ TEST_F(StartWindows, SplashShowsItsPictureOnTopAndItsTimerClosesIt) {
     EXPECT_LT(GetRValue(sky), 0x40);
     EXPECT_GT(GetBValue(sky), GetRValue(sky));
     SaveWindowShot(splash->Handle(), "splash_start");
+    EXPECT_EQ(CutOffControls(splash->Handle()), std::vector<std::string>{});
 
     ASSERT_EQ(splash->Timer1->Interval(), 3000u);
     ASSERT_EQ(timers.Interval(splash->Timer1->TimerId()), 3000u);
@@ -116,6 +117,7 @@ TEST_F(StartWindows, IntroPanelsLightUnderTheMouseAndFlattenWhenItLeaves) {
     intro.Show();
     PumpMessages();
     SaveWindowShot(intro.Handle(), "intro");
+    EXPECT_EQ(CutOffControls(intro.Handle()), std::vector<std::string>{});
     TPanel* panels[] = {intro.pnlProgram, intro.pnlIntro, intro.pnlHelp, intro.pnlUnlockStealth};
     const intptr_t tags[] = {1, 2, 4, 5};
     // (Which panel starts raised depends on where the screen's mouse happens to be.)
@@ -232,6 +234,7 @@ TEST_F(StartWindows, AboutPictureOpensTheNotesOnlyWithCtrlAndShift) {
     EXPECT_EQ(about.imgSplash->Picture().Width(), kSplashWidth);
     EXPECT_EQ(about.Memo1->GetText().rfind("Registered owner:", 0), 0u);
     SaveWindowShot(about.Handle(), "about");
+    EXPECT_EQ(CutOffControls(about.Handle()), std::vector<std::string>{});
     // Real presses on the picture, with the keys as the message carries them.
     struct Press {
         UINT message;
@@ -267,6 +270,7 @@ TEST_F(StartWindows, AboutSystemInformationValuesLineUp) {
     about.pcAbout->SetActivePage(about.tsSystem);
     PumpMessages();
     SaveWindowShot(about.Handle(), "about-page-system");
+    EXPECT_EQ(CutOffControls(about.Handle()), std::vector<std::string>{});
     const std::vector<std::string> lines = SplitLines(about.Memo1->GetText());
     ASSERT_EQ(lines.size(), 14u);
     const int first = TextWidth(lines[0].substr(0, 25), about.Memo1->Font());
@@ -295,6 +299,7 @@ TEST_F(StartWindows, AboutPagesHoldTheTextAndTheSystemInformationAndChoosingOneL
     EXPECT_EQ(lines[0].rfind("Registered owner:        ", 0), 0u);
     EXPECT_EQ(lines[13].rfind("Drive C % Free:          ", 0), 0u);
     SaveWindowShot(about.Handle(), "about-page-about");
+    EXPECT_EQ(CutOffControls(about.Handle()), std::vector<std::string>{});
 
     // Every width each panel takes, in order.
     std::vector<int> aboutWidths, systemWidths;
@@ -326,6 +331,7 @@ TEST_F(StartWindows, AboutPagesHoldTheTextAndTheSystemInformationAndChoosingOneL
         }
         EXPECT_EQ(about.Memo1->Width(), about.pnlSystem->Width() - 2 * about.pnlSystem->BorderWidth());
         SaveWindowShot(about.Handle(), "about-page-" + std::string(page == about.tsSystem ? "system" : "about-again"));
+        EXPECT_EQ(CutOffControls(about.Handle()), std::vector<std::string>{});
     }
     EXPECT_EQ(about.Memo1->GetText().rfind("Registered owner:", 0), 0u);
 }

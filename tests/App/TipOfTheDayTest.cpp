@@ -43,6 +43,7 @@ TEST_F(TipWindow, StoredPositionsOutOfRangeStartOverAndClosingStoresEachCategory
     EXPECT_EQ(tip->Index(2), 1);  // 40 is no tip: from 0, one step
     EXPECT_EQ(tip->TipText(), Tips::List(2)[1]);
     SaveWindowShot(tip->Handle(), "tip_of_the_day");
+    EXPECT_EQ(CutOffControls(tip->Handle()), std::vector<std::string>{});
     tip->rgCategory->Buttons(1)->Click();  // as the user picks it
     EXPECT_EQ(tip->TipText(), Tips::List(1)[3]);
     tip->btnPrevious->Click();

@@ -297,6 +297,7 @@ TEST_F(EditorWindow, SaveAsIntoAFolderChosenInTheTree) {
         dialog->cmbFileType->SetItemIndex(0);  // BMP
         dialog->Show();
         SaveWindowShot(dialog->Handle(), "save-as");
+        EXPECT_EQ(CutOffControls(dialog->Handle()), std::vector<std::string>{});
         dialog->Hide();
         return mrOk;
     });
@@ -353,6 +354,7 @@ TEST_F(EditorWindow, SaveAsIntoAStealthDrivesFolder) {
         dialog->cmbFileType->SetItemIndex(5);  // PNG
         dialog->Show();
         SaveWindowShot(dialog->Handle(), "save-as-drive");
+        EXPECT_EQ(CutOffControls(dialog->Handle()), std::vector<std::string>{});
         dialog->Hide();
         return mrOk;
     });

@@ -253,6 +253,7 @@ TEST(PrintDialog, TheSampleIsPlacedByTheChosenStyle) {
             << sample.Left() << "," << sample.Top() << " " << sample.Width() << "x" << sample.Height();
         PumpMessagesUntil([&] { return !GetUpdateRect(form.pnlPrint->Handle(), nullptr, FALSE); }, 5000);
         SaveWindowShot(form.Handle(), "print-style-" + std::to_string(s.item + 1));
+        EXPECT_EQ(CutOffControls(form.Handle()), std::vector<std::string>{});
     }
     // The name options leave the sample where it is.
     form.chkFilename->SetChecked(true);

@@ -156,7 +156,9 @@ TEST_F(PostScriptPrinter, TheDialogPrintsFillWithoutAName) {
     EXPECT_GE(form.imgPrint->Width(), form.pnlPrint->ClientWidth() - 4);
     EXPECT_GE(form.imgPrint->Height(), form.pnlPrint->ClientHeight() - 4);
     SaveWindowShot(form.Handle(), "print-postscript-page");
+    EXPECT_EQ(CutOffControls(form.Handle()), std::vector<std::string>{});
     form.pcPrint->SetActivePageIndex(1);
     SaveWindowShot(form.Handle(), "print-information");
+    EXPECT_EQ(CutOffControls(form.Handle()), std::vector<std::string>{});
     form.Hide();
 }

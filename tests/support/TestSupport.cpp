@@ -178,3 +178,138 @@ std::vector<std::string> SplitLines(const std::string& text) {
     lines.push_back(text.substr(start));
     return lines;
 }
+
+namespace {
+
+std::wstring WindowTextOf(HWND w) {
+    const int n = GetWindowTextLengthW(w);
+    std::wstring text(size_t(n) + 1, L'\0');
+    GetWindowTextW(w, text.data(), n + 1);
+    text.resize(size_t(n));
+    return text;
+}
+
+std::wstring ClassOf(HWND w) {
+    wchar_t name[64] = {};
+    GetClassNameW(w, name, 64);
+    return name;
+}
+
+// The text's size in the control's own font as DrawText lays it out (`width` > 0: wrapped to it).
+SIZE TextSize(HWND w, const std::wstring& text, UINT flags, int width = 0) {
+    HDC dc = GetDC(w);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)));
+    RECT r{0, 0, width > 0 ? width : 0, 0};
+    DrawTextW(dc, text.c_str(), int(text.size()), &r, flags | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(w, dc);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+struct TCutOffSearch {
+    HWND top;
+    std::vector<std::string> found;
+};
+
+BOOL CALLBACK CheckOneControl(HWND w, LPARAM data) {
+    auto& search = *reinterpret_cast<TCutOffSearch*>(data);
+    const LONG style = GetWindowLongW(w, GWL_STYLE);
+    if (!IsWindowVisible(w)) return TRUE;  // a page not shown may not be laid out yet
+    RECT rc{};
+    GetClientRect(w, &rc);
+    const int width = rc.right, height = rc.bottom;
+    const std::wstring cls = ClassOf(w), text = WindowTextOf(w);
+    auto note = [&](const std::string& why) {
+        search.found.push_back(WideToUtf8(cls) + " '" + WideToUtf8(text) + "': " + why);
+    };
+    // Inside the parent's client area (a scrolled or clipped inner pane excepted: no child of
+    // the top window's own panes is ever meant to hang out of it).
+    HWND parent = GetParent(w);
+    if (parent && !(GetWindowLongW(parent, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL))) {
+        RECT pc{}, wr{};
+        GetClientRect(parent, &pc);
+        GetWindowRect(w, &wr);
+        MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&wr), 2);
+        if (wr.left < 0 || wr.top < 0 || wr.right > pc.right || wr.bottom > pc.bottom)
+            note("reaches past its parent (" + std::to_string(wr.left) + "," + std::to_string(wr.top) + "," +
+                 std::to_string(wr.right) + "," + std::to_string(wr.bottom) + " in " + std::to_string(pc.right) + "x" +
+                 std::to_string(pc.bottom) + ")");
+    }
+    if (text.empty() || width <= 0) return TRUE;
+    if (_wcsicmp(cls.c_str(), L"Button") == 0) {
+        const LONG kind = style & BS_TYPEMASK;
+        if (style & BS_MULTILINE) {
+            SIZE s = TextSize(w, text, DT_WORDBREAK, width - 6);
+            if (s.cy > height) note("wraps to " + std::to_string(s.cy) + " px in " + std::to_string(height));
+            return TRUE;
+        }
+        const SIZE s = TextSize(w, text, DT_SINGLELINE);
+        int room = width;
+        switch (kind) {
+        case BS_PUSHBUTTON:
+        case BS_DEFPUSHBUTTON: room = width - 8; break;  // inside the focus rectangle
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+        case BS_3STATE:
+        case BS_AUTO3STATE: room = width - 16; break;  // beside the box
+        case BS_GROUPBOX: room = width - 12; break;    // between the frame's corners
+        default: return TRUE;                           // drawn by its owner
+        }
+        if (s.cx > room) note(std::to_string(s.cx) + " px of text in " + std::to_string(room));
+    } else if (_wcsicmp(cls.c_str(), L"Static") == 0) {
+        const LONG kind = style & SS_TYPEMASK;
+        const UINT prefix = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+        if (style & SS_ELLIPSISMASK) return TRUE;  // shortened on purpose
+        if (kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT) {
+            const SIZE s = TextSize(w, text, DT_WORDBREAK | DT_EXPANDTABS | prefix, width);
+            if (s.cx > width || s.cy > height)
+                note(std::to_string(s.cx) + "x" + std::to_string(s.cy) + " px of text in " + std::to_string(width) + "x" +
+                     std::to_string(height));
+        } else if (kind == SS_LEFTNOWORDWRAP || kind == SS_SIMPLE) {
+            const SIZE s = TextSize(w, text, DT_SINGLELINE | DT_EXPANDTABS | prefix);
+            if (s.cx > width) note(std::to_string(s.cx) + " px of text in " + std::to_string(width));
+        }
+    }
+    return TRUE;
+}
+
+bool IsGroupBox(HWND w) {
+    return _wcsicmp(ClassOf(w).c_str(), L"Button") == 0 && (GetWindowLongW(w, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+// A label, check box, radio button or push button with a text.
+bool IsTextControl(HWND w) {
+    const std::wstring cls = ClassOf(w);
+    return (_wcsicmp(cls.c_str(), L"Static") == 0 || (_wcsicmp(cls.c_str(), L"Button") == 0 && !IsGroupBox(w))) &&
+           GetWindowTextLengthW(w) > 0;
+}
+
+BOOL CALLBACK CollectControl(HWND w, LPARAM data) {
+    if (IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(data)->push_back(w);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<std::string> CutOffControls(void* wnd) {
+    TCutOffSearch search{static_cast<HWND>(wnd), {}};
+    EnumChildWindows(search.top, CheckOneControl, reinterpret_cast<LPARAM>(&search));
+    // A text control overlapping a sibling (group boxes hold their members) hides part of it.
+    std::vector<HWND> shown;
+    EnumChildWindows(search.top, CollectControl, reinterpret_cast<LPARAM>(&shown));
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            HWND a = shown[i], b = shown[j];
+            if (GetParent(a) != GetParent(b) || IsGroupBox(a) || IsGroupBox(b)) continue;
+            if (!IsTextControl(a) && !IsTextControl(b)) continue;
+            RECT ra{}, rb{}, both{};
+            GetWindowRect(a, &ra);
+            GetWindowRect(b, &rb);
+            if (IntersectRect(&both, &ra, &rb))
+                search.found.push_back(WideToUtf8(ClassOf(a)) + " '" + WideToUtf8(WindowTextOf(a)) + "': overlaps " +
+                                       WideToUtf8(ClassOf(b)) + " '" + WideToUtf8(WindowTextOf(b)) + "'");
+        }
+    return search.found;
+}

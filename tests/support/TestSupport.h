@@ -44,6 +44,13 @@ bool PumpMessagesUntil(const std::function<bool()>& done, int ms);
 // "<name>.bmp" (for looking at a dialog); otherwise does nothing.
 void SaveWindowShot(void* wnd, const std::string& name);
 
+// The controls of a window (its children at every depth that show now) whose text the user
+// cannot read whole: a push button whose caption leaves its focus rectangle, a check box, radio
+// button or group box narrower than its caption, a label whose text wraps to more lines than it
+// is high or runs past its edge, a control that reaches past its parent's client area, and a
+// text control overlapping a sibling. Each as "class 'text': why".
+std::vector<std::string> CutOffControls(void* wnd);
+
 // Lets the message queue of this thread run dry.
 void PumpMessages();
 // A mouse button (VK_LBUTTON ...) held in this thread's key state for the span of a scope, as a
