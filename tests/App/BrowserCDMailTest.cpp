@@ -146,6 +146,10 @@ TEST_F(BrowserCDMailTest, Screenshots) {
     Pump();
     EXPECT_TRUE(SaveWindowBitmap(mail.Handle(), "mail-setup.bmp"));
     EXPECT_EQ(CutOffControls(mail.Handle()), std::vector<std::string>{});
+    mail.pcMail->SetActivePage(mail.tsInformation);
+    Pump();
+    EXPECT_TRUE(SaveWindowBitmap(mail.Handle(), "mail-information.bmp"));
+    EXPECT_EQ(CutOffControls(mail.Handle()), std::vector<std::string>{});
 }
 
 TEST_F(BrowserCDDiscTest, TheToolbarPlaysTheDisc) {
