@@ -16,8 +16,8 @@
 
 namespace {
 constexpr int kHelpTopic = 46;
-constexpr int kValueLeft = 104;
-constexpr int kValueWidth = 244;
+constexpr int kValueLeft = 110;  // room for "MS-DOS Name:" and a gap before its value
+constexpr int kValueWidth = 238;
 
 // A value label: it keeps its width (its text is shortened to it) and shows "&" as it is.
 TLabel* Value(TComponent* owner, TWinControl* page, int left, int top, int width) {

@@ -8,6 +8,7 @@
 #include "Platform/SysUtils.h"
 #include "support/DibSurface.h"
 
+#include <algorithm>
 #include <cstring>
 
 ScriptedBoxes& Boxes() {
@@ -311,5 +312,27 @@ std::vector<std::string> CutOffControls(void* wnd) {
                 search.found.push_back(WideToUtf8(ClassOf(a)) + " '" + WideToUtf8(WindowTextOf(a)) + "': overlaps " +
                                        WideToUtf8(ClassOf(b)) + " '" + WideToUtf8(WindowTextOf(b)) + "'");
         }
+    // A left-aligned label's text keeps a gap of 4 pixels before the control to its right in
+    // the same row (the label "Name:" must not run into its value).
+    for (HWND a : shown) {
+        const LONG style = GetWindowLongW(a, GWL_STYLE);
+        if (_wcsicmp(ClassOf(a).c_str(), L"Static") != 0 || GetWindowTextLengthW(a) == 0) continue;
+        if ((style & SS_TYPEMASK) != SS_LEFT && (style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP) continue;
+        RECT ra{};
+        GetWindowRect(a, &ra);
+        const UINT prefix = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+        const SIZE s = TextSize(a, WindowTextOf(a), DT_SINGLELINE | DT_EXPANDTABS | prefix);
+        const LONG inkRight = ra.left + std::min<LONG>(s.cx, ra.right - ra.left);
+        for (HWND b : shown) {
+            if (b == a || GetParent(b) != GetParent(a) || IsGroupBox(b)) continue;
+            RECT rb{};
+            GetWindowRect(b, &rb);
+            if (rb.left >= ra.left + 1 && rb.left >= inkRight - 1 && rb.left < inkRight + 4 && rb.top < ra.bottom &&
+                rb.bottom > ra.top)
+                search.found.push_back(WideToUtf8(ClassOf(a)) + " '" + WideToUtf8(WindowTextOf(a)) + "': its text ends " +
+                                       std::to_string(rb.left - inkRight) + " px before " + WideToUtf8(ClassOf(b)) +
+                                       " '" + WideToUtf8(WindowTextOf(b)) + "'");
+        }
+    }
     return search.found;
 }
