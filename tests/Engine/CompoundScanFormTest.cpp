@@ -161,6 +161,8 @@ TEST(ScanShowcase, DISABLED_DamagedDrive) {
             Application->ProcessMessages();
             Sleep(20);
         }
+        SaveWindowShot(f.Handle(), "showcase_" + f.Name());
+        EXPECT_EQ(CutOffControls(f.Handle()), std::vector<std::string>{});
         return mrCancel;
     };
     SetModalService(hold_);
