@@ -65,7 +65,12 @@ TEST(DialogLayout, EveryTextStandsWholeInsideItsControl) {
         {"Select favourite", [] { return std::make_unique<TfrmSelectFavoriteDirectory>(nullptr); }},
         {"File operation question", OverwriteQuestion},
         {"File operation progress",
-         [] { return std::make_unique<TFileOpProgress>(fpmCopy, "Copying Files...", "From:"); }},
+         [] {
+             auto p = std::make_unique<TFileOpProgress>(fpmCopy, "Copying Files...", "From:");
+             p->ShowPaths("C:\\Pictures\\Holiday\\beach.jpg", "D:\\Backup\\Holiday", true);
+             return p;
+         }},
+        {"Delete progress", [] { return std::make_unique<TFileOpProgress>(fpmDelete, "Deleting Files...", "Delete:"); }},
     };
     for (const TDialogCase& c : cases) {
         SCOPED_TRACE(c.name);
