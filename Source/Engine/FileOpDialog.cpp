@@ -6,6 +6,7 @@
 #include "FileSys/FSPaths.h"
 #include "FileSys/FileOpRules.h"
 #include "Platform/Dialogs.h"
+#include "Platform/FitText.h"
 #include "Platform/GdiGuards.h"
 
 namespace {
@@ -195,7 +196,10 @@ TfrmFORename::TfrmFORename(TComponent* owner, TRef<IFSItem> destFolder, const st
     lblOriginal->SetCaption("Original Name");
     lblName = Make<TLabel>(this, 20, 28, 300, 16);
     lblName->SetShowAccelChar(false);
-    lblName->SetCaption(name);
+    // A long name keeps to the window: cut at its end (the edit below holds it whole).
+    lblName->SetAutoSize(false);
+    lblName->SetBounds(20, 28, 300, 16);
+    lblName->SetCaption(FitPathToWidth(name, lblName->Font(), lblName->Width()));
     lblPrompt = Make<TLabel>(this, 10, 54, 310, 16);
     lblPrompt->SetCaption("Rename file being transferred to:");
     txtName = Make<TEdit>(this, 10, 72, 310, 21);

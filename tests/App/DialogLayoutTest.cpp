@@ -70,6 +70,11 @@ TEST(DialogLayout, EveryTextStandsWholeInsideItsControl) {
              p->ShowPaths("C:\\Pictures\\Holiday\\beach.jpg", "D:\\Backup\\Holiday", true);
              return p;
          }},
+        {"Transfer rename",
+         [] {
+             return std::make_unique<TfrmFORename>(
+                 nullptr, TRef<IFSItem>(), "The evenings on the terrace by the sea, second week of the holidays 2026.jpg");
+         }},
         {"Delete progress", [] { return std::make_unique<TFileOpProgress>(fpmDelete, "Deleting Files...", "Delete:"); }},
     };
     for (const TDialogCase& c : cases) {
