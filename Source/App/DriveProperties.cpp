@@ -48,7 +48,7 @@ void TfrmProperties_Drives::CreateParams(TCreateParams& params) {
 }
 
 void TfrmProperties_Drives::SetDrive(const std::string& name, const std::string& path) {
-    lblName->SetCaption(name);
+    lblName->SetCaption(FitPathToWidth(name, lblName->Font(), lblName->Width()));
     lblPath->SetCaption(FitPathToWidth(path, lblPath->Font(), lblPath->Width()));
 }
 

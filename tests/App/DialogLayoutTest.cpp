@@ -59,7 +59,13 @@ TEST(DialogLayout, EveryTextStandsWholeInsideItsControl) {
         {"Find", [] { return std::make_unique<TfrmFind>(nullptr); }},
         {"Find keyword", [] { return std::make_unique<TfrmFindKeyword>(nullptr); }},
         {"Rename file", [] { return std::make_unique<TfrmRenameFile>(nullptr); }},
-        {"Drive properties", [] { return std::make_unique<TfrmProperties_Drives>(nullptr); }},
+        {"Drive properties",
+         [] {
+             auto d = std::make_unique<TfrmProperties_Drives>(nullptr);
+             d->SetDrive("The evenings on the terrace by the sea, second week of the holidays",
+                         "C:\\Users\\Ana\\Pictures\\Family\\Summer holidays by the sea\\Private.vkd");
+             return d;
+         }},
         {"Stealth load", [] { return std::make_unique<TfrmStealthLoad>(nullptr); }},
         {"Favourite buttons", [] { return std::make_unique<TfrmFavoritesNotBinded>(nullptr); }},
         {"Select favourite", [] { return std::make_unique<TfrmSelectFavoriteDirectory>(nullptr); }},
@@ -92,6 +98,25 @@ TEST(DialogLayout, EveryTextStandsWholeInsideItsControl) {
     }
     if (!hadFavorites) DeleteFileW(Utf8ToWide(favorites).c_str());
     FreeAndNil(Preferences);
+}
+
+// The stealth drive's questions, as the mount asks them: each text whole inside the window.
+TEST(DialogLayout, TheStealthDriveQuestionsStandWhole) {
+    std::vector<std::string> shown;
+    TModalService previous = SetModalService([&](TForm& form) -> std::optional<int> {
+        form.Show();
+        PumpMessages();
+        shown.push_back(form.Caption());
+        SaveWindowShot(form.Handle(), "layout_stealth_" + std::to_string(shown.size()));
+        for (const std::string& cut : CutOffControls(form.Handle())) ADD_FAILURE() << form.Caption() << ": " << cut;
+        form.Hide();
+        return mrCancel;
+    });
+    TfrmStealthLoad::AskNotShutDown();
+    TfrmStealthLoad::AskUpdateVersion();
+    TfrmStealthLoad::ShowStealthError("C:\\Users\\Ana\\Pictures\\Private.vkd?");
+    SetModalService(previous);
+    EXPECT_EQ(shown.size(), 3u);
 }
 
 }  // namespace
