@@ -70,6 +70,18 @@ TEST(DialogLayout, EveryTextStandsWholeInsideItsControl) {
         {"Favourite buttons", [] { return std::make_unique<TfrmFavoritesNotBinded>(nullptr); }},
         {"Select favourite", [] { return std::make_unique<TfrmSelectFavoriteDirectory>(nullptr); }},
         {"File operation question", OverwriteQuestion},
+        {"Long path question",
+         [] {
+             auto d = std::make_unique<TFileOpDialog>(nullptr);
+             d->SetMessage("Confirm File Delete",
+                           "Are you sure you want to delete 'C:\\Users\\Ana\\Pictures\\Family\\SummerHolidaysByTheSea\\"
+                           "SecondWeek\\TheEveningsOnTheTerrace\\Private\\IMG_20260814_213000.jpg'?",
+                           IDI_QUESTION);
+             d->AddButton(TFileOpButton::fbCancel);
+             d->AddButton(TFileOpButton::fbYes);
+             d->Arrange();
+             return d;
+         }},
         {"File operation progress",
          [] {
              auto p = std::make_unique<TFileOpProgress>(fpmCopy, "Copying Files...", "From:");
