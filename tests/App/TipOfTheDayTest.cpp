@@ -59,3 +59,19 @@ TEST_F(TipWindow, StoredPositionsOutOfRangeStartOverAndClosingStoresEachCategory
 }
 
 }  // namespace
+
+namespace {
+
+// Every tip of every category stands whole in the window's tip area.
+TEST_F(TipWindow, EveryTipStandsWhole) {
+    std::unique_ptr<TfrmTipOfTheDay> tip(new TfrmTipOfTheDay(nullptr));
+    tip->Show();
+    for (int category = 0; category < Tips::kCategories; ++category)
+        for (const std::string& text : Tips::List(category)) {
+            tip->lblTip->SetText(text);
+            PumpMessages();
+            EXPECT_EQ(CutOffControls(tip->Handle()), std::vector<std::string>{}) << text;
+        }
+}
+
+}  // namespace
