@@ -1,5 +1,7 @@
 #include "Show/ImageEditor.h"
 
+#include <algorithm>
+
 #include "Engine/KVPreview.h"
 #include "FileSys/FileOpRules.h"
 #include "FileSys/FileOps.h"
@@ -7,6 +9,7 @@
 #include "Imaging/FitGeometry.h"
 #include "Platform/Barrier.h"
 #include "Platform/Dialogs.h"
+#include "Platform/FitText.h"
 #include "Platform/MakeControl.h"
 #include "Platform/SysUtils.h"
 #include "Show/ImageEditorSave.h"
@@ -146,6 +149,8 @@ void TfrmPreview::BuildControls() {
         PageChange();
     };
     rgQuality = MakeControl<TRadioGroup>(this, pages[5], "Editing Image Quality (Does not affect actual image)", 8, 4, 300, 80);
+    // The frame holds its whole caption (drawn 8 pixels in from either corner).
+    rgQuality->SetWidth(std::max(rgQuality->Width(), TextWidth(rgQuality->Caption(), rgQuality->Font()) + 16));
     rgQuality->SetItems({"Low", "Medium", "High"});
     rgQuality->SetItemIndex(quality_);
     rgQuality->OnClick = [this](TObject*) {
@@ -162,7 +167,8 @@ void TfrmPreview::BuildControls() {
         }
         SetQuality(rgQuality->ItemIndex());
     };
-    chkConfirmSave = MakeControl<TCheckBox>(this, pages[5], "Confirm save", 320, 10, 120, 20);
+    chkConfirmSave = MakeControl<TCheckBox>(this, pages[5], "Confirm save", rgQuality->Left() + rgQuality->Width() + 12,
+                                            10, 120, 20);
     chkConfirmSave->SetChecked(true);
     pcEdit->OnChange = [this](TObject*) { PageChange(); };
 

@@ -634,3 +634,21 @@ TEST_F(EditorWindow, ThinPicturesOpenAndEditInEveryQuality) {
         }
     }
 }
+
+namespace {
+
+// Every page of the editor as it shows: each text whole inside its control.
+TEST_F(EditorWindow, EveryPageStandsWhole) {
+    form->SetSource(*source, 2);
+    form->Show();
+    for (int page = 0; page < form->pcEdit->PageCount(); ++page) {
+        SCOPED_TRACE(page);
+        form->pcEdit->SetActivePageIndex(page);
+        PumpMessages();
+        SaveWindowShot(form->Handle(), "editor_page" + std::to_string(page));
+        EXPECT_EQ(CutOffControls(form->Handle()), std::vector<std::string>{});
+    }
+    form->Hide();
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "Platform/Application.h"
 #include "Platform/Barrier.h"
 #include "Platform/Forms.h"
+#include "Platform/StdCtrls.h"
 #include "Platform/SysUtils.h"
 #include "support/DibSurface.h"
 
@@ -197,9 +198,9 @@ std::wstring ClassOf(HWND w) {
 }
 
 // The text's size in the control's own font as DrawText lays it out (`width` > 0: wrapped to it).
-SIZE TextSize(HWND w, const std::wstring& text, UINT flags, int width = 0) {
+SIZE TextSize(HWND w, const std::wstring& text, UINT flags, int width = 0, HFONT font = nullptr) {
     HDC dc = GetDC(w);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)));
+    HGDIOBJ old = SelectObject(dc, font ? font : reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)));
     RECT r{0, 0, width > 0 ? width : 0, 0};
     DrawTextW(dc, text.c_str(), int(text.size()), &r, flags | DT_CALCRECT);
     SelectObject(dc, old);
@@ -237,6 +238,12 @@ BOOL CALLBACK CheckOneControl(HWND w, LPARAM data) {
                  std::to_string(pc.bottom) + ")");
     }
     if (text.empty() || width <= 0) return TRUE;
+    // The program's own group box paints its caption 8 pixels in from the left corner.
+    if (auto* group = dynamic_cast<TGroupBox*>(FindControl(w))) {
+        const SIZE s = TextSize(w, text, DT_SINGLELINE, 0, group->Font().Handle());
+        if (s.cx > width - 16) note(std::to_string(s.cx) + " px of caption in " + std::to_string(width - 16));
+        return TRUE;
+    }
     if (_wcsicmp(cls.c_str(), L"Button") == 0) {
         const LONG kind = style & BS_TYPEMASK;
         if (style & BS_MULTILINE) {
