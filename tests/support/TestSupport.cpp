@@ -5,6 +5,7 @@
 #include "Platform/Application.h"
 #include "Platform/Barrier.h"
 #include "Platform/Forms.h"
+#include "Platform/ExtCtrls.h"
 #include "Platform/StdCtrls.h"
 #include "Platform/SysUtils.h"
 #include "support/DibSurface.h"
@@ -242,6 +243,12 @@ BOOL CALLBACK CheckOneControl(HWND w, LPARAM data) {
     if (auto* group = dynamic_cast<TGroupBox*>(FindControl(w))) {
         const SIZE s = TextSize(w, text, DT_SINGLELINE, 0, group->Font().Handle());
         if (s.cx > width - 16) note(std::to_string(s.cx) + " px of caption in " + std::to_string(width - 16));
+        return TRUE;
+    }
+    // A panel's caption on one line inside its bevels.
+    if (auto* panel = dynamic_cast<TPanel*>(FindControl(w))) {
+        const SIZE s = TextSize(w, text, DT_SINGLELINE | DT_EXPANDTABS, 0, panel->Font().Handle());
+        if (s.cx > width - 4) note(std::to_string(s.cx) + " px of caption in " + std::to_string(width - 4));
         return TRUE;
     }
     if (_wcsicmp(cls.c_str(), L"Button") == 0) {
