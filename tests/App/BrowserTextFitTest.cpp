@@ -133,6 +133,7 @@ TEST_F(BrowserTextFitTest, TheFirstRowOfThumbnailsIsWholeAfterARestart) {
         ASSERT_EQ(W().ToolbarCaptionsShown(), c.captions);
         SaveWindowShot(B().Handle(), std::string("browser_restart_thumbnails") + (c.captions ? "_captions" : "") +
                                          (c.maximised ? "_maximised" : ""));
+        EXPECT_EQ(CutOffControls(B().Handle()), std::vector<std::string>{});
         RECT first{LVIR_BOUNDS};
         ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)));
         RECT client{};
