@@ -196,7 +196,8 @@ TfrmFORename::TfrmFORename(TComponent* owner, TRef<IFSItem> destFolder, const st
     lblOriginal->SetCaption("Original Name");
     lblName = Make<TLabel>(this, 20, 28, 300, 16);
     lblName->SetShowAccelChar(false);
-    // A long name keeps to the window: cut at its end (the edit below holds it whole).
+    // A long name keeps to the window: cut at its end (the edit below holds it whole). The label
+    // keeps its width from here on (its empty caption had shrunk it).
     lblName->SetAutoSize(false);
     lblName->SetBounds(20, 28, 300, 16);
     lblName->SetCaption(FitPathToWidth(name, lblName->Font(), lblName->Width()));
