@@ -215,8 +215,13 @@ int TCustomKVListView::NeededWidth(int column, const std::vector<TListItem*>* ro
                      widest > 0 ? widest + icon + kCellPadding : 0});
 }
 
+bool TCustomKVListView::ColumnSizedByUser(int column) const {
+    return column >= 0 && static_cast<size_t>(column) < userSized_.size() && userSized_[static_cast<size_t>(column)];
+}
+
 void TCustomKVListView::WidenColumns(const std::vector<TListItem*>* rows) {
     for (int c = 0; c < Columns().Count(); ++c) {
+        if (ColumnSizedByUser(c)) continue;
         const int needed = NeededWidth(c, rows);
         if (Columns()[c]->Width() < needed) Columns()[c]->SetWidth(needed);
     }
@@ -354,7 +359,19 @@ void TCustomKVListView::UpdateTopIndex() {
 
 void TCustomKVListView::WndProc(TMessage& m) {
     TListView::WndProc(m);
-    if (m.Msg == WM_KEYDOWN) {
+    if (m.Msg == WM_NOTIFY) {
+        // The heading's divider dragged or double-clicked: the width is the user's from now on.
+        const auto* hdr = reinterpret_cast<const NMHDR*>(m.LParam);
+        const bool sized = hdr->code == HDN_ENDTRACKW || hdr->code == HDN_ENDTRACKA ||
+                           hdr->code == HDN_DIVIDERDBLCLICKW || hdr->code == HDN_DIVIDERDBLCLICKA;
+        if (sized && hdr->hwndFrom == reinterpret_cast<HWND>(SendMessageW(Handle(), LVM_GETHEADER, 0, 0))) {
+            const int column = reinterpret_cast<const NMHEADERW*>(hdr)->iItem;
+            if (column >= 0) {
+                if (static_cast<size_t>(column) >= userSized_.size()) userSized_.resize(static_cast<size_t>(column) + 1, false);
+                userSized_[static_cast<size_t>(column)] = true;
+            }
+        }
+    } else if (m.Msg == WM_KEYDOWN) {
         WPARAM k = m.WParam;
         bool moves = k == VK_PRIOR || k == VK_NEXT || k == VK_END || k == VK_HOME || k == VK_UP || k == VK_DOWN ||
                      (k >= '0' && k <= '9') || (k >= 'A' && k <= 'Z') || (k >= VK_NUMPAD0 && k <= VK_NUMPAD9);

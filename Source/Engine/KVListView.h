@@ -122,13 +122,15 @@ public:
 
     // Report columns: none is narrower than its least width (0 by default), its heading, or a
     // text it holds in the list's font. The report view widens its columns when its rows or
-    // their texts change; a column a user made wider keeps its width.
+    // their texts change; a column whose divider the user dragged (or double-clicked) keeps the
+    // width the user gave it, wider or narrower.
     void SetColumnMinWidth(int column, int width);
     int ColumnMinWidth(int column) const;
     // The width a column needs for its least width, its heading and every row's text.
     int NeededColumnWidth(int column);
-    // Widens every column that is narrower than it needs (in any view).
+    // Widens every column that is narrower than it needs (in any view), but those the user sized.
     void FitColumns();
+    bool ColumnSizedByUser(int column) const;
 
     TOnMetaChangeEvent OnMetaChange;
     TNotifyEvent OnItemsChange;
@@ -177,6 +179,7 @@ private:
     bool contentsChanged_ = false;  // rows came or went inside the open update bracket
     TKVListItem* drawing_ = nullptr;  // the row being drawn: what it reads is drawn now, not later
     std::vector<int> columnMin_;
+    std::vector<bool> userSized_;  // columns whose width the user set with the mouse
 };
 
 using TKVListView = TCustomKVListView;

@@ -524,3 +524,51 @@ TEST_F(KVListViewTest, BackspaceAndLetterKeysRecomputeTheTopIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+// A user's drag of a heading's divider, as the mouse gives it to the header control.
+void DragDivider(HWND list, int column, int dx) {
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    RECT r{};
+    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&r));
+    const int y = (r.top + r.bottom) / 2;
+    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right - 1, y));
+    SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.right - 1 + dx / 2, y));
+    SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.right - 1 + dx, y));
+    SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(r.right - 1 + dx, y));
+}
+
+int ColumnWidthOf(HWND list, int column) {
+    LVCOLUMNW c{};
+    c.mask = LVCF_WIDTH;
+    SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c));
+    return c.cx;
+}
+
+// The report view widens a column for its texts until the user sizes it: a column the user made
+// narrower (or wider) keeps that width when the folder loads again and when records arrive.
+TEST_F(KVListViewTest, AColumnTheUserSizedKeepsItsWidth) {
+    fs->AddNode("pics\\a very long name that needs a wide column to be read whole.jpg", false, "x");
+    form->SetClientSize(900, 300);
+    view->SetBounds(0, 0, 900, 300);  // the first column's divider within reach
+    view->SetKVViewStyle(TKVViewStyle::vsReport);
+    view->SetTypeFilter(0xFFFF);
+    TRef<IFSItem> pics = Item("pics");
+    view->SetFolder(pics.Get());
+    HWND list = view->Handle();
+    const int fitted = ColumnWidthOf(list, 0);
+    ASSERT_GE(fitted, view->NeededColumnWidth(0));
+    DragDivider(list, 0, -(fitted / 2));
+    const int chosen = ColumnWidthOf(list, 0);
+    ASSERT_LT(chosen, fitted - 20) << "the drag did not reach the header";
+    view->SetFolder(pics.Get());  // loaded again
+    EXPECT_EQ(ColumnWidthOf(list, 0), chosen);
+    TRef<PaintedMeta> meta(new PaintedMeta);
+    Item("pics\\a.jpg")->SetMeta(meta.Get());  // a record arrives
+    EXPECT_EQ(ColumnWidthOf(list, 0), chosen);
+    // Other columns still widen for their texts.
+    EXPECT_GE(ColumnWidthOf(list, kcDescription + 1), view->NeededColumnWidth(kcDescription + 1));
+}
+
+}  // namespace
