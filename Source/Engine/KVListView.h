@@ -171,7 +171,7 @@ private:
     TTypeFilter typeFilter_ = 0;
     TKVViewStyle kvStyle_ = TKVViewStyle::vsThumbnail;
     int thumbWidth_ = 32, thumbHeight_ = 32, borderSize_ = 4;
-    TColor borderColor_ = clBtnFace;
+    TColor borderColor_ = clBlue;
     HIMAGELIST thumbImages_ = nullptr;
     std::vector<TKVListItem*> ordered_;
     int topIndex_ = -1;

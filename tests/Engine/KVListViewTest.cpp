@@ -572,3 +572,19 @@ TEST_F(KVListViewTest, AColumnTheUserSizedKeepsItsWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KVListViewDefaults, ANewViewShowsThumbnailsOfTheDesignedBoxInABlueFrameAndNoFiles) {
+    TKVListView view(nullptr);
+    EXPECT_EQ(view.KVViewStyle(), TKVViewStyle::vsThumbnail);
+    EXPECT_EQ(view.ThumbnailWidth(), 32);
+    EXPECT_EQ(view.ThumbnailHeight(), 32);
+    EXPECT_EQ(view.BorderSize(), 4);
+    EXPECT_EQ(view.BorderColor(), clBlue);  // $FF0000 in blue-green-red order
+    EXPECT_EQ(view.TypeFilter(), 0);
+    EXPECT_EQ(view.Width(), 250);
+    EXPECT_EQ(view.Height(), 150);
+}
+
+}  // namespace
