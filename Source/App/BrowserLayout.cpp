@@ -132,6 +132,7 @@ void TfrmBrowser::CreateLayout() {
     panes_.ListView1->SetBorderColor(clHighlight);
     panes_.ListView1->SetThumbnailSize(200, 200);
     panes_.ListView1->SetMultiSelect(true);
+    panes_.ListView1->SetRowSelect(true);
     panes_.ListView1->SetHotTrack(true);
     panes_.ListView1->SetAutoArrange(true);
     // The list comes with its eight columns; the window gives them its design widths.

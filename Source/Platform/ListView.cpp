@@ -74,6 +74,7 @@ void TListView::InitializeWnd() {
     if (largeImages_) SendMessageW(wnd, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(largeImages_));
     if (smallImages_) SendMessageW(wnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(smallImages_));
     if (hotTrack_) ApplyExStyle(LVS_EX_TRACKSELECT, LVS_EX_TRACKSELECT);
+    if (rowSelect_) ApplyExStyle(LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     for (int i = 0; i < columns_.Count(); ++i) InsertColumn(i);
 }
 
@@ -102,6 +103,11 @@ void TListView::SetReadOnly(bool v) {
 void TListView::SetHotTrack(bool v) {
     hotTrack_ = v;
     ApplyExStyle(LVS_EX_TRACKSELECT, v ? LVS_EX_TRACKSELECT : 0);
+}
+
+void TListView::SetRowSelect(bool v) {
+    rowSelect_ = v;
+    ApplyExStyle(LVS_EX_FULLROWSELECT, v ? LVS_EX_FULLROWSELECT : 0);
 }
 
 void TListView::SetMultiSelect(bool v) {

@@ -200,6 +200,9 @@ public:
     void SetReadOnly(bool v);
     bool HotTrack() const { return hotTrack_; }
     void SetHotTrack(bool v);
+    // The report view selects and highlights whole rows: a click on any cell takes its row.
+    bool RowSelect() const { return rowSelect_; }
+    void SetRowSelect(bool v);
     bool MultiSelect() const { return multiSelect_; }
     void SetMultiSelect(bool v);
     bool HideSelection() const { return hideSelection_; }
@@ -289,7 +292,7 @@ private:
     friend class TListColumns;
     static int CALLBACK CompareThunk(LPARAM a, LPARAM b, LPARAM self);
     void InsertColumn(int index);
-    bool readOnly_ = false, hotTrack_ = false, multiSelect_ = false, hideSelection_ = true;
+    bool readOnly_ = false, hotTrack_ = false, rowSelect_ = false, multiSelect_ = false, hideSelection_ = true;
     bool showColumnHeaders_ = true, columnClick_ = true, autoArrange_ = true, ownerDraw_ = false;
     HIMAGELIST largeImages_ = nullptr, smallImages_ = nullptr;
     TListColumns columns_{*this};

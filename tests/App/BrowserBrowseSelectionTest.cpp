@@ -189,3 +189,28 @@ TEST_F(BrowserBrowseSelectionTest, ARefusedPreviewRequestDoesNotHoldTheChain) {
                shown->Height() == FixtureImage("img21.bmp").height;
     }, 20000)) << "the next request goes out";
 }
+
+// The list selects whole rows: in Details a click on a row's size or date selects that row.
+TEST_F(BrowserBrowseSelectionTest, InDetailsAClickOnAnyCellOfARowSelectsIt) {
+    W().SetListViewStyle(3);  // Details
+    Pump();
+    TListView& list = *Panes().ListView1;
+    EXPECT_TRUE(SendMessageW(list.Handle(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT);
+    TListItem* item = Item("img07.bmp");
+    ASSERT_NE(item, nullptr);
+    item->MakeVisible(false);
+    for (int column : {1, 3}) {
+        SCOPED_TRACE(column);
+        M().mnuMain_Edit_DeselectAll->Click();
+        RECT cell{};
+        cell.top = column;
+        cell.left = LVIR_LABEL;
+        ASSERT_TRUE(SendMessageW(list.Handle(), LVM_GETSUBITEMRECT, static_cast<WPARAM>(item->Index()), reinterpret_cast<LPARAM>(&cell)));
+        const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        PostMessageW(list.Handle(), WM_LBUTTONUP, 0, at);
+        SendMessageW(list.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        Pump();
+        EXPECT_EQ(SelectedName(B()), "img07.bmp");
+        EXPECT_EQ(list.SelCount(), 1);
+    }
+}
