@@ -7,6 +7,7 @@
 #include "Platform/Barrier.h"
 #include "Platform/Dialogs.h"
 #include "Platform/ListView.h"
+#include "Platform/Threads.h"
 
 namespace {
 int CompareFolders(IFSItem* a, IFSItem* b) { return a->GetIdList()->Compare(*b->GetIdList()); }
@@ -58,6 +59,16 @@ void TKVTreeNode::FolderChanged(IFSItem* item, TFSEvent event) {
             return;
         }
         case fseFolderRemoved: Delete(); return;
+        case fseRenamed:
+            // Renamed where it is: its siblings are put in order again (the node, its selection
+            // and its sub-folders stay), and its label is drawn with the new name.
+            if (GetCurrentThreadId() != MainThreadID()) return;
+            if (TTreeNode* parent = Parent())
+                kvTree_.CustomSort([](TTreeNode* x, TTreeNode* y, LPARAM) {
+                    return CompareFolders(static_cast<TKVTreeNode*>(x)->Folder(), static_cast<TKVTreeNode*>(y)->Folder());
+                }, 0, parent, false);
+            Update();
+            return;
         default: return;
     }
 }

@@ -28,6 +28,7 @@ enum TFSEvent : uint8_t {
     fseMetaChanged = 7,
     fseThumbnailChanged = 8,
     fseFileRemoved = 9,
+    fseRenamed = 10,  // sent by an item renamed where it is (a new name, the same parent); item: itself
 };
 
 // Listener of items and of the mount chain: (item argument of the event, event).

@@ -292,6 +292,8 @@ void TFSItem::Assign(IFSItem* parent, const uint8_t* record) {
         TRef<IFSItem> keep(this);
         list->Delete(at);
         list->Add(fileName_, keep);
+        // Views that place it by its name (the folder tree) move it.
+        Notify(fseRenamed, this);
         return;
     }
     AppBeep(kBeepExclamation);

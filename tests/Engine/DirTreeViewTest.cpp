@@ -105,6 +105,29 @@ TEST_F(DirTreeViewTest, AddedFoldersLandSortedWhateverTheirOrder) {
     }
 }
 
+// A folder renamed where it is (by another program, or here) moves to its sorted place among its
+// siblings, selected and expanded as it was, with its sub-folders.
+TEST_F(DirTreeViewTest, ARenamedFolderMovesToItsSortedPlaceKeepingItsSubtree) {
+    TKVTreeNode* root = Root(0);
+    root->Expand(false);
+    TKVTreeNode* a = Child(root, "a");
+    ASSERT_NE(a, nullptr);
+    a->Expand(false);
+    TKVTreeNode* b = Child(a, "b");
+    ASSERT_NE(b, nullptr);
+    b->Expand(false);
+    tree->SetSelected(b);
+    ASSERT_EQ(Names(a), (std::vector<std::string>{"b", "e"}));
+    b->Folder()->Rename("x");
+    EXPECT_EQ(Names(a), (std::vector<std::string>{"e", "x"}));
+    EXPECT_EQ(tree->Selected(), b);
+    EXPECT_EQ(Names(b), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(tree->GetNodeText(b), "x");
+    b->Folder()->Rename("d");
+    EXPECT_EQ(Names(a), (std::vector<std::string>{"d", "e"}));
+    EXPECT_EQ(tree->Selected(), b);
+}
+
 TEST_F(DirTreeViewTest, ARemovedFolderTakesItsSubtreeAfterAnnouncingEachNode) {
     TKVTreeNode* root = Root(0);
     root->Expand(false);
