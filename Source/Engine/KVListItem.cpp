@@ -123,6 +123,21 @@ void TKVListItem::FSItemChanged(IFSItem*, TFSEvent event) {
             if (kvView_.OnMetaChange) kvView_.OnMetaChange(&kvView_, this);
             return;
         }
+        case fseRenamed: {
+            // A new name may be a new type: its text and icon follow, and the view's holder
+            // learns that its rows changed (their order, the selected item's name).
+            if (!TCustomKVListView::OnInterfaceThread()) return;
+            SubItems().resize(kcCount);
+            SubItems()[kcType] = item_->GetTypeName();
+            SetImageIndex(item_->GetIconIndex());
+            Update();
+            if (kvView_.ViewStyle() == TViewStyle::vsReport) {
+                const std::vector<TListItem*> row{this};
+                kvView_.WidenColumnsFor(&row);
+            }
+            kvView_.ContentsChanged();
+            return;
+        }
         case fseThumbnailChanged: {
             if (!TCustomKVListView::OnInterfaceThread()) throw EInvalidOperation("Item thumbnail changed off the interface thread");
             // Only the thumbnail view draws it, inside the item's icon area (whose rectangle,

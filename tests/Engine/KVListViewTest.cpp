@@ -588,3 +588,28 @@ TEST(KVListViewDefaults, ANewViewShowsThumbnailsOfTheDesignedBoxInABlueFrameAndN
 }
 
 }  // namespace
+
+namespace {
+
+// A file renamed where it is shows the type and icon of its new name, and the view says its rows
+// changed (so the window can put it in its place and show its new name).
+TEST_F(KVListViewTest, ARenamedFileShowsItsNewTypeAndIcon) {
+    view->SetKVViewStyle(TKVViewStyle::vsReport);
+    view->SetTypeFilter(0xFFFF);
+    TRef<IFSItem> pics = Item("pics");
+    view->SetFolder(pics.Get());
+    TRef<IFSItem> a = Item("pics\\a.jpg");
+    TRef<IFSItem> c = Item("pics\\c.png");
+    TKVListItem* row = view->FindRow(a.Get());
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(a->GetTypeName(), c->GetTypeName());
+    int changes = 0;
+    view->OnContentsChange = [&](TObject*) { ++changes; };
+    a->Rename("a.png");
+    EXPECT_EQ(RowText(view->Handle(), row->Index(), 0), "a.png");
+    EXPECT_EQ(RowText(view->Handle(), row->Index(), 1 + kcType), c->GetTypeName());
+    EXPECT_EQ(row->ImageIndex(), c->GetIconIndex());
+    EXPECT_EQ(changes, 1);
+}
+
+}  // namespace
