@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -147,6 +148,30 @@ TEST_F(BrowserListFollowScratchTest, TheEditorsCopyTakesItsPlaceInTheList) {
     const std::vector<std::string> byName{"Copy of img02.bmp", "img01.bmp", "img02.bmp", "img03.bmp"};
     EXPECT_TRUE(PumpUntil([&] { return Shown(*Panes().ListView1) == byName; }));
     EXPECT_TRUE(PumpUntil([&] { return Panel(0).rfind("4 Items (", 0) == 0; })) << Panel(0);
+}
+
+}  // namespace
+
+namespace {
+
+// Another program renames the selected picture: its row moves to its place in the order, shows
+// its new type, and the status bar names it by its new name.
+TEST_F(BrowserListFollowScratchTest, APictureRenamedByAnotherProgramTakesItsPlaceAndName) {
+    Run("Arrange by name");
+    SelectOnly("img01.bmp");
+    ASSERT_TRUE(PumpUntil([&] { return Panel(1) == "img01.bmp"; }));
+    ASSERT_EQ(Shown(*Panes().ListView1), (std::vector<std::string>{"img01.bmp", "img02.bmp", "img03.bmp"}));
+    const std::wstring from = Utf8ToWide(here + "\\img01.bmp"), to = Utf8ToWide(here + "\\img09.dib");
+    ASSERT_TRUE(MoveFileW(from.c_str(), to.c_str()));
+    SHChangeNotify(SHCNE_RENAMEITEM, SHCNF_PATHW | SHCNF_FLUSH, from.c_str(), to.c_str());
+    ASSERT_TRUE(PumpUntil([&] { return Shown(*Panes().ListView1).back() == "img09.dib"; }, 10000))
+        << "the row is not in its place";
+    EXPECT_EQ(Shown(*Panes().ListView1), (std::vector<std::string>{"img02.bmp", "img03.bmp", "img09.dib"}));
+    TListItem* row = Item("img09.dib");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Panes().ListView1->GetItemText(row, 1 + kcType), ListItemFS(row)->GetTypeName());
+    EXPECT_NE(ListItemFS(row)->GetTypeName(), ListItemFS(Item("img02.bmp"))->GetTypeName());
+    EXPECT_TRUE(PumpUntil([&] { return Panel(1) == "img09.dib"; }, 10000)) << Panel(1);
 }
 
 }  // namespace
