@@ -135,8 +135,9 @@ public:
     TOnMetaChangeEvent OnMetaChange;
     TNotifyEvent OnItemsChange;
     // Rows came or went (or one was renamed): once at the end of an update bracket that added or
-    // removed any, or at each row added, removed or renamed outside one. A row may still be on its way out when it is called:
-    // handlers defer their work (post a message) rather than read the rows there.
+    // removed any, or at each row added, removed or renamed outside one. A row may still be on
+    // its way out when it is called: handlers defer their work (post a message) rather than read
+    // the rows there.
     TNotifyEvent OnContentsChange;
 
     // The interface thread: item events 7 and 8 are handled there only.

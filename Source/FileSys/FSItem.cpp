@@ -292,7 +292,7 @@ void TFSItem::Assign(IFSItem* parent, const uint8_t* record) {
         TRef<IFSItem> keep(this);
         list->Delete(at);
         list->Add(fileName_, keep);
-        // Views that place it by its name (the folder tree) move it.
+        // Views that place or show it by its name (the folder tree, the file list) follow.
         Notify(fseRenamed, this);
         return;
     }
