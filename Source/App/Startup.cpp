@@ -253,6 +253,10 @@ void CloseDownProgram() {
 int ProgramEntry(const std::vector<std::string>& params) {
     // The shell's icons take long to come up: they are made meanwhile.
     StartShellIconWarmUp();
+    // The program's name from the first window on, whatever the executable is called: a second
+    // copy finds this one by it, also while a window before the main window (the password, the
+    // intro) is up.
+    Application->SetTitle(kApplicationTitle);
     Preferences = new TPreferences();
     Preferences->LoadAll();
 

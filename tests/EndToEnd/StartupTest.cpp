@@ -222,6 +222,39 @@ TEST_F(EndToEnd, SecondCopySaysSoSavesItsSettingsAndEndsWhileTheFirstComesForwar
     EXPECT_EQ(WaitExit(first), kExitNormal);
 }
 
+// A second copy started while the first still asks for the application password (a modal
+// window before the main window exists) brings that prompt forward.
+TEST_F(EndToEnd, SecondCopyBringsForwardTheFirstWhileItAsksForThePassword) {
+    const std::string g = std::string(kSettings) + "\\General";
+    WriteDword(g, "Use Password", 1);
+    std::string stored = "secret";
+    for (char& c : stored) c = static_cast<char>(c ^ 0x1B);
+    WriteString(g, "Password", stored);
+    Process first = Start({});
+    HWND prompt = WaitWindow(first.pid, "TfrmCheckPassword", "Password");
+    ASSERT_NE(prompt, nullptr);
+    // A window of this test takes the foreground from the prompt.
+    HWND other = CreateWindowExW(0, L"Static", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(other);
+    ASSERT_TRUE(WaitUntil([&] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        return GetForegroundWindow() == other;
+    }));
+    Process second = Start({});
+    EXPECT_EQ(AnswerMessageBox(second.pid, IDOK), "Glimmora is currently running.");
+    EXPECT_EQ(WaitExit(second), kExitRunning);
+    EXPECT_TRUE(WaitUntil([&] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        return GetForegroundWindow() == prompt;
+    })) << "the running copy's prompt was not brought forward";
+    DestroyWindow(other);
+    PostMessageW(prompt, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitExit(first), kExitPassword);
+}
+
 TEST_F(EndToEnd, ThreeWrongPasswordsEndTheProgram) {
     const std::string g = std::string(kSettings) + "\\General";
     WriteDword(g, "Use Password", 1);
