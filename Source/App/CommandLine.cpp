@@ -40,3 +40,15 @@ char StartSwitchLetter(std::string_view p) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return c;
 }
+
+std::string FullCommandLinePath(const std::string& path) {
+    if (path.empty() || path.find('?') != std::string::npos) return path;
+    const std::wstring wide = Utf8ToWide(path);
+    DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    size = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (size == 0 || size >= full.size()) return path;
+    full.resize(size);
+    return WideToUtf8(full);
+}

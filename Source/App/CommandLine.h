@@ -16,3 +16,8 @@ std::vector<std::string> ProgramParameters();
 // A start switch: exactly two characters, "-" or "/" and a letter or digit. Returns the second
 // character upper-cased, or 0 when the parameter is no such switch.
 char StartSwitchLetter(std::string_view parameter);
+
+// A path given on the command line, relative to the current folder as a prompt types it, made
+// whole ("pics", "..\a.jpg", "C:/Pics"); a path inside a stealth drive ("...?\...") and an empty
+// one stay as they are.
+std::string FullCommandLinePath(const std::string& path);

@@ -147,7 +147,7 @@ bool ImagingReady(int& exitCode) {
 void ProcessStartSwitches(const std::vector<std::string>& params) {
     if (params.empty()) return;
     const char letter = StartSwitchLetter(params[0]);
-    const std::string argument = params.size() > 1 ? params[1] : std::string();
+    const std::string argument = params.size() > 1 ? FullCommandLinePath(params[1]) : std::string();
     if (letter >= '0' && letter <= '9') {
         // "-0" is set 10. The main window shows first, so that the show finds its folder loaded.
         if (!frmBrowser) return;

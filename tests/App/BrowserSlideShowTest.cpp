@@ -12,6 +12,7 @@
 #include "Platform/Dialogs.h"
 #include "Platform/StdCtrls.h"
 #include "App/SlideShowLauncher.h"
+#include "App/Startup.h"
 #include "BrowserFixture.h"
 #include "PasswordScript.h"
 #include "Components/TBButton.h"
@@ -191,6 +192,23 @@ TEST_F(BrowserSlideShowTest, OneFileFromTheCommandLineStartsThereInOrderOrFallsB
     ASSERT_TRUE(PumpUntil([&] { return frmSlideShow->PlayList().RunState() == prsPaused; }));
     // A second start while the show is open is refused.
     EXPECT_FALSE(StartCommandLineSlideShow('S', pics));
+}
+
+// Typed at a prompt, the paths of the start switches are relative to the current folder: the
+// start folder is stored whole (a later run starts elsewhere), and the named file is found.
+TEST_F(BrowserSlideShowTest, StartSwitchPathsRelativeToTheCurrentFolderAreTakenWhole) {
+    const std::string pics = BrowseFolders().pics;
+    wchar_t was[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, was);
+    ASSERT_TRUE(SetCurrentDirectoryW(Utf8ToWide(BrowseFolders().root).c_str()));
+    ProcessStartSwitches({"-B", "pics"});
+    EXPECT_EQ(Preferences->General().StartFolder(), pics);
+    ASSERT_TRUE(SetCurrentDirectoryW(Utf8ToWide(BrowseFolders().sub).c_str()));
+    ProcessStartSwitches({"/v", "..\\img07.bmp"});
+    SetCurrentDirectoryW(was);
+    EXPECT_EQ(Preferences->General().StartFolder(), pics + "\\");
+    ASSERT_NE(frmSlideShow, nullptr) << "the file was not found";
+    EXPECT_TRUE(PumpUntil([&] { return ShownName() == "img07.bmp"; }));
 }
 
 TEST_F(BrowserSlideShowTest, PreferencesOkAppliesToTheOpenShowWhatTheDialogChanged) {
