@@ -199,6 +199,37 @@ TEST_F(PrefsDialogTest, EachSetHasItsOwnControlsAndTheDefaultSetNoFolder) {
     EXPECT_EQ(CutOffControls(dialog->Handle()), std::vector<std::string>{});
 }
 
+// A set's title is edited in the list; Enter and Esc end the editing, not the dialog.
+TEST_F(PrefsDialogTest, ASetIsRenamedInTheListAndEnterOrEscEndsTheEditingOnly) {
+    dialog->pcOptions->SetActivePageIndex(TfrmPreferences::pgSlideShow);
+    PumpMessages();
+    for (WPARAM key : {VK_ESCAPE, VK_RETURN}) {
+        HWND edit = nullptr;
+        bool shown = false;
+        // Another test's window taking the focus closes the editor at once: tried again then.
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            dialog->lvSlideShowSettings->Items()[3]->SetSelected(true);
+            dialog->lvSlideShowSettings->SetFocus();
+            PumpMessages();
+            dialog->popSlideShowSettings_Rename->Click();
+            shown = PumpMessagesUntil([&] {
+                edit = reinterpret_cast<HWND>(SendMessageW(dialog->lvSlideShowSettings->Handle(), LVM_GETEDITCONTROL, 0, 0));
+                return edit != nullptr;
+            }, 5000);
+        }
+        ASSERT_TRUE(shown) << "no title editor opened";
+        SetWindowTextW(edit, key == VK_ESCAPE ? L"Dropped" : L"Holidays");
+        PostMessageW(edit, WM_KEYDOWN, key, 0);
+        ASSERT_TRUE(PumpMessagesUntil([&] { return !dialog->lvSlideShowSettings->IsEditing(); }, 5000));
+        PumpMessages();
+        EXPECT_EQ(dialog->ModalResult(), mrNone) << key;
+        EXPECT_TRUE(IsWindowVisible(dialog->Handle())) << key;
+    }
+    EXPECT_EQ(dialog->Copy().SlideShowSet(3).Title(), "Holidays");
+    EXPECT_EQ(dialog->EditedSet(), 3);
+    ExpectUnchanged("before OK");
+}
+
 // A set's title may hold characters no file name can: the shortcut is made on the desktop all the
 // same, under the title with each of them as "_". (On Windows "Trip: Spain" alone would make a file
 // "Trip" holding the link in a hidden stream; under Wine it fails.)
