@@ -403,11 +403,16 @@ void TfrmPreferences::FillControls() {
 }
 
 void TfrmPreferences::DoShow() {
-    LoadFavorites();
-    LoadKeywords();
-    FillFavoritesGrid();
-    FillFonts();
-    FillControls();
+    // Filled at the first show only: shown again after the boss key hid it, the dialog keeps
+    // what the user has changed in it so far.
+    if (!filled_) {
+        filled_ = true;
+        LoadFavorites();
+        LoadKeywords();
+        FillFavoritesGrid();
+        FillFonts();
+        FillControls();
+    }
     TForm::DoShow();
 }
 

@@ -204,6 +204,7 @@ private:
     std::vector<TCheckBox*> directBoxes_;
     int editedSet_ = 0;
     bool loading_ = false;
+    bool filled_ = false;  // the controls were filled at the first show
     bool keywordsChanged_ = false;
     bool scalingEntered_ = false;
     std::string previousPassword_;

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "App/BossKey.h"
 #include "App/FavoritesStore.h"
 #include "App/PrefsDialog.h"
 #include "Engine/Keywords.h"
@@ -267,6 +268,35 @@ TEST_F(PrefsFilesTest, AKeywordNameWithALineBreakStaysOnItsOwnLine) {
     EXPECT_EQ(names[4], "Keyword 4");
     EXPECT_EQ(names[7], "Red Blue Green");
     EXPECT_EQ(names[255], "Keyword 255");
+}
+
+// The boss key hides the open dialog and brings it back as it was: nothing the user changed in
+// it is dropped by showing it again.
+TEST_F(PrefsFilesTest, TheBossKeyGivesTheDialogBackWithEverythingTheUserChanged) {
+    LoadKeywordNames(Keywords());
+    Open();
+    dialog->RenameKeyword(7, "Holidays");
+    dialog->AddFavorite("New", "C:\\New");
+    dialog->SelectSet(4);
+    dialog->tbDelay->SetPosition(61);
+    dialog->Box("chkGridlines")->SetChecked(true);
+    dialog->txtTrayIconHint->SetText("My hint");
+    HideAllWindows();
+    ASSERT_FALSE(IsWindowVisible(dialog->Handle()));
+    RestoreAllWindows();
+    PumpMessages();
+    ASSERT_TRUE(IsWindowVisible(dialog->Handle()));
+    EXPECT_EQ(dialog->lstKeywords->Items()[7]->Caption(), "Holidays");
+    EXPECT_TRUE(dialog->KeywordsChanged());
+    EXPECT_EQ(GridNames(), std::vector<std::string>{"New"});
+    EXPECT_EQ(dialog->EditedSet(), 4);
+    EXPECT_EQ(dialog->tbDelay->Position(), 61);
+    EXPECT_EQ(dialog->TrayHint(), "My hint");
+    Ok();
+    EXPECT_EQ(FavoritesStore::LoadLines(Keywords())[7], "Holidays");
+    EXPECT_EQ(FavoritesStore::LoadLines(Favorites()), std::vector<std::string>{"New\tC:\\New"});
+    EXPECT_EQ(Preferences->SlideShowSet(4).Delay(), 120000);
+    EXPECT_TRUE(Preferences->Browser().GetOption(bpGridLines));
 }
 
 TEST_F(PrefsFilesTest, KeywordsAreRenamedByF2DoubleClickAndThePopUp) {
