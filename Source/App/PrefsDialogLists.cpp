@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "App/AppGlobals.h"
+#include "App/BossKey.h"
 #include "App/Browser.h"
 #include "App/FavoriteDialogs.h"
 #include "App/FavoritesStore.h"
@@ -185,6 +186,9 @@ void TfrmPreferences::BuildListPages() {
     txtPassword_General->OnEnter = [this](TObject*) { btnOk->SetDefault(false); };
     txtPassword_General->OnExit = [this](TObject*) {
         btnOk->SetDefault(true);
+        // Left because the dialog goes out of sight (the boss key, Cancel): nothing is asked
+        // then; OK confirms a changed password itself.
+        if (!Visible() || AllWindowsHidden()) return;
         if (txtPassword_General->GetText() != UnscrambleText(copy_->General().Password())) ChangeApplicationPassword();
     };
     txtPassword_General->OnKeyDown = [this](TObject*, WORD& key, TShiftState) {

@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "App/AppRoutines.h"
+#include "App/BossKey.h"
 #include "App/FavoriteDialogs.h"
 #include "App/Browser.h"
 #include "App/FolderPicker.h"
@@ -294,6 +295,38 @@ TEST_F(PrefsDialogTest, ThePasswordChangesOnlyWhenVerified) {
 // OK with a new password typed but not confirmed: the dialog stays open and hands nothing back, so
 // the program never asks at its next start for a password that was not taken. "-" is never taken:
 // typed at the start it means Cancel, and the program could not be started again.
+// The boss key pressed while a new password is being typed hides everything at once: the
+// verification waits until the field is left in the dialog brought back.
+TEST_F(PrefsDialogTest, TheBossKeyInTheChangedPasswordFieldAsksNothing) {
+    TPasswordScript script;
+    script.answers = {std::string("Sesame")};
+    dialog->pcOptions->SetActivePageIndex(TfrmPreferences::pgSecurity);
+    Toggle("chkUsePassword");
+    PumpMessages();
+    ASSERT_TRUE(dialog->txtPassword_General->Enabled());
+    dialog->txtPassword_General->SetFocus();
+    PumpMessages();
+    dialog->txtPassword_General->SetText("Sesame");
+    HideAllWindows();
+    PumpMessages();
+    EXPECT_EQ(script.prompts, 0) << "a prompt came up while everything was to be hidden";
+    RestoreAllWindows();
+    PumpMessages();
+    EXPECT_EQ(dialog->txtPassword_General->GetText(), "Sesame");
+    dialog->btnOk->Click();
+    EXPECT_EQ(script.prompts, 1);
+    EXPECT_EQ(UnscrambleText(Preferences->General().Password()), "Sesame");
+    // Nor does closing the dialog without OK.
+    script.answers = {std::string("Other")};
+    dialog->txtPassword_General->SetFocus();
+    PumpMessages();
+    dialog->txtPassword_General->SetText("Other");
+    dialog->Close();
+    PumpMessages();
+    EXPECT_EQ(script.prompts, 1);
+    EXPECT_EQ(UnscrambleText(dialog->Copy().General().Password()), "Sesame");
+}
+
 TEST_F(PrefsDialogTest, OkWithAPasswordNotConfirmedLeavesTheDialogOpen) {
     TPasswordScript script;
     Toggle("chkUsePassword");
