@@ -44,6 +44,24 @@ protected:
     }
 };
 
+// Pumps this thread's messages until `wnd` is the foreground window.
+bool WaitForeground(HWND wnd) {
+    return WaitUntil([wnd] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        return GetForegroundWindow() == wnd;
+    });
+}
+
+// A window of this test, made the foreground window (so that the running copy is not).
+HWND TakeForeground() {
+    HWND other = CreateWindowExW(0, L"Static", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(other);
+    EXPECT_TRUE(WaitForeground(other));
+    return other;
+}
+
 TEST_F(EndToEnd, CleanRunWritesEverySectionWithItsDefaults) {
     ASSERT_EQ(RunAndClose({}), kExitNormal);
     const std::string s = kSettings;
@@ -233,23 +251,11 @@ TEST_F(EndToEnd, SecondCopyBringsForwardTheFirstWhileItAsksForThePassword) {
     Process first = Start({});
     HWND prompt = WaitWindow(first.pid, "TfrmCheckPassword", "Password");
     ASSERT_NE(prompt, nullptr);
-    // A window of this test takes the foreground from the prompt.
-    HWND other = CreateWindowExW(0, L"Static", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
-    SetForegroundWindow(other);
-    ASSERT_TRUE(WaitUntil([&] {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        return GetForegroundWindow() == other;
-    }));
+    HWND other = TakeForeground();
     Process second = Start({});
     EXPECT_EQ(AnswerMessageBox(second.pid, IDOK), "Glimmora is currently running.");
     EXPECT_EQ(WaitExit(second), kExitRunning);
-    EXPECT_TRUE(WaitUntil([&] {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        return GetForegroundWindow() == prompt;
-    })) << "the running copy's prompt was not brought forward";
+    EXPECT_TRUE(WaitForeground(prompt)) << "the running copy's prompt was not brought forward";
     DestroyWindow(other);
     PostMessageW(prompt, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitExit(first), kExitPassword);
