@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "E2ESupport.h"
+#include "Platform/SysUtils.h"
 #include "support/TestSupport.h"
 
 using namespace e2e;
@@ -83,6 +84,17 @@ TEST_F(SlideShowSwitches, FolderShowRunsWithoutTheMainWindowAndLeavesTheProgram)
 TEST_F(SlideShowSwitches, OneFileShowRunsWithoutTheMainWindow) {
     ExpectShowThatEndsTheProgram({"/v", pics + "\\two.bmp"});
     EXPECT_EQ(ReadString(kGeneral, "Start Folder"), pics + "\\");
+}
+
+TEST_F(SlideShowSwitches, AFileWhosePathHoldsSpacesAndOtherScriptsIsShown) {
+    const std::string named = root + "\\Мои фото 2024";
+    const std::string file = named + "\\снимок один.bmp";
+    ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(named).c_str(), nullptr));
+    PutBmp(file, RGB(0, 255, 0));
+    ExpectShowThatEndsTheProgram({"-V", file});
+    EXPECT_EQ(ReadString(kGeneral, "Start Folder"), named + "\\");
+    DeleteFileW(Utf8ToWide(file).c_str());
+    RemoveDirectoryW(Utf8ToWide(named).c_str());
 }
 
 TEST_F(SlideShowSwitches, NothingToShowOpensTheMainWindow) {
