@@ -11,7 +11,6 @@
 #include "Platform/FitText.h"
 
 namespace {
-constexpr int kMaxPasswordLength = 60;
 constexpr int kDesignWidth = 250;  // the prompt's client width; the least
 constexpr int kEdge = 12;          // the controls' distance from the sides
 }

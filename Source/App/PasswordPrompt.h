@@ -7,6 +7,9 @@
 #include "Platform/Forms.h"
 #include "Platform/StdCtrls.h"
 
+// The longest password the prompt takes.
+inline constexpr int kMaxPasswordLength = 60;
+
 class TfrmCheckPassword : public TForm {
 public:
     explicit TfrmCheckPassword(TComponent* owner);

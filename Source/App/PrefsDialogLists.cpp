@@ -181,6 +181,8 @@ void TfrmPreferences::BuildListPages() {
     txtPassword_General = new TEdit(this);
     txtPassword_General->SetName("txtPassword_General");
     txtPassword_General->SetPasswordChar(L'*');
+    // No longer than the prompt that asks for it takes.
+    txtPassword_General->SetMaxLength(kMaxPasswordLength);
     txtPassword_General->SetBounds(24, 32, 200, 21);
     txtPassword_General->SetParent(sec);
     txtPassword_General->OnEnter = [this](TObject*) { btnOk->SetDefault(false); };

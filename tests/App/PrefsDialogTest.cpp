@@ -327,6 +327,17 @@ TEST_F(PrefsDialogTest, TheBossKeyInTheChangedPasswordFieldAsksNothing) {
     EXPECT_EQ(UnscrambleText(dialog->Copy().General().Password()), "Sesame");
 }
 
+// A password longer than the prompt takes could never be typed there again (at start, after the
+// boss key): the field takes no more than the prompt does.
+TEST_F(PrefsDialogTest, ThePasswordFieldTakesNoMoreThanThePrompt) {
+    dialog->pcOptions->SetActivePageIndex(TfrmPreferences::pgSecurity);
+    Toggle("chkUsePassword");
+    PumpMessages();
+    const HWND field = dialog->txtPassword_General->Handle();
+    for (int i = 0; i < 70; ++i) SendMessageW(field, WM_CHAR, 'x', 0);
+    EXPECT_EQ(dialog->txtPassword_General->GetText(), std::string(60, 'x'));
+}
+
 TEST_F(PrefsDialogTest, OkWithAPasswordNotConfirmedLeavesTheDialogOpen) {
     TPasswordScript script;
     Toggle("chkUsePassword");
