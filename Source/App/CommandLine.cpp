@@ -43,6 +43,8 @@ char StartSwitchLetter(std::string_view p) {
 
 std::string FullCommandLinePath(const std::string& path) {
     if (path.empty() || path.find('?') != std::string::npos) return path;
+    // A drive alone ("D:") names the drive, as it always has here.
+    if (path.size() == 2 && path[1] == ':') return path;
     const std::wstring wide = Utf8ToWide(path);
     DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (size == 0) return path;

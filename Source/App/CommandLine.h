@@ -18,6 +18,6 @@ std::vector<std::string> ProgramParameters();
 char StartSwitchLetter(std::string_view parameter);
 
 // A path given on the command line, relative to the current folder as a prompt types it, made
-// whole ("pics", "..\a.jpg", "C:/Pics"); a path inside a stealth drive ("...?\...") and an empty
-// one stay as they are.
+// whole ("pics", "..\a.jpg", "C:/Pics"); a path inside a stealth drive ("...?\..."), a drive
+// alone ("D:") and an empty one stay as they are.
 std::string FullCommandLinePath(const std::string& path);

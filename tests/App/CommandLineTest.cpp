@@ -2,6 +2,10 @@
 
 #include "App/CommandLine.h"
 
+#include <windows.h>
+
+#include "Platform/SysUtils.h"
+
 TEST(CommandLine, SplitsLikeTheProgramExpects) {
     struct Case {
         const char* line;
@@ -25,4 +29,15 @@ TEST(CommandLine, StartSwitchLetters) {
     EXPECT_EQ(StartSwitchLetter("-10"), 0);
     EXPECT_EQ(StartSwitchLetter("x"), 0);
     EXPECT_EQ(StartSwitchLetter("+B"), 0);
+}
+
+TEST(CommandLine, PathsAreMadeWholeButDrivesAndStealthPathsStay) {
+    wchar_t current[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, current);
+    std::string here = WideToUtf8(current);
+    if (here.back() != '\\') here += '\\';
+    EXPECT_EQ(FullCommandLinePath("pics"), here + "pics");
+    EXPECT_EQ(FullCommandLinePath("C:/Pics/a.jpg"), "C:\\Pics\\a.jpg");
+    EXPECT_EQ(FullCommandLinePath("C:\\Pics\\"), "C:\\Pics\\");
+    for (const char* same : {"", "D:", "C:\\safe.kvd?\\inner\\a.jpg"}) EXPECT_EQ(FullCommandLinePath(same), same);
 }
