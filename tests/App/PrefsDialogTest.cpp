@@ -253,6 +253,21 @@ TEST_F(PrefsDialogTest, TheShortcutOfASetWhoseTitleNoFileNameCanHoldIsMadeOnTheD
     }
 }
 
+// The space bar's choice, clicked as the user does or set from code.
+TEST_F(PrefsDialogTest, TheRadioButtonsWriteTheirChoice) {
+    dialog->pcOptions->SetActivePageIndex(TfrmPreferences::pgKeyMapping);
+    PumpMessages();
+    SendMessageW(dialog->rbSpaceBar_NextImage->Handle(), BM_CLICK, 0, 0);
+    PumpMessages();
+    EXPECT_FALSE(dialog->Copy().General().GetOption(gpBossKeySpaceBar));
+    SendMessageW(dialog->rbSpaceBar_BossKey->Handle(), BM_CLICK, 0, 0);
+    PumpMessages();
+    EXPECT_TRUE(dialog->Copy().General().GetOption(gpBossKeySpaceBar));
+    dialog->rbSpaceBar_NextImage->SetChecked(true);
+    EXPECT_FALSE(dialog->Copy().General().GetOption(gpBossKeySpaceBar));
+    EXPECT_FALSE(dialog->rbSpaceBar_BossKey->Checked());
+}
+
 TEST_F(PrefsDialogTest, ClosingStoresTheFirstThreePagesOnly) {
     dialog->pcOptions->SetActivePageIndex(TfrmPreferences::pgBrowser);
     dialog->Close();
