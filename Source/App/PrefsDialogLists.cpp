@@ -250,8 +250,11 @@ std::string TfrmPreferences::KeywordsFile() const {
 void TfrmPreferences::LoadKeywords() {
     // The same reading as the main window's: UTF-8, UTF-16 or the ANSI code page.
     TTextLines text;
-    if (!ReadTextLinesFile(KeywordsFile(), text))
-        for (int i = 0; i < kKeywordCount; ++i) text.lines.push_back("Keyword " + std::to_string(i));
+    ReadTextLinesFile(KeywordsFile(), text);
+    // No file, or one cut short: the keywords it does not name are listed by the names the
+    // program gives them, so that each can be named here.
+    for (int i = static_cast<int>(text.lines.size()); i < kKeywordCount; ++i)
+        text.lines.push_back("Keyword " + std::to_string(i));
     keywordsEncoding_ = text.encoding;
     const bool was = loading_;
     loading_ = true;

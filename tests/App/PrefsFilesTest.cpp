@@ -299,6 +299,26 @@ TEST_F(PrefsFilesTest, TheBossKeyGivesTheDialogBackWithEverythingTheUserChanged)
     EXPECT_TRUE(Preferences->Browser().GetOption(bpGridLines));
 }
 
+// A keyword file cut short (by hand, by an older run) names the first keywords only; the program
+// calls the others "Keyword <n>", and so does the list here, where each of them can be renamed.
+TEST_F(PrefsFilesTest, AKeywordFileCutShortListsEveryKeyword) {
+    WriteBytes(Keywords(), "Sun\r\nSea\r\nSand\r\n");
+    LoadKeywordNames(Keywords());
+    Open();
+    ASSERT_EQ(dialog->lstKeywords->Items().Count(), 256);
+    EXPECT_EQ(dialog->lstKeywords->Items()[2]->Caption(), "Sand");
+    EXPECT_EQ(dialog->lstKeywords->Items()[3]->Caption(), KeywordName(3));
+    EXPECT_EQ(dialog->lstKeywords->Items()[255]->Caption(), "Keyword 255");
+    dialog->RenameKeyword(200, "Snow");
+    Ok();
+    const std::vector<std::string> lines = FavoritesStore::LoadLines(Keywords());
+    ASSERT_EQ(lines.size(), 256u);
+    EXPECT_EQ(lines[0], "Sun");
+    EXPECT_EQ(lines[199], "Keyword 199");
+    EXPECT_EQ(lines[200], "Snow");
+    EXPECT_EQ(KeywordName(200), "Snow");
+}
+
 TEST_F(PrefsFilesTest, KeywordsAreRenamedByF2DoubleClickAndThePopUp) {
     LoadKeywordNames(Keywords());  // no file: the 256 default names are written
     Open();
