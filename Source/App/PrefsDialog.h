@@ -189,6 +189,8 @@ private:
     void PickEditWithFile();
     // Places the sample picture as a scaling choice (0 "None" .. 4 "Fill") shows it.
     void PlaceScalingSample(int choice, bool loading);
+    // The delay bar's read-out.
+    void ShowDelay();
     void SelectFontName(const std::string& name);
     void SelectFont();
     // Gives back the toolbar buttons bound to the favourite of this row of the list.

@@ -123,9 +123,8 @@ void TfrmPreferences::BuildSlideShowPage() {
     tbDelay->SetBounds(300, 192, 220, 26);
     tbDelay->SetParent(p);
     tbDelay->OnChange = [this](TObject*) {
-        int ms = PrefsRules::PositionToDelay(tbDelay->Position());
-        lblDelay->SetText("Delay: " + (ms < 60000 ? std::to_string(ms / 1000) + " sec" : std::to_string(ms / 60000) + " min"));
-        if (!loading_) copy_->SlideShowSet(editedSet_).SetDelay(ms);
+        ShowDelay();
+        if (!loading_) copy_->SlideShowSet(editedSet_).SetDelay(PrefsRules::PositionToDelay(tbDelay->Position()));
     };
     static const char* layoutNames[] = {"btn1", "btn2x1", "btn2x2", "btn3x2", "btn3x3"};
     for (int i = 0; i < 5; ++i) {
@@ -215,6 +214,11 @@ void TfrmPreferences::PlaceScalingSample(int choice, bool loading) {
         PlaceImageFitWidth(*pnlScalingSample, *imgScalingSample);
 }
 
+void TfrmPreferences::ShowDelay() {
+    const int ms = PrefsRules::PositionToDelay(tbDelay->Position());
+    lblDelay->SetText("Delay: " + (ms < 60000 ? std::to_string(ms / 1000) + " sec" : std::to_string(ms / 60000) + " min"));
+}
+
 void TfrmPreferences::EditSelectedSetTitle() {
     TListItem* item = lvSlideShowSettings->Selected();
     if (item && item->Index() != 0) item->EditCaption();
@@ -247,6 +251,7 @@ void TfrmPreferences::FillSetControls() {
         b->SetText(b->Tag() == s.PaneLayout() ? "[" + caption + "]" : caption);
     }
     tbDelay->SetPosition(PrefsRules::DelayToPosition(s.Delay()));
+    ShowDelay();  // also when the bar stood there already
     txtSlideShowDirectory->SetText(s.Directory());
     if (TListItem* item = lvSlideShowSettings->Items()[editedSet_]; item && !item->Selected()) item->SetSelected(true);
     loading_ = was;

@@ -200,6 +200,18 @@ TEST_F(PrefsDialogTest, EachSetHasItsOwnControlsAndTheDefaultSetNoFolder) {
     EXPECT_EQ(CutOffControls(dialog->Handle()), std::vector<std::string>{});
 }
 
+// The delay bar's read-out follows each set shown, the first one too.
+TEST_F(PrefsDialogTest, TheDelayReadOutShowsEachSetsDelay) {
+    Preferences->SlideShowSet(0).SetDelay(1000);
+    Preferences->SlideShowSet(5).SetDelay(180000);
+    dialog = std::make_unique<TfrmPreferences>(nullptr);
+    dialog->Show();
+    PumpMessages();
+    EXPECT_EQ(dialog->lblDelay->GetText(), "Delay: 1 sec");
+    dialog->SelectSet(5);
+    EXPECT_EQ(dialog->lblDelay->GetText(), "Delay: 3 min");
+}
+
 // A set's title is edited in the list; Enter and Esc end the editing, not the dialog.
 TEST_F(PrefsDialogTest, ASetIsRenamedInTheListAndEnterOrEscEndsTheEditingOnly) {
     dialog->pcOptions->SetActivePageIndex(TfrmPreferences::pgSlideShow);
