@@ -10,6 +10,7 @@
 #include "Components/DragDrop.h"
 #include "Engine/DirTreeView.h"
 #include "Engine/KVListView.h"
+#include "FileSys/FileOps.h"
 #include "Platform/Barrier.h"
 #include "Platform/ComCtrls.h"
 #include "Platform/SysUtils.h"
@@ -59,6 +60,11 @@ void TfrmBrowser::WireOleDrops() {
         t->GetDataOnEnter = false;
         t->OnEnter = [this](TObject*, POINT) { DropFileTarget_TreeEnter(); };
         t->OnLeave = [this](TObject*) { DropFileTarget_TreeLeave(); };
+        // While a file operation runs (its questions let other programs' drags reach the window)
+        // nothing is taken: the drop would use the work lists the operation is going through.
+        t->OnGetDropEffect = [](TObject*, DWORD, DWORD& effect) {
+            if (FileOperationRunning()) effect = DROPEFFECT_NONE;
+        };
     }
     panes_.DropFileTarget_Tree->OnDragOver = [this](TObject*, POINT pt) { DropFileTarget_TreeDragOver(pt); };
     panes_.DropFileTarget_Tree->OnDrop = [this](TObject*, TDragType t, POINT) { DropFileTarget_TreeDrop(t); };
@@ -107,6 +113,7 @@ void TfrmBrowser::DropFileTarget_TreeLeave() {
 }
 
 void TfrmBrowser::DropFileTarget_TreeDragOver(POINT screen) {
+    if (FileOperationRunning()) return;
     POINT p = screen;
     ::ScreenToClient(panes_.TreeView1->Handle(), &p);
     if (TTreeNode* node = panes_.TreeView1->GetNodeAt(p.x, p.y); node != nullptr && node != panes_.TreeView1->Selected())
@@ -141,6 +148,8 @@ void TfrmBrowser::DropFileTarget_ListDrop(uint8_t dragType) {
 }
 
 void TfrmBrowser::DropFilesInto(const TStringList& files, const std::string& folder, uint8_t dragType) {
+    // The work lists and the undo record belong to a file operation that is still running.
+    if (FileOperationRunning()) return;
     ResetUndo();
     workSources_->Clear();
     workDestinations_->Clear();

@@ -13,6 +13,7 @@
 #include "Engine/KVListView.h"
 #include "Engine/Preferences.h"
 #include "Engine/KVStatusBar.h"
+#include "FileSys/FileOps.h"
 #include "Platform/SysUtils.h"
 #include "support/TestSupport.h"
 
@@ -165,6 +166,64 @@ TEST_F(BrowserOleDropsTest, AltDragsOfferTheSelectionToOtherProgramsAndTheTarget
     EXPECT_TRUE(SameText(Panes().DropFileSource_Tree->Files()[0], BrowseFolders().pics));
     EXPECT_FALSE(Panes().TreeView1->ReadOnly());
     EXPECT_EQ(Panes().DropFileTarget_Tree->RegisteredControl(), Panes().TreeView1);
+    EXPECT_TRUE(BarrierExceptions().empty());
+}
+
+// A file operation's questions let the message loop run, and another program may drop files on
+// the window meanwhile (the system hands drops to a window its dialog has disabled). Such a drop
+// is refused and reported so: it must neither take the running batch's place in the window's
+// work lists nor be taken for done by its source.
+class BrowserOleDropsScratchTest : public BrowserScratchFixture {
+protected:
+    std::string elsewhere;
+    void PrepareFolders() override {
+        elsewhere = root + "elsewhere";
+        CreateDirectoryW(Utf8ToWide(elsewhere).c_str(), nullptr);
+        CopyFileW(Utf8ToWide(BrowseFolders().pics + "\\img01.bmp").c_str(), Utf8ToWide(elsewhere + "\\dropped.bmp").c_str(),
+                  FALSE);
+    }
+};
+
+TEST_F(BrowserOleDropsScratchTest, ADropWhileAFileOperationRunsIsRefusedAndTheOperationGoesOn) {
+    const std::string dropped = elsewhere + "\\dropped.bmp";
+    TDropFileSource source(nullptr);
+    source.Files().Add(dropped);
+    std::vector<DWORD> effects;
+    TFileOpWindows windows = FileOpWindows();
+    windows.confirmMove = [&](const std::string&, const std::string&, int, bool&) {
+        for (TDropFileTarget* t : {Panes().DropFileTarget_List, Panes().DropFileTarget_Tree}) {
+            IDropTarget* target = t->DropTarget();
+            DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+            POINTL at{10, 10};
+            target->DragEnter(source.DataObject(), MK_LBUTTON, at, &effect);
+            effects.push_back(effect);
+            effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+            target->DragOver(MK_LBUTTON, at, &effect);
+            effects.push_back(effect);
+            effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+            target->Drop(source.DataObject(), 0, at, &effect);
+            effects.push_back(effect);
+        }
+        return static_cast<int>(foaYes);
+    };
+    TFileOpWindows previous = SetFileOpWindows(windows);
+    Preferences->General().SetOption(kConfirmMoveBit, true);
+    Select({"img01.bmp"});
+    W().MoveSelectedItems(there);
+    SetFileOpWindows(std::move(previous));
+
+    for (DWORD e : effects) EXPECT_EQ(e, static_cast<DWORD>(DROPEFFECT_NONE));
+    // The move did what it was asked, the dropped file stayed where its program has it.
+    EXPECT_TRUE(FileExists(there + "\\img01.bmp"));
+    EXPECT_FALSE(FileExists(here + "\\img01.bmp"));
+    EXPECT_TRUE(FileExists(dropped));
+    EXPECT_FALSE(FileExists(here + "\\dropped.bmp"));
+    EXPECT_FALSE(FileExists(there + "\\dropped.bmp"));
+    ASSERT_EQ(W().Undo().sources.size(), 1u);
+    EXPECT_TRUE(SameText(W().Undo().sources[0], here + "\\img01.bmp"));
+    EXPECT_EQ(Status(), "One item sucessfully moved");
+    // The tree follows its clicks again.
+    EXPECT_TRUE(Panes().TreeView1->OnChange != nullptr);
     EXPECT_TRUE(BarrierExceptions().empty());
 }
 
