@@ -824,7 +824,7 @@ private:
     TCursor TransferCursor(bool askable = false) const;
     void SetDragCursors(TCursor cursor);
     void KeepDropForMenu(TDragFrom from, const std::string& target, POINT at, unsigned message);
-    bool FolderTransferWithReport(TStringList& sources, TStringList& dests, bool move);
+    bool FolderTransferWithReport(TStringList& sources, TStringList& dests, bool move, bool treeFolder = false);
     std::unique_ptr<TDragSite> listDrag_, treeDrag_, previewDrag_;
     std::vector<std::unique_ptr<TDragSite>> favDrag_;
     TDragFrom dragFrom_ = TDragFrom::dfNone;

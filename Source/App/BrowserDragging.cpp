@@ -193,12 +193,16 @@ void TfrmBrowser::TreeView1DragDrop(TObject* source, int x, int y) {
     panes_.ListView1->SetTag(0);
 }
 
-bool TfrmBrowser::FolderTransferWithReport(TStringList& sources, TStringList& dests, bool move) {
+bool TfrmBrowser::FolderTransferWithReport(TStringList& sources, TStringList& dests, bool move, bool treeFolder) {
     THourglassScope busy;
     bool ok = move ? DoMoveItems(sources, dests) : DoCopyItems(sources, dests);
     const std::string verb = move ? "moved" : "copied";
-    if (ok)
-        BrowseStatusMessage(fileopstext::Report(static_cast<int>(undo_->destinations.size()), verb, "folder"), 0);
+    const int count = static_cast<int>(undo_->destinations.size());
+    if (ok && move && treeFolder && count != 1)
+        // A moved tree folder's count has always been worded so.
+        BrowseStatusMessage(std::to_string(count) + " folder sucessfully moved", 0);
+    else if (ok)
+        BrowseStatusMessage(fileopstext::Report(count, verb, "folder"), 0);
     else
         BrowseStatusMessage(fileopstext::Failure(verb, "Folder"), MB_ICONEXCLAMATION);
     return ok;
@@ -213,7 +217,7 @@ void TfrmBrowser::TreeFolderTransfer(const std::string& target, const std::strin
     d.Clear();
     s.Add(dragged);
     d.Add(DropRules::DestinationOf(target, dragged));
-    FolderTransferWithReport(s, d, move);
+    FolderTransferWithReport(s, d, move, true);
 }
 
 // ---- folder items of the list ------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "Engine/Preferences.h"
 #include "FileSys/CFileSystem.h"
 #include "FileSys/CompoundFormat.h"
+#include "FileSys/FileOps.h"
 #include "FileSys/FileSystem.h"
 #include "Platform/Dragging.h"
 #include "Platform/Menus.h"
@@ -218,6 +219,35 @@ TEST_F(BrowserDraggingPointerTest, TreeFoldersOntoOtherFolders) {
     EXPECT_TRUE(Exists(there + "\\inner"));
     EXPECT_FALSE(Exists(inner));
     EXPECT_TRUE(W().DraggedFolder().empty());
+}
+
+// A tree folder the user chose not to put over the one of its name already there is reported by
+// the window's own words for a moved tree folder: the count, then " folder sucessfully moved".
+TEST_F(BrowserDraggingPointerTest, ATreeFolderKeptFromAFolderOfItsNameIsCountedInTheWindowsWords) {
+    ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(there + "\\inner").c_str(), nullptr));
+    // The tree hears of the new folder before the drags aim at its rows.
+    ASSERT_TRUE(PumpUntil([&] {
+        TTreeNode* node = NodeOf(there);
+        return node != nullptr && node->HasChildren();
+    }, 10000));
+    Pump();
+    TFileOpWindows windows = FileOpWindows();
+    int asked = 0;
+    windows.confirmOverwrite = [&](IFSItem*, IFSItem*, TRef<IFSItem>, std::string&, bool) {
+        ++asked;
+        return static_cast<int>(foaSkip);
+    };
+    TFileOpWindows previous = SetFileOpWindows(windows);
+    // (The tree takes the focus at the first press; a drop onto the folder it sits in is refused.)
+    Drag(Panes().TreeView1, Centre(NodeOf(inner)), Panes().TreeView1, Centre(NodeOf(here)));
+    for (bool ctrl : {true, false}) {
+        W().SetLastStatusMessage("");
+        Drag(Panes().TreeView1, Centre(NodeOf(inner)), Panes().TreeView1, Centre(NodeOf(there)), false, ctrl);
+        EXPECT_EQ(Status(), ctrl ? "0 folders sucessfully copied" : "0 folder sucessfully moved");
+    }
+    SetFileOpWindows(std::move(previous));
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(Exists(inner));
 }
 
 // The same drops onto folders inside a mounted stealth drive: the right button's menu takes every
