@@ -35,6 +35,20 @@ TTreePoint TreeCursor(TTreeView* tree) {
                                        hasRange(SB_HORZ), hasRange(SB_VERT))};
 }
 
+// A dropped name as the disk spells it: some programs send short (8.3) paths, under which a file
+// neither shows its own folder nor gives its copy its own name. A name the disk does not know is
+// kept as it came.
+std::string LongPathOf(const std::string& path) {
+    const std::wstring wide = Utf8ToWide(path);
+    DWORD size = GetLongPathNameW(wide.c_str(), nullptr, 0);
+    if (size == 0) return path;
+    std::wstring out(size, L'\0');
+    DWORD n = GetLongPathNameW(wide.c_str(), out.data(), size);
+    if (n == 0 || n >= size) return path;
+    out.resize(n);
+    return WideToUtf8(out);
+}
+
 bool IsDirectory(const std::string& path) {
     DWORD a = GetFileAttributesW(Utf8ToWide(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
@@ -155,7 +169,7 @@ void TfrmBrowser::DropFilesInto(const TStringList& files, const std::string& fol
     workDestinations_->Clear();
     if (folder.empty() || dragType == dtLink) return;
     for (int i = 0; i < files.Count(); ++i) {
-        const std::string& source = files[i];
+        const std::string source = LongPathOf(files[i]);
         // Nothing into the folder it comes from, no folder into itself or below itself.
         std::string from = ExtractFilePath(source);
         if (FavoriteRules::SameFolder(from, folder)) continue;

@@ -227,6 +227,51 @@ TEST_F(BrowserOleDropsScratchTest, ADropWhileAFileOperationRunsIsRefusedAndTheOp
     EXPECT_TRUE(BarrierExceptions().empty());
 }
 
+// Some programs name dropped files by their short (8.3) paths. A copy takes the file's own name,
+// and a file of the list's own folder, so named, is still one of that folder: nothing is asked
+// about putting it over itself.
+TEST_F(BrowserOleDropsScratchTest, FilesNamedByTheirShortPathsAreKnownByTheirOwnNames) {
+    auto shortOf = [](const std::string& path) {
+        wchar_t buf[MAX_PATH];
+        DWORD n = GetShortPathNameW(Utf8ToWide(path).c_str(), buf, MAX_PATH);
+        return n > 0 && n < MAX_PATH ? WideToUtf8(std::wstring(buf, n)) : std::string();
+    };
+    const std::string longName = elsewhere + "\\A picture with a long name.bmp";
+    ASSERT_TRUE(MoveFileW(Utf8ToWide(elsewhere + "\\dropped.bmp").c_str(), Utf8ToWide(longName).c_str()));
+    const std::string fromElsewhere = shortOf(longName), fromHere = shortOf(here + "\\img01.bmp");
+    ASSERT_FALSE(fromElsewhere.empty());
+    ASSERT_NE(ExtractFileName(fromElsewhere), ExtractFileName(longName));
+    ASSERT_FALSE(fromHere.empty());
+    ASSERT_FALSE(SameText(ExtractFilePath(fromHere), here + "\\"));
+    int asked = 0;
+    TFileOpWindows windows = FileOpWindows();
+    windows.confirmOverwrite = [&](IFSItem*, IFSItem*, TRef<IFSItem>, std::string&, bool) {
+        ++asked;
+        return static_cast<int>(foaYes);
+    };
+    windows.copyError = [&](const std::string&, const std::string&) {
+        ++asked;
+        return static_cast<int>(foaSkip);
+    };
+    TFileOpWindows previous = SetFileOpWindows(windows);
+    TStringList files;
+    files.Add(fromHere);
+    files.Add(fromElsewhere);
+    W().DropFilesInto(files, here, dtCopy);
+    SetFileOpWindows(std::move(previous));
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(FileExists(here + "\\A picture with a long name.bmp"));
+    // (The short name may name the copy too; it is not the copy's own name.)
+    WIN32_FIND_DATAW found{};
+    HANDLE h = FindFirstFileW(Utf8ToWide(here + "\\" + ExtractFileName(fromElsewhere)).c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+        EXPECT_EQ(WideToUtf8(found.cFileName), "A picture with a long name.bmp");
+        FindClose(h);
+    }
+    EXPECT_EQ(Status(), "One item sucessfully copied");
+    EXPECT_TRUE(FileExists(longName));
+}
+
 // Moves the display's one mouse pointer: runs with no other test beside it.
 class BrowserOleDropsPointerTest : public BrowserOleDropsTest {};
 
