@@ -245,6 +245,8 @@ bool TfrmBrowser::TreeView1MouseDown(TMouseButton button, TShiftState shift) {
 }
 
 void TfrmBrowser::tmrScrollTimer() {
+    // The error report is open above a drag: the tree waits.
+    if (ErrorReportShowing()) return;
     TTreePoint p = TreeCursor(panes_.TreeView1);
     if (!p.bands.inside) return;
     if (panes_.tmrExpand->Enabled() != p.bands.middle) panes_.tmrExpand->SetEnabled(p.bands.middle);
@@ -256,6 +258,7 @@ void TfrmBrowser::tmrScrollTimer() {
 }
 
 void TfrmBrowser::tmrExpandTimer() {
+    if (ErrorReportShowing()) return;
     TTreePoint p = TreeCursor(panes_.TreeView1);
     if (!p.bands.inside || !p.bands.middle) return;
     TTreeNode* node = panes_.TreeView1->GetNodeAt(p.at.x, p.at.y);

@@ -8,6 +8,9 @@
 
 #include "App/Browser.h"
 #include "App/BrowserFixture.h"
+#include "App/ErrorHandler.h"
+#include "App/dlgException.h"
+#include "Platform/Dialogs.h"
 #include "Components/DragDrop.h"
 #include "Engine/DirTreeView.h"
 #include "Engine/KVListView.h"
@@ -329,6 +332,37 @@ TEST_F(BrowserOleDropsPointerTest, HoveringTheTreeArmsTheOpeningTimerInTheMiddle
     }
     EXPECT_EQ(target->DragLeave(), S_OK);
     EXPECT_FALSE(Panes().tmrScroll->Enabled());
+}
+
+
+// While the error report is open the tree neither scrolls nor opens folders under a resting drag.
+TEST_F(BrowserOleDropsPointerTest, TheTreeStaysStillWhileTheErrorReportIsOpen) {
+    TTreeView* tree = Panes().TreeView1;
+    TTreeNode* pics = NodeOf(BrowseFolders().pics);
+    ASSERT_NE(pics, nullptr);
+    pics->Collapse(false);
+    RECT r = pics->DisplayRect(true);
+    const int middle = (r.top + r.bottom) / 2;
+    if (middle <= 30 || middle >= tree->ClientHeight() - 30) GTEST_SKIP() << "the folder's row is in a scrolling band";
+    int reports = 0;
+    TModalService previous = SetModalService([&](TForm& form) -> std::optional<int> {
+        if (!dynamic_cast<TfrmException*>(&form)) return mrCancel;
+        ++reports;
+        POINT p{(r.left + r.right) / 2, middle};
+        ClientToScreen(tree->Handle(), &p);
+        SetCursorPos(p.x, p.y);
+        Panes().tmrExpand->SetEnabled(true);
+        Panes().tmrScroll->SetEnabled(true);
+        EXPECT_TRUE(timers.Fire(Panes().tmrScroll->TimerId()));
+        EXPECT_TRUE(timers.Fire(Panes().tmrExpand->TimerId()));
+        EXPECT_FALSE(pics->Expanded());
+        Panes().tmrExpand->SetEnabled(false);
+        Panes().tmrScroll->SetEnabled(false);
+        return mrOk;
+    });
+    HandleAppException("TreeView1 DragOver", "a failure", "Exception");
+    SetModalService(std::move(previous));
+    EXPECT_EQ(reports, 1);
 }
 
 }  // namespace
