@@ -190,8 +190,15 @@ void TfrmBrowser::FavoriteMouseDown(TToolbarButton* button, int x) {
     FavoriteRules::TFavZone zone = FavoriteRules::ZoneAt(x);
     if (!FavoriteRules::ClickAllowed(zone, bound, button->Hint(), CurrentFolderPath())) return;
     switch (FavoriteRules::RuleOf(zone).click) {
-        case TFavAction::faCopy: FavoriteTransfer(button, false); break;
-        case TFavAction::faMove: FavoriteTransfer(button, true); break;
+        case TFavAction::faCopy:
+        case TFavAction::faMove:
+            // A failure the file operation does not report itself is the button's to report.
+            try {
+                FavoriteTransfer(button, FavoriteRules::RuleOf(zone).click == TFavAction::faMove);
+            } catch (...) {
+                HandleAppException("Fav 1 Mouse Down", std::current_exception());
+            }
+            break;
         case TFavAction::faGoto: {
             auto change = std::move(panes_.TreeView1->OnChange);
             panes_.TreeView1->OnChange = nullptr;

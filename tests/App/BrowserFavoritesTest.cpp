@@ -11,6 +11,11 @@
 #include "App/FavoriteDialogs.h"
 #include "App/FavoritesStore.h"
 #include "App/HelpService.h"
+#include "App/dlgException.h"
+#include "FileSys/CFileSystem.h"
+#include "FileSys/CompoundFormat.h"
+#include "FileSys/FileSystem.h"
+#include "Platform/Dialogs.h"
 #include "App/SettingRoutines.h"
 #include "Components/TBButton.h"
 #include "Engine/Preferences.h"
@@ -420,6 +425,71 @@ TEST_F(BrowserFavoriteMenusTest, EachFavouriteOfCopyToAndMoveToTakesTheSelection
         EXPECT_EQ(Status(), std::string("One item sucessfully ") + (r.moved ? "moved" : "copied"));
         Pump();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A click on a favourite button whose copy or move fails with an error the file operation does not
+// report itself (here: a stealth drive's own file put into that drive, which the drive holds open)
+// is reported as the button's own failure, and the window goes on.
+class BrowserFavoriteClickFailureTest : public BrowserScratchFixture {
+protected:
+    std::string box;
+    TRef<TCFileSystem> container;
+    void PrepareFolders() override {
+        box = here + "\\box.vkd";
+        TRef<TCFileSystem> fs = TCFileSystem::Create(box, "pw", Compound::kBrowserFileId, false, false);
+        fs->GetRoot()->CreateFolder("Trips");
+        fs->Close();
+    }
+    void SetUp() override {
+        BrowserScratchFixture::SetUp();
+        container = TCFileSystem::Create(box, "pw", Compound::kBrowserFileId, true, true);
+        Pump();
+    }
+    void TearDown() override {
+        if (TFileSystem* chain = FileSystem(); chain && container && chain->IsMounted(container.Get()))
+            chain->Unmount(container.Get());
+        container = nullptr;
+        BrowserScratchFixture::TearDown();
+    }
+    bool InBox(const std::string& inner) {
+        try {
+            return FileSystem()->GetItem(box + "?\\" + inner) != nullptr;
+        } catch (...) {
+            return false;
+        }
+    }
+};
+
+TEST_F(BrowserFavoriteClickFailureTest, IsReportedAsTheButtonsFailure) {
+    TToolbarButton* fav1 = Bars().btnFav[0];
+    fav1->SetHint(box + "?\\Trips");
+    fav1->SetTag(1);
+    W().RefreshFileList();
+    ASSERT_TRUE(WaitChainIdle());
+    std::vector<std::string> reports;
+    TModalService previous = SetModalService([&](TForm& form) -> std::optional<int> {
+        if (auto* report = dynamic_cast<TfrmException*>(&form)) {
+            reports.push_back(report->memError->Text());
+            return mrOk;
+        }
+        return mrCancel;
+    });
+    for (int x : {10, 30}) {
+        SCOPED_TRACE(x);
+        Select({"box.vkd"});
+        ASSERT_NE(Panes().ListView1->Selected(), nullptr);
+        EXPECT_NO_THROW(W().FavoriteMouseDown(fav1, x));
+    }
+    SetModalService(std::move(previous));
+    ASSERT_EQ(reports.size(), 2u);
+    for (const std::string& r : reports) EXPECT_NE(r.find("Fav 1 Mouse Down"), std::string::npos) << r;
+    EXPECT_TRUE(FileExists(box));
+    EXPECT_FALSE(InBox("Trips\\box.vkd"));
+    EXPECT_TRUE(InBox("Trips"));
 }
 
 }  // namespace
