@@ -33,6 +33,13 @@ TEST(DropRules, DropsRefusedWhereNothingWouldMoveOrAFolderWouldEnterItself) {
     // A folder whose name only occurs inside the target's path is no reason to refuse.
     EXPECT_TRUE(ListDropAllowed("D:\\Backup\\C\\Pics\\Trip", "C:\\Pics", withFolder));
 
+    // A stealth drive's own file onto a folder inside that drive would go into itself.
+    std::vector<TDraggedItem> withDrive = {{"C:\\Pics\\a.jpg", false}, {"C:\\Pics\\box.vkd", false}};
+    EXPECT_FALSE(ListDropAllowed("C:\\Pics\\box.vkd?\\", "C:\\Pics", withDrive));
+    EXPECT_FALSE(ListDropAllowed("c:\\pics\\BOX.VKD?\\Trips\\Day 1", "C:\\Pics", withDrive));
+    EXPECT_TRUE(ListDropAllowed("C:\\Pics\\box.vkd2?\\Trips", "C:\\Pics", withDrive));
+    EXPECT_TRUE(ListDropAllowed("C:\\Other\\box.vkd?\\Trips", "C:\\Pics", withDrive));
+
     EXPECT_FALSE(TreeDropAllowed("C:\\Pics\\Trip", "C:\\Pics\\Trip"));
     EXPECT_FALSE(TreeDropAllowed("C:\\Pics", "C:\\Pics\\Trip"));       // where it sits already
     EXPECT_FALSE(TreeDropAllowed("C:\\Pics\\Trip\\x", "C:\\Pics\\Trip"));
