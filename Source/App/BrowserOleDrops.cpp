@@ -6,7 +6,6 @@
 #include "App/Browser.h"
 #include "App/DropRules.h"
 #include "App/ErrorHandler.h"
-#include "App/FavoriteRules.h"
 #include "Components/DragDrop.h"
 #include "Engine/DirTreeView.h"
 #include "Engine/KVListView.h"
@@ -170,10 +169,9 @@ void TfrmBrowser::DropFilesInto(const TStringList& files, const std::string& fol
     if (folder.empty() || dragType == dtLink) return;
     for (int i = 0; i < files.Count(); ++i) {
         const std::string source = LongPathOf(files[i]);
-        // Nothing into the folder it comes from, no folder into itself or below itself.
-        std::string from = ExtractFilePath(source);
-        if (FavoriteRules::SameFolder(from, folder)) continue;
-        if (IsDirectory(source) && DropRules::PathWithin(folder, source)) continue;
+        // Nothing into the folder it comes from, no folder into itself or below itself, no
+        // stealth drive's file into that drive.
+        if (!DropRules::ListDropAllowed(folder, ExtractFilePath(source), {{source, IsDirectory(source)}})) continue;
         workSources_->Add(source);
         workDestinations_->Add(DropRules::DestinationOf(folder, source));
     }

@@ -16,7 +16,10 @@
 #include "Engine/KVListView.h"
 #include "Engine/Preferences.h"
 #include "Engine/KVStatusBar.h"
+#include "FileSys/CFileSystem.h"
+#include "FileSys/CompoundFormat.h"
 #include "FileSys/FileOps.h"
+#include "FileSys/FileSystem.h"
 #include "Platform/SysUtils.h"
 #include "support/TestSupport.h"
 
@@ -273,6 +276,51 @@ TEST_F(BrowserOleDropsScratchTest, FilesNamedByTheirShortPathsAreKnownByTheirOwn
     }
     EXPECT_EQ(Status(), "One item sucessfully copied");
     EXPECT_TRUE(FileExists(longName));
+}
+
+// Another program offering a stealth drive's own file over a folder inside that drive: the file is
+// not taken into itself, and nothing fails.
+class BrowserOleDropsDriveTest : public BrowserOleDropsScratchTest {
+protected:
+    std::string box;
+    TRef<TCFileSystem> container;
+    void PrepareFolders() override {
+        BrowserOleDropsScratchTest::PrepareFolders();
+        box = elsewhere + "\\box.vkd";
+        TRef<TCFileSystem> fs = TCFileSystem::Create(box, "pw", Compound::kBrowserFileId, false, false);
+        fs->GetRoot()->CreateFolder("Trips");
+        fs->Close();
+    }
+    void SetUp() override {
+        BrowserOleDropsScratchTest::SetUp();
+        container = TCFileSystem::Create(box, "pw", Compound::kBrowserFileId, true, true);
+        Pump();
+    }
+    void TearDown() override {
+        if (TFileSystem* chain = FileSystem(); chain && container && chain->IsMounted(container.Get()))
+            chain->Unmount(container.Get());
+        container = nullptr;
+        BrowserOleDropsScratchTest::TearDown();
+    }
+};
+
+TEST_F(BrowserOleDropsDriveTest, ADrivesOwnFileIsNotTakenIntoTheDrive) {
+    int reports = 0;
+    TModalService previous = SetModalService([&](TForm& form) -> std::optional<int> {
+        if (dynamic_cast<TfrmException*>(&form)) ++reports;
+        return mrOk;
+    });
+    TStringList files;
+    files.Add(box);
+    for (const std::string& folder : {box + "?\\", box + "?\\Trips"}) {
+        W().SetLastStatusMessage("");
+        W().DropFilesInto(files, folder, dtCopy);
+        EXPECT_EQ(Status(), "") << folder;
+    }
+    SetModalService(std::move(previous));
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(FileExists(box));
+    EXPECT_TRUE(FileSystem()->IsMounted(container.Get()));
 }
 
 // Moves the display's one mouse pointer: runs with no other test beside it.
