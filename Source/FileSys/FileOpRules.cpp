@@ -50,6 +50,20 @@ bool IsAtOrBelow(std::string path, std::string folder) {
     return path.size() >= folder.size() && SameFolded(std::string_view(path).substr(0, folder.size()), folder);
 }
 
+namespace {
+
+// `path` lies inside the container whose file is `file` ("C:\\x\\p.vkd?\\..." inside "C:\\x\\p.vkd").
+bool IsInsideContainerFile(std::string path, std::string file) {
+    NormalizePath(path);
+    NormalizePath(file);
+    if (path.empty() || file.empty()) return false;
+    file.push_back('?');
+    if (path.size() < file.size() || (path.size() > file.size() && path[file.size()] != '\\')) return false;
+    return SameFolded(std::string_view(path).substr(0, file.size()), file);
+}
+
+}  // namespace
+
 TTransferCheck CheckTransfer(std::vector<std::string>& sources, std::vector<std::string>& dests) {
     const bool given = !sources.empty() && !dests.empty();
     for (size_t i = 0; i < sources.size() && i < dests.size();) {
@@ -64,7 +78,8 @@ TTransferCheck CheckTransfer(std::vector<std::string>& sources, std::vector<std:
     for (size_t i = 0; i < sources.size() && i < dests.size(); ++i) {
         std::string destFolder = FolderOf(dests[i]);
         for (const std::string& source : sources)
-            if (IsAtOrBelow(destFolder, source)) return TTransferCheck::intoItself;
+            if (IsAtOrBelow(destFolder, source) || IsInsideContainerFile(destFolder, source))
+                return TTransferCheck::intoItself;
     }
     return TTransferCheck::ok;
 }

@@ -25,6 +25,10 @@ TEST(FileOpRules, TransferChecksAtDiskAndContainerRoots) {
         {{"C:\\p.vkd?\\a.jpg"}, {"C:\\P.VKD?\\a.jpg"}, TTransferCheck::sameFile, 0},
         {{"C:\\p.vkd?\\a"}, {"C:\\p.vkd?\\a\\b\\a"}, TTransferCheck::intoItself, 1},
         {{"C:\\p.vkd?\\a.jpg"}, {"C:\\a.jpg"}, TTransferCheck::ok, 1},
+        // A stealth drive's own file into that drive.
+        {{"C:\\p.vkd"}, {"C:\\p.vkd?\\p.vkd"}, TTransferCheck::intoItself, 1},
+        {{"C:\\x\\p.vkd"}, {"c:\\X\\P.VKD?\\a\\p.vkd"}, TTransferCheck::intoItself, 1},
+        {{"C:\\p.vkd"}, {"C:\\p.vkd2?\\p.vkd"}, TTransferCheck::ok, 1},
         // A selection gathered from several folders into one of them: the items already there
         // are left out, the others go.
         {{"D:\\f\\a.jpg", "D:\\g\\b.jpg"}, {"D:\\g\\a.jpg", "D:\\g\\b.jpg"}, TTransferCheck::ok, 1},
