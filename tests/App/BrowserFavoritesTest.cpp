@@ -12,9 +12,7 @@
 #include "App/FavoritesStore.h"
 #include "App/HelpService.h"
 #include "App/dlgException.h"
-#include "FileSys/CFileSystem.h"
-#include "FileSys/CompoundFormat.h"
-#include "FileSys/FileSystem.h"
+#include "FileSys/FileOps.h"
 #include "Platform/Dialogs.h"
 #include "App/SettingRoutines.h"
 #include "Components/TBButton.h"
@@ -431,45 +429,12 @@ TEST_F(BrowserFavoriteMenusTest, EachFavouriteOfCopyToAndMoveToTakesTheSelection
 
 namespace {
 
-// A click on a favourite button whose copy or move fails with an error the file operation does not
-// report itself (here: a stealth drive's own file put into that drive, which the drive holds open)
-// is reported as the button's own failure, and the window goes on.
-class BrowserFavoriteClickFailureTest : public BrowserScratchFixture {
-protected:
-    std::string box;
-    TRef<TCFileSystem> container;
-    void PrepareFolders() override {
-        box = here + "\\box.vkd";
-        TRef<TCFileSystem> fs = TCFileSystem::Create(box, "pw", Compound::kBrowserFileId, false, false);
-        fs->GetRoot()->CreateFolder("Trips");
-        fs->Close();
-    }
-    void SetUp() override {
-        BrowserScratchFixture::SetUp();
-        container = TCFileSystem::Create(box, "pw", Compound::kBrowserFileId, true, true);
-        Pump();
-    }
-    void TearDown() override {
-        if (TFileSystem* chain = FileSystem(); chain && container && chain->IsMounted(container.Get()))
-            chain->Unmount(container.Get());
-        container = nullptr;
-        BrowserScratchFixture::TearDown();
-    }
-    bool InBox(const std::string& inner) {
-        try {
-            return FileSystem()->GetItem(box + "?\\" + inner) != nullptr;
-        } catch (...) {
-            return false;
-        }
-    }
-};
-
-TEST_F(BrowserFavoriteClickFailureTest, IsReportedAsTheButtonsFailure) {
+// A favourite button's copy or move that fails with an exception no file operation catches (here
+// the question window itself fails) is reported as the button's failure, and the window goes on.
+TEST_F(BrowserFavoriteMenusTest, AClickWhoseTransferFailsIsReportedAsTheButtonsFailure) {
     TToolbarButton* fav1 = Bars().btnFav[0];
-    fav1->SetHint(box + "?\\Trips");
+    fav1->SetHint(there);
     fav1->SetTag(1);
-    W().RefreshFileList();
-    ASSERT_TRUE(WaitChainIdle());
     std::vector<std::string> reports;
     TModalService previous = SetModalService([&](TForm& form) -> std::optional<int> {
         if (auto* report = dynamic_cast<TfrmException*>(&form)) {
@@ -478,18 +443,25 @@ TEST_F(BrowserFavoriteClickFailureTest, IsReportedAsTheButtonsFailure) {
         }
         return mrCancel;
     });
+    TFileOpWindows windows = FileOpWindows();
+    windows.confirmCopy = windows.confirmMove = [](const std::string&, const std::string&, int, bool&) -> int {
+        throw std::runtime_error("the question could not be shown");
+    };
+    TFileOpWindows previousWindows = SetFileOpWindows(windows);
+    Preferences->General().SetOption(kConfirmCopyBit, true);
+    Preferences->General().SetOption(kConfirmMoveBit, true);
     for (int x : {10, 30}) {
         SCOPED_TRACE(x);
-        Select({"box.vkd"});
+        Select({"img01.bmp"});
         ASSERT_NE(Panes().ListView1->Selected(), nullptr);
         EXPECT_NO_THROW(W().FavoriteMouseDown(fav1, x));
     }
+    SetFileOpWindows(std::move(previousWindows));
     SetModalService(std::move(previous));
     ASSERT_EQ(reports.size(), 2u);
     for (const std::string& r : reports) EXPECT_NE(r.find("Fav 1 Mouse Down"), std::string::npos) << r;
-    EXPECT_TRUE(FileExists(box));
-    EXPECT_FALSE(InBox("Trips\\box.vkd"));
-    EXPECT_TRUE(InBox("Trips"));
+    EXPECT_TRUE(Exists(here + "\\img01.bmp"));
+    EXPECT_FALSE(Exists(there + "\\img01.bmp"));
 }
 
 }  // namespace
