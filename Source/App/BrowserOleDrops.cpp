@@ -104,6 +104,8 @@ void TfrmBrowser::ParkDropTargets() {
 }
 
 void TfrmBrowser::DropFileTarget_TreeEnter() {
+    // Nothing is taken while a file operation runs: the tree stays as it is.
+    if (FileOperationRunning()) return;
     // Hovering moves the tree's selection; that must not load folders on the way.
     if (!oleHovering_) {
         oleHovering_ = true;

@@ -203,6 +203,8 @@ TEST_F(BrowserOleDropsScratchTest, ADropWhileAFileOperationRunsIsRefusedAndTheOp
             POINTL at{10, 10};
             target->DragEnter(source.DataObject(), MK_LBUTTON, at, &effect);
             effects.push_back(effect);
+            // Nor does the tree scroll or open folders under it meanwhile.
+            EXPECT_FALSE(Panes().tmrScroll->Enabled());
             effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
             target->DragOver(MK_LBUTTON, at, &effect);
             effects.push_back(effect);
