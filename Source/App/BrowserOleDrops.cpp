@@ -9,6 +9,7 @@
 #include "Components/DragDrop.h"
 #include "Engine/DirTreeView.h"
 #include "Engine/KVListView.h"
+#include "FileSys/FSPaths.h"
 #include "FileSys/FileOps.h"
 #include "Platform/Barrier.h"
 #include "Platform/ComCtrls.h"
@@ -171,6 +172,10 @@ void TfrmBrowser::DropFilesInto(const TStringList& files, const std::string& fol
     if (folder.empty() || dragType == dtLink) return;
     for (int i = 0; i < files.Count(); ++i) {
         const std::string source = LongPathOf(files[i]);
+        // A drive's root has no name of its own for its copy to take: it is no file to drop.
+        std::string named = source;
+        NormalizePath(named);
+        if (ExtractFileName(named).empty()) continue;
         // Nothing into the folder it comes from, no folder into itself or below itself, no
         // stealth drive's file into that drive.
         if (!DropRules::ListDropAllowed(folder, ExtractFilePath(source), {{source, IsDirectory(source)}})) continue;

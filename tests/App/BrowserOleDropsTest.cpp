@@ -280,6 +280,27 @@ TEST_F(BrowserOleDropsScratchTest, FilesNamedByTheirShortPathsAreKnownByTheirOwn
     EXPECT_TRUE(FileExists(longName));
 }
 
+// A whole drive offered by another program (its root, which has no name of its own) is not taken:
+// there is no name to give its copy, and it would be taken for the folder dropped on itself.
+TEST_F(BrowserOleDropsScratchTest, ADrivesRootIsNotTaken) {
+    int asked = 0;
+    TFileOpWindows windows = FileOpWindows();
+    windows.confirmCopy = [&](const std::string&, const std::string&, int, bool&) {
+        ++asked;
+        return static_cast<int>(foaCancel);  // never copy a whole drive here
+    };
+    TFileOpWindows previous = SetFileOpWindows(windows);
+    Preferences->General().SetOption(kConfirmCopyBit, true);
+    TStringList files;
+    files.Add("Z:\\");
+    files.Add("C:");
+    W().SetLastStatusMessage("");
+    W().DropFilesInto(files, there, dtCopy);
+    SetFileOpWindows(std::move(previous));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Status(), "");
+}
+
 // Another program offering a stealth drive's own file over a folder inside that drive: the file is
 // not taken into itself, and nothing fails.
 class BrowserOleDropsDriveTest : public BrowserOleDropsScratchTest {
