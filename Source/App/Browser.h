@@ -775,7 +775,8 @@ private:
     // A press on the list or the tree with Alt held drags the selection into other programs.
     // Without Alt, true when the press may begin a drag inside the window.
     bool ListView1MouseDown(TMouseButton button, TShiftState shift);
-    bool TreeView1MouseDown(TMouseButton button, TShiftState shift);
+    // An Alt-press at (x, y) drags the folder pressed on (the selected one when none lies there).
+    bool TreeView1MouseDown(TMouseButton button, TShiftState shift, int x = -1, int y = -1);
     // Runs one of the window's own OLE drags; the drop targets come back whatever its outcome.
     // True when the files were dropped somewhere.
     bool RunOleDrag(class TDropFileSource* source, const std::vector<std::string>& files);

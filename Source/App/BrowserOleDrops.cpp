@@ -90,7 +90,7 @@ void TfrmBrowser::WireOleDrops() {
         if (ListView1MouseDown(b, s)) BeginListDrag(b, x, y);
     };
     panes_.TreeView1->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
-        if (TreeView1MouseDown(b, s)) BeginTreeDrag(x, y);
+        if (TreeView1MouseDown(b, s, x, y)) BeginTreeDrag(x, y);
     };
 }
 
@@ -230,13 +230,16 @@ bool TfrmBrowser::ListView1MouseDown(TMouseButton button, TShiftState shift) {
     return false;
 }
 
-bool TfrmBrowser::TreeView1MouseDown(TMouseButton button, TShiftState shift) {
+bool TfrmBrowser::TreeView1MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (!(shift & ssAlt)) {
         panes_.TreeView1->SetReadOnly(false);
         return button == TMouseButton::mbLeft;
     }
     if (button != TMouseButton::mbLeft && button != TMouseButton::mbRight) return false;
-    IFSItem* folder = SelectedFolderItem();
+    // The folder pressed on: the tree selects a folder only when a press ends without a drag, so
+    // the selection may still be the folder shown before.
+    TTreeNode* pressed = x >= 0 && y >= 0 ? panes_.TreeView1->GetNodeAt(x, y) : nullptr;
+    IFSItem* folder = pressed != nullptr ? NodeFolder(pressed) : SelectedFolderItem();
     if (folder == nullptr || folder->GetCapabilities(fscMove | fscContainer) != fscMove) return false;
     // No label editing while the folder is being dragged.
     panes_.TreeView1->SetReadOnly(true);

@@ -346,6 +346,33 @@ TEST_F(BrowserOleDropsDriveTest, ADrivesOwnFileIsNotTakenIntoTheDrive) {
     EXPECT_TRUE(FileSystem()->IsMounted(container.Get()));
 }
 
+// Alt with a press on a tree folder that is not the selected one offers the folder pressed on:
+// the tree selects a folder only when the press ends without a drag, so the selection still
+// names the folder shown before.
+TEST_F(BrowserOleDropsTest, AltDragsFromTheTreeOfferTheFolderPressedOn) {
+    TTreeNode* start = Panes().TreeView1->Selected();
+    TKVTreeNode* other = NodeOf(BrowseFolders().other);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(static_cast<TTreeNode*>(other), start);
+    other->MakeVisible();
+    RECT r = other->DisplayRect(true);
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    HWND tree = Panes().TreeView1->Handle();
+    Panes().DropFileSource_Tree->Files().Clear();
+    {
+        THeldButton alt(VK_MENU);
+        // The tree sees the mouse leave the press's spot: a drag, not a click.
+        PostMessageW(tree, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + 40, at.y + 40));
+        SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    }
+    Pump();
+    ASSERT_EQ(Panes().DropFileSource_Tree->Files().Count(), 1);
+    EXPECT_TRUE(SameText(Panes().DropFileSource_Tree->Files()[0], BrowseFolders().other))
+        << Panes().DropFileSource_Tree->Files()[0];
+    EXPECT_EQ(Panes().DropFileTarget_Tree->RegisteredControl(), Panes().TreeView1);
+    EXPECT_FALSE(Panes().TreeView1->ReadOnly());
+}
+
 // Moves the display's one mouse pointer: runs with no other test beside it.
 class BrowserOleDropsPointerTest : public BrowserOleDropsTest {};
 
