@@ -117,6 +117,17 @@ std::string AnswerMessageBox(DWORD pid, int button, DWORD timeoutMs) {
     return text;
 }
 
+bool ClickButton(DWORD pid, const std::string& className, const std::string& caption, const std::string& button,
+                 DWORD timeoutMs) {
+    HWND wnd = WaitWindow(pid, className, caption, timeoutMs);
+    if (!wnd) return false;
+    HWND btn = FindWindowExW(wnd, nullptr, L"Button", Utf8ToWide(button).c_str());
+    if (!btn) return false;
+    PostMessageW(btn, BM_CLICK, 0, 0);
+    for (int i = 0; i < 100 && IsWindow(wnd) && IsWindowVisible(wnd); ++i) Sleep(50);
+    return true;
+}
+
 bool KeyExists(const std::string& path) {
     HKEY k;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, Utf8ToWide(path).c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
@@ -200,6 +211,88 @@ std::vector<std::string> Snapshot(const std::string& path) {
     SnapshotInto(HKEY_CURRENT_USER, Utf8ToWide(path), out);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+}  // namespace e2e
+
+namespace e2e {
+
+static std::string MenuCaption(HMENU menu, int pos) {
+    wchar_t buf[256] = {};
+    GetMenuStringW(menu, static_cast<UINT>(pos), buf, 256, MF_BYPOSITION);
+    std::wstring s;
+    for (const wchar_t* p = buf; *p && *p != L'\t'; ++p)
+        if (*p != L'&') s += *p;
+    return WideToUtf8(s);
+}
+
+static std::string Plain(const std::string& caption) {
+    std::string s;
+    for (char c : caption)
+        if (c != '&') s += c;
+    return s;
+}
+
+bool RunMenuCommand(HWND wnd, const std::vector<std::string>& path, bool wait) {
+    HMENU menu = GetMenu(wnd);
+    for (size_t level = 0; menu && level < path.size(); ++level) {
+        const int count = GetMenuItemCount(menu);
+        int found = -1;
+        for (int i = 0; i < count && found < 0; ++i)
+            if (MenuCaption(menu, i) == Plain(path[level])) found = i;
+        if (found < 0) return false;
+        if (HMENU sub = GetSubMenu(menu, found)) {
+            SendMessageW(wnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), found);
+            menu = sub;
+            continue;
+        }
+        if (level + 1 != path.size()) return false;
+        if (GetMenuState(menu, static_cast<UINT>(found), MF_BYPOSITION) & (MF_DISABLED | MF_GRAYED)) return false;
+        const UINT id = GetMenuItemID(menu, found);
+        if (!wait) return PostMessageW(wnd, WM_COMMAND, MAKEWPARAM(id, 0), 0) != FALSE;
+        DWORD_PTR result = 0;
+        return SendMessageTimeoutW(wnd, WM_COMMAND, MAKEWPARAM(id, 0), 0, SMTO_NORMAL, 60000, &result) != 0;
+    }
+    return false;
+}
+
+static void Key(WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &in, sizeof(in));
+}
+
+void PressKeys(HWND wnd, const std::vector<WORD>& keys, bool alt) {
+    if (wnd) {
+        SetForegroundWindow(wnd);
+        WaitUntil([wnd] { return GetForegroundWindow() == wnd; }, 3000);
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i == 0 && alt) Key(VK_MENU, false);
+        Key(keys[i], false);
+        Key(keys[i], true);
+        if (i == 0 && alt) Key(VK_MENU, true);
+        Sleep(100);  // the menu loop reads one key after the other
+    }
+}
+
+std::string MenuBarCaptions(HWND wnd) {
+    HMENU menu = GetMenu(wnd);
+    std::string out = menu ? "" : "<no menu>";
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) out += "[" + MenuCaption(menu, i) + "]";
+    return out;
+}
+
+void TypeAndEnter(HWND wnd, const std::string& text) {
+    wchar_t cls[64] = {};
+    GetClassNameW(wnd, cls, 64);
+    HWND edit = lstrcmpiW(cls, L"Edit") == 0 ? wnd : FindWindowExW(wnd, nullptr, L"Edit", nullptr);
+    if (!edit) return;
+    std::wstring w = Utf8ToWide(text);
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
 }
 
 }  // namespace e2e

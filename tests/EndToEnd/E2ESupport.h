@@ -34,6 +34,11 @@ bool Answers(HWND wnd);
 // (IDOK, IDYES, IDNO ...). Empty text when none came.
 std::string AnswerMessageBox(DWORD pid, int button, DWORD timeoutMs = 15000);
 
+// Waits for a window of the process with the class and caption and clicks its button with the
+// caption `button` ("&Yes"); false when either was not found.
+bool ClickButton(DWORD pid, const std::string& className, const std::string& caption, const std::string& button,
+                 DWORD timeoutMs = 15000);
+
 // Registry, always under HKEY_CURRENT_USER.
 bool KeyExists(const std::string& path);
 bool ValueExists(const std::string& path, const std::string& name);
@@ -52,5 +57,25 @@ void SkipStartWindows();
 
 // Exit codes of glimmora.exe.
 enum ExitCode { kExitNormal = 0, kExitRunning = 10, kExitPassword = 12, kExitImaging = 13, kExitRegistration = 15 };
+
+}  // namespace e2e
+
+namespace e2e {
+
+// Runs a command of the window's menu bar by the captions along its path ("&Image", "Cop&y To",
+// "Pictures"), each compared without its "&" and without the shortcut after a TAB. Every menu on
+// the way is told it opens (WM_INITMENUPOPUP), as when the user opens it, so menus filled on
+// opening are current. The command is posted, or with `wait` sent, returning when it is done (for
+// commands that ask nothing); false when an item was not found or is disabled.
+bool RunMenuCommand(HWND wnd, const std::vector<std::string>& path, bool wait = false);
+// Brings the window (when given) to the front and types keys on the keyboard, as the user would: each entry
+// is a virtual key, pressed and let go, with `alt` held for the first one (Alt+F opens "&File").
+void PressKeys(HWND wnd, const std::vector<WORD>& keys, bool alt = false);
+// The captions of the menu bar's items, for a failure's message.
+std::string MenuBarCaptions(HWND wnd);
+
+// Types `text` into the first edit of the window (or the window itself when it is an edit) and
+// presses Enter on it.
+void TypeAndEnter(HWND wnd, const std::string& text);
 
 }  // namespace e2e

@@ -1,0 +1,226 @@
+// Whole sessions of the real program as a user meets them: a stealth drive made from the menu,
+// pictures copied into it and moved back out, across restarts.
+#include <gtest/gtest.h>
+
+#include "E2ESupport.h"
+
+#include <commctrl.h>
+#include "FileSys/CFileSystem.h"
+#include "FileSys/CompoundFormat.h"
+#include "FileSys/DiskBytes.h"
+#include "FileSys/FSIntf.h"
+#include "Platform/Streams.h"
+#include "Platform/SysUtils.h"
+
+using namespace e2e;
+
+namespace {
+
+// A small 24-bit bitmap whose pixels depend on `seed`.
+std::vector<uint8_t> Picture(int w, int h, int seed) {
+    const int row = (w * 3 + 3) & ~3;
+    const uint32_t image = static_cast<uint32_t>(row * h), size = 54 + image;
+    std::vector<uint8_t> b(size, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(w));
+    put32(22, static_cast<uint32_t>(h));
+    b[26] = 1;
+    b[28] = 24;
+    put32(34, image);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w * 3; ++x) b[54 + y * row + x] = static_cast<uint8_t>(x * 7 + y * 13 + seed * 31);
+    return b;
+}
+
+class SessionEndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        DeleteTree("Software\\Vandrel");
+        SkipStartWindows();
+        WriteDword(std::string(kSettings) + "\\General", "Confirm Exit", 0);
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        root = WideToUtf8(temp) + "Glimmora Session " + std::to_string(GetCurrentProcessId());
+        pictures = root + "\\Pictures";
+        back = root + "\\Back";
+        drive = root + "\\Vault.vkd";
+        CreateDirectoryW(Utf8ToWide(root).c_str(), nullptr);
+        CreateDirectoryW(Utf8ToWide(pictures).c_str(), nullptr);
+        CreateDirectoryW(Utf8ToWide(back).c_str(), nullptr);
+        for (int i = 0; i < 3; ++i) {
+            names.push_back("beach " + std::to_string(i) + ".bmp");
+            bytes.push_back(Picture(40 + i * 9, 30 + i * 5, i));
+            WriteDisk(pictures + "\\" + names.back(), bytes.back());
+        }
+        for (const std::string* f : {&stealthList, &favorites}) DeleteFileW(Utf8ToWide(*f).c_str());
+    }
+    void TearDown() override {
+        Kill(p);
+        for (const std::string* f : {&stealthList, &favorites}) DeleteFileW(Utf8ToWide(*f).c_str());
+        for (const std::string& dir : {pictures, back}) {
+            for (const std::string& n : names) DeleteFileW(Utf8ToWide(dir + "\\" + n).c_str());
+            DeleteFileW(Utf8ToWide(dir + "\\renamed.bmp").c_str());
+            RemoveDirectoryW(Utf8ToWide(dir).c_str());
+        }
+        DeleteFileW(Utf8ToWide(drive).c_str());
+        RemoveDirectoryW(Utf8ToWide(root).c_str());
+        DeleteTree("Software\\Vandrel");
+    }
+
+    // Starts the program and waits until its main window answers.
+    HWND StartMain(Process& p, const std::vector<std::string>& params) {
+        p = Start(params);
+        HWND main = WaitWindow(p.pid, "TfrmBrowser", "Glimmora - Browser");
+        if (main) WaitUntil([&] { return Answers(main) && IsWindowEnabled(main); });
+        return main;
+    }
+
+    void WriteFavorites(const std::string& text) { WriteDisk(favorites, std::vector<uint8_t>(text.begin(), text.end())); }
+
+    // The files of the drive's root folder, name and bytes, read with the password.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> DriveFiles(const std::string& password) {
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
+        TRef<TCFileSystem> fs = TCFileSystem::Create(drive, password, Compound::kBrowserFileId, true, false);
+        TRef<IFSItem> top = fs->GetRoot();
+        top->LoadFiles();
+        TFSItemList& files = top->GetFiles();
+        for (int i = 0; i < files.Count(); ++i) {
+            std::unique_ptr<TStream> s = files.Item(i)->OpenStream(omRead);
+            std::vector<uint8_t> b(static_cast<size_t>(s->Size()));
+            if (!b.empty()) s->ReadBuffer(b.data(), static_cast<int32_t>(b.size()));
+            out.emplace_back(files.Item(i)->GetName(), b);
+        }
+        fs->Close();
+        return out;
+    }
+
+    Process p;
+    std::string stealthList = ApplicationFolder() + "Stealth.Dir";
+    std::string favorites = ApplicationFolder() + "Favorite Directories.Dir";
+    std::string root, pictures, back, drive;
+    std::vector<std::string> names;
+    std::vector<std::vector<uint8_t>> bytes;
+};
+
+// The first edit control among the window's descendants.
+BOOL CALLBACK FindEdit(HWND c, LPARAM lp) {
+    wchar_t cls[16] = {};
+    GetClassNameW(c, cls, 16);
+    if (lstrcmpiW(cls, L"Edit") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(lp) = c;
+    return FALSE;
+}
+
+struct Dump { DWORD pid; std::string out; };
+BOOL CALLBACK DumpTop(HWND w, LPARAM lp) {
+    auto* d = reinterpret_cast<Dump*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != d->pid || !IsWindowVisible(w)) return TRUE;
+    wchar_t cls[64] = {}, txt[512] = {};
+    GetClassNameW(w, cls, 64);
+    GetDlgItemTextW(w, 0xFFFF, txt, 512);
+    d->out += "[" + WideToUtf8(cls) + " '" + WindowText(w) + "' " + WideToUtf8(txt) + "]";
+    return TRUE;
+}
+std::string Windows(DWORD pid) {
+    Dump d{pid, {}};
+    EnumWindows(DumpTop, reinterpret_cast<LPARAM>(&d));
+    return d.out;
+}
+
+BOOL CALLBACK FindList(HWND c, LPARAM lp) {
+    wchar_t cls[32] = {};
+    GetClassNameW(c, cls, 32);
+    if (lstrcmpiW(cls, L"SysListView32") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(lp) = c;
+    return FALSE;
+}
+
+// Waits until no window of the process carries the caption and the main window answers.
+void WaitGone(DWORD pid, const std::string& caption) {
+    HWND main = WaitWindow(pid, "TfrmBrowser", "", 0);
+    WaitUntil([&] { return WaitWindow(pid, "TForm", caption, 0) == nullptr && (!main || Answers(main)); });
+}
+
+// Answers the save dialog of the program with a full file name.
+bool AnswerFileDialog(DWORD pid, const std::string& caption, const std::string& file) {
+    HWND dlg = WaitWindow(pid, "#32770", caption);
+    if (!dlg) return false;
+    HWND edit = nullptr;  // of the file-name box
+    EnumChildWindows(dlg, FindEdit, reinterpret_cast<LPARAM>(&edit));
+    if (!edit) return false;
+    std::wstring w = Utf8ToWide(file);
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));
+    PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
+    return WaitUntil([dlg] { return !IsWindow(dlg) || !IsWindowVisible(dlg); });
+}
+
+TEST_F(SessionEndToEnd, StealthDriveMadeFromTheMenuKeepsThePicturesCopiedIntoIt) {
+    // First run: a new drive with a password.
+    HWND main = StartMain(p, {});
+    ASSERT_NE(main, nullptr);
+    PressKeys(main, {'F', 'N'}, true);
+    EXPECT_EQ(AnswerMessageBox(p.pid, IDOK),
+              "It is recommended that you back up your files prior to using the Redivov Oride");
+    ASSERT_TRUE(AnswerFileDialog(p.pid, "New Redivov Oride", drive));
+    HWND prompt = WaitWindow(p.pid, "TfrmCheckPassword", "");
+    ASSERT_NE(prompt, nullptr);
+    TypeAndEnter(prompt, "Tide pool");
+    HWND verify = WaitWindow(p.pid, "TfrmCheckPassword", "Verify Password");
+    ASSERT_NE(verify, nullptr) << WindowText(prompt);
+    TypeAndEnter(verify, "Tide pool");
+    ASSERT_TRUE(WaitUntil([&] { return GetFileAttributesW(Utf8ToWide(drive).c_str()) != INVALID_FILE_ATTRIBUTES; }));
+    ASSERT_TRUE(WaitUntil([&] { return Answers(main) && IsWindowEnabled(main); }));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitExit(p), kExitNormal);
+    std::vector<uint8_t> list = ReadDisk(stealthList);
+    EXPECT_EQ(std::string(list.begin(), list.end()), drive + "?\r\n");
+    EXPECT_EQ(ReadString(std::string(kSettings) + "\\Browser", "Stealth Dir Location"), root + "\\");
+    EXPECT_TRUE(DriveFiles("Tide pool").empty());
+
+    // Second run on the pictures: the drive comes back with its password; the pictures are
+    // copied into it through a favourite folder.
+    WriteFavorites("Vault\t" + drive + "?\\\r\nBack\t" + back + "\r\n");
+    main = StartMain(p, {"-B", pictures});
+    prompt = WaitWindow(p.pid, "TfrmCheckPassword", "Redivov Oride: " + drive);
+    ASSERT_NE(prompt, nullptr);
+    TypeAndEnter(prompt, "Tide pool");
+    main = WaitWindow(p.pid, "TfrmBrowser", "Glimmora - Browser");
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Answers(main) && IsWindowEnabled(main); }));
+    HWND listView = FindWindowExW(main, nullptr, L"SysListView32", nullptr);
+    if (!listView) EnumChildWindows(main, FindList, reinterpret_cast<LPARAM>(&listView));
+    ASSERT_NE(listView, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 3; }))
+        << SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0);
+    PressKeys(main, {'I', 'S'}, true);                 // Image > Select All
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; }))
+        << SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0);
+    // The list's pop-up: Copy To > Vault.
+    RECT r{};
+    GetWindowRect(listView, &r);
+    SetForegroundWindow(main);
+    PostMessageW(main, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(listView), MAKELPARAM(r.left + 20, r.top + 20));
+    ASSERT_NE(WaitWindow(p.pid, "#32768", ""), nullptr);
+    PressKeys(nullptr, {'Y', VK_RETURN});
+    ASSERT_TRUE(ClickButton(p.pid, "TForm", "Confirm Copy", "&Yes")) << Windows(p.pid);
+    WaitGone(p.pid, "Copying Files...");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitExit(p), kExitNormal);
+    auto files = DriveFiles("Tide pool");
+    ASSERT_EQ(files.size(), names.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(files[i].first, names[i]);
+        EXPECT_TRUE(files[i].second == bytes[i]) << names[i];
+    }
+}
+
+}  // namespace
