@@ -5,6 +5,8 @@
 #include "E2ESupport.h"
 
 #include <commctrl.h>
+
+#include <map>
 #include "FileSys/CFileSystem.h"
 #include "FileSys/CompoundFormat.h"
 #include "FileSys/DiskBytes.h"
@@ -150,6 +152,17 @@ void WaitGone(DWORD pid, const std::string& caption) {
     WaitUntil([&] { return WaitWindow(pid, "TForm", caption, 0) == nullptr && (!main || Answers(main)); });
 }
 
+// Opens the pop-up menu of a control of the main window, as a right click on it does, and
+// chooses in it with the keys.
+void Popup(DWORD pid, HWND main, HWND control, const std::vector<WORD>& keys) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    SetForegroundWindow(main);
+    PostMessageW(main, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control), MAKELPARAM(r.left + 20, r.top + 20));
+    WaitWindow(pid, "#32768", "");
+    PressKeys(nullptr, keys);
+}
+
 // Answers the save dialog of the program with a full file name.
 bool AnswerFileDialog(DWORD pid, const std::string& caption, const std::string& file) {
     HWND dlg = WaitWindow(pid, "#32770", caption);
@@ -204,13 +217,7 @@ TEST_F(SessionEndToEnd, StealthDriveMadeFromTheMenuKeepsThePicturesCopiedIntoIt)
     PressKeys(main, {'I', 'S'}, true);                 // Image > Select All
     ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; }))
         << SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0);
-    // The list's pop-up: Copy To > Vault.
-    RECT r{};
-    GetWindowRect(listView, &r);
-    SetForegroundWindow(main);
-    PostMessageW(main, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(listView), MAKELPARAM(r.left + 20, r.top + 20));
-    ASSERT_NE(WaitWindow(p.pid, "#32768", ""), nullptr);
-    PressKeys(nullptr, {'Y', VK_RETURN});
+    Popup(p.pid, main, listView, {'Y', VK_RETURN});  // the list's pop-up: Copy To > Vault
     ASSERT_TRUE(ClickButton(p.pid, "TForm", "Confirm Copy", "&Yes")) << Windows(p.pid);
     WaitGone(p.pid, "Copying Files...");
     PostMessageW(main, WM_CLOSE, 0, 0);
@@ -221,6 +228,57 @@ TEST_F(SessionEndToEnd, StealthDriveMadeFromTheMenuKeepsThePicturesCopiedIntoIt)
         EXPECT_EQ(files[i].first, names[i]);
         EXPECT_TRUE(files[i].second == bytes[i]) << names[i];
     }
+
+    // Third run inside the drive: the first picture is renamed, then all three are moved out
+    // and the move is undone.
+    main = StartMain(p, {"-B", drive + "?\\"});
+    prompt = WaitWindow(p.pid, "TfrmCheckPassword", "Redivov Oride: " + drive);
+    ASSERT_NE(prompt, nullptr);
+    TypeAndEnter(prompt, "Tide pool");
+    main = WaitWindow(p.pid, "TfrmBrowser", "Glimmora - Browser");
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Answers(main) && IsWindowEnabled(main); }));
+    listView = nullptr;
+    EnumChildWindows(main, FindList, reinterpret_cast<LPARAM>(&listView));
+    ASSERT_NE(listView, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 3; }))
+        << SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0);
+    PostMessageW(listView, WM_KEYDOWN, VK_HOME, 0);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 1; }));
+    Popup(p.pid, main, listView, {'R'});  // the list's pop-up: Rename
+    HWND label = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        label = reinterpret_cast<HWND>(SendMessageW(listView, LVM_GETEDITCONTROL, 0, 0));
+        return label != nullptr;
+    }));
+    TypeAndEnter(label, "renamed");
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(label); }));
+    WaitGone(p.pid, "Confirm Rename");
+
+    PressKeys(main, {'I', 'S'}, true);  // Image > Select All
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; }));
+    Popup(p.pid, main, listView, {'M', VK_DOWN, VK_RETURN});  // Move To > Back (the second favourite)
+    ASSERT_TRUE(ClickButton(p.pid, "TForm", "Confirm Move", "&Yes")) << Windows(p.pid);
+    WaitGone(p.pid, "Moving Files...");
+    EXPECT_TRUE(WaitUntil([&] { return GetFileAttributesW(Utf8ToWide(back + "\\renamed.bmp").c_str()) !=
+                                       INVALID_FILE_ATTRIBUTES; }))
+        << Windows(p.pid);
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 0; }));
+    PressKeys(main, {'I', 'U'}, true);  // Image > Undo
+    ASSERT_TRUE(ClickButton(p.pid, "TForm", "Confirm Move", "&Yes")) << Windows(p.pid);
+    WaitGone(p.pid, "Moving Files...");
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 3; }));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitExit(p), kExitNormal);
+    for (const std::string& n : names)
+        EXPECT_EQ(GetFileAttributesW(Utf8ToWide(back + "\\" + n).c_str()), INVALID_FILE_ATTRIBUTES) << n;
+    EXPECT_EQ(GetFileAttributesW(Utf8ToWide(back + "\\renamed.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
+    files = DriveFiles("Tide pool");
+    std::map<std::string, std::vector<uint8_t>> byName(files.begin(), files.end());
+    ASSERT_EQ(byName.size(), 3u);
+    EXPECT_TRUE(byName["renamed.bmp"] == bytes[0]);
+    EXPECT_TRUE(byName[names[1]] == bytes[1]);
+    EXPECT_TRUE(byName[names[2]] == bytes[2]);
 }
 
 }  // namespace
