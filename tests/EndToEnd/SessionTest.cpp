@@ -220,6 +220,15 @@ TEST_F(SessionEndToEnd, StealthDriveMadeFromTheMenuKeepsThePicturesCopiedIntoIt)
     Popup(p.pid, main, listView, {'Y', VK_RETURN});  // the list's pop-up: Copy To > Vault
     ASSERT_TRUE(ClickButton(p.pid, "TForm", "Confirm Copy", "&Yes")) << Windows(p.pid);
     WaitGone(p.pid, "Copying Files...");
+    // The pictures change on the disk, one shrinks and one grows, and are copied again over
+    // the ones in the drive.
+    bytes[0] = Picture(12, 7, 5);
+    bytes[1] = Picture(90, 80, 6);
+    for (int i = 0; i < 2; ++i) WriteDisk(pictures + "\\" + names[i], bytes[i]);
+    Popup(p.pid, main, listView, {'Y', VK_RETURN});
+    ASSERT_TRUE(ClickButton(p.pid, "TForm", "Confirm Copy", "&Yes")) << Windows(p.pid);
+    ASSERT_TRUE(ClickButton(p.pid, "TForm", "Confirm Overwrite", "Y&es To All")) << Windows(p.pid);
+    WaitGone(p.pid, "Copying Files...");
     PostMessageW(main, WM_CLOSE, 0, 0);
     ASSERT_EQ(WaitExit(p), kExitNormal);
     auto files = DriveFiles("Tide pool");
