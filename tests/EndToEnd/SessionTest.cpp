@@ -290,4 +290,137 @@ TEST_F(SessionEndToEnd, StealthDriveMadeFromTheMenuKeepsThePicturesCopiedIntoIt)
     EXPECT_TRUE(byName[names[2]] == bytes[2]);
 }
 
+// A slide show of a folder inside a stealth drive, started from the command line: the drive
+// listed in Stealth.Dir is mounted with its password first, the show runs without the main
+// window, and leaving it ends the program with the drive closed cleanly and still listed.
+TEST_F(SessionEndToEnd, SlideShowOfAStealthDriveFromTheCommandLineLeavesTheDriveWhole) {
+    {
+        TRef<TCFileSystem> fs = TCFileSystem::Create(drive, "Tide pool", Compound::kBrowserFileId, false, false);
+        for (size_t i = 0; i < names.size(); ++i) {
+            std::unique_ptr<TStream> s = fs->OpenFile(names[i], omCreate);
+            s->WriteBuffer(bytes[i].data(), static_cast<int32_t>(bytes[i].size()));
+        }
+        fs->Close();
+    }
+    const std::string text = drive + "?\r\n";
+    WriteDisk(stealthList, std::vector<uint8_t>(text.begin(), text.end()));
+    p = Start({"-S", drive + "?\\"});
+    HWND prompt = WaitWindow(p.pid, "TfrmCheckPassword", "Redivov Oride: " + drive);
+    ASSERT_NE(prompt, nullptr) << Windows(p.pid);
+    TypeAndEnter(prompt, "Tide pool");
+    HWND show = WaitWindow(p.pid, "TfrmSlideShow", "Vandrel's Glimmora - Slide Show");
+    ASSERT_NE(show, nullptr) << Windows(p.pid);
+    EXPECT_EQ(WaitWindow(p.pid, "TfrmBrowser", "", 300), nullptr) << "the main window shows";
+    PostMessageW(show, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(WaitExit(p), kExitNormal) << Windows(p.pid);
+    std::vector<uint8_t> list = ReadDisk(stealthList);
+    EXPECT_EQ(std::string(list.begin(), list.end()), text);
+    EXPECT_EQ(ReadDisk(drive)[Compound::kHeaderMountedOffset], 0);  // closed cleanly
+    auto files = DriveFiles("Tide pool");
+    ASSERT_EQ(files.size(), names.size());
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_TRUE(files[i].second == bytes[i]) << names[i];
+    EXPECT_EQ(ReadString(std::string(kSettings) + "\\General", "Start Folder"), drive + "?\\");
+}
+
+// The first edit control with the password style among the window's descendants.
+BOOL CALLBACK FindPasswordEdit(HWND c, LPARAM lp) {
+    wchar_t cls[16] = {};
+    GetClassNameW(c, cls, 16);
+    if (lstrcmpiW(cls, L"Edit") != 0 || !(GetWindowLongW(c, GWL_STYLE) & ES_PASSWORD)) return TRUE;
+    *reinterpret_cast<HWND*>(lp) = c;
+    return FALSE;
+}
+
+// A check box of the window found by its caption, anywhere among its descendants.
+HWND CheckBox(HWND wnd, const std::string& caption) {
+    struct Find {
+        std::wstring caption;
+        HWND found = nullptr;
+    } find{Utf8ToWide(caption)};
+    EnumChildWindows(
+        wnd,
+        [](HWND c, LPARAM lp) -> BOOL CALLBACK {
+            auto* f = reinterpret_cast<Find*>(lp);
+            wchar_t text[128] = {};
+            GetWindowTextW(c, text, 128);
+            if (f->caption != text) return TRUE;
+            f->found = c;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.found;
+}
+
+// Preferences across restarts: the application password set in the dialog is carried over to
+// the open stealth drive, asked at the next start, and opens the drive there without a second
+// question; an option turned off in the dialog is still off.
+TEST_F(SessionEndToEnd, PasswordAndOptionsFromThePreferencesHoldAcrossARestart) {
+    {
+        TRef<TCFileSystem> fs = TCFileSystem::Create(drive, "", Compound::kBrowserFileId, false, false);
+        for (size_t i = 0; i < names.size(); ++i) {
+            std::unique_ptr<TStream> s = fs->OpenFile(names[i], omCreate);
+            s->WriteBuffer(bytes[i].data(), static_cast<int32_t>(bytes[i].size()));
+        }
+        fs->Close();
+    }
+    const std::string text = drive + "?\r\n";
+    WriteDisk(stealthList, std::vector<uint8_t>(text.begin(), text.end()));
+    HWND main = StartMain(p, {});
+    ASSERT_NE(main, nullptr);
+    PressKeys(main, {'F', 'P'}, true);  // File > Preferences
+    HWND prefs = WaitWindow(p.pid, "TForm", "Preferences");
+    ASSERT_NE(prefs, nullptr) << Windows(p.pid);
+    HWND copy = CheckBox(prefs, "Confirm File Copy");
+    HWND use = CheckBox(prefs, "Use Application Password");
+    HWND field = nullptr;
+    EnumChildWindows(prefs, FindPasswordEdit, reinterpret_cast<LPARAM>(&field));
+    ASSERT_TRUE(copy && use && field);
+    EXPECT_EQ(SendMessageW(copy, BM_GETCHECK, 0, 0), BST_CHECKED);
+    SendMessageW(copy, BM_CLICK, 0, 0);
+    SendMessageW(use, BM_CLICK, 0, 0);
+    SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Tide pool"));
+    ASSERT_TRUE(ClickButton(p.pid, "TForm", "Preferences", "OK"));
+    HWND verify = WaitWindow(p.pid, "TfrmCheckPassword", "");
+    ASSERT_NE(verify, nullptr) << Windows(p.pid);
+    TypeAndEnter(verify, "Tide pool");
+    ASSERT_TRUE(ClickButton(p.pid, "TfrmUpdateStealthPassword", "Update Redivov Oride Password",
+                            "Update all stealth files"))
+        << Windows(p.pid);
+    ASSERT_TRUE(WaitUntil([&] { return WaitWindow(p.pid, "TForm", "", 0) == nullptr; })) << Windows(p.pid);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitExit(p), kExitNormal) << Windows(p.pid);
+    const std::string general = std::string(kSettings) + "\\General";
+    EXPECT_EQ(ReadDword(general, "Confirm File Copy"), 0u);
+    EXPECT_EQ(ReadDword(general, "Use Password"), 1u);
+    EXPECT_EQ(ReadDisk(drive)[Compound::kHeaderMountedOffset], 0);  // closed cleanly
+    auto files = DriveFiles("Tide pool");
+    ASSERT_EQ(files.size(), names.size());
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_TRUE(files[i].second == bytes[i]) << names[i];
+
+    // Second start: the application password, in any case, and nothing else is asked.
+    p = Start({});
+    HWND prompt = WaitWindow(p.pid, "TfrmCheckPassword", "Password");
+    ASSERT_NE(prompt, nullptr) << Windows(p.pid);
+    TypeAndEnter(prompt, "tIDE POOL");
+    main = WaitWindow(p.pid, "TfrmBrowser", "Glimmora - Browser");
+    ASSERT_NE(main, nullptr) << Windows(p.pid);
+    ASSERT_TRUE(WaitUntil([&] { return Answers(main) && IsWindowEnabled(main); })) << Windows(p.pid);
+    EXPECT_EQ(WaitWindow(p.pid, "TfrmCheckPassword", "", 300), nullptr) << Windows(p.pid);
+    // Mounted: the drive is held by the program.
+    HANDLE h = CreateFileW(Utf8ToWide(drive).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    PressKeys(main, {'F', 'P'}, true);
+    prefs = WaitWindow(p.pid, "TForm", "Preferences");
+    ASSERT_NE(prefs, nullptr) << Windows(p.pid);
+    EXPECT_EQ(SendMessageW(CheckBox(prefs, "Confirm File Copy"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessageW(CheckBox(prefs, "Use Application Password"), BM_GETCHECK, 0, 0), BST_CHECKED);
+    ASSERT_TRUE(ClickButton(p.pid, "TForm", "Preferences", "&Cancel"));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitExit(p), kExitNormal) << Windows(p.pid);
+    std::vector<uint8_t> list = ReadDisk(stealthList);
+    EXPECT_EQ(std::string(list.begin(), list.end()), text);
+    EXPECT_EQ(ReadDword(general, "Confirm File Copy"), 0u);
+}
+
 }  // namespace
