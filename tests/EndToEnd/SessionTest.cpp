@@ -423,4 +423,91 @@ TEST_F(SessionEndToEnd, PasswordAndOptionsFromThePreferencesHoldAcrossARestart) 
     EXPECT_EQ(ReadDword(general, "Confirm File Copy"), 0u);
 }
 
+// The window is closed while pictures are still being copied into a stealth drive: the program
+// ends, and the drive is closed cleanly with every picture in it whole or not there at all.
+TEST_F(SessionEndToEnd, ClosingWhileCopyingIntoADriveLeavesItWhole) {
+    TCFileSystem::Create(drive, "", Compound::kBrowserFileId, false, false)->Close();
+    for (int i = 3; i < 12; ++i) {
+        names.push_back("wave " + std::to_string(i) + ".bmp");
+        bytes.push_back(Picture(600, 500, i));
+        WriteDisk(pictures + "\\" + names.back(), bytes.back());
+    }
+    const std::string text = drive + "?\r\n";
+    WriteDisk(stealthList, std::vector<uint8_t>(text.begin(), text.end()));
+    WriteFavorites("Vault\t" + drive + "?\\\r\n");
+    HWND main = StartMain(p, {"-B", pictures});
+    ASSERT_NE(main, nullptr);
+    HWND listView = nullptr;
+    EnumChildWindows(main, FindList, reinterpret_cast<LPARAM>(&listView));
+    ASSERT_NE(listView, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 12; }));
+    PressKeys(main, {'I', 'S'}, true);  // Image > Select All
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 12; }));
+    Popup(p.pid, main, listView, {'Y', VK_RETURN});  // Copy To > Vault
+    HWND confirm = WaitWindow(p.pid, "TForm", "Confirm Copy");
+    ASSERT_NE(confirm, nullptr);
+    PostMessageW(FindWindowExW(confirm, nullptr, L"Button", L"&Yes"), BM_CLICK, 0, 0);
+    // The user closes the window while the progress shows.
+    ASSERT_NE(WaitWindow(p.pid, "TForm", "Copying Files...", 5000), nullptr);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitExit(p, 60000), kExitNormal) << Windows(p.pid);
+    std::vector<uint8_t> list = ReadDisk(stealthList);
+    EXPECT_EQ(std::string(list.begin(), list.end()), text);
+    EXPECT_EQ(ReadDisk(drive)[Compound::kHeaderMountedOffset], 0);  // closed cleanly
+    auto files = DriveFiles("");
+    std::map<std::string, std::vector<uint8_t>> byName(files.begin(), files.end());
+    for (size_t i = 0; i < names.size(); ++i)
+        if (byName.count(names[i])) EXPECT_TRUE(byName[names[i]] == bytes[i]) << names[i];
+    printf("%zu of %zu copied\n", byName.size(), names.size());
+}
+
+// A drive closed from the File menu is no longer held and is not mounted again at the next
+// start; the recent-files menu opens it again with its password, after a wrong one is refused.
+TEST_F(SessionEndToEnd, DriveClosedFromTheMenuStaysClosedAndReopensFromTheRecentFiles) {
+    TCFileSystem::Create(drive, "Tide pool", Compound::kBrowserFileId, false, false)->Close();
+    const std::string text = drive + "?\r\n";
+    WriteDisk(stealthList, std::vector<uint8_t>(text.begin(), text.end()));
+    auto held = [&] {
+        HANDLE h = CreateFileW(Utf8ToWide(drive).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        return h == INVALID_HANDLE_VALUE;
+    };
+    p = Start({});
+    HWND prompt = WaitWindow(p.pid, "TfrmCheckPassword", "Redivov Oride: " + drive);
+    ASSERT_NE(prompt, nullptr) << Windows(p.pid);
+    TypeAndEnter(prompt, "Tide pool");
+    HWND main = WaitWindow(p.pid, "TfrmBrowser", "Glimmora - Browser");
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Answers(main) && IsWindowEnabled(main); }));
+    EXPECT_TRUE(held());
+    // File > Close Redivov Oride > Vault.vkd, the fourth item ("&Compact Database" shares the C).
+    PressKeys(main, {'F', VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN}, true);
+    EXPECT_TRUE(WaitUntil([&] { return !held(); })) << Windows(p.pid);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitExit(p), kExitNormal) << Windows(p.pid);
+    EXPECT_TRUE(ReadDisk(stealthList).empty());
+    EXPECT_EQ(ReadDisk(drive)[Compound::kHeaderMountedOffset], 0);
+
+    main = StartMain(p, {});
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(WaitWindow(p.pid, "TfrmCheckPassword", "", 300), nullptr);
+    EXPECT_FALSE(held());
+    PressKeys(main, {'F', 'R', VK_RETURN}, true);  // File > Recent Stealth Files > 1
+    prompt = WaitWindow(p.pid, "TfrmCheckPassword", "Redivov Oride: " + drive);
+    ASSERT_NE(prompt, nullptr) << Windows(p.pid);
+    TypeAndEnter(prompt, "Low tide");
+    EXPECT_EQ(AnswerMessageBox(p.pid, IDOK), "Invalid Stealth Password");
+    EXPECT_FALSE(held());
+    PressKeys(main, {'F', 'R', VK_RETURN}, true);
+    prompt = WaitWindow(p.pid, "TfrmCheckPassword", "Redivov Oride: " + drive);
+    ASSERT_NE(prompt, nullptr) << Windows(p.pid);
+    TypeAndEnter(prompt, "Tide pool");
+    EXPECT_TRUE(WaitUntil(held));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitExit(p), kExitNormal) << Windows(p.pid);
+    std::vector<uint8_t> list = ReadDisk(stealthList);
+    EXPECT_EQ(std::string(list.begin(), list.end()), text);
+    EXPECT_EQ(ReadDisk(drive)[Compound::kHeaderMountedOffset], 0);
+}
+
 }  // namespace
