@@ -510,4 +510,106 @@ TEST_F(SessionEndToEnd, DriveClosedFromTheMenuStaysClosedAndReopensFromTheRecent
     EXPECT_EQ(ReadDisk(drive)[Compound::kHeaderMountedOffset], 0);
 }
 
+uint32_t Crc(const std::vector<uint8_t>& b) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (uint8_t v : b) {
+        c ^= v;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// The cache record of a picture, by its content.
+std::string RecordPath(const std::vector<uint8_t>& picture) {
+    char name[40];
+    snprintf(name, sizeof name, "%08X-%d.VZC", static_cast<unsigned>(Crc(picture)), static_cast<int>(picture.size()));
+    return ApplicationFolder() + "Data\\" + name;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The first list box among the window's descendants.
+BOOL CALLBACK FindListBox(HWND c, LPARAM lp) {
+    wchar_t cls[16] = {};
+    GetClassNameW(c, cls, 16);
+    if (lstrcmpiW(cls, L"ListBox") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(lp) = c;
+    return FALSE;
+}
+
+// Keywords given to pictures stay theirs: after an exit, after the next start has shown them
+// again, and inside a stealth drive they were copied into, under a new name.
+TEST_F(SessionEndToEnd, KeywordsOfPicturesHoldAcrossRestartsAndIntoADrive) {
+    for (const auto& b : bytes) DeleteFileW(Utf8ToWide(RecordPath(b)).c_str());
+    auto keywordByte = [](const std::vector<uint8_t>& picture) {
+        std::vector<uint8_t> record = Exists(RecordPath(picture)) ? ReadDisk(RecordPath(picture)) : std::vector<uint8_t>{};
+        return record.size() > 4 ? int(record[4]) : -1;
+    };
+    HWND main = StartMain(p, {"-B", pictures});
+    ASSERT_NE(main, nullptr);
+    HWND listView = nullptr;
+    EnumChildWindows(main, FindList, reinterpret_cast<LPARAM>(&listView));
+    ASSERT_NE(listView, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 3; }));
+    // The load chain makes a record for every picture.
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const auto& b : bytes)
+            if (!Exists(RecordPath(b))) return false;
+        return true;
+    })) << RecordPath(bytes[0]);
+    PressKeys(main, {'I', 'S'}, true);  // Image > Select All
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; }));
+    PressKeys(main, {'I', 'K'}, true);  // Image > Group Keyword Assign...
+    HWND dialog = WaitWindow(p.pid, "TForm", "Group Keyword Assign");
+    ASSERT_NE(dialog, nullptr) << Windows(p.pid);
+    HWND keywords = nullptr;
+    EnumChildWindows(dialog, FindListBox, reinterpret_cast<LPARAM>(&keywords));
+    ASSERT_NE(keywords, nullptr);
+    for (int k : {1, 6}) {
+        SendMessageW(keywords, LB_SETCURSEL, k, 0);
+        SendMessageW(keywords, WM_KEYDOWN, VK_SPACE, 0);
+    }
+    ASSERT_TRUE(ClickButton(p.pid, "TForm", "Group Keyword Assign", "OK"));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitExit(p), kExitNormal) << Windows(p.pid);
+    for (const auto& b : bytes) EXPECT_EQ(keywordByte(b), 0x42);
+
+    // The next start shows the pictures again, and copies them into a new drive where the first
+    // is renamed.
+    TCFileSystem::Create(drive, "", Compound::kBrowserFileId, false, false)->Close();
+    const std::string text = drive + "?\r\n";
+    WriteDisk(stealthList, std::vector<uint8_t>(text.begin(), text.end()));
+    WriteFavorites("Vault\t" + drive + "?\\\r\n");
+    WriteDword(std::string(kSettings) + "\\General", "Confirm File Copy", 0);
+    main = StartMain(p, {"-B", pictures});
+    ASSERT_NE(main, nullptr);
+    EnumChildWindows(main, FindList, reinterpret_cast<LPARAM>(&listView));
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 3; }));
+    PressKeys(main, {'I', 'S'}, true);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; }));
+    Popup(p.pid, main, listView, {'Y', VK_RETURN});  // Copy To > Vault
+    WaitGone(p.pid, "Copying Files...");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitExit(p), kExitNormal) << Windows(p.pid);
+    for (const auto& b : bytes) EXPECT_EQ(keywordByte(b), 0x42);
+    ASSERT_EQ(DriveFiles("").size(), 3u);
+
+    // A start inside the drive reads the pictures there; their keywords are still theirs.
+    main = StartMain(p, {"-B", drive + "?\\"});
+    ASSERT_NE(main, nullptr);
+    EnumChildWindows(main, FindList, reinterpret_cast<LPARAM>(&listView));
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 3; }));
+    PressKeys(main, {'I', 'S'}, true);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; }));
+    PressKeys(main, {'I', 'K'}, true);
+    dialog = WaitWindow(p.pid, "TForm", "Group Keyword Assign");
+    ASSERT_NE(dialog, nullptr) << Windows(p.pid);
+    // OK without a change keeps what every picture has.
+    ASSERT_TRUE(ClickButton(p.pid, "TForm", "Group Keyword Assign", "OK"));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitExit(p), kExitNormal) << Windows(p.pid);
+    for (const auto& b : bytes) EXPECT_EQ(keywordByte(b), 0x42);
+    for (const auto& b : bytes) DeleteFileW(Utf8ToWide(RecordPath(b)).c_str());
+}
+
 }  // namespace
