@@ -612,4 +612,54 @@ TEST_F(SessionEndToEnd, KeywordsOfPicturesHoldAcrossRestartsAndIntoADrive) {
     for (const auto& b : bytes) DeleteFileW(Utf8ToWide(RecordPath(b)).c_str());
 }
 
+// Pictures moved out of a drive into a folder that already holds one of their names: the clash
+// is skipped, and that picture stays in the drive, whole, beside the folder's own; Undo brings
+// back only what was moved.
+TEST_F(SessionEndToEnd, MoveOutOfADriveWithASkippedClashKeepsBothPictures) {
+    {
+        TRef<TCFileSystem> fs = TCFileSystem::Create(drive, "", Compound::kBrowserFileId, false, false);
+        for (size_t i = 0; i < names.size(); ++i) {
+            std::unique_ptr<TStream> s = fs->OpenFile(names[i], omCreate);
+            s->WriteBuffer(bytes[i].data(), static_cast<int32_t>(bytes[i].size()));
+        }
+        fs->Close();
+    }
+    const std::vector<uint8_t> own = Picture(20, 20, 9);
+    WriteDisk(back + "\\" + names[1], own);
+    const std::string text = drive + "?\r\n";
+    WriteDisk(stealthList, std::vector<uint8_t>(text.begin(), text.end()));
+    WriteFavorites("Back\t" + back + "\r\n");
+    HWND main = StartMain(p, {"-B", drive + "?\\"});
+    ASSERT_NE(main, nullptr);
+    HWND listView = nullptr;
+    EnumChildWindows(main, FindList, reinterpret_cast<LPARAM>(&listView));
+    ASSERT_NE(listView, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 3; }));
+    PressKeys(main, {'I', 'S'}, true);  // Image > Select All
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; }));
+    Popup(p.pid, main, listView, {'M', VK_RETURN});  // Move To > Back
+    ASSERT_TRUE(ClickButton(p.pid, "TForm", "Confirm Move", "&Yes")) << Windows(p.pid);
+    ASSERT_TRUE(ClickButton(p.pid, "TForm", "Confirm Overwrite", "&Skip")) << Windows(p.pid);
+    WaitGone(p.pid, "Moving Files...");
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 1; }))
+        << SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0);
+    EXPECT_TRUE(ReadDisk(back + "\\" + names[0]) == bytes[0]);
+    EXPECT_TRUE(ReadDisk(back + "\\" + names[1]) == own);
+    EXPECT_TRUE(ReadDisk(back + "\\" + names[2]) == bytes[2]);
+    PressKeys(main, {'I', 'U'}, true);  // Image > Undo
+    ASSERT_TRUE(ClickButton(p.pid, "TForm", "Confirm Move", "&Yes")) << Windows(p.pid);
+    WaitGone(p.pid, "Moving Files...");
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 3; }))
+        << SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitExit(p), kExitNormal) << Windows(p.pid);
+    EXPECT_FALSE(Exists(back + "\\" + names[0]));
+    EXPECT_TRUE(ReadDisk(back + "\\" + names[1]) == own);
+    EXPECT_FALSE(Exists(back + "\\" + names[2]));
+    auto files = DriveFiles("");
+    std::map<std::string, std::vector<uint8_t>> byName(files.begin(), files.end());
+    ASSERT_EQ(byName.size(), 3u);
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_TRUE(byName[names[i]] == bytes[i]) << names[i];
+}
+
 }  // namespace
