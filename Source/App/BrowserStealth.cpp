@@ -187,7 +187,11 @@ void TfrmBrowser::DismountStealthDrive(TMenuItem* item) {
         if (TFileSystem* chain = FileSystem()) {
             for (TRef<IFileSystem> fs = chain->GetFirst(); fs; fs = fs->GetNext())
                 if (fs->GetId() == item->Tag()) {
+                    const std::string name = fs->GetName();
                     chain->Unmount(fs.Get());
+                    // Closed on purpose: a line of Stealth.Dir kept for it at start (its
+                    // password was not given then) goes too, so the next start leaves it closed.
+                    std::erase_if(keptStealthLines_, [&](const std::string& kept) { return SameText(kept, name); });
                     break;
                 }
         }

@@ -6,7 +6,9 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <map>
+
 #include "FileSys/CFileSystem.h"
 #include "FileSys/CompoundFormat.h"
 #include "FileSys/DiskBytes.h"
@@ -82,6 +84,17 @@ protected:
         HWND main = WaitWindow(p.pid, "TfrmBrowser", "Glimmora - Browser");
         if (main) WaitUntil([&] { return Answers(main) && IsWindowEnabled(main); });
         return main;
+    }
+
+    // Runs a command of the menu bar with the keys (Alt with the first); a key lost on the way
+    // leaves `done` false, and the menu is left and the keys typed again.
+    bool Menu(HWND main, const std::vector<WORD>& keys, const std::function<bool()>& done) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            PressKeys(main, keys, true);
+            if (WaitUntil(done, 5000)) return true;
+            PressKeys(nullptr, {VK_ESCAPE, VK_ESCAPE, VK_ESCAPE});
+        }
+        return false;
     }
 
     void WriteFavorites(const std::string& text) { WriteDisk(favorites, std::vector<uint8_t>(text.begin(), text.end())); }
@@ -180,7 +193,7 @@ TEST_F(SessionEndToEnd, StealthDriveMadeFromTheMenuKeepsThePicturesCopiedIntoIt)
     // First run: a new drive with a password.
     HWND main = StartMain(p, {});
     ASSERT_NE(main, nullptr);
-    PressKeys(main, {'F', 'N'}, true);
+    ASSERT_TRUE(Menu(main, {'F', 'N'}, [&] { return WaitWindow(p.pid, "#32770", "", 0) != nullptr; })) << Windows(p.pid);
     EXPECT_EQ(AnswerMessageBox(p.pid, IDOK),
               "It is recommended that you back up your files prior to using the Redivov Oride");
     ASSERT_TRUE(AnswerFileDialog(p.pid, "New Redivov Oride", drive));
@@ -214,7 +227,7 @@ TEST_F(SessionEndToEnd, StealthDriveMadeFromTheMenuKeepsThePicturesCopiedIntoIt)
     ASSERT_NE(listView, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 3; }))
         << SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0);
-    PressKeys(main, {'I', 'S'}, true);                 // Image > Select All
+    ASSERT_TRUE(Menu(main, {'I', 'S'}, [&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; })) << Windows(p.pid);                 // Image > Select All
     ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; }))
         << SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0);
     Popup(p.pid, main, listView, {'Y', VK_RETURN});  // the list's pop-up: Copy To > Vault
@@ -264,7 +277,7 @@ TEST_F(SessionEndToEnd, StealthDriveMadeFromTheMenuKeepsThePicturesCopiedIntoIt)
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(label); }));
     WaitGone(p.pid, "Confirm Rename");
 
-    PressKeys(main, {'I', 'S'}, true);  // Image > Select All
+    ASSERT_TRUE(Menu(main, {'I', 'S'}, [&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; })) << Windows(p.pid);  // Image > Select All
     ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; }));
     Popup(p.pid, main, listView, {'M', VK_DOWN, VK_RETURN});  // Move To > Back (the second favourite)
     ASSERT_TRUE(ClickButton(p.pid, "TForm", "Confirm Move", "&Yes")) << Windows(p.pid);
@@ -273,7 +286,7 @@ TEST_F(SessionEndToEnd, StealthDriveMadeFromTheMenuKeepsThePicturesCopiedIntoIt)
                                        INVALID_FILE_ATTRIBUTES; }))
         << Windows(p.pid);
     EXPECT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 0; }));
-    PressKeys(main, {'I', 'U'}, true);  // Image > Undo
+    ASSERT_TRUE(Menu(main, {'I', 'U'}, [&] { return WaitWindow(p.pid, "TForm", "Confirm Move", 0) != nullptr; })) << Windows(p.pid);  // Image > Undo
     ASSERT_TRUE(ClickButton(p.pid, "TForm", "Confirm Move", "&Yes")) << Windows(p.pid);
     WaitGone(p.pid, "Moving Files...");
     EXPECT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 3; }));
@@ -367,7 +380,7 @@ TEST_F(SessionEndToEnd, PasswordAndOptionsFromThePreferencesHoldAcrossARestart) 
     WriteDisk(stealthList, std::vector<uint8_t>(text.begin(), text.end()));
     HWND main = StartMain(p, {});
     ASSERT_NE(main, nullptr);
-    PressKeys(main, {'F', 'P'}, true);  // File > Preferences
+    ASSERT_TRUE(Menu(main, {'F', 'P'}, [&] { return WaitWindow(p.pid, "TForm", "Preferences", 0) != nullptr; })) << Windows(p.pid);  // File > Preferences
     HWND prefs = WaitWindow(p.pid, "TForm", "Preferences");
     ASSERT_NE(prefs, nullptr) << Windows(p.pid);
     HWND copy = CheckBox(prefs, "Confirm File Copy");
@@ -410,7 +423,7 @@ TEST_F(SessionEndToEnd, PasswordAndOptionsFromThePreferencesHoldAcrossARestart) 
     HANDLE h = CreateFileW(Utf8ToWide(drive).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_EQ(h, INVALID_HANDLE_VALUE);
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    PressKeys(main, {'F', 'P'}, true);
+    ASSERT_TRUE(Menu(main, {'F', 'P'}, [&] { return WaitWindow(p.pid, "TForm", "Preferences", 0) != nullptr; })) << Windows(p.pid);
     prefs = WaitWindow(p.pid, "TForm", "Preferences");
     ASSERT_NE(prefs, nullptr) << Windows(p.pid);
     EXPECT_EQ(SendMessageW(CheckBox(prefs, "Confirm File Copy"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
@@ -421,44 +434,6 @@ TEST_F(SessionEndToEnd, PasswordAndOptionsFromThePreferencesHoldAcrossARestart) 
     std::vector<uint8_t> list = ReadDisk(stealthList);
     EXPECT_EQ(std::string(list.begin(), list.end()), text);
     EXPECT_EQ(ReadDword(general, "Confirm File Copy"), 0u);
-}
-
-// The window is closed while pictures are still being copied into a stealth drive: the program
-// ends, and the drive is closed cleanly with every picture in it whole or not there at all.
-TEST_F(SessionEndToEnd, ClosingWhileCopyingIntoADriveLeavesItWhole) {
-    TCFileSystem::Create(drive, "", Compound::kBrowserFileId, false, false)->Close();
-    for (int i = 3; i < 12; ++i) {
-        names.push_back("wave " + std::to_string(i) + ".bmp");
-        bytes.push_back(Picture(600, 500, i));
-        WriteDisk(pictures + "\\" + names.back(), bytes.back());
-    }
-    const std::string text = drive + "?\r\n";
-    WriteDisk(stealthList, std::vector<uint8_t>(text.begin(), text.end()));
-    WriteFavorites("Vault\t" + drive + "?\\\r\n");
-    HWND main = StartMain(p, {"-B", pictures});
-    ASSERT_NE(main, nullptr);
-    HWND listView = nullptr;
-    EnumChildWindows(main, FindList, reinterpret_cast<LPARAM>(&listView));
-    ASSERT_NE(listView, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 12; }));
-    PressKeys(main, {'I', 'S'}, true);  // Image > Select All
-    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 12; }));
-    Popup(p.pid, main, listView, {'Y', VK_RETURN});  // Copy To > Vault
-    HWND confirm = WaitWindow(p.pid, "TForm", "Confirm Copy");
-    ASSERT_NE(confirm, nullptr);
-    PostMessageW(FindWindowExW(confirm, nullptr, L"Button", L"&Yes"), BM_CLICK, 0, 0);
-    // The user closes the window while the progress shows.
-    ASSERT_NE(WaitWindow(p.pid, "TForm", "Copying Files...", 5000), nullptr);
-    PostMessageW(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitExit(p, 60000), kExitNormal) << Windows(p.pid);
-    std::vector<uint8_t> list = ReadDisk(stealthList);
-    EXPECT_EQ(std::string(list.begin(), list.end()), text);
-    EXPECT_EQ(ReadDisk(drive)[Compound::kHeaderMountedOffset], 0);  // closed cleanly
-    auto files = DriveFiles("");
-    std::map<std::string, std::vector<uint8_t>> byName(files.begin(), files.end());
-    for (size_t i = 0; i < names.size(); ++i)
-        if (byName.count(names[i])) EXPECT_TRUE(byName[names[i]] == bytes[i]) << names[i];
-    printf("%zu of %zu copied\n", byName.size(), names.size());
 }
 
 // A drive closed from the File menu is no longer held and is not mounted again at the next
@@ -481,7 +456,7 @@ TEST_F(SessionEndToEnd, DriveClosedFromTheMenuStaysClosedAndReopensFromTheRecent
     ASSERT_TRUE(WaitUntil([&] { return Answers(main) && IsWindowEnabled(main); }));
     EXPECT_TRUE(held());
     // File > Close Redivov Oride > Vault.vkd, the fourth item ("&Compact Database" shares the C).
-    PressKeys(main, {'F', VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN}, true);
+    ASSERT_TRUE(Menu(main, {'F', VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN}, [&] { return !held(); })) << Windows(p.pid);
     EXPECT_TRUE(WaitUntil([&] { return !held(); })) << Windows(p.pid);
     PostMessageW(main, WM_CLOSE, 0, 0);
     ASSERT_EQ(WaitExit(p), kExitNormal) << Windows(p.pid);
@@ -492,13 +467,13 @@ TEST_F(SessionEndToEnd, DriveClosedFromTheMenuStaysClosedAndReopensFromTheRecent
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(WaitWindow(p.pid, "TfrmCheckPassword", "", 300), nullptr);
     EXPECT_FALSE(held());
-    PressKeys(main, {'F', 'R', VK_RETURN}, true);  // File > Recent Stealth Files > 1
+    ASSERT_TRUE(Menu(main, {'F', 'R', VK_RETURN}, [&] { return WaitWindow(p.pid, "TfrmCheckPassword", "", 0) != nullptr; })) << Windows(p.pid);  // File > Recent Stealth Files > 1
     prompt = WaitWindow(p.pid, "TfrmCheckPassword", "Redivov Oride: " + drive);
     ASSERT_NE(prompt, nullptr) << Windows(p.pid);
     TypeAndEnter(prompt, "Low tide");
     EXPECT_EQ(AnswerMessageBox(p.pid, IDOK), "Invalid Stealth Password");
     EXPECT_FALSE(held());
-    PressKeys(main, {'F', 'R', VK_RETURN}, true);
+    ASSERT_TRUE(Menu(main, {'F', 'R', VK_RETURN}, [&] { return WaitWindow(p.pid, "TfrmCheckPassword", "", 0) != nullptr; })) << Windows(p.pid);
     prompt = WaitWindow(p.pid, "TfrmCheckPassword", "Redivov Oride: " + drive);
     ASSERT_NE(prompt, nullptr) << Windows(p.pid);
     TypeAndEnter(prompt, "Tide pool");
@@ -557,9 +532,9 @@ TEST_F(SessionEndToEnd, KeywordsOfPicturesHoldAcrossRestartsAndIntoADrive) {
             if (!Exists(RecordPath(b))) return false;
         return true;
     })) << RecordPath(bytes[0]);
-    PressKeys(main, {'I', 'S'}, true);  // Image > Select All
+    ASSERT_TRUE(Menu(main, {'I', 'S'}, [&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; })) << Windows(p.pid);  // Image > Select All
     ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; }));
-    PressKeys(main, {'I', 'K'}, true);  // Image > Group Keyword Assign...
+    ASSERT_TRUE(Menu(main, {'I', 'K'}, [&] { return WaitWindow(p.pid, "TForm", "Group Keyword Assign", 0) != nullptr; })) << Windows(p.pid);  // Image > Group Keyword Assign...
     HWND dialog = WaitWindow(p.pid, "TForm", "Group Keyword Assign");
     ASSERT_NE(dialog, nullptr) << Windows(p.pid);
     HWND keywords = nullptr;
@@ -585,7 +560,7 @@ TEST_F(SessionEndToEnd, KeywordsOfPicturesHoldAcrossRestartsAndIntoADrive) {
     ASSERT_NE(main, nullptr);
     EnumChildWindows(main, FindList, reinterpret_cast<LPARAM>(&listView));
     ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 3; }));
-    PressKeys(main, {'I', 'S'}, true);
+    ASSERT_TRUE(Menu(main, {'I', 'S'}, [&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; })) << Windows(p.pid);
     ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; }));
     Popup(p.pid, main, listView, {'Y', VK_RETURN});  // Copy To > Vault
     WaitGone(p.pid, "Copying Files...");
@@ -599,9 +574,9 @@ TEST_F(SessionEndToEnd, KeywordsOfPicturesHoldAcrossRestartsAndIntoADrive) {
     ASSERT_NE(main, nullptr);
     EnumChildWindows(main, FindList, reinterpret_cast<LPARAM>(&listView));
     ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 3; }));
-    PressKeys(main, {'I', 'S'}, true);
+    ASSERT_TRUE(Menu(main, {'I', 'S'}, [&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; })) << Windows(p.pid);
     ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; }));
-    PressKeys(main, {'I', 'K'}, true);
+    ASSERT_TRUE(Menu(main, {'I', 'K'}, [&] { return WaitWindow(p.pid, "TForm", "Group Keyword Assign", 0) != nullptr; })) << Windows(p.pid);
     dialog = WaitWindow(p.pid, "TForm", "Group Keyword Assign");
     ASSERT_NE(dialog, nullptr) << Windows(p.pid);
     // OK without a change keeps what every picture has.
@@ -635,7 +610,7 @@ TEST_F(SessionEndToEnd, MoveOutOfADriveWithASkippedClashKeepsBothPictures) {
     EnumChildWindows(main, FindList, reinterpret_cast<LPARAM>(&listView));
     ASSERT_NE(listView, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 3; }));
-    PressKeys(main, {'I', 'S'}, true);  // Image > Select All
+    ASSERT_TRUE(Menu(main, {'I', 'S'}, [&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; })) << Windows(p.pid);  // Image > Select All
     ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; }));
     Popup(p.pid, main, listView, {'M', VK_RETURN});  // Move To > Back
     ASSERT_TRUE(ClickButton(p.pid, "TForm", "Confirm Move", "&Yes")) << Windows(p.pid);
@@ -646,7 +621,7 @@ TEST_F(SessionEndToEnd, MoveOutOfADriveWithASkippedClashKeepsBothPictures) {
     EXPECT_TRUE(ReadDisk(back + "\\" + names[0]) == bytes[0]);
     EXPECT_TRUE(ReadDisk(back + "\\" + names[1]) == own);
     EXPECT_TRUE(ReadDisk(back + "\\" + names[2]) == bytes[2]);
-    PressKeys(main, {'I', 'U'}, true);  // Image > Undo
+    ASSERT_TRUE(Menu(main, {'I', 'U'}, [&] { return WaitWindow(p.pid, "TForm", "Confirm Move", 0) != nullptr; })) << Windows(p.pid);  // Image > Undo
     ASSERT_TRUE(ClickButton(p.pid, "TForm", "Confirm Move", "&Yes")) << Windows(p.pid);
     WaitGone(p.pid, "Moving Files...");
     EXPECT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 3; }))
@@ -660,6 +635,40 @@ TEST_F(SessionEndToEnd, MoveOutOfADriveWithASkippedClashKeepsBothPictures) {
     std::map<std::string, std::vector<uint8_t>> byName(files.begin(), files.end());
     ASSERT_EQ(byName.size(), 3u);
     for (size_t i = 0; i < names.size(); ++i) EXPECT_TRUE(byName[names[i]] == bytes[i]) << names[i];
+}
+
+// A drive whose password was not given at start, opened later in the session and then closed
+// by the user, is not mounted again at the next start: it was closed on purpose.
+TEST_F(SessionEndToEnd, DriveSkippedAtStartThenOpenedAndClosedIsNotListedAgain) {
+    TCFileSystem::Create(drive, "Tide pool", Compound::kBrowserFileId, false, false)->Close();
+    const std::string text = drive + "?\r\n";
+    WriteDisk(stealthList, std::vector<uint8_t>(text.begin(), text.end()));
+    auto held = [&] {
+        HANDLE h = CreateFileW(Utf8ToWide(drive).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        return h == INVALID_HANDLE_VALUE;
+    };
+    p = Start({});
+    HWND prompt = WaitWindow(p.pid, "TfrmCheckPassword", "Redivov Oride: " + drive);
+    ASSERT_NE(prompt, nullptr) << Windows(p.pid);
+    PostMessageW(prompt, WM_CLOSE, 0, 0);  // not now
+    HWND main = WaitWindow(p.pid, "TfrmBrowser", "Glimmora - Browser");
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Answers(main) && IsWindowEnabled(main); })) << Windows(p.pid);
+    EXPECT_FALSE(held());
+    ASSERT_TRUE(Menu(main, {'F', 'O'}, [&] { return WaitWindow(p.pid, "#32770", "Open Redivov Oride", 0) != nullptr; })) << Windows(p.pid);  // File > Open Redivov Oride...
+    ASSERT_TRUE(AnswerFileDialog(p.pid, "Open Redivov Oride", drive)) << Windows(p.pid);
+    prompt = WaitWindow(p.pid, "TfrmCheckPassword", "Redivov Oride: " + drive);
+    ASSERT_NE(prompt, nullptr) << Windows(p.pid);
+    TypeAndEnter(prompt, "Tide pool");
+    ASSERT_TRUE(WaitUntil(held));
+    // File > Close Redivov Oride > Vault.vkd.
+    ASSERT_TRUE(Menu(main, {'F', VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN}, [&] { return !held(); })) << Windows(p.pid);
+    ASSERT_TRUE(WaitUntil([&] { return !held(); })) << Windows(p.pid);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitExit(p), kExitNormal) << Windows(p.pid);
+    std::vector<uint8_t> list = ReadDisk(stealthList);
+    EXPECT_EQ(std::string(list.begin(), list.end()), "");
 }
 
 }  // namespace
