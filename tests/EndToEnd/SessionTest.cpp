@@ -671,4 +671,34 @@ TEST_F(SessionEndToEnd, DriveSkippedAtStartThenOpenedAndClosedIsNotListedAgain) 
     EXPECT_EQ(std::string(list.begin(), list.end()), "");
 }
 
+// Group rename to names some of the pictures hold now (beach 0, 1, 2 become beach 1, 2, 3):
+// each clash is reported and skipped, so no picture is lost; the one free name is taken.
+TEST_F(SessionEndToEnd, GroupRenameOntoNamesInUseLosesNoPicture) {
+    HWND main = StartMain(p, {"-B", pictures});
+    ASSERT_NE(main, nullptr);
+    HWND listView = nullptr;
+    EnumChildWindows(main, FindList, reinterpret_cast<LPARAM>(&listView));
+    ASSERT_NE(listView, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 3; }));
+    ASSERT_TRUE(Menu(main, {'I', 'S'}, [&] { return SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) == 3; }));
+    ASSERT_TRUE(Menu(main, {'I', 'G'}, [&] { return WaitWindow(p.pid, "TForm", "Group Rename", 0) != nullptr; }))
+        << Windows(p.pid);
+    HWND dialog = WaitWindow(p.pid, "TForm", "Group Rename");
+    HWND prefix = FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+    ASSERT_NE(prefix, nullptr);
+    SendMessageW(prefix, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"beach "));
+    ASSERT_TRUE(ClickButton(p.pid, "TForm", "Group Rename", "OK"));
+    ASSERT_TRUE(ClickButton(p.pid, "TForm", "Confirm Rename", "&Yes")) << Windows(p.pid);
+    ASSERT_TRUE(ClickButton(p.pid, "TForm", "Rename Error", "&Skip")) << Windows(p.pid);  // beach 1 is there
+    ASSERT_TRUE(ClickButton(p.pid, "TForm", "Rename Error", "&Skip")) << Windows(p.pid);  // beach 2 is there
+    ASSERT_TRUE(WaitUntil([&] { return WaitWindow(p.pid, "TForm", "Group Rename", 0) == nullptr; })) << Windows(p.pid);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitExit(p), kExitNormal) << Windows(p.pid);
+    EXPECT_TRUE(ReadDisk(pictures + "\\beach 0.bmp") == bytes[0]);
+    EXPECT_TRUE(ReadDisk(pictures + "\\beach 1.bmp") == bytes[1]);
+    EXPECT_FALSE(Exists(pictures + "\\beach 2.bmp"));
+    EXPECT_TRUE(ReadDisk(pictures + "\\beach 3.bmp") == bytes[2]);
+    DeleteFileW(Utf8ToWide(pictures + "\\beach 3.bmp").c_str());
+}
+
 }  // namespace
