@@ -701,4 +701,74 @@ TEST_F(SessionEndToEnd, GroupRenameOntoNamesInUseLosesNoPicture) {
     DeleteFileW(Utf8ToWide(pictures + "\\beach 3.bmp").c_str());
 }
 
+// A BOOL CALLBACK search for a button by caption among all descendants (the password button
+// lies on a page of the dialog).
+struct ButtonSearch {
+    std::wstring caption;
+    HWND found = nullptr;
+};
+BOOL CALLBACK FindButton(HWND c, LPARAM lp) {
+    auto* f = reinterpret_cast<ButtonSearch*>(lp);
+    wchar_t text[128] = {};
+    GetWindowTextW(c, text, 128);
+    if (f->caption != text) return TRUE;
+    f->found = c;
+    return FALSE;
+}
+
+// The password of an open drive changed in its properties holds after a restart: the drive
+// opens with the new one only, and its pictures are whole.
+TEST_F(SessionEndToEnd, DrivePasswordChangedInItsPropertiesHoldsAfterARestart) {
+    {
+        TRef<TCFileSystem> fs = TCFileSystem::Create(drive, "Tide pool", Compound::kBrowserFileId, false, false);
+        for (size_t i = 0; i < names.size(); ++i) {
+            std::unique_ptr<TStream> s = fs->OpenFile(names[i], omCreate);
+            s->WriteBuffer(bytes[i].data(), static_cast<int32_t>(bytes[i].size()));
+        }
+        fs->Close();
+    }
+    HWND main = StartMain(p, {});
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(Menu(main, {'F', 'O'}, [&] { return WaitWindow(p.pid, "#32770", "Open Redivov Oride", 0) != nullptr; }));
+    ASSERT_TRUE(AnswerFileDialog(p.pid, "Open Redivov Oride", drive));
+    HWND prompt = WaitWindow(p.pid, "TfrmCheckPassword", "Redivov Oride: " + drive);
+    ASSERT_NE(prompt, nullptr) << Windows(p.pid);
+    TypeAndEnter(prompt, "Tide pool");
+    // The drive's root is selected in the tree: Folder > Properties.
+    ASSERT_TRUE(Menu(main, {'O', 'P'}, [&] { return WaitWindow(p.pid, "TfrmProperties_Drives", "", 0) != nullptr; }))
+        << Windows(p.pid);
+    HWND props = WaitWindow(p.pid, "TfrmProperties_Drives", "");
+    ButtonSearch change{L"Change Password"};
+    EnumChildWindows(props, FindButton, reinterpret_cast<LPARAM>(&change));
+    ASSERT_NE(change.found, nullptr);
+    PostMessageW(change.found, BM_CLICK, 0, 0);
+    prompt = WaitWindow(p.pid, "TfrmCheckPassword", "");
+    ASSERT_NE(prompt, nullptr) << Windows(p.pid);
+    TypeAndEnter(prompt, "Low tide");
+    HWND verify = WaitWindow(p.pid, "TfrmCheckPassword", "Verify Password");
+    ASSERT_NE(verify, nullptr) << Windows(p.pid);
+    TypeAndEnter(verify, "Low tide");
+    ASSERT_TRUE(WaitUntil([&] { return WaitWindow(p.pid, "TfrmCheckPassword", "", 0) == nullptr; }));
+    ASSERT_TRUE(ClickButton(p.pid, "TfrmProperties_Drives", "", "OK")) << Windows(p.pid);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitExit(p), kExitNormal) << Windows(p.pid);
+    EXPECT_EQ(ReadDisk(drive)[Compound::kHeaderMountedOffset], 0);
+    EXPECT_THROW(TCFileSystem::Create(drive, "Tide pool", Compound::kBrowserFileId, true, false), EFSysInvalidPassword);
+
+    // The next start mounts it again from Stealth.Dir with the new password.
+    p = Start({});
+    prompt = WaitWindow(p.pid, "TfrmCheckPassword", "Redivov Oride: " + drive);
+    ASSERT_NE(prompt, nullptr) << Windows(p.pid);
+    TypeAndEnter(prompt, "Low tide");
+    main = WaitWindow(p.pid, "TfrmBrowser", "Glimmora - Browser");
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return Answers(main) && IsWindowEnabled(main); })) << Windows(p.pid);
+    EXPECT_EQ(WaitWindow(p.pid, "#32770", "", 300), nullptr) << Windows(p.pid);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitExit(p), kExitNormal) << Windows(p.pid);
+    auto files = DriveFiles("Low tide");
+    ASSERT_EQ(files.size(), names.size());
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_TRUE(files[i].second == bytes[i]) << names[i];
+}
+
 }  // namespace
