@@ -771,4 +771,43 @@ TEST_F(SessionEndToEnd, DrivePasswordChangedInItsPropertiesHoldsAfterARestart) {
     for (size_t i = 0; i < files.size(); ++i) EXPECT_TRUE(files[i].second == bytes[i]) << names[i];
 }
 
+// A picture deleted from a slide show of a stealth drive started from the command line leaves
+// the drive; the others stay whole and the drive is closed cleanly when the show is left.
+TEST_F(SessionEndToEnd, PictureDeletedInASlideShowOfADriveLeavesOnlyThatPicture) {
+    {
+        TRef<TCFileSystem> fs = TCFileSystem::Create(drive, "", Compound::kBrowserFileId, false, false);
+        for (size_t i = 0; i < names.size(); ++i) {
+            std::unique_ptr<TStream> s = fs->OpenFile(names[i], omCreate);
+            s->WriteBuffer(bytes[i].data(), static_cast<int32_t>(bytes[i].size()));
+        }
+        fs->Close();
+    }
+    const std::string text = drive + "?\r\n";
+    WriteDisk(stealthList, std::vector<uint8_t>(text.begin(), text.end()));
+    p = Start({"-S", drive + "?\\"});
+    HWND show = WaitWindow(p.pid, "TfrmSlideShow", "Vandrel's Glimmora - Slide Show");
+    ASSERT_NE(show, nullptr) << Windows(p.pid);
+    ASSERT_TRUE(WaitUntil([&] { return Answers(show); }));
+    // Images > Delete, once the first picture shows (before that there is nothing to delete).
+    ASSERT_TRUE(Menu(show, {'I', 'D'}, [&] { return WaitWindow(p.pid, "TForm", "Confirm Delete", 0) != nullptr; }))
+        << Windows(p.pid);
+    ASSERT_TRUE(ClickButton(p.pid, "TForm", "Confirm Delete", "&Yes")) << Windows(p.pid);
+    ASSERT_TRUE(WaitUntil([&] { return WaitWindow(p.pid, "TForm", "Confirm Delete", 0) == nullptr && Answers(show); }));
+    EXPECT_EQ(WaitWindow(p.pid, "#32770", "", 300), nullptr) << Windows(p.pid);
+    PostMessageW(show, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(WaitExit(p), kExitNormal) << Windows(p.pid);
+    std::vector<uint8_t> list = ReadDisk(stealthList);
+    EXPECT_EQ(std::string(list.begin(), list.end()), text);
+    EXPECT_EQ(ReadDisk(drive)[Compound::kHeaderMountedOffset], 0);
+    auto files = DriveFiles("");
+    std::map<std::string, std::vector<uint8_t>> byName(files.begin(), files.end());
+    EXPECT_EQ(byName.size(), 2u);
+    int gone = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!byName.count(names[i])) ++gone;
+        else EXPECT_TRUE(byName[names[i]] == bytes[i]) << names[i];
+    }
+    EXPECT_EQ(gone, 1);
+}
+
 }  // namespace
