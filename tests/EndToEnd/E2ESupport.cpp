@@ -217,45 +217,6 @@ std::vector<std::string> Snapshot(const std::string& path) {
 
 namespace e2e {
 
-static std::string MenuCaption(HMENU menu, int pos) {
-    wchar_t buf[256] = {};
-    GetMenuStringW(menu, static_cast<UINT>(pos), buf, 256, MF_BYPOSITION);
-    std::wstring s;
-    for (const wchar_t* p = buf; *p && *p != L'\t'; ++p)
-        if (*p != L'&') s += *p;
-    return WideToUtf8(s);
-}
-
-static std::string Plain(const std::string& caption) {
-    std::string s;
-    for (char c : caption)
-        if (c != '&') s += c;
-    return s;
-}
-
-bool RunMenuCommand(HWND wnd, const std::vector<std::string>& path, bool wait) {
-    HMENU menu = GetMenu(wnd);
-    for (size_t level = 0; menu && level < path.size(); ++level) {
-        const int count = GetMenuItemCount(menu);
-        int found = -1;
-        for (int i = 0; i < count && found < 0; ++i)
-            if (MenuCaption(menu, i) == Plain(path[level])) found = i;
-        if (found < 0) return false;
-        if (HMENU sub = GetSubMenu(menu, found)) {
-            SendMessageW(wnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), found);
-            menu = sub;
-            continue;
-        }
-        if (level + 1 != path.size()) return false;
-        if (GetMenuState(menu, static_cast<UINT>(found), MF_BYPOSITION) & (MF_DISABLED | MF_GRAYED)) return false;
-        const UINT id = GetMenuItemID(menu, found);
-        if (!wait) return PostMessageW(wnd, WM_COMMAND, MAKEWPARAM(id, 0), 0) != FALSE;
-        DWORD_PTR result = 0;
-        return SendMessageTimeoutW(wnd, WM_COMMAND, MAKEWPARAM(id, 0), 0, SMTO_NORMAL, 60000, &result) != 0;
-    }
-    return false;
-}
-
 static void Key(WORD vk, bool up) {
     INPUT in{};
     in.type = INPUT_KEYBOARD;
@@ -276,13 +237,6 @@ void PressKeys(HWND wnd, const std::vector<WORD>& keys, bool alt) {
         if (i == 0 && alt) Key(VK_MENU, true);
         Sleep(100);  // the menu loop reads one key after the other
     }
-}
-
-std::string MenuBarCaptions(HWND wnd) {
-    HMENU menu = GetMenu(wnd);
-    std::string out = menu ? "" : "<no menu>";
-    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) out += "[" + MenuCaption(menu, i) + "]";
-    return out;
 }
 
 void TypeAndEnter(HWND wnd, const std::string& text) {

@@ -62,18 +62,11 @@ enum ExitCode { kExitNormal = 0, kExitRunning = 10, kExitPassword = 12, kExitIma
 
 namespace e2e {
 
-// Runs a command of the window's menu bar by the captions along its path ("&Image", "Cop&y To",
-// "Pictures"), each compared without its "&" and without the shortcut after a TAB. Every menu on
-// the way is told it opens (WM_INITMENUPOPUP), as when the user opens it, so menus filled on
-// opening are current. The command is posted, or with `wait` sent, returning when it is done (for
-// commands that ask nothing); false when an item was not found or is disabled.
-bool RunMenuCommand(HWND wnd, const std::vector<std::string>& path, bool wait = false);
-// Brings the window (when given) to the front and types keys on the keyboard, as the user would: each entry
-// is a virtual key, pressed and let go, with `alt` held for the first one (Alt+F opens "&File").
+// Brings the window (when given) to the front and types keys on the keyboard, as the user
+// would: each entry is a virtual key, pressed and let go, with `alt` held for the first one
+// (Alt+F opens "&File"). Menus of another process can not be driven through their handles under
+// Wine, so the keys are the way in.
 void PressKeys(HWND wnd, const std::vector<WORD>& keys, bool alt = false);
-// The captions of the menu bar's items, for a failure's message.
-std::string MenuBarCaptions(HWND wnd);
-
 // Types `text` into the first edit of the window (or the window itself when it is an edit) and
 // presses Enter on it.
 void TypeAndEnter(HWND wnd, const std::string& text);
