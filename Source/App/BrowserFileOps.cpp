@@ -395,6 +395,9 @@ bool TfrmBrowser::RenameItems(const std::string& oldPath, const std::string& new
 }
 
 bool TfrmBrowser::DeleteFileByPath(const std::string& path) {
+    // The slide show may ask while a file operation of this window waits on a question: the work
+    // lists and the undo record are that operation's.
+    if (FileOperationRunning()) return false;
     TStringList& s = WorkSources();
     TStringList& d = WorkDestinations();
     s.Clear();

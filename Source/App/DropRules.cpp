@@ -2,9 +2,8 @@
 
 #include <cstdlib>
 
-#include <windows.h>
-
 #include "App/FavoriteRules.h"
+#include "FileSys/FileOpRules.h"
 #include "FileSys/FSPaths.h"
 #include "Platform/SysUtils.h"
 
@@ -20,31 +19,13 @@ bool PathWithin(const std::string& path, const std::string& folder) {
     return p.size() > f.size() && FavoriteRules::SameFolder(p.substr(0, f.size()), f);
 }
 
-namespace {
-
-// Whether `path` lies inside the stealth drive whose file is `file` ("C:\x\box.vkd?\..." inside
-// "C:\x\box.vkd"), letter case ignored.
-bool InsideDriveFile(const std::string& path, const std::string& file) {
-    std::string p = path, f = file;
-    NormalizePath(f);
-    if (p.empty() || f.empty()) return false;
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    const std::wstring wp = Utf8ToWide(p), key = Utf8ToWide(f + "?");
-    if (wp.size() < key.size() || (wp.size() > key.size() && wp[key.size()] != L'\\')) return false;
-    return CompareStringOrdinal(wp.c_str(), static_cast<int>(key.size()), key.c_str(), static_cast<int>(key.size()),
-                                TRUE) == CSTR_EQUAL;
-}
-
-}  // namespace
-
 bool ListDropAllowed(const std::string& target, const std::string& sourceFolder,
                      const std::vector<TDraggedItem>& items) {
     if (target.empty() || FavoriteRules::SameFolder(target, sourceFolder)) return false;
     for (const TDraggedItem& item : items) {
         if (item.isFolder && PathWithin(target, item.path)) return false;
         // A stealth drive's file into a folder of that drive.
-        if (!item.isFolder && InsideDriveFile(target, item.path)) return false;
+        if (!item.isFolder && fileops::IsInsideContainerFile(target, item.path)) return false;
     }
     return true;
 }

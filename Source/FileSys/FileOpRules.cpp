@@ -50,9 +50,6 @@ bool IsAtOrBelow(std::string path, std::string folder) {
     return path.size() >= folder.size() && SameFolded(std::string_view(path).substr(0, folder.size()), folder);
 }
 
-namespace {
-
-// `path` lies inside the container whose file is `file` ("C:\\x\\p.vkd?\\..." inside "C:\\x\\p.vkd").
 bool IsInsideContainerFile(std::string path, std::string file) {
     NormalizePath(path);
     NormalizePath(file);
@@ -61,8 +58,6 @@ bool IsInsideContainerFile(std::string path, std::string file) {
     if (path.size() < file.size() || (path.size() > file.size() && path[file.size()] != '\\')) return false;
     return SameFolded(std::string_view(path).substr(0, file.size()), file);
 }
-
-}  // namespace
 
 TTransferCheck CheckTransfer(std::vector<std::string>& sources, std::vector<std::string>& dests) {
     const bool given = !sources.empty() && !dests.empty();

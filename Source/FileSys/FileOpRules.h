@@ -17,6 +17,9 @@ std::string NameOf(std::string_view path);
 bool SamePath(std::string a, std::string b);
 // `path` is `folder` or lies below it, at a "\" boundary (normalised, ASCII case ignored).
 bool IsAtOrBelow(std::string path, std::string folder);
+// `path` lies inside the stealth drive whose file is `file` ("C:\x\p.vkd?\..." inside
+// "C:\x\p.vkd"; normalised, ASCII case ignored).
+bool IsInsideContainerFile(std::string path, std::string file);
 
 enum class TTransferCheck { ok, sameFile, intoItself };
 // Drops every pair whose source and destination are the same item (the rest of a selection

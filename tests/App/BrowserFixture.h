@@ -110,6 +110,7 @@ public:
     void AddTreeFolderToCutCopy(uint8_t action) { b_.AddTreeFolderToCutCopy(action); }
     void CopySelectedItems(const std::string& folder) { b_.CopySelectedItems(folder); }
     void MoveSelectedItems(const std::string& folder) { b_.MoveSelectedItems(folder); }
+    bool DeleteFileByPath(const std::string& path) { return b_.DeleteFileByPath(path); }
     void CopyToFolder(const std::string& folder) { b_.CopyToFolder(folder); }
     void MoveToFolder(const std::string& folder) { b_.MoveToFolder(folder); }
     bool CopyItemsWithReport(TStringList& sources, TStringList& dests) { return b_.CopyItemsWithReport(sources, dests); }

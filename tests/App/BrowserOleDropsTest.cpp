@@ -235,6 +235,30 @@ TEST_F(BrowserOleDropsScratchTest, ADropWhileAFileOperationRunsIsRefusedAndTheOp
     EXPECT_TRUE(BarrierExceptions().empty());
 }
 
+// The slide show deletes through the main window; asked while a move of the window waits on its
+// question, it takes nothing, and the move and its undo record stay as they were.
+TEST_F(BrowserOleDropsScratchTest, TheSlideShowsDeleteWhileAFileOperationRunsTakesNothing) {
+    bool deleted = true;
+    TFileOpWindows windows = FileOpWindows();
+    windows.confirmMove = [&](const std::string&, const std::string&, int, bool&) {
+        deleted = W().DeleteFileByPath(here + "\\img02.bmp");
+        return static_cast<int>(foaYes);
+    };
+    TFileOpWindows previous = SetFileOpWindows(windows);
+    Preferences->General().SetOption(kConfirmMoveBit, true);
+    Select({"img01.bmp"});
+    W().MoveSelectedItems(there);
+    SetFileOpWindows(std::move(previous));
+
+    EXPECT_FALSE(deleted);
+    EXPECT_TRUE(FileExists(here + "\\img02.bmp"));
+    EXPECT_TRUE(FileExists(there + "\\img01.bmp"));
+    EXPECT_FALSE(FileExists(here + "\\img01.bmp"));
+    ASSERT_EQ(W().Undo().sources.size(), 1u);
+    EXPECT_TRUE(SameText(W().Undo().sources[0], here + "\\img01.bmp"));
+    EXPECT_EQ(Status(), "One item sucessfully moved");
+}
+
 // Some programs name dropped files by their short (8.3) paths. A copy takes the file's own name,
 // and a file of the list's own folder, so named, is still one of that folder: nothing is asked
 // about putting it over itself.
