@@ -459,6 +459,13 @@ public:
     void Stop() override {
         stopped_ = true;
         if (waitIdle_ && Running()) waitIdle_();
+        // A body whose chunk is in may still be posting its report, a few steps from its end.
+        size_t finished = 0;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            finished = finished_;
+        }
+        while (returned_.load(std::memory_order_acquire) < finished) SwitchToThread();
     }
     // One slice's body, on a loader thread: entries [first, last).
     void Resolve(size_t first, size_t last) {
@@ -477,6 +484,9 @@ public:
             std::lock_guard<std::mutex> guard(lock_);
             posted_ = false;
         }
+        // The last touch of this object: once the chunk is in, the batch may be taken whole and
+        // go, and going it waits for the bodies that handed theirs in to come this far.
+        returned_.fetch_add(1, std::memory_order_acq_rel);
     }
     // Each slice reads and writes only its own entries; the vector itself never changes size.
     std::vector<TMetaBatchEntry> entries_;
@@ -491,6 +501,7 @@ private:
     TKVMetaList* list_;
     std::function<void()> waitIdle_;
     std::atomic<bool> stopped_{false};
+    std::atomic<size_t> returned_{0};  // bodies past their last use of the batch
     std::mutex lock_;
     std::vector<TMetaBatchChunk> ready_;
     size_t slices_ = 0, finished_ = 0, taken_ = 0;
