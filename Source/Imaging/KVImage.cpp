@@ -226,8 +226,8 @@ bool TKVImage::Reduced(int* fileWidth, int* fileHeight) const {
     return w != width_ || h != height_;
 }
 
-void TKVImage::Draw(HDC dc, const RECT& dest) const {
-    if (handle_) ImgDrawImage(handle_, dc, &dest, nullptr);
+bool TKVImage::Draw(HDC dc, const RECT& dest) const {
+    return handle_ && ImgDrawImage(handle_, dc, &dest, nullptr) != 0;
 }
 
 void TKVImage::DrawPart(HDC dc, const RECT& dest, const RECT& source) const {

@@ -49,7 +49,8 @@ public:
     std::unique_ptr<TKVImage> Duplicate() const;
     std::unique_ptr<TKVImage> CopyFitted(int frameWidth, int frameHeight, uint8_t style, long double scale) const;
 
-    void Draw(HDC dc, const RECT& dest) const;
+    // False when nothing reached the device (no picture, or the device refused it).
+    bool Draw(HDC dc, const RECT& dest) const;
     void DrawPart(HDC dc, const RECT& dest, const RECT& source) const;
 
     // Changes page when it is another valid page and the library agrees; the size and depth are

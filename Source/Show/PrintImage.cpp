@@ -89,6 +89,11 @@ PrintLayout::TPageLayout PrintPage(HDC printer, const TKVImage& image, const std
         throw EPrintError("The printer could not start a page.");
     }
     const PrintLayout::TPageLayout layout = PrintLayout::DrawPage(printer, image, name, style, includeName, overlay);
+    if (!layout.imageDrawn) {
+        // A blank page is no print of the picture: the job is dropped, not finished.
+        AbortDoc(printer);
+        throw EPrintError("The printer did not take the picture. Nothing was printed.");
+    }
     if (EndPage(printer) <= 0) {
         AbortDoc(printer);
         throw EPrintError("The printer could not finish the page.");

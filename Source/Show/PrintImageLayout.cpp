@@ -64,9 +64,9 @@ TPageLayout DrawPage(HDC dc, const TKVImage& image, const std::string& name, uin
     const std::wstring text = Utf8ToWide(name);
     TPageMetrics m;
     MeasureName(dc, text, m);
-    const TPageLayout layout = Compute(style, image.Width(), image.Height(), pageWidth, pageHeight, includeName,
-                                       overlay, m.textWidth, m.textHeight);
-    image.Draw(dc, layout.image);
+    TPageLayout layout = Compute(style, image.Width(), image.Height(), pageWidth, pageHeight, includeName, overlay,
+                                 m.textWidth, m.textHeight);
+    layout.imageDrawn = image.Draw(dc, layout.image);
     if (layout.drawName) {
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(0, 0, 0));

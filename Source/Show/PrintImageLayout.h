@@ -15,6 +15,7 @@ struct TPageLayout {
     RECT image{};     // inclusive, device pixels
     POINT name{};     // top-left of the file-name line
     bool drawName = false;
+    bool imageDrawn = false;  // DrawPage: the device took the picture
 };
 
 // The image in a display style on a pageWidth x pageHeight page. With the file name and without
@@ -33,7 +34,8 @@ struct TPageMetrics {
     int textWidth = 0, textHeight = 0;
 };
 
-// Draws the page on the device context (its HORZRES x VERTRES). Returns the layout used.
+// Draws the page on the device context (its HORZRES x VERTRES). Returns the layout used, and
+// whether the picture reached the device.
 TPageLayout DrawPage(HDC dc, const TKVImage& image, const std::string& name, uint8_t style, bool includeName,
                      bool overlay);
 

@@ -111,6 +111,7 @@ TEST(PrintLayout, PagesDrawnOnAMetafile) {
             DeleteEnhMetaFile(mf);
             SCOPED_TRACE(testing::Message() << "style " << int(style) << " mode " << mode);
             ASSERT_EQ(rec.images.size(), 1u);
+            EXPECT_TRUE(layout.imageDrawn);
             EXPECT_TRUE(SameRect(rec.images[0], layout.image));
             EXPECT_EQ(rec.texts.size(), includeName ? 1u : 0u);
             EXPECT_EQ(rec.fontHeight, -MulDiv(10, dpi, 72));
@@ -128,6 +129,17 @@ TEST(PrintLayout, PagesDrawnOnAMetafile) {
                 EXPECT_EQ(layout.image.top, 0);
             }
         }
+}
+
+// A device that takes no picture (a printer gone from under the job, a driver refusing the
+// bitmap) leaves the page blank: the page says so, so that the job is not finished as printed.
+TEST(PrintLayout, APictureTheDeviceDoesNotTakeIsNotDrawn) {
+    StartShowImaging();
+    auto image = QuadrantImage(60, 120);
+    HDC gone = CreateCompatibleDC(nullptr);
+    ASSERT_NE(gone, nullptr);
+    DeleteDC(gone);
+    EXPECT_FALSE(PrintLayout::DrawPage(gone, *image, "photo.jpg", isFit, true, false).imageDrawn);
 }
 
 TEST(PrintDialog, WithoutAPrinterItSaysSoAndPrintsNothing) {
