@@ -177,7 +177,10 @@ void TfrmProperties::Fill(IFSItem* item, const TKVImage* image, const std::vecto
     TRef<IKVMeta> meta = item->GetMeta();
     if ((caps & fscImage) && image && image->Handle()) {
         SetValue(lblName2, caption);
-        lblDimensions->SetCaption(std::to_string(image->Width()) + "x" + std::to_string(image->Height()) + " pixels");
+        // A picture held reduced (too large to hold whole) has its file's own size.
+        int width = image->Width(), height = image->Height();
+        image->Reduced(&width, &height);
+        lblDimensions->SetCaption(std::to_string(width) + "x" + std::to_string(height) + " pixels");
         lblBitDepth->SetCaption(std::to_string(image->BitCount()) + "-bit");
         if (meta) {
             // The list keeps in memory only the thumbnails of rows on screen: the image page

@@ -328,7 +328,7 @@ TEST_F(BrowserLaunchersTest, WithTheHiddenPreviewPrintAndEditLoadTheSelectedPict
 
 // A 12000 x 9000 JPEG is larger than the imaging library holds whole: it gets its thumbnail and
 // shows in the preview (reduced), and the editor and printing, which need every pixel, say that
-// it is too large for them instead of calling it unreadable.
+// it is too large for them instead of calling it unreadable; its properties give its own size.
 TEST_F(BrowserLaunchersTest, APictureTooLargeToEditOrPrintStillShowsAndSaysSo) {
     const std::string folder = BrowseFolders().root + "large-" + IntToStr(int(GetCurrentProcessId()));
     CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
@@ -363,6 +363,14 @@ TEST_F(BrowserLaunchersTest, APictureTooLargeToEditOrPrintStillShowsAndSaysSo) {
     for (const auto& box : Boxes().shown) texts.push_back(box.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"The picture is too large to edit (12000 \xC3\x97 9000 pixels).",
                                                "The picture is too large to print (12000 \xC3\x97 9000 pixels)."}));
+    // Its properties give the picture's own size, not the size it is held at.
+    std::string dimensions;
+    SetModalService([&](TForm& f) -> std::optional<int> {
+        if (auto* dialog = dynamic_cast<TfrmProperties*>(&f)) dimensions = dialog->lblDimensions->Caption();
+        return mrCancel;
+    });
+    Bars().btnProperties->Click();
+    EXPECT_EQ(dimensions, "12000x9000 pixels");
     W().SelectTreePath(BrowseFolders().pics);
     W().LoadFolderIntoList(nullptr);
     Pump();
