@@ -162,3 +162,17 @@ TEST_F(PostScriptPrinter, TheDialogPrintsFillWithoutAName) {
     EXPECT_EQ(CutOffControls(form.Handle()), std::vector<std::string>{});
     form.Hide();
 }
+
+// A page the picture did not reach is no print: the job is dropped with an error, and no page
+// comes out (a blank sheet would pass for the picture printed).
+TEST_F(PostScriptPrinter, APictureThePrinterDidNotTakePrintsNoPage) {
+    HDC dc = Open();
+    ASSERT_NE(dc, nullptr) << "the test printer did not install";
+    TKVImage empty;  // nothing to draw: the page gets no picture
+    const std::string out = folder + "blank.ps";
+    EXPECT_THROW(PrintJob::PrintPage(dc, empty, "photo.jpg", 4, true, false, out), EPrintError);
+    DeleteDC(dc);
+    const std::string ps = GetFileAttributesW(Utf8ToWide(out).c_str()) == INVALID_FILE_ATTRIBUTES ? std::string() : Text(out);
+    EXPECT_EQ(Count(ps, "%%Page: "), 0) << ps.substr(0, 200);
+    EXPECT_EQ(ps.find("glyphshow"), std::string::npos);
+}
