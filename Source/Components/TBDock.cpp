@@ -1,6 +1,7 @@
 #include "Components/TBDock.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "Components/TBDockArrange.h"
 #include "Platform/GdiGuards.h"
@@ -128,6 +129,16 @@ void TDock::ArrangeToolbars() {
             slot.fullSize = bar->fullSize_;
             slots.push_back(slot);
         }
+        // A dock not on screen yet (its form hidden, about to show at another size, say
+        // maximised) lays its rows out within its present length, but a row pushed in because
+        // that length is short keeps its places: they are the ones saved, and the dock is laid
+        // out again with the length it shows with.
+        const bool onScreen = HandleAllocated() && IsWindowVisible(Handle());
+        std::vector<TDockSlot> kept;
+        if (!onScreen) {
+            kept = slots;
+            ArrangeDockSlots(kept, LeftRight(), INT_MAX, limitToOneRow_);
+        }
         TDockArrangement a = ArrangeDockSlots(slots, LeftRight(), ClientLength(), limitToOneRow_);
         rowSizes_ = a.rowSizes;
         std::vector<TCustomToolWindow*> list = dockList_;
@@ -136,7 +147,7 @@ void TDock::ArrangeToolbars() {
         for (size_t i = 0; i < list.size(); ++i) {
             TCustomToolWindow* bar = list[i];
             bar->dockRow_ = slots[i].row;
-            bar->dockPos_ = slots[i].pos;
+            bar->dockPos_ = onScreen ? slots[i].pos : kept[i].pos;
             const RECT& r = a.bounds[i];
             ++bar->boundsUpdating_;
             bar->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);

@@ -721,6 +721,24 @@ TEST_F(BrowserFrameTest, ARunThatNeverShowsTheWindowKeepsTheToolbarSettings) {
     EXPECT_FALSE(ReadSettingBool("Browser\\", "Show Toolbar Captions", true));
 }
 
+// The window made hidden at its normal size and shown maximised puts a toolbar back where it was
+// on the wide dock, in a restart that shows the window and in one that does not.
+TEST_F(BrowserFrameTest, AToolbarAtTheFarEndOfAMaximisedWindowStaysThereAcrossARestart) {
+    openMaximised = true;
+    OpenBrowser();
+    ASSERT_GT(Bars().dockTop->ClientWidth(), 1000);
+    Bars().tbImage->SetDockPos(900);
+    Pump();
+    ASSERT_EQ(Bars().tbImage->DockPos(), 900);
+    CloseAndDestroy();
+    browser = new TfrmBrowser(Application);  // never shown
+    CloseAndDestroy();
+    OpenAsSaved();
+    ASSERT_EQ(browser->WindowState(), TWindowState::wsMaximized);
+    EXPECT_EQ(Bars().tbImage->DockPos(), 900);
+    EXPECT_EQ(Bars().tbImage->Left(), 900);
+}
+
 }  // namespace
 
 namespace {

@@ -742,6 +742,49 @@ TEST_F(PositionsTest, TheMainWindowsSevenToolbarsKeepTheirLayoutAcrossARestart) 
     }
 }
 
+// A form that is made at one size and shown at a larger one (a window restored maximised) gets
+// its toolbars where they were saved: the narrower dock it had while hidden moves none of them
+// for good, and a run that never shows it saves them back as they were.
+TEST_F(PositionsTest, PositionsLoadedIntoAHiddenNarrowerFormHoldWhenItShowsWide) {
+    int savedPos = 0;
+    {
+        DockedForm f;
+        f.form->SetWidth(900);
+        f.AddToolbar("tbMain", 3, f.top);
+        TToolbar* image = f.AddToolbar("tbImage", 2, f.top);
+        f.Show();
+        image->SetDockPos(600);
+        ASSERT_EQ(image->DockPos(), 600);
+        savedPos = image->DockPos();
+        RegSaveToolbarPositions(f.form.get(), key);
+    }
+    {
+        // Never shown: what it saves is what it read.
+        DockedForm g;
+        g.form->SetWidth(400);
+        g.AddToolbar("tbMain", 3, g.top);
+        TToolbar* image = g.AddToolbar("tbImage", 2, g.top);
+        RegLoadToolbarPositions(g.form.get(), key);
+        EXPECT_LE(image->Left() + image->Width(), g.top->ClientWidth());  // laid out within the dock
+        RegSaveToolbarPositions(g.form.get(), key);
+    }
+    EXPECT_EQ(Get("tbImage", "DockPos"), IntToStr(savedPos));
+    DockedForm h;
+    h.form->SetWidth(400);
+    h.AddToolbar("tbMain", 3, h.top);
+    TToolbar* image = h.AddToolbar("tbImage", 2, h.top);
+    RegLoadToolbarPositions(h.form.get(), key);
+    h.form->SetWidth(900);
+    h.Show();
+    EXPECT_EQ(image->DockPos(), savedPos);
+    EXPECT_EQ(image->Left(), savedPos);
+    // Shown, a dock made too short moves the row in for good, as a user sees it happen.
+    h.form->SetWidth(400);
+    Application->ProcessMessages();
+    EXPECT_LT(image->DockPos(), savedPos);
+    EXPECT_LE(image->Left() + image->Width(), h.top->ClientWidth());
+}
+
 TEST_F(PositionsTest, UnnamedToolWindowsCanNotBeSaved) {
     DockedForm f;
     f.AddToolbar("", 1, f.top);
