@@ -129,11 +129,12 @@ void TDock::ArrangeToolbars() {
             slot.fullSize = bar->fullSize_;
             slots.push_back(slot);
         }
-        // A dock not on screen yet (its form hidden, about to show at another size, say
-        // maximised) lays its rows out within its present length, but a row pushed in because
-        // that length is short keeps its places: they are the ones saved, and the dock is laid
-        // out again with the length it shows with.
-        const bool onScreen = HandleAllocated() && IsWindowVisible(Handle());
+        // A dock not on screen (its form hidden, about to show at another size, say maximised,
+        // or minimised, with no client area at all) lays its rows out within its present
+        // length, but a row pushed in because that length is short keeps its places: they are
+        // the ones saved, and the dock is laid out again with the length it shows with.
+        const bool onScreen =
+            HandleAllocated() && IsWindowVisible(Handle()) && !IsIconic(GetAncestor(Handle(), GA_ROOT));
         std::vector<TDockSlot> kept;
         if (!onScreen) {
             kept = slots;

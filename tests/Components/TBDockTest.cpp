@@ -785,6 +785,28 @@ TEST_F(PositionsTest, PositionsLoadedIntoAHiddenNarrowerFormHoldWhenItShowsWide)
     EXPECT_LE(image->Left() + image->Width(), h.top->ClientWidth());
 }
 
+// A minimised form has no client area: its docks shrink to nothing and grow back on restoring,
+// and the toolbars come back where they were.
+TEST_F(PositionsTest, MinimisingAndRestoringTheFormMovesNoToolbar) {
+    DockedForm f;
+    f.form->SetWidth(900);
+    f.AddToolbar("tbMain", 3, f.top);
+    TToolbar* image = f.AddToolbar("tbImage", 2, f.top);
+    TToolbar* cd = f.AddToolbar("tbCD", 2, f.left);
+    f.Show();
+    image->SetDockPos(600);
+    cd->SetDockPos(200);
+    ShowWindow(f.form->Handle(), SW_MINIMIZE);
+    Application->ProcessMessages();
+    ASSERT_TRUE(IsIconic(f.form->Handle()));
+    ShowWindow(f.form->Handle(), SW_RESTORE);
+    Application->ProcessMessages();
+    EXPECT_EQ(image->DockPos(), 600);
+    EXPECT_EQ(image->Left(), 600);
+    EXPECT_EQ(cd->DockPos(), 200);
+    EXPECT_EQ(cd->Top(), 200);
+}
+
 TEST_F(PositionsTest, UnnamedToolWindowsCanNotBeSaved) {
     DockedForm f;
     f.AddToolbar("", 1, f.top);
