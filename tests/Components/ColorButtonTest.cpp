@@ -415,7 +415,9 @@ TEST_F(ColorButtonTest, ThePaletteStaysOnTheWorkArea) {
 }
 
 TEST_F(ColorButtonTest, CustomColoursSurviveInTheRegistryUnderParentAndName) {
-    const std::string key = "Software\\Vandrel\\GlimmoraTest\\ColorButton";
+    // A key of its own, outside the program's: an end-to-end test beside this one checks that
+    // "/Unreg" leaves no key of the program's maker.
+    const std::string key = "Software\\GlimmoraColorButtonTest\\ColorButton";
     EXPECT_EQ(button->GetCustomColorsValueName(), "frmTest.cbTest");
     button->SetCustomColorsKey(key);
     button->CustomColors().SetCell(3, 2, RGBColor(4, 5, 6));
@@ -431,7 +433,7 @@ TEST_F(ColorButtonTest, CustomColoursSurviveInTheRegistryUnderParentAndName) {
     }
     TRegistry reg;
     reg.SetRootKey(HKEY_CURRENT_USER);
-    reg.DeleteKey("Software\\Vandrel\\GlimmoraTest");
+    reg.DeleteKey("Software\\GlimmoraColorButtonTest");
     button->SetCustomColorsKey("");
 }
 
