@@ -99,6 +99,22 @@ protected:
 
     void WriteFavorites(const std::string& text) { WriteDisk(favorites, std::vector<uint8_t>(text.begin(), text.end())); }
 
+    // A new drive holding the three pictures in its root.
+    void MakeDriveWithPictures(const std::string& password) {
+        TRef<TCFileSystem> fs = TCFileSystem::Create(drive, password, Compound::kBrowserFileId, false, false);
+        for (size_t i = 0; i < names.size(); ++i) {
+            std::unique_ptr<TStream> s = fs->OpenFile(names[i], omCreate);
+            s->WriteBuffer(bytes[i].data(), static_cast<int32_t>(bytes[i].size()));
+        }
+        fs->Close();
+    }
+    // Stealth.Dir names the drive alone: the next start mounts it. Returns the list's text.
+    std::string ListDrive() {
+        const std::string text = drive + "?\r\n";
+        WriteDisk(stealthList, std::vector<uint8_t>(text.begin(), text.end()));
+        return text;
+    }
+
     // The files of the drive's root folder, name and bytes, read with the password.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> DriveFiles(const std::string& password) {
         std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
@@ -307,16 +323,8 @@ TEST_F(SessionEndToEnd, StealthDriveMadeFromTheMenuKeepsThePicturesCopiedIntoIt)
 // listed in Stealth.Dir is mounted with its password first, the show runs without the main
 // window, and leaving it ends the program with the drive closed cleanly and still listed.
 TEST_F(SessionEndToEnd, SlideShowOfAStealthDriveFromTheCommandLineLeavesTheDriveWhole) {
-    {
-        TRef<TCFileSystem> fs = TCFileSystem::Create(drive, "Tide pool", Compound::kBrowserFileId, false, false);
-        for (size_t i = 0; i < names.size(); ++i) {
-            std::unique_ptr<TStream> s = fs->OpenFile(names[i], omCreate);
-            s->WriteBuffer(bytes[i].data(), static_cast<int32_t>(bytes[i].size()));
-        }
-        fs->Close();
-    }
-    const std::string text = drive + "?\r\n";
-    WriteDisk(stealthList, std::vector<uint8_t>(text.begin(), text.end()));
+    MakeDriveWithPictures("Tide pool");
+    const std::string text = ListDrive();
     p = Start({"-S", drive + "?\\"});
     HWND prompt = WaitWindow(p.pid, "TfrmCheckPassword", "Redivov Oride: " + drive);
     ASSERT_NE(prompt, nullptr) << Windows(p.pid);
@@ -368,16 +376,8 @@ HWND CheckBox(HWND wnd, const std::string& caption) {
 // the open stealth drive, asked at the next start, and opens the drive there without a second
 // question; an option turned off in the dialog is still off.
 TEST_F(SessionEndToEnd, PasswordAndOptionsFromThePreferencesHoldAcrossARestart) {
-    {
-        TRef<TCFileSystem> fs = TCFileSystem::Create(drive, "", Compound::kBrowserFileId, false, false);
-        for (size_t i = 0; i < names.size(); ++i) {
-            std::unique_ptr<TStream> s = fs->OpenFile(names[i], omCreate);
-            s->WriteBuffer(bytes[i].data(), static_cast<int32_t>(bytes[i].size()));
-        }
-        fs->Close();
-    }
-    const std::string text = drive + "?\r\n";
-    WriteDisk(stealthList, std::vector<uint8_t>(text.begin(), text.end()));
+    MakeDriveWithPictures("");
+    const std::string text = ListDrive();
     HWND main = StartMain(p, {});
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(Menu(main, {'F', 'P'}, [&] { return WaitWindow(p.pid, "TForm", "Preferences", 0) != nullptr; })) << Windows(p.pid);  // File > Preferences
@@ -440,8 +440,7 @@ TEST_F(SessionEndToEnd, PasswordAndOptionsFromThePreferencesHoldAcrossARestart) 
 // start; the recent-files menu opens it again with its password, after a wrong one is refused.
 TEST_F(SessionEndToEnd, DriveClosedFromTheMenuStaysClosedAndReopensFromTheRecentFiles) {
     TCFileSystem::Create(drive, "Tide pool", Compound::kBrowserFileId, false, false)->Close();
-    const std::string text = drive + "?\r\n";
-    WriteDisk(stealthList, std::vector<uint8_t>(text.begin(), text.end()));
+    const std::string text = ListDrive();
     auto held = [&] {
         HANDLE h = CreateFileW(Utf8ToWide(drive).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -552,8 +551,7 @@ TEST_F(SessionEndToEnd, KeywordsOfPicturesHoldAcrossRestartsAndIntoADrive) {
     // The next start shows the pictures again, and copies them into a new drive where the first
     // is renamed.
     TCFileSystem::Create(drive, "", Compound::kBrowserFileId, false, false)->Close();
-    const std::string text = drive + "?\r\n";
-    WriteDisk(stealthList, std::vector<uint8_t>(text.begin(), text.end()));
+    ListDrive();
     WriteFavorites("Vault\t" + drive + "?\\\r\n");
     WriteDword(std::string(kSettings) + "\\General", "Confirm File Copy", 0);
     main = StartMain(p, {"-B", pictures});
@@ -591,18 +589,10 @@ TEST_F(SessionEndToEnd, KeywordsOfPicturesHoldAcrossRestartsAndIntoADrive) {
 // is skipped, and that picture stays in the drive, whole, beside the folder's own; Undo brings
 // back only what was moved.
 TEST_F(SessionEndToEnd, MoveOutOfADriveWithASkippedClashKeepsBothPictures) {
-    {
-        TRef<TCFileSystem> fs = TCFileSystem::Create(drive, "", Compound::kBrowserFileId, false, false);
-        for (size_t i = 0; i < names.size(); ++i) {
-            std::unique_ptr<TStream> s = fs->OpenFile(names[i], omCreate);
-            s->WriteBuffer(bytes[i].data(), static_cast<int32_t>(bytes[i].size()));
-        }
-        fs->Close();
-    }
+    MakeDriveWithPictures("");
     const std::vector<uint8_t> own = Picture(20, 20, 9);
     WriteDisk(back + "\\" + names[1], own);
-    const std::string text = drive + "?\r\n";
-    WriteDisk(stealthList, std::vector<uint8_t>(text.begin(), text.end()));
+    ListDrive();
     WriteFavorites("Back\t" + back + "\r\n");
     HWND main = StartMain(p, {"-B", drive + "?\\"});
     ASSERT_NE(main, nullptr);
@@ -641,8 +631,7 @@ TEST_F(SessionEndToEnd, MoveOutOfADriveWithASkippedClashKeepsBothPictures) {
 // by the user, is not mounted again at the next start: it was closed on purpose.
 TEST_F(SessionEndToEnd, DriveSkippedAtStartThenOpenedAndClosedIsNotListedAgain) {
     TCFileSystem::Create(drive, "Tide pool", Compound::kBrowserFileId, false, false)->Close();
-    const std::string text = drive + "?\r\n";
-    WriteDisk(stealthList, std::vector<uint8_t>(text.begin(), text.end()));
+    ListDrive();
     auto held = [&] {
         HANDLE h = CreateFileW(Utf8ToWide(drive).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -719,14 +708,7 @@ BOOL CALLBACK FindButton(HWND c, LPARAM lp) {
 // The password of an open drive changed in its properties holds after a restart: the drive
 // opens with the new one only, and its pictures are whole.
 TEST_F(SessionEndToEnd, DrivePasswordChangedInItsPropertiesHoldsAfterARestart) {
-    {
-        TRef<TCFileSystem> fs = TCFileSystem::Create(drive, "Tide pool", Compound::kBrowserFileId, false, false);
-        for (size_t i = 0; i < names.size(); ++i) {
-            std::unique_ptr<TStream> s = fs->OpenFile(names[i], omCreate);
-            s->WriteBuffer(bytes[i].data(), static_cast<int32_t>(bytes[i].size()));
-        }
-        fs->Close();
-    }
+    MakeDriveWithPictures("Tide pool");
     HWND main = StartMain(p, {});
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(Menu(main, {'F', 'O'}, [&] { return WaitWindow(p.pid, "#32770", "Open Redivov Oride", 0) != nullptr; }));
@@ -774,16 +756,8 @@ TEST_F(SessionEndToEnd, DrivePasswordChangedInItsPropertiesHoldsAfterARestart) {
 // A picture deleted from a slide show of a stealth drive started from the command line leaves
 // the drive; the others stay whole and the drive is closed cleanly when the show is left.
 TEST_F(SessionEndToEnd, PictureDeletedInASlideShowOfADriveLeavesOnlyThatPicture) {
-    {
-        TRef<TCFileSystem> fs = TCFileSystem::Create(drive, "", Compound::kBrowserFileId, false, false);
-        for (size_t i = 0; i < names.size(); ++i) {
-            std::unique_ptr<TStream> s = fs->OpenFile(names[i], omCreate);
-            s->WriteBuffer(bytes[i].data(), static_cast<int32_t>(bytes[i].size()));
-        }
-        fs->Close();
-    }
-    const std::string text = drive + "?\r\n";
-    WriteDisk(stealthList, std::vector<uint8_t>(text.begin(), text.end()));
+    MakeDriveWithPictures("");
+    const std::string text = ListDrive();
     p = Start({"-S", drive + "?\\"});
     HWND show = WaitWindow(p.pid, "TfrmSlideShow", "Vandrel's Glimmora - Slide Show");
     ASSERT_NE(show, nullptr) << Windows(p.pid);
