@@ -519,7 +519,12 @@ void TfrmBrowser::FormDestroy() {
         Preferences->Browser().RemoveListener(TPreferencesChangeEvent::Bind<&TfrmBrowser::PreferencesChanged>(this));
         listenerAdded_ = false;
     }
-    RegSaveToolbarPositions(this, ToolbarKey());
+    // A failure here must not keep the stealth drives below from being closed properly.
+    try {
+        RegSaveToolbarPositions(this, ToolbarKey());
+    } catch (...) {
+        HandleAppException("Global", std::current_exception());
+    }
     // Free what the window owns and give the file systems back.
     FreeKeywordNames();
     undo_.reset();
