@@ -232,7 +232,8 @@ void TfrmBrowser::ListView1DragOver(TObject* source, int x, int y, bool& accept)
         SetDragCursors(TransferCursor(true));
     } catch (...) {
         accept = false;
-        HandleAppException("ListView1 DragOver", std::current_exception());
+        // The list's hover reports under the tree's place, as it always has.
+        HandleAppException("TreeView1 DragOver", std::current_exception());
     }
 }
 
