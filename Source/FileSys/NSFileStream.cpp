@@ -3,6 +3,14 @@
 #include "FileSys/NSFileSystem.h"
 #include "FileSys/NSInternal.h"
 
+void RekeyDiskItem(IFSItem& item, const std::string& path) {
+    if (TRef<IKVMeta> meta = item.GetMeta()) {
+        TFileStream content(path, fmOpenRead | fmShareDenyWrite);
+        TRef<IKVMeta> renewed = meta->Rekey(content);
+        item.SetMeta(renewed.Get());
+    }
+}
+
 TNSFileStream::TNSFileStream(const std::string& path, uint32_t modeWord, IFSItem* item)
     : file_(std::make_unique<TFileStream>(path, modeWord)), path_(path), mode_(modeWord), item_(item) {}
 
@@ -16,11 +24,7 @@ TNSFileStream::~TNSFileStream() {
         if (!item) return;
         WIN32_FILE_ATTRIBUTE_DATA data{};
         if (auto* ns = dynamic_cast<INSFSItem*>(item.Get()); ns && nsfs::ReadAttributes(path_, data)) ns->SetFileData(data);
-        if (TRef<IKVMeta> meta = item->GetMeta()) {
-            TFileStream content(path_, fmOpenRead | fmShareDenyWrite);
-            TRef<IKVMeta> renewed = meta->Rekey(content);
-            item->SetMeta(renewed.Get());
-        }
+        RekeyDiskItem(*item, path_);
     } catch (...) {
         // A destructor must not throw; the item keeps its old data until the next refresh.
     }

@@ -152,6 +152,11 @@ private:
     TRef<IFSItem> item_;
 };
 
+// The record of a disk file's item follows the file's new content, as after a write through its
+// stream: for a file replaced whole past the item. Throws when the file or the record can not be
+// read; the record then stays with the old content's key.
+void RekeyDiskItem(IFSItem& item, const std::string& path);
+
 // The platform's mode word of an open mode.
 uint32_t OpenModeWord(TFSOpenMode mode);
 

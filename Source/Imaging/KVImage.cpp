@@ -10,7 +10,7 @@
 #include "FileSys/FileOps.h"
 #include "FileSys/FileSystem.h"
 #include "FileSys/KVMetaIntf.h"
-#include "Platform/Streams.h"
+#include "FileSys/NSFileSystem.h"
 
 
 namespace {
@@ -101,11 +101,7 @@ bool ReplaceOnDisk(const std::string& fileName, const void* bytes, uint32_t size
     }
     if (!ImageFiles::ReplaceWhole(fileName, bytes, size)) return false;
     try {
-        if (TRef<IKVMeta> meta = item ? item->GetMeta() : nullptr) {
-            TFileStream content(fileName, fmOpenRead | fmShareDenyWrite);
-            TRef<IKVMeta> renewed = meta->Rekey(content);
-            item->SetMeta(renewed.Get());
-        }
+        if (item) RekeyDiskItem(*item, fileName);
     } catch (...) {
         // The picture is saved; its old record stays with the old content's key.
     }
