@@ -73,11 +73,15 @@ std::unique_ptr<IFileOpProgress> OpenProgress(uint8_t mode, const std::string& c
 
 bool gRunning = false;
 
-// One batch at a time; the main window is disabled while it runs.
+// One batch at a time; the main window is disabled while it runs. A batch refused while another
+// runs did nothing, and its lists say so: a caller records from them what it may undo.
 class TBatchGuard {
 public:
-    TBatchGuard() {
-        if (gRunning) throw EFSysOperationAborted("Another file operation is running.");
+    explicit TBatchGuard(std::initializer_list<TStringList*> lists) {
+        if (gRunning) {
+            for (TStringList* list : lists) list->Clear();
+            throw EFSysOperationAborted("Another file operation is running.");
+        }
         gRunning = true;
         window_ = Host().mainWindow ? Host().mainWindow() : nullptr;
         if (window_) wasEnabled_ = EnableWindow(window_, FALSE) == 0;
@@ -93,14 +97,6 @@ private:
     HWND window_ = nullptr;
     bool wasEnabled_ = false;
 };
-
-// A batch refused while another runs did nothing, and its lists say so: a caller records from
-// them what it may undo.
-void RefuseWhileRunning(std::initializer_list<TStringList*> lists) {
-    if (!gRunning) return;
-    for (TStringList* list : lists) list->Clear();
-    throw EFSysOperationAborted("Another file operation is running.");
-}
 
 std::vector<std::string> ToVector(const TStringList& list) {
     std::vector<std::string> out;
@@ -237,8 +233,7 @@ bool Arrived(IFSItem* destFolder, const std::string& name, bool folder) {
 
 void Transfer(TFileSystem& chain, TStringList& sources, TStringList& dests, TStringList* replaced, const TTransferTexts& t) {
     FILEOP_ASSERT(sources.Count() == dests.Count(), t.assertion);
-    RefuseWhileRunning({&sources, &dests});
-    TBatchGuard busy;
+    TBatchGuard busy({&sources, &dests});
     if (replaced) replaced->Clear();
     std::vector<std::string> src = ToVector(sources), dst = ToVector(dests);
     NormalizePathList(src);
@@ -448,8 +443,7 @@ void TFileSystem::MoveFiles(TStringList& sources, TStringList& dests, TStringLis
 int TFileSystem::DeleteFiles(TStringList& paths, bool toRecycleBin, int* recycled, TStringList* deletedPaths) {
     if (recycled) *recycled = 0;
     if (deletedPaths) deletedPaths->Clear();
-    RefuseWhileRunning({&paths});
-    TBatchGuard busy;
+    TBatchGuard busy({&paths});
     Normalize(paths);
     if (paths.Count() == 0) return 0;
     // What goes for good is said so in the question: a stealth drive has no recycle bin.
@@ -492,8 +486,7 @@ int TFileSystem::DeleteFiles(TStringList& paths, bool toRecycleBin, int* recycle
 void TFileSystem::RenameFiles(TStringList& oldPaths, TStringList& newPaths, std::pair<std::string, std::string>* stoppedAt) {
     if (stoppedAt) *stoppedAt = {};
     FILEOP_ASSERT(oldPaths.Count() == newPaths.Count(), "Rename stringlist must be of equal length");
-    RefuseWhileRunning({&oldPaths, &newPaths});
-    TBatchGuard busy;
+    TBatchGuard busy({&oldPaths, &newPaths});
     Normalize(oldPaths);
     Normalize(newPaths);
     if (oldPaths.Count() == 0) return;
